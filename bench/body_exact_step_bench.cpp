@@ -90,4 +90,6 @@ BENCHMARK(BM_BodyExactStep)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTim
 
 }  // namespace
 
-int main(int argc, char** argv) { return tavik::bench::run_as_the_programs(argc, argv); }
+int main(int argc, char** argv) {
+  return tavik::bench::run_as_the_programs(argc, argv);
+}

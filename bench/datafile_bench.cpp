@@ -129,14 +129,30 @@ void system_sequential(benchmark::State& state, int64_t block_bytes, bool write)
   state.SetBytesProcessed(state.iterations() * total);
 }
 
-void BM_MAWS02_1024(benchmark::State& s) { write_sequential(s, 1024); }
-void BM_pwrite_4KB(benchmark::State& s) { system_sequential(s, 4096, true); }
-void BM_MARS02_1024(benchmark::State& s) { read_sequential(s, 1024); }
-void BM_pread_4KB(benchmark::State& s) { system_sequential(s, 4096, false); }
-void BM_MAWS02_16384(benchmark::State& s) { write_sequential(s, 16384); }
-void BM_pwrite_64KB(benchmark::State& s) { system_sequential(s, 65536, true); }
-void BM_MARS02_16384(benchmark::State& s) { read_sequential(s, 16384); }
-void BM_pread_64KB(benchmark::State& s) { system_sequential(s, 65536, false); }
+void BM_MAWS02_1024(benchmark::State& s) {
+  write_sequential(s, 1024);
+}
+void BM_pwrite_4KB(benchmark::State& s) {
+  system_sequential(s, 4096, true);
+}
+void BM_MARS02_1024(benchmark::State& s) {
+  read_sequential(s, 1024);
+}
+void BM_pread_4KB(benchmark::State& s) {
+  system_sequential(s, 4096, false);
+}
+void BM_MAWS02_16384(benchmark::State& s) {
+  write_sequential(s, 16384);
+}
+void BM_pwrite_64KB(benchmark::State& s) {
+  system_sequential(s, 65536, true);
+}
+void BM_MARS02_16384(benchmark::State& s) {
+  read_sequential(s, 16384);
+}
+void BM_pread_64KB(benchmark::State& s) {
+  system_sequential(s, 65536, false);
+}
 
 std::vector<int32_t> random_pointers() {
   std::mt19937 rng(2024);
@@ -157,8 +173,10 @@ void random_md(benchmark::State& state, bool write) {
   for (auto _ : state) {
     for (int32_t p : pointers) {
       int32_t at = p;
-      if (write) MAWS02(1, at, record_words, a.data());
-      else MARS02(1, at, record_words, a.data());
+      if (write)
+        MAWS02(1, at, record_words, a.data());
+      else
+        MARS02(1, at, record_words, a.data());
     }
     benchmark::DoNotOptimize(a.data());
   }
@@ -185,10 +203,18 @@ void random_system(benchmark::State& state, bool write) {
   state.SetItemsProcessed(state.iterations() * random_transfers);
 }
 
-void BM_MAWS02_random100(benchmark::State& s) { random_md(s, true); }
-void BM_pwrite_random100(benchmark::State& s) { random_system(s, true); }
-void BM_MARS02_random100(benchmark::State& s) { random_md(s, false); }
-void BM_pread_random100(benchmark::State& s) { random_system(s, false); }
+void BM_MAWS02_random100(benchmark::State& s) {
+  random_md(s, true);
+}
+void BM_pwrite_random100(benchmark::State& s) {
+  random_system(s, true);
+}
+void BM_MARS02_random100(benchmark::State& s) {
+  random_md(s, false);
+}
+void BM_pread_random100(benchmark::State& s) {
+  random_system(s, false);
+}
 
 BENCHMARK(BM_MAWS02_1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_pwrite_4KB)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -30,7 +30,8 @@ struct Record {
   std::vector<double> x, t, om, ph, amp, kk, rec_ap, rec_c;
   waves::RecordAnalysisInput in;
   waves::RecordComponents out;
-  explicit Record(int n, int nc) : x(n), t(n), om(nc), ph(nc), amp(nc), kk(nc), rec_ap(n), rec_c(n) {
+  explicit Record(int n, int nc)
+      : x(n), t(n), om(nc), ph(nc), amp(nc), kk(nc), rec_ap(n), rec_c(n) {
     for (int j = 0; j < n; ++j) {
       t[j] = 0.05 * j;
       x[j] = std::sin(0.8 * t[j]) + 0.3 * std::cos(2.3 * t[j] + 0.4) + 0.01 * std::sin(17.0 * j);
@@ -142,7 +143,8 @@ void fftw_execute_forward(benchmark::State& state) {
   std::vector<double> x(n);
   std::vector<cdouble> X(n / 2 + 1);
   for (int j = 0; j < n; ++j) x[j] = std::cos(0.01 * j);
-  const fftw_plan p = fftw_plan_dft_r2c_1d(n, x.data(), reinterpret_cast<fftw_complex*>(X.data()), FFTW_ESTIMATE);
+  const fftw_plan p =
+      fftw_plan_dft_r2c_1d(n, x.data(), reinterpret_cast<fftw_complex*>(X.data()), FFTW_ESTIMATE);
   for (auto _ : state) {
     fftw_execute(p);
     benchmark::DoNotOptimize(X.data());

@@ -79,7 +79,8 @@ RadiationCase make_case(int32_t np, int32_t n, int32_t ntable) {
   c.rao.allocate(nf, 6);
   for (int32_t k = 1; k <= nf; ++k) {
     c.freq(k) = 0.002f * static_cast<float>(k - 1);
-    for (int m = 1; m <= 6; ++m) c.rao(k, m) = f2t::cfloat(1e-3f / static_cast<float>(k), 1e-4f * m);
+    for (int m = 1; m <= 6; ++m)
+      c.rao(k, m) = f2t::cfloat(1e-3f / static_cast<float>(k), 1e-4f * m);
   }
   auto& d = f2t::pressure_rao_data;
   d = f2t::PressureRaoData{};
@@ -105,11 +106,15 @@ void BM_RadiPres(benchmark::State& state) {
       [&] { f2t::panel_RadiPres_F2T_compute(6, np, n / 2 + 1, n, c.freq, c.rao, c.PR, c.result); },
       [&]() -> const rt::FArray<float, 2>& { return c.result; });
   state.counters["us_per_panel"] = benchmark::Counter(
-      static_cast<double>(np) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
-                                          benchmark::Counter::kInvert);
+      static_cast<double>(np) * 1e-6,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   waves::fftw3_destroy_plans();
 }
-BENCHMARK(BM_RadiPres)->Args({4000, 8192, 1})->Args({4000, 8192, 8})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RadiPres)
+    ->Args({4000, 8192, 1})
+    ->Args({4000, 8192, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The floor: one double c2r of the length per panel.
 void BM_BareC2R(benchmark::State& state) {
@@ -139,10 +144,12 @@ struct LfTables {
 LfTables make_lf_tables(int32_t nsteps, int32_t ncomp, int32_t np) {
   LfTables t;
   t.nsteps = nsteps, t.ncomp = ncomp, t.np = np;
-  const size_t entries = static_cast<size_t>(np) * static_cast<size_t>(ncomp) * static_cast<size_t>(t.nrel);
+  const size_t entries =
+      static_cast<size_t>(np) * static_cast<size_t>(ncomp) * static_cast<size_t>(t.nrel);
   t.phase.resize(entries), t.amp.resize(entries);
   for (size_t e = 0; e < entries; ++e)
-    t.phase[e] = 0.001f * static_cast<float>(e % 6283), t.amp[e] = 1000.0f + static_cast<float>(e % 97);
+    t.phase[e] = 0.001f * static_cast<float>(e % 6283),
+    t.amp[e] = 1000.0f + static_cast<float>(e % 97);
   t.pha.resize(static_cast<size_t>(ncomp) * static_cast<size_t>(nsteps));
   t.rank.resize(t.pha.size());
   for (size_t j = 0; j < t.pha.size(); ++j)
@@ -171,14 +178,16 @@ void lf_step_loop(LfTables& t) {
           for (size_t m = 0; m < np; ++m) acc[m] += std::cos(ph[m] + t.pha[j]) * (am[m] * t.a[i]);
         }
       }
-      std::copy(acc.begin(), acc.end(), t.out.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(s) * np));
+      std::copy(acc.begin(), acc.end(),
+                t.out.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(s) * np));
     }
   }
 }
 template <bool Vector>
 void BM_LfStepLoop(benchmark::State& state) {
-  LfTables t = make_lf_tables(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)),
-                              static_cast<int32_t>(state.range(2)));
+  LfTables t =
+      make_lf_tables(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)),
+                     static_cast<int32_t>(state.range(2)));
   platform::set_loop_threads(static_cast<int32_t>(state.range(3)));
   for (auto _ : state) {
     lf_step_loop<Vector>(t);
@@ -188,17 +197,24 @@ void BM_LfStepLoop(benchmark::State& state) {
       static_cast<double>(t.nsteps) * t.ncomp * t.np * 1e-9,
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK_TEMPLATE(BM_LfStepLoop, true)->Args({500, 200, 2000, 1})->Args({500, 200, 2000, 8})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_LfStepLoop, false)->Args({500, 200, 2000, 1})->Args({500, 200, 2000, 8})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_LfStepLoop, true)
+    ->Args({500, 200, 2000, 1})
+    ->Args({500, 200, 2000, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_TEMPLATE(BM_LfStepLoop, false)
+    ->Args({500, 200, 2000, 1})
+    ->Args({500, 200, 2000, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The whole strategy-0 routine on a sea of 200 components over a table of
 // 20 frequencies and 9 headings, the hull yawing through a few degrees:
 // phase tables, one-degree precomputation and step loop.
 // Arguments: steps, components, panels, threads.
 void BM_LfStrategy0(benchmark::State& state) {
-  const int32_t nsteps = static_cast<int32_t>(state.range(0)), nc = static_cast<int32_t>(state.range(1)),
+  const int32_t nsteps = static_cast<int32_t>(state.range(0)),
+                nc = static_cast<int32_t>(state.range(1)),
                 np = static_cast<int32_t>(state.range(2));
   input::solver_input_scalars.SEA_DEPTH = -1;
   waves::airy_allocate(nc, false);
@@ -220,7 +236,8 @@ void BM_LfStrategy0(benchmark::State& state) {
   for (int32_t h = 1; h <= 9; ++h)
     for (int32_t f = 1; f <= 20; ++f)
       for (int32_t p = 1; p <= np; ++p)
-        PD(p, f, h) = std::polar(1000.0f + static_cast<float>(p), 0.01f * static_cast<float>(f * h + p));
+        PD(p, f, h) =
+            std::polar(1000.0f + static_cast<float>(p), 0.01f * static_cast<float>(f * h + p));
   rt::FArray<float, 1> t(nsteps);
   rt::FArray<float, 2> lf(3, nsteps);
   for (int32_t s = 1; s <= nsteps; ++s) {
@@ -239,8 +256,11 @@ void BM_LfStrategy0(benchmark::State& state) {
       []() -> const rt::FArray<float, 2>& { return f2t::f2t_wave_set.f2t_diff_pressure; });
   (void)rt::close_unit(unit);
 }
-BENCHMARK(BM_LfStrategy0)->Args({500, 200, 2000, 1})->Args({500, 200, 2000, 8})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LfStrategy0)
+    ->Args({500, 200, 2000, 1})
+    ->Args({500, 200, 2000, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The diffraction synthesis of a fixed body: 200 components of one heading
 // column on the sea's grid of N samples of 0.25 s, a table of 40
@@ -317,7 +337,8 @@ void BM_DiffFloor(benchmark::State& state) {
 #pragma omp for schedule(static)
       for (int32_t p = 0; p < np; ++p) {
         std::fill(spectrum.begin(), spectrum.end(), std::complex<float>(0, 0));
-        for (int32_t c = 0; c < 200; ++c) spectrum[static_cast<size_t>(40 + 10 * c)] = {0.01f, 0.02f};
+        for (int32_t c = 0; c < 200; ++c)
+          spectrum[static_cast<size_t>(40 + 10 * c)] = {0.01f, 0.02f};
         waves::execute_fft_work_new_array(spectrum.data(), series.data());
         float* column = table.data() + static_cast<size_t>(p) * static_cast<size_t>(N + 1);
         std::copy(series.begin(), series.end(), column);

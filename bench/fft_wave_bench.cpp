@@ -205,28 +205,45 @@ void BM_CopyOfTheBytesReadCached(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_IwaveAtPansInit)->Arg(10)->Arg(12)->ArgName("log2N")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IwaveAtPansInit)
+    ->Arg(10)
+    ->Arg(12)
+    ->ArgName("log2N")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_IwaveAtPansInitGaps)
     ->Arg(10)
     ->Arg(12)
     ->ArgName("log2N")
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_FftwSixTransformsPerEntry)
     ->Arg(10)
     ->Arg(12)
     ->ArgName("log2N")
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_FftwSixTransformsPerEntryIntoKeptSize)
     ->Arg(10)
     ->Arg(12)
     ->ArgName("log2N")
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_IwaveAtPansFft)->Arg(100000)->ArgName("entries")->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_CopyOfTheBytesRead)->Arg(100000)->ArgName("entries")->Unit(benchmark::kMicrosecond)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_IwaveAtPansFft)
+    ->Arg(100000)
+    ->ArgName("entries")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_CopyOfTheBytesRead)
+    ->Arg(100000)
+    ->ArgName("entries")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(BM_CopyOfTheBytesReadCached)
     ->Arg(100000)
     ->ArgName("entries")
-    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace tavik

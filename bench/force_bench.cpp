@@ -43,7 +43,8 @@ RunState& free_body() {
   s.add_damp2_modes.allocate(6, 6, 6);
   for (int i = 1; i <= 6; ++i) {
     s.mass_matrix(i, i) = 0.002f, s.mode_force_a(i, i) = 0.001f, s.add_damp2_modes(i, i, i) = 0.01f;
-    s.body_vel_hist(4, i) = 0.01f * static_cast<float>(i), s.SDIS(4, i) = 0.001f * static_cast<float>(i);
+    s.body_vel_hist(4, i) = 0.01f * static_cast<float>(i),
+                       s.SDIS(4, i) = 0.001f * static_cast<float>(i);
   }
   s.restoring_matrix(3, 3) = 0.2f, s.restoring_matrix(4, 4) = s.restoring_matrix(5, 5) = 0.001f;
   motion_state.euler.m.rot_body_to_earth = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -51,7 +52,8 @@ RunState& free_body() {
   input::preset_tavik_inp(*run.inp);
   input::TavikInp& inp = *run.inp;
   inp.ALENGTH = 100.0f, inp.GRAV = 9.80665f, inp.DENSITY = 1025.0f, inp.ZCG = -0.01f;
-  inp.ISMOOTH = 1, inp.T_NATURAL(1) = 20.0f, inp.T_NATURAL(6) = 30.0f, inp.NPROP = 2, inp.TPROP = 25.0f;
+  inp.ISMOOTH = 1, inp.T_NATURAL(1) = 20.0f, inp.T_NATURAL(6) = 30.0f, inp.NPROP = 2,
+  inp.TPROP = 25.0f;
   inp.DAMPRAMP.fill(0.1f);
   run.ramp_time = 1.0e6f;
   run.free_motion_flag = 1;
@@ -80,11 +82,16 @@ void BM_EightSgemv(benchmark::State& state) {
   std::vector<float> x(static_cast<size_t>(n), 1.0f), y(static_cast<size_t>(n));
   for (auto _ : state) {
     for (int k = 0; k < 8; ++k)
-      cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, a.data(), n, x.data(), 1, 0.0f, y.data(), 1);
+      cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, a.data(), n, x.data(), 1, 0.0f, y.data(),
+                  1);
     benchmark::DoNotOptimize(y.data());
   }
 }
-BENCHMARK(BM_EightSgemv)->Args({1932, 1})->Args({1932, 8})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EightSgemv)
+    ->Args({1932, 1})
+    ->Args({1932, 8})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 #ifdef TAVIK_USER_FORCE_PLAIN
 constexpr int32_t library_points = 10;
@@ -97,20 +104,24 @@ struct LibraryFixture {
   DllCall call;
   LibraryFixture() {
     for (auto* h : {&sdis, &vel, &acc, &integral}) h->allocate(rt::Bounds{0, 4}, 6);
-    if (!force_dll_state.library.is_open()) load_force_dll(6, library_points, TAVIK_USER_FORCE_PLAIN);
+    if (!force_dll_state.library.is_open())
+      load_force_dll(6, library_points, TAVIK_USER_FORCE_PLAIN);
     call.NPOSDLL = library_points, call.mstep = 3;
-    call.state = DllStateInput{4, &sdis, &vel, &acc, &integral, &tx, &ty, 0.1f, 2.0f, 100.0f, 9.80665f, 1025.0f};
+    call.state = DllStateInput{4,   &sdis, &vel, &acc,   &integral, &tx,
+                               &ty, 0.1f,  2.0f, 100.0f, 9.80665f,  1025.0f};
     call.R = &R, call.points = &points, call.iwave = &rec;
   }
 };
 
 void BM_LibraryEntry(benchmark::State& state) {
   LibraryFixture f;
-  auto fn = reinterpret_cast<tavik_cal_force_dll_fn>(force_dll_state.library.symbol("CAL_FORCE_DLL"));
+  auto fn =
+      reinterpret_cast<tavik_cal_force_dll_fn>(force_dll_state.library.symbol("CAL_FORCE_DLL"));
   std::vector<float> pos(3 * library_points), wave(library_points), result(6 * library_points);
   float d[6] = {}, v[6] = {}, a[6] = {}, i[6] = {};
   for (auto _ : state) {
-    fn(1, 0, library_points, pos.data(), wave.data(), d, v, a, i, 0.0f, 0.0f, 1.0f, 2.0f, result.data());
+    fn(1, 0, library_points, pos.data(), wave.data(), d, v, a, i, 0.0f, 0.0f, 1.0f, 2.0f,
+       result.data());
     benchmark::DoNotOptimize(result.data());
   }
 }

@@ -33,10 +33,12 @@ struct ComponentFiles {
   ComponentFiles() {
     test::allocate_rigid_body_arrays();
     SolverPanelArrays& s = solver_panel_arrays;
-    for (auto* v : {&s.FHS, &s.FK, &s.FM, &s.FM_OSC, &s.flocal_1, &s.flocal_2, &s.flocal_3, &s.fgeo, &s.fgrw})
+    for (auto* v :
+         {&s.FHS, &s.FK, &s.FM, &s.FM_OSC, &s.flocal_1, &s.flocal_2, &s.flocal_3, &s.fgeo, &s.fgrw})
       v->allocate(6);
     size_pressure_vectors(6, 1);
-    for (int i = 1; i <= 6; ++i) s.FHS(i) = s.fpress(i) = 0.02f * static_cast<float>(i), s.body_acc_hist(4, i) = 0.1f;
+    for (int i = 1; i <= 6; ++i)
+      s.FHS(i) = s.fpress(i) = 0.02f * static_cast<float>(i), s.body_acc_hist(4, i) = 0.1f;
     std::filesystem::create_directories(dir);
     input::preset_tavik_inp(inp);
     inp.ALENGTH = 100.0f, inp.GRAV = 9.80665f, inp.DENSITY = 1025.0f;
@@ -75,7 +77,8 @@ void BM_FifteenSgemv(benchmark::State& state) {
   std::vector<float> x(static_cast<size_t>(n), 1.0f), y(static_cast<size_t>(n));
   for (auto _ : state) {
     for (int k = 0; k < 15; ++k)
-      cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, a.data(), n, x.data(), 1, 0.0f, y.data(), 1);
+      cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, a.data(), n, x.data(), 1, 0.0f, y.data(),
+                  1);
     benchmark::DoNotOptimize(y.data());
   }
 }

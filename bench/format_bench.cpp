@@ -23,7 +23,8 @@ using namespace tavik::rt;
 std::vector<double> series(size_t n) {
   std::vector<double> v(n);
   for (size_t i = 0; i < n; ++i) {
-    v[i] = 1.0e3 * std::sin(0.01 * static_cast<double>(i)) * std::exp(-1e-6 * static_cast<double>(i));
+    v[i] =
+        1.0e3 * std::sin(0.01 * static_cast<double>(i)) * std::exp(-1e-6 * static_cast<double>(i));
   }
   return v;
 }

@@ -100,8 +100,8 @@ void prepare_sparse(RunState& run) {
   o.base_vel_x = bvp::base_vel_x().data();
   o.base_vel_y = bvp::base_vel_y().data();
   transom_data = TransomData{};
-  assemble_fsc_rows(panel_arrays, run.nsheet, solver_dims.nfstot, run.spline_weights, run.spline_weights_di,
-                    run.spline_weights_dj, o, run.iwave_rec, transom_data);
+  assemble_fsc_rows(panel_arrays, run.nsheet, solver_dims.nfstot, run.spline_weights,
+                    run.spline_weights_di, run.spline_weights_dj, o, run.iwave_rec, transom_data);
   factorise_fsc(solver_dims.nfstot, 6);
 }
 
@@ -134,8 +134,9 @@ void BM_UmfpackSolve(benchmark::State& st) {
   double control[UMFPACK_CONTROL];
   umfpack_di_defaults(control);
   for (auto _ : st) {
-    umfpack_di_solve(UMFPACK_At, h.col_start.data(), h.row_index.data(), solver_matrices.fsc_values_full.data(),
-                     x.data(), b.data(), h.handles[0].numeric, control, nullptr);
+    umfpack_di_solve(UMFPACK_At, h.col_start.data(), h.row_index.data(),
+                     solver_matrices.fsc_values_full.data(), x.data(), b.data(),
+                     h.handles[0].numeric, control, nullptr);
     benchmark::DoNotOptimize(x.data());
   }
   st.counters["nfstot"] = solver_dims.nfstot;
@@ -157,7 +158,8 @@ void BM_FscSetup(benchmark::State& st) {
 void load_system(int32_t n, int32_t infinvs) {
   SOLVER_MATRICES& m = solver_matrices;
   m = SOLVER_MATRICES{};
-  const std::vector<float> M = tavik::bench::system_matrix(n, 7), S = tavik::bench::system_matrix(n, 11);
+  const std::vector<float> M = tavik::bench::system_matrix(n, 7),
+                           S = tavik::bench::system_matrix(n, 11);
   m.rmat.allocate(n, n);
   m.A.allocate(n, n);
   std::copy(M.begin(), M.end(), m.rmat.data());
@@ -177,7 +179,8 @@ void BM_Mixbvp(benchmark::State& st) {
     benchmark::DoNotOptimize(x.data());
   }
   st.counters["bytes_per_s"] =
-      benchmark::Counter(static_cast<double>(form == 0 ? 2 : 1) * 4.0 * n * n, benchmark::Counter::kIsIterationInvariantRate);
+      benchmark::Counter(static_cast<double>(form == 0 ? 2 : 1) * 4.0 * n * n,
+                         benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_SgemvSgetrs(benchmark::State& st) {
@@ -187,7 +190,8 @@ void BM_SgemvSgetrs(benchmark::State& st) {
   std::vector<float> b(static_cast<size_t>(n), 1.0f), x(b.size());
   tavik::platform::BlasThreads threads;
   for (auto _ : st) {
-    cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, m.rmat.data(), n, b.data(), 1, 0.0f, x.data(), 1);
+    cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, m.rmat.data(), n, b.data(), 1, 0.0f,
+                x.data(), 1);
     // The checking-free form, as MIXBVP calls it: the anchor is the arithmetic alone.
     LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, m.A.data(), n, m.ipvta.data(), x.data(), n);
     benchmark::DoNotOptimize(x.data());
@@ -201,7 +205,8 @@ void BM_ReadBandwidth(benchmark::State& st) {
     float s = std::accumulate(a.begin(), a.end(), 0.0f);
     benchmark::DoNotOptimize(s);
   }
-  st.counters["bytes_per_s"] = benchmark::Counter(16.0 * n * n, benchmark::Counter::kIsIterationInvariantRate);
+  st.counters["bytes_per_s"] =
+      benchmark::Counter(16.0 * n * n, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_BodyCondition(benchmark::State& st) {
@@ -242,7 +247,10 @@ void BM_DynamicRhs(benchmark::State& st) {
 BENCHMARK(BM_FscSolve)->Arg(1428)->Arg(20000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_UmfpackSolve)->Arg(1428)->Arg(20000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_FscSetup)->Arg(1428)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Mixbvp)->ArgsProduct({{1000, 3000}, {1, 0}})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Mixbvp)
+    ->ArgsProduct({{1000, 3000}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(BM_SgemvSgetrs)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ReadBandwidth)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_BodyCondition)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -277,8 +285,9 @@ void BM_WigleySheetSolve(benchmark::State& state) {
   std::vector<int> Wi(n);
   const auto umfpack_float = [&](std::vector<float>& b) {
     bd.assign(b.begin(), b.end());
-    umfpack_di_wsolve(UMFPACK_At, h.col_start.data(), h.row_index.data(), solver_matrices.fsc_values_full.data(),
-                      xd.data(), bd.data(), h.handles[0].numeric, control, nullptr, Wi.data(), W.data());
+    umfpack_di_wsolve(UMFPACK_At, h.col_start.data(), h.row_index.data(),
+                      solver_matrices.fsc_values_full.data(), xd.data(), bd.data(),
+                      h.handles[0].numeric, control, nullptr, Wi.data(), W.data());
     for (size_t i = 0; i < n; ++i) b[i] = static_cast<float>(xd[i]) + 0.0f;
   };
   const int32_t form = static_cast<int32_t>(state.range(0));
@@ -295,11 +304,14 @@ void BM_WigleySheetSolve(benchmark::State& state) {
       state.ResumeTiming();
     }
     b = b0;
-    if (form == 0) umfpack_float(b);
-    else fsc_solve_status(FscHandle::full, std::span<float>(b));
+    if (form == 0)
+      umfpack_float(b);
+    else
+      fsc_solve_status(FscHandle::full, std::span<float>(b));
     benchmark::DoNotOptimize(b.data());
   }
-  state.counters["factor_entries"] = static_cast<double>(f.u_index.size() + f.l_index.size() + 2 * n);
+  state.counters["factor_entries"] =
+      static_cast<double>(f.u_index.size() + f.l_index.size() + 2 * n);
   if (form == 1) {
     std::vector<float> ref = b0, own = b0;
     umfpack_float(ref);
@@ -308,7 +320,8 @@ void BM_WigleySheetSolve(benchmark::State& state) {
     for (size_t i = 0; i < n; ++i)
       if (own[i] != ref[i]) {
         ++differ;
-        rel = std::max(rel, std::fabs(static_cast<double>(own[i]) - ref[i]) / std::fabs(static_cast<double>(ref[i])));
+        rel = std::max(rel, std::fabs(static_cast<double>(own[i]) - ref[i]) /
+                                std::fabs(static_cast<double>(ref[i])));
       }
     state.counters["float_differ"] = differ;
     state.counters["max_rel_diff"] = rel;
@@ -316,8 +329,17 @@ void BM_WigleySheetSolve(benchmark::State& state) {
   state.counters["nfstot"] = static_cast<double>(n);
   release_sparse_handles();
 }
-BENCHMARK(BM_WigleySheetSolve)->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_WigleySheetSolve)->Args({0, 1})->Args({1, 1})->Iterations(300)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_WigleySheetSolve)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_WigleySheetSolve)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The same solve shared by a region of T threads that all join it (the
 // first starts it), one region for all the solves: wall time of a solve
@@ -345,7 +367,8 @@ void BM_WigleySheetSolveJoined(benchmark::State& state) {
     if (omp_get_thread_num() == 0) {
       int64_t g = 0;
       for (auto _ : state) {
-        tavik::platform::wait_until([&] { return returned.load(std::memory_order_acquire) == team - 1; });
+        tavik::platform::wait_until(
+            [&] { return returned.load(std::memory_order_acquire) == team - 1; });
         returned.store(0, std::memory_order_relaxed);
         if (cold) {
           state.PauseTiming();
@@ -361,7 +384,8 @@ void BM_WigleySheetSolveJoined(benchmark::State& state) {
         fsc_solve_join(FscHandle::full, std::span<float>(b), false, progress, true);
         benchmark::DoNotOptimize(b.data());
       }
-      tavik::platform::wait_until([&] { return returned.load(std::memory_order_acquire) == team - 1; });
+      tavik::platform::wait_until(
+          [&] { return returned.load(std::memory_order_acquire) == team - 1; });
       generation.store(-1, std::memory_order_release);
       tavik::platform::notify_waiters();
     } else {
@@ -369,7 +393,8 @@ void BM_WigleySheetSolveJoined(benchmark::State& state) {
       tavik::platform::notify_waiters();
       for (int64_t seen = 0;;) {
         int64_t g;
-        tavik::platform::wait_until([&] { return (g = generation.load(std::memory_order_acquire)) != seen; });
+        tavik::platform::wait_until(
+            [&] { return (g = generation.load(std::memory_order_acquire)) != seen; });
         if (g < 0) break;
         seen = g;
         fsc_solve_join(FscHandle::full, std::span<float>(b), false, progress, false);
@@ -379,7 +404,8 @@ void BM_WigleySheetSolveJoined(benchmark::State& state) {
     }
   }
   int64_t differ = 0;
-  for (size_t i = 0; i < n; ++i) differ += ref[i] != b[i] || std::signbit(ref[i]) != std::signbit(b[i]);
+  for (size_t i = 0; i < n; ++i)
+    differ += ref[i] != b[i] || std::signbit(ref[i]) != std::signbit(b[i]);
   const SweepTasks& t = f.tasks;
   state.counters["float_differ"] = static_cast<double>(differ);
   state.counters["blocks"] = t.blocks;
@@ -410,9 +436,12 @@ BENCHMARK_MAIN();
 // gives it (one on the Wigley step). Argument: 1 the processor's widest
 // vectors, 0 the SSE2 form.
 void BM_FilterFreeSurfaceWigley(benchmark::State& state) {
-  const bool wide = selective_filter_wide_lanes(), spline_wide = tavik::geometry::spline_values_wide_lanes();
-  if (state.range(0) == 0) selective_filter_wide_lanes() = tavik::geometry::spline_values_wide_lanes() = false;
-  const int32_t ntot = testing_fs::build_flat_model({{2, 16, 26, 0.05f, -0.1f}, {3, 32, 40, 0.05f, 0.0f}});
+  const bool wide = selective_filter_wide_lanes(),
+             spline_wide = tavik::geometry::spline_values_wide_lanes();
+  if (state.range(0) == 0)
+    selective_filter_wide_lanes() = tavik::geometry::spline_values_wide_lanes() = false;
+  const int32_t ntot =
+      testing_fs::build_flat_model({{2, 16, 26, 0.05f, -0.1f}, {3, 32, 40, 0.05f, 0.0f}});
   testing_fs::allocate_step_state(ntot, 1);
   RunState run;
   run.nsheet = 2;
@@ -438,12 +467,14 @@ BENCHMARK(BM_FilterFreeSurfaceWigley)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosec
 // coefficients, serial (as MIXBVP and the stores of the free-surface
 // conditions call it on the Wigley step).
 void BM_SplineValuesWigley(benchmark::State& state) {
-  const int32_t ntot = testing_fs::build_flat_model({{2, 16, 26, 0.05f, -0.1f}, {3, 32, 40, 0.05f, 0.0f}});
+  const int32_t ntot =
+      testing_fs::build_flat_model({{2, 16, 26, 0.05f, -0.1f}, {3, 32, 40, 0.05f, 0.0f}});
   const tavik::geometry::PANEL_ARRAYS& pa = panel_arrays;
   std::vector<float> c(static_cast<size_t>(ntot)), v(c.size());
   for (size_t i = 0; i < c.size(); ++i) c[i] = std::sin(0.37f * static_cast<float>(i));
   for (auto _ : state) {
-    tavik::geometry::spline_panel_values_team(2, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom, c, v);
+    tavik::geometry::spline_panel_values_team(2, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom, c,
+                                              v);
     benchmark::DoNotOptimize(v.data());
   }
   state.counters["entries"] = ntot;
@@ -451,7 +482,8 @@ void BM_SplineValuesWigley(benchmark::State& state) {
 BENCHMARK(BM_SplineValuesWigley)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_FreeSurfaceStageWigley(benchmark::State& state) {
-  const int32_t ntot = testing_fs::build_flat_model({{2, 16, 26, 0.05f, -0.1f}, {3, 32, 40, 0.05f, 0.0f}});
+  const int32_t ntot =
+      testing_fs::build_flat_model({{2, 16, 26, 0.05f, -0.1f}, {3, 32, 40, 0.05f, 0.0f}});
   testing_fs::allocate_step_state(ntot, 1);
   RunState run;
   run.nsheet = 2;
@@ -470,7 +502,8 @@ void BM_FreeSurfaceStageWigley(benchmark::State& state) {
     }
   const bool chained = state.range(0) == 1;
   tavik::platform::set_loop_threads(static_cast<int32_t>(state.range(1)));
-  if (chained && !free_surface_stage_chained(inp, run)) state.SkipWithError("the stage does not run as chains");
+  if (chained && !free_surface_stage_chained(inp, run))
+    state.SkipWithError("the stage does not run as chains");
   for (auto _ : state) {
     if (chained) {
       free_surface_conditions(inp, run, [] {});
@@ -484,4 +517,7 @@ void BM_FreeSurfaceStageWigley(benchmark::State& state) {
   }
   release_sparse_handles();
 }
-BENCHMARK(BM_FreeSurfaceStageWigley)->ArgsProduct({{0, 1}, {1, 8}})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FreeSurfaceStageWigley)
+    ->ArgsProduct({{0, 1}, {1, 8}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();

@@ -63,7 +63,8 @@ BENCHMARK(BM_DeckSubStep)
     ->Args({100, 20, 8})
     ->Args({400, 80, 1})
     ->Args({400, 80, 8})
-    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 using tavik::bench::BM_Sgemv;
 BENCHMARK(BM_Sgemv)->Args({1932, 1})->Args({1932, 8})->Unit(benchmark::kMicrosecond)->UseRealTime();

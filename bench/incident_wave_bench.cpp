@@ -105,7 +105,8 @@ void BM_IwaveAtPans(benchmark::State& state) {
 
 // A steep fifth-order wave, k A = 0.2, in deep water (depth 0) or at k d = 1.
 void BM_IwaveAtPansKind5(benchmark::State& state) {
-  const int32_t N = static_cast<int32_t>(state.range(0)), finite = static_cast<int32_t>(state.range(1));
+  const int32_t N = static_cast<int32_t>(state.range(0)),
+                finite = static_cast<int32_t>(state.range(1));
   const int32_t threads = static_cast<int32_t>(state.range(2));
   input::solver_input_scalars.SEA_DEPTH = finite != 0 ? 1.0f : -1.0f;
   auto& d = waves::stokes5_wave_data;
@@ -137,7 +138,8 @@ void set_up_stream(int32_t order) {
 }
 
 void BM_IwaveAtPansKind7(benchmark::State& state) {
-  const int32_t N = static_cast<int32_t>(state.range(0)), order = static_cast<int32_t>(state.range(1));
+  const int32_t N = static_cast<int32_t>(state.range(0)),
+                order = static_cast<int32_t>(state.range(1));
   const int32_t threads = static_cast<int32_t>(state.range(2));
   set_up_stream(order);
   Model m(N);
@@ -148,8 +150,9 @@ void BM_IwaveAtPansKind7(benchmark::State& state) {
     waves::IWAVE_AT_PANS(in, m.rec);
     benchmark::DoNotOptimize(m.rec.row_vel.data());
   }
-  state.counters["per_entry_component"] = benchmark::Counter(
-      double(N) * order, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_entry_component"] =
+      benchmark::Counter(double(N) * order, benchmark::Counter::kIsIterationInvariantRate |
+                                                benchmark::Counter::kInvert);
 }
 
 // The stream-function solution and its surface fit (H 6 m, T 10 s, 15 m).
@@ -345,7 +348,12 @@ BENCHMARK(BM_IwaveAtPansKind7)
     ->ArgNames({"N", "NORDER", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StreamSolution)->Arg(8)->Arg(23)->ArgName("NORDER")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamSolution)
+    ->Arg(8)
+    ->Arg(23)
+    ->ArgName("NORDER")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_IwaveAtPansKind5)
     ->ArgsProduct({{8000, 32000}, {0, 1}, {1, 8}})
     ->ArgNames({"N", "finite", "threads"})
@@ -381,7 +389,8 @@ BENCHMARK(BM_SleefSincos)
 BENCHMARK(BM_PlainLoopAnchor)
     ->ArgsProduct({{8000, 32000}, {1, 4, 64, 512}})
     ->ArgNames({"N", "n"})
-    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(BM_StreamTriad)
     ->Args({1000000, 8})
     ->ArgNames({"N", "threads"})

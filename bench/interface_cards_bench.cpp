@@ -38,9 +38,16 @@ void open_file(int32_t u) {
 // The card of panel i at heading-frequency number r (the count word first).
 void panel_card(int32_t n, std::vector<float>& rec) {
   const int32_t panels = 5000, r = 1 + (n - 1) / panels, i = 1 + (n - 1) % panels;
-  rec = {10.0f, static_cast<float>(n), static_cast<float>(r), 1.0f, 1.0f, 1.0f,
-         1234.5678f + 0.001f * static_cast<float>(n), -87.654321f * static_cast<float>(i),
-         static_cast<float>(i), 1.0f};
+  rec = {10.0f,
+         static_cast<float>(n),
+         static_cast<float>(r),
+         1.0f,
+         1.0f,
+         1.0f,
+         1234.5678f + 0.001f * static_cast<float>(n),
+         -87.654321f * static_cast<float>(i),
+         static_cast<float>(i),
+         1.0f};
 }
 
 void BM_PanelPressureCards(benchmark::State& state) {

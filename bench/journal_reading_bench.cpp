@@ -128,7 +128,8 @@ BENCHMARK(BM_PlainReadOfTheJournals)
     ->Arg(2000)
     ->Arg(4000)
     ->Arg(8000)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_PrelimJournalReading)
     ->Args({2000, 64})
     ->Args({4000, 64})
@@ -136,5 +137,6 @@ BENCHMARK(BM_PrelimJournalReading)
     ->Args({8000, 16})
     ->Args({8000, 256})
     ->Args({4000, 1})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_MAIN();

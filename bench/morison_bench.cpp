@@ -94,7 +94,8 @@ IWAVE_REC sea(int32_t components) {
   airy_set_coefficients();
   airy_ramp_off();
   IWAVE_REC rec;
-  tavik::waves::select_wave_model(rec, components > 0 ? 3 : 0);  // no components: calm water, the loads without the wave model
+  tavik::waves::select_wave_model(
+      rec, components > 0 ? 3 : 0);  // no components: calm water, the loads without the wave model
   return rec;
 }
 
@@ -117,7 +118,8 @@ void BM_MorisonForces(benchmark::State& state) {
 BENCHMARK(BM_MorisonForces)
     ->ArgsProduct({{200, 2000, 20000}, {1, 16}, {1, 8}})
     ->Args({2000, 0, 1})
-    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The same with the element loop in the portable SSE2 form (the processors
 // without AVX2).
@@ -129,7 +131,8 @@ void BM_MorisonForcesPortable(benchmark::State& state) {
 BENCHMARK(BM_MorisonForcesPortable)
     ->Args({2000, 1, 1})
     ->Args({2000, 1, 8})
-    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 using tavik::bench::BM_Sgemv;
 BENCHMARK(BM_Sgemv)->Args({1932, 1})->Args({1932, 8})->Unit(benchmark::kMicrosecond)->UseRealTime();

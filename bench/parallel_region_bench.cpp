@@ -46,7 +46,8 @@ double region_time(int team, int barriers, int reps) {
       }
       if (omp_get_thread_num() == 0) sink.fetch_add(1, std::memory_order_relaxed);
     }
-    t[static_cast<size_t>(r)] = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    t[static_cast<size_t>(r)] =
+        std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
   }
   std::nth_element(t.begin(), t.begin() + reps / 2, t.end());
   return t[static_cast<size_t>(reps / 2)];
@@ -64,8 +65,16 @@ void BM_ParallelRegion(benchmark::State& st) {
   if (barriers > 0) st.counters["per_barrier_us"] = (region_us - empty_us) / barriers;
   st.counters["threads"] = team;
 }
-BENCHMARK(BM_ParallelRegion)->Arg(0)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParallelRegion)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(4)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) { return tavik::bench::run_as_the_programs(argc, argv); }
+int main(int argc, char** argv) {
+  return tavik::bench::run_as_the_programs(argc, argv);
+}

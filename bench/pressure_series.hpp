@@ -42,8 +42,8 @@ inline std::filesystem::path pressure_scratch(const std::string& tag) {
 
 // The series of npanel panels over steps steps of dt [s] in folder dir
 // (pressure 1000 (k mod 17) + step at panel k): its file name.
-inline std::string pressure_series(const std::filesystem::path& dir, int32_t npanel,
-                                   int32_t steps, double dt) {
+inline std::string pressure_series(const std::filesystem::path& dir, int32_t npanel, int32_t steps,
+                                   double dt) {
   namespace fs = std::filesystem;
   const fs::path file = dir / ("p" + std::to_string(steps) + ".pr");
   if (fs::exists(file)) return file.string();

@@ -87,7 +87,12 @@ void BM_Pressures(benchmark::State& state) {
   }
 }
 // Arguments: IBERNOULLI, threads.
-BENCHMARK(BM_Pressures)->Args({0, 1})->Args({1, 1})->Args({1, 8})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Pressures)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({1, 8})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // Eight products y = A x of order N = 1932, the dense passes of one step.
 void BM_EightSgemv(benchmark::State& state) {

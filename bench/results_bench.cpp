@@ -93,8 +93,9 @@ void BM_DatabaseWrite(benchmark::State& state) {
   start_afresh();
   const std::string file = (folder() / "w.QIN").string();
   for (auto _ : state) write_database(file);
-  state.counters["us_per_record"] = benchmark::Counter(
-      1e-6 * database_records, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["us_per_record"] =
+      benchmark::Counter(1e-6 * database_records, benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
   state.counters["file_bytes"] = static_cast<double>(fs::file_size(file));
 }
 
@@ -120,8 +121,9 @@ void BM_DatabaseRead(benchmark::State& state) {
     if (count != database_records) std::abort();
     CLOS73(0, flag);
   }
-  state.counters["us_per_record"] = benchmark::Counter(
-      1e-6 * database_records, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["us_per_record"] =
+      benchmark::Counter(1e-6 * database_records, benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
 }
 
 // Plain 4 KB pwrites and preads of a file as large as the database. With
@@ -223,8 +225,9 @@ void BM_CardsWrite(benchmark::State& state) {
   const bool unformatted = state.range(0) != 0;
   const std::string file = (folder() / (unformatted ? "c.QIU" : "c.FEM")).string();
   for (auto _ : state) write_cards(file, unformatted, &state);
-  state.counters["us_per_record"] = benchmark::Counter(
-      1e-6 * card_records, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["us_per_record"] =
+      benchmark::Counter(1e-6 * card_records, benchmark::Counter::kIsIterationInvariantRate |
+                                                  benchmark::Counter::kInvert);
 }
 
 void BM_CardsRead(benchmark::State& state) {
@@ -232,8 +235,9 @@ void BM_CardsRead(benchmark::State& state) {
   const std::string file = (folder() / (unformatted ? "c.QIU" : "c.FEM")).string();
   write_cards(file, unformatted);
   for (auto _ : state) read_cards(file, unformatted, state);
-  state.counters["us_per_record"] = benchmark::Counter(
-      1e-6 * card_records, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["us_per_record"] =
+      benchmark::Counter(1e-6 * card_records, benchmark::Counter::kIsIterationInvariantRate |
+                                                  benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_DatabaseWrite)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -42,7 +42,8 @@ struct WigleyStep {
           // Into the hull: minus the gradient of s y - (B/2) f g.
           const float n[3] = {-4 * B * xi * g, -s, -B * f * z / (T * T)};
           const float m = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-          normal.insert(normal.end(), {n[0] / m, n[1] / m, n[2] / m, y * n[2] / m - z * n[1] / m, 0, 0});
+          normal.insert(normal.end(),
+                        {n[0] / m, n[1] / m, n[2] / m, y * n[2] / m - z * n[1] / m, 0, 0});
           area.push_back(m * (L / nx) * (T / nz));
           hydrostatic.push_back(-z);
           froude_krylov.push_back(0.01f * xi);
@@ -50,7 +51,8 @@ struct WigleyStep {
           panel.push_back(static_cast<int32_t>(panel.size()) + 1);
         }
     records.assign(5 * static_cast<size_t>(npan) * 15, 0.001f);
-    in.points = LoadBodyPoints{npan, npan, coords.data(), normal.data(), 6, area.data(), panel.data()};
+    in.points =
+        LoadBodyPoints{npan, npan, coords.data(), normal.data(), 6, area.data(), panel.data()};
     in.pressures.panel_total = panel_total.data();
     in.pressures.hydrostatic = hydrostatic.data();
     in.pressures.froude_krylov = froude_krylov.data();
@@ -63,7 +65,8 @@ struct WigleyStep {
       for (int c = 0; c < 99; ++c) {
         const float t = (c + 1) / 100.0f;
         const float p[3] = {-0.5f + t, -0.05f + 0.1f * t, -T + T * t};
-        cut_points[k].insert(cut_points[k].end(), {k == 0 ? p[0] : 0, k == 1 ? p[1] : 0, k == 2 ? p[2] : 0});
+        cut_points[k].insert(cut_points[k].end(),
+                             {k == 0 ? p[0] : 0, k == 1 ? p[1] : 0, k == 2 ? p[2] : 0});
         std::array<float, 6> box{-big, big, -big, big, -big, big};
         box[static_cast<size_t>(2 * k)] = p[k];
         boxes[k].insert(boxes[k].end(), box.begin(), box.end());
@@ -89,7 +92,8 @@ void BM_Loads(benchmark::State& state) {
   const auto threads = static_cast<int32_t>(state.range(0));
   for (auto _ : state) {
     map_load_points(w.in, frame, threads);
-    for (int k = 0; k < 3; ++k) LOADS(w.in, frame, w.group(k), LoadCutResults{w.total[k].data(), w.parts[k].data()}, threads);
+    for (int k = 0; k < 3; ++k)
+      LOADS(w.in, frame, w.group(k), LoadCutResults{w.total[k].data(), w.parts[k].data()}, threads);
     benchmark::DoNotOptimize(w.total[0].data());
   }
   state.counters["cuts"] = 297;

@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "../setup/tests/influence_test_support.hpp"
+#include "bench/sphere_hull.hpp"
 #include "platform/threads.hpp"
 #include "runtime/units.hpp"
 #include "setup/equations.hpp"
 #include "setup/seteqn1.hpp"
-#include "bench/sphere_hull.hpp"
 #include "setup/setup_state.hpp"
-#include "../setup/tests/influence_test_support.hpp"
 
 namespace {
 
@@ -36,8 +36,11 @@ namespace rt = tavik::rt;
 constexpr int32_t LIS = 7, J1 = 11, J1A = 15, J2 = 12, J4 = 14;
 
 void open_journals(const std::string& dir) {
-  for (const auto& [unit, name] : std::vector<std::pair<int32_t, const char*>>{
-           {LIS, "run.LIS"}, {J1, "run.jou1"}, {J1A, "run.jou1a"}, {J2, "run.jou2"}, {J4, "run.jou4"}}) {
+  for (const auto& [unit, name] : std::vector<std::pair<int32_t, const char*>>{{LIS, "run.LIS"},
+                                                                               {J1, "run.jou1"},
+                                                                               {J1A, "run.jou1a"},
+                                                                               {J2, "run.jou2"},
+                                                                               {J4, "run.jou4"}}) {
     rt::OpenSpec spec;
     spec.file = dir + "/" + name;
     spec.status = rt::FileStatus::Replace;
@@ -55,9 +58,10 @@ void close_journals() {
 // operator journals) and the factorisation.
 void phase_counters(const std::string& listing, benchmark::State& st) {
   std::ifstream in(listing);
-  const std::pair<const char*, const char*> phases[] = {{"time spent on panel integral:", "integral_ms"},
-                                                        {"time spent on boundary condition:", "boundary_ms"},
-                                                        {"time spent on matrix factorization:", "factor_ms"}};
+  const std::pair<const char*, const char*> phases[] = {
+      {"time spent on panel integral:", "integral_ms"},
+      {"time spent on boundary condition:", "boundary_ms"},
+      {"time spent on matrix factorization:", "factor_ms"}};
   for (std::string line; std::getline(in, line);)
     for (const auto& [label, counter] : phases)
       if (const size_t at = line.find(label); at != std::string::npos)
@@ -94,15 +98,29 @@ void run_setup(benchmark::State& st, bool columns, int32_t INFMETH) {
   tavik::platform::set_blas_threads(0);
 }
 
-void BM_SeteqnRows(benchmark::State& st) { run_setup(st, false, 0); }
-void BM_Seteqn1FlatPanels(benchmark::State& st) { run_setup(st, true, -1); }
-void BM_Seteqn1DistanceClasses(benchmark::State& st) { run_setup(st, true, 0); }
-void BM_Seteqn1AdaptiveCubature(benchmark::State& st) { run_setup(st, true, 3); }
+void BM_SeteqnRows(benchmark::State& st) {
+  run_setup(st, false, 0);
+}
+void BM_Seteqn1FlatPanels(benchmark::State& st) {
+  run_setup(st, true, -1);
+}
+void BM_Seteqn1DistanceClasses(benchmark::State& st) {
+  run_setup(st, true, 0);
+}
+void BM_Seteqn1AdaptiveCubature(benchmark::State& st) {
+  run_setup(st, true, 3);
+}
 
 }  // namespace
 
-BENCHMARK(BM_SeteqnRows)->ArgsProduct({{1000, 2000}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Seteqn1FlatPanels)->ArgsProduct({{1000, 2000}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SeteqnRows)
+    ->ArgsProduct({{1000, 2000}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Seteqn1FlatPanels)
+    ->ArgsProduct({{1000, 2000}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Seteqn1DistanceClasses)
     ->ArgsProduct({{500, 1000}, {1, 8}})
     ->Unit(benchmark::kMillisecond)

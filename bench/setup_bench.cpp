@@ -16,15 +16,16 @@
 #include <benchmark/benchmark.h>
 #include <cblas.h>
 #include <lapacke.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
 
-#include <omp.h>
-
+#include "../setup/tests/influence_test_support.hpp"
 #include "bench/programs_main.hpp"
+#include "bench/sphere_hull.hpp"
 #include "bench/system_matrix.hpp"
 #include "platform/threads.hpp"
 #include "setup/base_flow.hpp"
@@ -32,9 +33,7 @@
 #include "setup/equations.hpp"
 #include "setup/influence_kernel.hpp"
 #include "setup/offbody_equations.hpp"
-#include "bench/sphere_hull.hpp"
 #include "setup/setup_state.hpp"
-#include "../setup/tests/influence_test_support.hpp"
 
 namespace {
 
@@ -108,8 +107,8 @@ void BM_SetupOperatorInverseProduct(benchmark::State& st) {
     invert_factorised(n, a.data(), ipvt.data(), work);
     {
       const tavik::platform::BlasThreads threads;
-      cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, n, n, n, 1.0f, a.data(), n, b0.data(), n, 0.0f,
-                  p.data(), n);
+      cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, n, n, n, 1.0f, a.data(), n, b0.data(),
+                  n, 0.0f, p.data(), n);
     }
     benchmark::DoNotOptimize(p.data());
   }
@@ -125,7 +124,8 @@ void BM_Assembly(benchmark::State& st) {
   const int32_t rows = std::min(N, 32 * threads);
   prepare_row_block(ctx, rows, threads, block);
   for (auto _ : st) {
-    for (int32_t k0 = 1; k0 <= N; k0 += rows) assemble_rows(ctx, k0, std::min(N, k0 + rows - 1), threads, block);
+    for (int32_t k0 = 1; k0 <= N; k0 += rows)
+      assemble_rows(ctx, k0, std::min(N, k0 + rows - 1), threads, block);
     benchmark::DoNotOptimize(block.a.data());
   }
   st.counters["N"] = N;
@@ -137,8 +137,8 @@ std::vector<float> fluid_points(int32_t npts) {
   std::vector<float> p;
   for (int32_t i = 0; i < npts; ++i) {
     const double r = 1.3 + 1.7 * (i % 97) / 97.0, th = M_PI * (i % 89) / 89.0, ph = 0.37 * i;
-    p.insert(p.end(), {float(r * std::sin(th) * std::cos(ph)), float(r * std::sin(th) * std::sin(ph)),
-                       float(r * std::cos(th))});
+    p.insert(p.end(), {float(r * std::sin(th) * std::cos(ph)),
+                       float(r * std::sin(th) * std::sin(ph)), float(r * std::cos(th))});
   }
   return p;
 }
@@ -184,13 +184,13 @@ void BM_FSTGRDOFF(benchmark::State& st) {
   const int saved = omp_get_max_threads();
   omp_set_num_threads(static_cast<int>(st.range(2)));
   for (auto _ : st) {
-    FSTGRDOFF(6, 0, sigma.data(), n, pts.data(), npts, phi.data(), u.data(), v.data(), w.data(), 0, -1.0f);
+    FSTGRDOFF(6, 0, sigma.data(), n, pts.data(), npts, phi.data(), u.data(), v.data(), w.data(), 0,
+              -1.0f);
     benchmark::DoNotOptimize(phi.data());
   }
   omp_set_num_threads(saved);
   st.counters["sources"] = n;
 }
-
 
 // A submerged sphere of about n body panels (centre 2 radii below the calm
 // water): the six faces of a cube projected, m panels a side.
@@ -233,20 +233,44 @@ BENCHMARK(BM_BaseflowCubature)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_SetupLuInverse)
-    ->Arg(224)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)
+    ->Arg(224)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_LapackLuInverse)
-    ->Arg(224)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)
+    ->Arg(224)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_SetupOperatorSolve)->Arg(1000)->Arg(2370)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SetupOperatorInverseProduct)->Arg(1000)->Arg(2370)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SetupOperatorSolve)
+    ->Arg(1000)
+    ->Arg(2370)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SetupOperatorInverseProduct)
+    ->Arg(1000)
+    ->Arg(2370)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Assembly)
     ->ArgsProduct({{500, 1000, 2000, 4000}, {1, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_OffbodyRows)->ArgsProduct({{2000}, {10000}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FSTGRDOFF)->ArgsProduct({{2000}, {10000}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OffbodyRows)
+    ->ArgsProduct({{2000}, {10000}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_FSTGRDOFF)
+    ->ArgsProduct({{2000}, {10000}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-int main(int argc, char** argv) { return tavik::bench::run_as_the_programs(argc, argv); }
+int main(int argc, char** argv) {
+  return tavik::bench::run_as_the_programs(argc, argv);
+}

@@ -20,7 +20,8 @@ inline void BM_Sgemv(benchmark::State& state) {
   const std::vector<float> a = system_matrix(n);
   std::vector<float> x(static_cast<size_t>(n), 1.0f), y(static_cast<size_t>(n));
   for (auto _ : state) {
-    cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, a.data(), n, x.data(), 1, 0.0f, y.data(), 1);
+    cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, a.data(), n, x.data(), 1, 0.0f, y.data(),
+                1);
     benchmark::DoNotOptimize(y.data());
   }
 }

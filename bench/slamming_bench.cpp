@@ -6,17 +6,17 @@
 
 #include <benchmark/benchmark.h>
 #include <cblas.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bench/sgemv_anchor.hpp"
 #include "platform/threads.hpp"
-#include "runtime/units.hpp"
 #include "runtime/list_directed.hpp"
+#include "runtime/units.hpp"
 #include "solve/slamming/slam_animation.hpp"
 #include "solve/slamming/slamming_step.hpp"
 
@@ -31,8 +31,8 @@ void write_tables(const std::filesystem::path& dir) {
     char name[32];
     std::snprintf(name, sizeof name, "2dbem%03d.cs", s);
     std::ofstream f(dir / name);
-    f << s - 0.5 << " " << s - 1 << " " << s << "  0 -1 1  -0.5 -0.6 0\n-1 1\nhull.ssg\nhull_dry.geo\n4 "
-      << contour << " -0.5 1.5\n";
+    f << s - 0.5 << " " << s - 1 << " " << s
+      << "  0 -1 1  -0.5 -0.6 0\n-1 1\nhull.ssg\nhull_dry.geo\n4 " << contour << " -0.5 1.5\n";
     for (int i = 1; i <= 4; ++i) {
       const double h = 0.5 * (i - 1);
       f << i << " " << h << " 0 " << h << "\n";
@@ -49,7 +49,8 @@ struct Fixture {
   rt::FArray<float, 1> values{N}, x0{rt::Bounds{0, 4}}, y0{rt::Bounds{0, 4}}, p{N};
   rt::FArray<int32_t, 1> node_index{N}, point_index{N};
   rt::FArray<int32_t, 2> corners{4, N};
-  rt::FArray<float, 2> disp{rt::Bounds{0, 4}, 6}, vel{rt::Bounds{0, 4}, 6}, acc{rt::Bounds{0, 4}, 6}, pm{6, N};
+  rt::FArray<float, 2> disp{rt::Bounds{0, 4}, 6}, vel{rt::Bounds{0, 4}, 6},
+      acc{rt::Bounds{0, 4}, 6}, pm{6, N};
   IWAVE_REC wave;
   SlamStepOptions opt;
   SlamStepMotion motion;
@@ -61,14 +62,16 @@ struct Fixture {
   explicit Fixture(bool uneven = false, bool animated = false) {
     slamming_data = SLAMMING_DATA{};
     slamming_step_state = SlammingStepState{};
-    dir = std::filesystem::temp_directory_path() / ("tavik_slam_bench_" + std::to_string(::getpid()));
+    dir =
+        std::filesystem::temp_directory_path() / ("tavik_slam_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
     write_tables(dir);
     // 20 x 10 bottom panels of 0.05 x 0.2 per section.
     for (int32_t i = 1; i <= N; ++i) {
       const int32_t s = (i - 1) / per_section, k = (i - 1) % per_section;
-      const float x = s + 0.025f + 0.05f * (k % 20), y = -0.9f + 0.2f * (k / 20) + (uneven ? 0.002f * (k % 20) : 0.0f);
+      const float x = s + 0.025f + 0.05f * (k % 20),
+                  y = -0.9f + 0.2f * (k / 20) + (uneven ? 0.002f * (k % 20) : 0.0f);
       points(1, i) = x, points(2, i) = y, points(3, i) = -0.5f;
       values(i) = 0.01f;
       gen_normals(3, i) = 1.0f;
@@ -105,7 +108,7 @@ struct Fixture {
     opt.step = 1;
     opt.t = 0.05;
     GET_SLAMMING(opt, motion, hull, p, pm);  // set-up and the first step's files
-    opt.nstage = 2;                         // the calls below write no section outputs
+    opt.nstage = 2;                          // the calls below write no section outputs
   }
   ~Fixture() {
     (void)rt::close_all();
@@ -133,7 +136,9 @@ void BM_SlammingStepOutsideTheWindowUnevenPanels(benchmark::State& state) {
     benchmark::DoNotOptimize(f.p.data());
   }
 }
-BENCHMARK(BM_SlammingStepOutsideTheWindowUnevenPanels)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SlammingStepOutsideTheWindowUnevenPanels)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // One update of the slamming animation (every section wet): the six panel
 // rows, the two surfaces, each section's contour points and values, the
@@ -142,8 +147,8 @@ void BM_SlammingAnimationUpdate(benchmark::State& state) {
   Fixture f(false, true);
   const SlammingStepState& st = slamming_step_state;
   for (auto _ : state) {
-    VTF_SLAM_UPDATE(0, st.vtf_unit, st.vtf_scratch_unit, f.opt.t, f.opt.GRAV, f.N, f.acc, 4, 6, f.motion.rot,
-                    f.disp, f.x0, f.y0, 0.0f, 0.0f);
+    VTF_SLAM_UPDATE(0, st.vtf_unit, st.vtf_scratch_unit, f.opt.t, f.opt.GRAV, f.N, f.acc, 4, 6,
+                    f.motion.rot, f.disp, f.x0, f.y0, 0.0f, 0.0f);
     state.PauseTiming();  // the files stay small
     if (!rt::is_open(st.vtf_unit)) state.SkipWithError("the animation file is not open");
     (void)rt::rewind_unit(st.vtf_unit);
@@ -169,7 +174,8 @@ void BM_ListDirectedNumbersOfTheUpdate(benchmark::State& state) {
       for (int32_t i = 1; i <= f.N; ++i) (void)rt::write_list(unit, f.p(i));
     for (int surface = 0; surface < 2; ++surface)
       for (const slam_section& s : d.slamsec)
-        for (int k = 0; k < 4; ++k) (void)rt::write_list(unit, s.snap.centre[0], s.snap.y(1), s.snap.zlow);
+        for (int k = 0; k < 4; ++k)
+          (void)rt::write_list(unit, s.snap.centre[0], s.snap.y(1), s.snap.zlow);
     for (const slam_section& s : d.slamsec) {
       for (int32_t k = 1; k <= s.snap.np; ++k) (void)rt::write_list(unit, k);
       for (int32_t k = 1; k <= s.snap.np; ++k)
@@ -177,7 +183,8 @@ void BM_ListDirectedNumbersOfTheUpdate(benchmark::State& state) {
       for (int32_t k = 1; k <= s.snap.np; ++k) (void)rt::write_list(unit, s.snap.cs(k));
       for (int32_t k = 1; k <= s.snap.np; ++k) (void)rt::write_list(unit, s.snap.psi(k));
     }
-    for (int k = 0; k < 4; ++k) (void)rt::write_list(unit, f.disp(4, 1), f.disp(4, 2), f.disp(4, 3));
+    for (int k = 0; k < 4; ++k)
+      (void)rt::write_list(unit, f.disp(4, 1), f.disp(4, 2), f.disp(4, 3));
     state.PauseTiming();
     (void)rt::rewind_unit(unit);
     state.ResumeTiming();

@@ -56,7 +56,9 @@ struct Model {
 
 // Bytes get_pgeo touches per panel: the two level vectors of a, b, c, d
 // (2 x 4 x 3 floats), the points, flag, elevation and the 23 results.
-size_t pgeo_bytes(int32_t N) { return size_t(N) * 4 * (24 + 6 + 2 + 23); }
+size_t pgeo_bytes(int32_t N) {
+  return size_t(N) * 4 * (24 + 6 + 2 + 23);
+}
 
 // A memcpy of n bytes, the yardstick of each benchmark.
 void copy_bytes(benchmark::State& state, size_t n) {
@@ -125,7 +127,9 @@ void BM_PanelModeSumsMemcpy(benchmark::State& state) {
 
 // One segment per panel along the waterline row of the sheet, both sides:
 // 2 (nbody / 40) or 2 (nbody / 100) segments, each reading two nodes.
-int32_t waterline_segments(int32_t nbody) { return 2 * nbody / (nbody >= 20000 ? 100 : 40); }
+int32_t waterline_segments(int32_t nbody) {
+  return 2 * nbody / (nbody >= 20000 ? 100 : 40);
+}
 
 void BM_UpdateWaterlineElevation(benchmark::State& state) {
   const int32_t nseg = waterline_segments(int32_t(state.range(0)));
@@ -183,10 +187,16 @@ void get_pgeo_case(benchmark::State& state, bool own_points) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pgeo_bytes(N)));
 }
 
-void BM_GetPgeo(benchmark::State& state) { get_pgeo_case(state, false); }
-void BM_GetPgeoOwnPoints(benchmark::State& state) { get_pgeo_case(state, true); }
+void BM_GetPgeo(benchmark::State& state) {
+  get_pgeo_case(state, false);
+}
+void BM_GetPgeoOwnPoints(benchmark::State& state) {
+  get_pgeo_case(state, true);
+}
 
-void BM_GetPgeoMemcpy(benchmark::State& state) { copy_bytes(state, pgeo_bytes(int32_t(state.range(0)))); }
+void BM_GetPgeoMemcpy(benchmark::State& state) {
+  copy_bytes(state, pgeo_bytes(int32_t(state.range(0))));
+}
 
 const std::vector<std::vector<int64_t>> sizes = {{2000, 20000}, {6, 18}};
 BENCHMARK(BM_UpdatePointCoordinates)->ArgsProduct(sizes)->UseRealTime();

@@ -36,7 +36,7 @@ double ms_since(Clock::time_point t0) {
 void BM_SolverStep(benchmark::State& st) {
   const int32_t n = static_cast<int32_t>(st.range(0));
   const std::vector<float> source = tavik::bench::system_matrix(n, 7);  // right-hand side operator
-  std::vector<float> lu = tavik::bench::system_matrix(n, 11);           // left-hand side, factorised once
+  std::vector<float> lu = tavik::bench::system_matrix(n, 11);  // left-hand side, factorised once
   std::vector<int32_t> ipvt(n);
   {
     const tavik::platform::BlasThreads blas;
@@ -58,8 +58,8 @@ void BM_SolverStep(benchmark::State& st) {
       t0 = Clock::now();
       {
         const tavik::platform::BlasThreads blas;
-        cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, source.data(), n, sigma.data(), 1, 0.0f,
-                    rhs.data(), 1);
+        cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, source.data(), n, sigma.data(), 1,
+                    0.0f, rhs.data(), 1);
         phi = rhs;
         LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, lu.data(), n, ipvt.data(), phi.data(), n);
       }
@@ -83,4 +83,6 @@ BENCHMARK(BM_SolverStep)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Us
 
 }  // namespace
 
-int main(int argc, char** argv) { return tavik::bench::run_as_the_programs(argc, argv); }
+int main(int argc, char** argv) {
+  return tavik::bench::run_as_the_programs(argc, argv);
+}

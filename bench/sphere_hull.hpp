@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "setup/setup_state.hpp"
 #include "../setup/tests/influence_test_support.hpp"
+#include "setup/setup_state.hpp"
 
 namespace tavik::bench {
 

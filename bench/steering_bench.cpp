@@ -32,10 +32,13 @@ void BM_TwoFoils(benchmark::State& state) {
   rs.NRS = 1, rs.MODEL(1) = 711, rs.MEMBER(1) = 2, rs.NRP(1) = 42;
   for (int32_t j = 1; j <= 2; ++j) {
     auto p = [&](int32_t k) -> float& { return rs.PAR(1, j, k); };
-    p(1) = 3, p(2) = 4e-4f, p(3) = 0.3f, p(4) = j == 1 ? 0.05f : -0.05f, p(5) = -0.03f, p(8) = 1, p(9) = 3;
-    p(13) = 1, p(14) = 0.1f, p(15) = 0.01f, p(16) = 1, p(17) = 0.7f, p(18) = 1, p(19) = 1, p(20) = 1, p(42) = 1;
+    p(1) = 3, p(2) = 4e-4f, p(3) = 0.3f, p(4) = j == 1 ? 0.05f : -0.05f, p(5) = -0.03f, p(8) = 1,
+    p(9) = 3;
+    p(13) = 1, p(14) = 0.1f, p(15) = 0.01f, p(16) = 1, p(17) = 0.7f, p(18) = 1, p(19) = 1,
+    p(20) = 1, p(42) = 1;
   }
-  rt::FArray<float, 2> sdis{rt::Bounds{0, 4}, 6}, vel{rt::Bounds{0, 4}, 6}, acc{rt::Bounds{0, 4}, 6};
+  rt::FArray<float, 2> sdis{rt::Bounds{0, 4}, 6}, vel{rt::Bounds{0, 4}, 6},
+      acc{rt::Bounds{0, 4}, 6};
   rt::FArray<float, 1> Fregs{6};
   sdis(4, 4) = 0.05f;
   RegulationState st;
@@ -59,7 +62,8 @@ void BM_TenFins(benchmark::State& state) {
   }
   vel(4, 4) = 0.01f;
   FinFlowContext c;
-  c.bx = &bx, c.by = &by, c.bz = &bz, c.sa = &sa, c.sb = &sb, c.xct = &xct, c.sdis = &sdis, c.vel = &vel;
+  c.bx = &bx, c.by = &by, c.bz = &bz, c.sa = &sa, c.sb = &sb, c.xct = &xct, c.sdis = &sdis,
+  c.vel = &vel;
   c.local_vel = &lv, c.local_disp = &ld, c.memory_s = &ms;
   c.mode_symmetry = {1, 2, 1, 2, 1, 2};
   const std::array<float, 9> T{1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -67,7 +71,8 @@ void BM_TenFins(benchmark::State& state) {
   std::vector<float> W(97);
   std::vector<std::string> labels(97);
   for (auto _ : state) {
-    for (int32_t j = 1; j <= n; ++j) fins_flow(c, 3, j, j % 2, 3.0f, 4e-4f, {0.01f, 0.5f, 0.2f, 0}, T, F, W.data(), labels.data());
+    for (int32_t j = 1; j <= n; ++j)
+      fins_flow(c, 3, j, j % 2, 3.0f, 4e-4f, {0.01f, 0.5f, 0.2f, 0}, T, F, W.data(), labels.data());
     benchmark::DoNotOptimize(F.data());
   }
 }
@@ -83,8 +88,10 @@ void BM_AdaptiveRudder(benchmark::State& state) {
   for (int i = 0; i < 50; ++i) {
     FIT_ROW& r = lmot.exp[static_cast<size_t>(i)];
     const float s = static_cast<float>(i);
-    r.rudder = 0.05f * std::sin(0.7f * s), r.yaw_pos = 0.02f * std::cos(0.3f * s), r.yaw_vel = 0.01f * std::sin(1.1f * s);
-    r.yaw_acc = 0.002f * r.rudder - 0.1f * r.yaw_vel, r.drift_acc = 0.001f * r.rudder + 0.01f * r.yaw_pos;
+    r.rudder = 0.05f * std::sin(0.7f * s), r.yaw_pos = 0.02f * std::cos(0.3f * s),
+    r.yaw_vel = 0.01f * std::sin(1.1f * s);
+    r.yaw_acc = 0.002f * r.rudder - 0.1f * r.yaw_vel,
+    r.drift_acc = 0.001f * r.rudder + 0.01f * r.yaw_pos;
   }
   lmot.cur = lmot.exp.back();
   lmot.cur.t_start = 0, lmot.cur.t_end = 1;

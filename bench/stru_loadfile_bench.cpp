@@ -117,10 +117,16 @@ void hull_cards(benchmark::State& state, bool formatted, bool with_file = false)
   });
 }
 
-void BM_HullCardsStream(benchmark::State& state) { hull_cards(state, false); }
-void BM_HullCardsFormatted(benchmark::State& state) { hull_cards(state, true); }
+void BM_HullCardsStream(benchmark::State& state) {
+  hull_cards(state, false);
+}
+void BM_HullCardsFormatted(benchmark::State& state) {
+  hull_cards(state, true);
+}
 // The same with the file's opening and close.
-void BM_HullCardsStreamWithItsFile(benchmark::State& state) { hull_cards(state, false, true); }
+void BM_HullCardsStreamWithItsFile(benchmark::State& state) {
+  hull_cards(state, false, true);
+}
 
 // The one-time gathering of the sides from the mapping arrays.
 void BM_HullSidesGathered(benchmark::State& state) {
@@ -157,8 +163,8 @@ void BM_PlainE16Lines(benchmark::State& state) {
     for (int32_t X = 1; X <= elements; ++X)
       for (int32_t k = 1; k <= sides_per_element; ++k) {
         const float value = a.PRESSURE_TD(m.IEMIN_ARR(k, X, 1, 1), 1);
-        const float rows[3][4] = {{1, 1, 0, 0}, {float(X), float(nodes), 0, 1},
-                                  {value, value, value, value}};
+        const float rows[3][4] = {
+            {1, 1, 0, 0}, {float(X), float(nodes), 0, 1}, {value, value, value, value}};
         for (const auto& r : rows) {
           line.assign(8, ' ');
           for (float x : r) rt::put_real_e(line, x, 16, 8);

@@ -29,10 +29,10 @@
 #include "platform/threads.hpp"
 #include "runtime/farray.hpp"
 #include "solve/waves/airy/airy_wave.hpp"
+#include "solve/waves/fields/swd_wave.hpp"
 #include "solve/waves/iwave_rec.hpp"
 #include "solve/waves/swd/hosm_swd_allocate.hpp"
 #include "solve/waves/swd/spectral_wave_data_allocate.hpp"
-#include "solve/waves/fields/swd_wave.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 
 namespace {
@@ -131,16 +131,28 @@ void evaluations(benchmark::State& state, int shp, int impl = 0) {
     benchmark::DoNotOptimize(sink);
   }
   state.counters["ns_per_point_component"] = benchmark::Counter(
-      static_cast<double>(npts) * components, benchmark::Counter::kIsIterationInvariantRate |
-                                                  benchmark::Counter::kInvert);
+      static_cast<double>(npts) * components,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_shape1(benchmark::State& s) { evaluations(s, 1); }
-void BM_shape2(benchmark::State& s) { evaluations(s, 2); }
-void BM_shape5(benchmark::State& s) { evaluations(s, 5); }
-void BM_shape4_impl1(benchmark::State& s) { evaluations(s, 4, 1); }
-void BM_shape4_impl2(benchmark::State& s) { evaluations(s, 4, 2); }
-void BM_shape6(benchmark::State& s) { evaluations(s, 6); }
+void BM_shape1(benchmark::State& s) {
+  evaluations(s, 1);
+}
+void BM_shape2(benchmark::State& s) {
+  evaluations(s, 2);
+}
+void BM_shape5(benchmark::State& s) {
+  evaluations(s, 5);
+}
+void BM_shape4_impl1(benchmark::State& s) {
+  evaluations(s, 4, 1);
+}
+void BM_shape4_impl2(benchmark::State& s) {
+  evaluations(s, 4, 2);
+}
+void BM_shape6(benchmark::State& s) {
+  evaluations(s, 6);
+}
 
 void BM_update_time(benchmark::State& state) {
   Field fld(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -229,12 +241,16 @@ void hosm_evaluations(benchmark::State& state, bool short_crested) {
   field.reset();
   std::filesystem::remove(path);
   state.counters["ns_per_point_component"] = benchmark::Counter(
-      static_cast<double>(npts) * (n + 1), benchmark::Counter::kIsIterationInvariantRate |
-                                               benchmark::Counter::kInvert);
+      static_cast<double>(npts) * (n + 1),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_hosm_1d(benchmark::State& s) { hosm_evaluations(s, false); }
-void BM_hosm_2d(benchmark::State& s) { hosm_evaluations(s, true); }
+void BM_hosm_1d(benchmark::State& s) {
+  hosm_evaluations(s, false);
+}
+void BM_hosm_2d(benchmark::State& s) {
+  hosm_evaluations(s, true);
+}
 
 // The anchor: the same five quantities of n Airy components in closed form
 // over infinite depth, one sine-cosine pair and one exponential per
@@ -271,8 +287,8 @@ void BM_hosm_airy_anchor(benchmark::State& state) {
     benchmark::DoNotOptimize(sink);
   }
   state.counters["ns_per_point_component"] = benchmark::Counter(
-      static_cast<double>(npts) * (n + 1), benchmark::Counter::kIsIterationInvariantRate |
-                                               benchmark::Counter::kInvert);
+      static_cast<double>(npts) * (n + 1),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_hosm_update_time(benchmark::State& state) {
@@ -554,7 +570,12 @@ BENCHMARK(BM_shape5)->ArgsProduct({{15, 63, 255}, {8000, 32000}})->UseRealTime()
 BENCHMARK(BM_shape4_impl1)->ArgsProduct({{16, 32}, {8000}})->UseRealTime();
 BENCHMARK(BM_shape4_impl2)->ArgsProduct({{16, 32}, {8000}})->UseRealTime();
 BENCHMARK(BM_shape6)->ArgsProduct({{16, 64, 256}, {8000, 32000}})->UseRealTime();
-BENCHMARK(BM_update_time)->Args({1, 256})->Args({2, 256})->Args({5, 255})->Args({6, 256})->UseRealTime();
+BENCHMARK(BM_update_time)
+    ->Args({1, 256})
+    ->Args({2, 256})
+    ->Args({5, 255})
+    ->Args({6, 256})
+    ->UseRealTime();
 BENCHMARK(BM_hosm_1d)->ArgsProduct({{16, 64, 256}, {8000, 32000}})->UseRealTime();
 BENCHMARK(BM_hosm_2d)->ArgsProduct({{15, 63, 255}, {8000, 32000}})->UseRealTime();
 BENCHMARK(BM_hosm_airy_anchor)->ArgsProduct({{16, 64, 256}, {8000, 32000}})->UseRealTime();

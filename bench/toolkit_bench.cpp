@@ -44,7 +44,8 @@ fs::path own_folder() {
 
 const fs::path& model_folder() {
   static const fs::path dir = [] {
-    if (const char* given = std::getenv("TAVIK_WIGLEY_MODEL"); given && *given) return fs::path(given);
+    if (const char* given = std::getenv("TAVIK_WIGLEY_MODEL"); given && *given)
+      return fs::path(given);
     fs::path d = own_folder();
     fs::create_directories(d);
     for (const char* f : {"defaults.inp", "wigley.pln"})
@@ -52,7 +53,8 @@ const fs::path& model_folder() {
                     fs::copy_options::overwrite_existing);
     const fs::path old = fs::current_path();
     fs::current_path(d);
-    const auto r = tavik::platform::run_program({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"});
+    const auto r =
+        tavik::platform::run_program({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"});
     fs::current_path(old);
     if (!r.started || r.exit_status != 0) return fs::path();
     return d;
@@ -71,7 +73,9 @@ int64_t card_lines() {
 
 // The scratch database's size: the high-water mark of MD-file 1 (packet
 // word 19 of its control packet), in words of 4 bytes.
-int64_t scratch_database_bytes() { return 4 * static_cast<int64_t>(W(19 * 1 + 1)); }
+int64_t scratch_database_bytes() {
+  return 4 * static_cast<int64_t>(W(19 * 1 + 1));
+}
 
 void fresh_toolkit() {
   toolkit_registry = ToolkitRegistry{};
@@ -129,8 +133,8 @@ void BM_LoadWigleyModel(benchmark::State& state) {
   state.counters["lines"] = static_cast<double>(lines);
   state.counters["qin_bytes"] = static_cast<double>(qin_bytes);
   state.counters["ns_per_line"] = benchmark::Counter(
-      static_cast<double>(lines) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                             benchmark::Counter::kInvert);
+      static_cast<double>(lines) * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LoadWigleyModel)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -73,8 +73,10 @@ class WigleyFolder {
     const std::string name = tag + std::to_string(steps);
     // The folder's journals are set up by setup.inp (whatever journals the
     // base run names: the head-seas run names those of the operator set-up).
-    s.insert(s.rfind('/'), "  FILEJOU = 'wigley'\n" + extra + "  TMAX = " + std::to_string(0.2 * steps) + "\n  FILEMOT = '" +
-                               name + ".mot'\n  FILEFRC = '" + name + ".frc'\n  DETFRC = '" + name + "'\n");
+    s.insert(s.rfind('/'), "  FILEJOU = 'wigley'\n" + extra +
+                               "  TMAX = " + std::to_string(0.2 * steps) + "\n  FILEMOT = '" +
+                               name + ".mot'\n  FILEFRC = '" + name + ".frc'\n  DETFRC = '" + name +
+                               "'\n");
     for (const auto& e : fs::directory_iterator(dir_))
       if (e.path().filename().string().rfind(name + ".", 0) == 0 ||
           e.path().filename().string().rfind(name + "_", 0) == 0)
@@ -83,7 +85,8 @@ class WigleyFolder {
     LoopTimes t;
     if (!in_dir({TAVIK_SOLVE_EXE, "/INPUT=" + name})) return t;
     std::ifstream lis(dir_ / (name + ".LIS"));
-    const std::string cpu_key = "simulation time", wall_key = "elapsed (wall-clock) time of the simulation";
+    const std::string cpu_key = "simulation time",
+                      wall_key = "elapsed (wall-clock) time of the simulation";
     for (std::string line; std::getline(lis, line);) {
       if (const size_t at = line.find(cpu_key); at != std::string::npos)
         t.cpu = std::stod(line.substr(at + cpu_key.size()));

@@ -78,10 +78,10 @@
 #include <omp.h>
 #include <suitesparse/umfpack.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -132,8 +132,10 @@ struct SparseSystem {
       col_start.push_back(static_cast<int>(row_index.size()));
     }
     const int n = nx * ny;
-    umfpack_di_symbolic(n, n, col_start.data(), row_index.data(), values.data(), &symbolic, nullptr, nullptr);
-    umfpack_di_numeric(col_start.data(), row_index.data(), values.data(), symbolic, &numeric, nullptr, nullptr);
+    umfpack_di_symbolic(n, n, col_start.data(), row_index.data(), values.data(), &symbolic, nullptr,
+                        nullptr);
+    umfpack_di_numeric(col_start.data(), row_index.data(), values.data(), symbolic, &numeric,
+                       nullptr, nullptr);
   }
   ~SparseSystem() {
     umfpack_di_free_numeric(&numeric);
@@ -142,7 +144,9 @@ struct SparseSystem {
   int size() const { return static_cast<int>(col_start.size()) - 1; }
 };
 
-double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+double ms_since(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
 
 // The restart state of a half body of n entries per part and six modes,
 // as the solver's array sizing allocates it, filled with non-zero values.
@@ -153,15 +157,18 @@ void size_restart_state(int32_t n) {
   tavik::solve::solver_dims.nmot = 6;
   const Bounds L4{0, 4}, L2{0, 2}, L12{1, 2};
   for (auto* h : {&s.potential_hist, &s.potential_hist_asym}) h->allocate(L4, n);
-  for (auto* h : {&s.potential_coef_hist, &s.normal_velocity_hist, &s.normal_velocity_coef_hist, &s.fs_wave_hist,
-                  &s.fs_wave_coef_hist, &s.potential_coef_hist_asym, &s.normal_velocity_hist_asym,
-                  &s.normal_velocity_coef_hist_asym, &s.fs_wave_hist_asym, &s.fs_wave_coef_hist_asym})
+  for (auto* h : {&s.potential_coef_hist, &s.normal_velocity_hist, &s.normal_velocity_coef_hist,
+                  &s.fs_wave_hist, &s.fs_wave_coef_hist, &s.potential_coef_hist_asym,
+                  &s.normal_velocity_hist_asym, &s.normal_velocity_coef_hist_asym,
+                  &s.fs_wave_hist_asym, &s.fs_wave_coef_hist_asym})
     h->allocate(L2, n);
   for (auto* h : {&s.fsc_contrib_hist, &s.fsc_contrib_hist_asym}) h->allocate(L12, n);
-  for (auto* h : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC, &s.body_acc_hist})
+  for (auto* h : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
+                  &s.body_acc_hist})
     h->allocate(L4, 6);
   s.pressure_state.allocate(2 * n);
-  for (auto* h : {&s.potential_hist, &s.potential_hist_asym, &s.potential_coef_hist, &s.fs_wave_hist, &s.SDIS})
+  for (auto* h : {&s.potential_hist, &s.potential_hist_asym, &s.potential_coef_hist,
+                  &s.fs_wave_hist, &s.SDIS})
     h->fill(0.25f);
 }
 
@@ -183,7 +190,8 @@ double save_time(const fs::path& dir, int32_t saves, std::uintmax_t& bytes) {
 // bytes an element (two read, one written), best of ten passes.
 double triad_bandwidth() {
   const int64_t n = int64_t{8} << 20;  // 64 MB of doubles an array
-  std::vector<double> a(static_cast<size_t>(n)), b(static_cast<size_t>(n), 1.0), c(static_cast<size_t>(n), 2.0);
+  std::vector<double> a(static_cast<size_t>(n)), b(static_cast<size_t>(n), 1.0),
+      c(static_cast<size_t>(n), 2.0);
   const double scalar = 3.0;
   const int threads = tavik::platform::loop_threads();
   double best = 1e30;
@@ -248,7 +256,8 @@ bool factorised_systems(int32_t n, std::vector<float> (&lu)[2], std::vector<int3
   for (int part = 0; part < 2; ++part) {
     lu[part] = tavik::bench::system_matrix(n, part == 0 ? 11 : 13);
     ipvt[part].assign(static_cast<size_t>(n), 0);
-    if (LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, lu[part].data(), n, ipvt[part].data()) != 0) return false;
+    if (LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, lu[part].data(), n, ipvt[part].data()) != 0)
+      return false;
   }
   return true;
 }
@@ -264,7 +273,8 @@ void BM_WigleyStep(benchmark::State& st) {
   const int32_t n = 1932;
   // One right-hand-side matrix (or solution operator) and one set of LU
   // factors per symmetry problem.
-  const std::vector<float> rmat[2] = {tavik::bench::system_matrix(n, 7), tavik::bench::system_matrix(n, 9)};
+  const std::vector<float> rmat[2] = {tavik::bench::system_matrix(n, 7),
+                                      tavik::bench::system_matrix(n, 9)};
   std::vector<float> lu[2];
   std::vector<int32_t> ipvt[2];
   if (!factorised_systems(n, lu, ipvt)) {
@@ -290,7 +300,8 @@ void BM_WigleyStep(benchmark::State& st) {
   }
   std::vector<double> fy(fs_system.size());
   const auto sparse_solves = [&] {  // kinematic and dynamic conditions, both problems
-    for (int s = 0; s < 4; ++s) tavik::solve::solve_with_factors(fs_factors, fb.data(), fx.data(), fy.data());
+    for (int s = 0; s < 4; ++s)
+      tavik::solve::solve_with_factors(fs_factors, fb.data(), fx.data(), fy.data());
   };
   CacheSweep sweep;
   const int reps = 50;
@@ -304,13 +315,14 @@ void BM_WigleyStep(benchmark::State& st) {
       for (int stage = 0; stage < 2; ++stage) {
         for (int s = 0; s < 4; ++s)
           umfpack_di_solve(UMFPACK_At, fs_system.col_start.data(), fs_system.row_index.data(),
-                           fs_system.values.data(), fx.data(), fb.data(), fs_system.numeric, control.data(),
-                           info.data());
+                           fs_system.values.data(), fx.data(), fb.data(), fs_system.numeric,
+                           control.data(), info.data());
         for (int part = 0; part < 2; ++part) {
-          cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, rmat[part].data(), n, b.data(), 1, 0.0f,
-                      x.data(), 1);
+          cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, rmat[part].data(), n, b.data(), 1,
+                      0.0f, x.data(), 1);
           if (infinvs > 0)
-            LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, lu[part].data(), n, ipvt[part].data(), x.data(), n);
+            LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, lu[part].data(), n, ipvt[part].data(),
+                                x.data(), n);
         }
       }
       ms.push_back(ms_since(t0));
@@ -339,11 +351,12 @@ void BM_WigleyStep(benchmark::State& st) {
         sparse_solves();
         if (!side_by_side || half < 1) {
           for (int part = 0; part < 2; ++part) {
-            cblas_sgemv(CblasColMajor, CblasTrans, n, n, 1.0f, rmat[part].data(), n, b.data(), 1, 0.0f,
-                        xs[part].data(), 1);
+            cblas_sgemv(CblasColMajor, CblasTrans, n, n, 1.0f, rmat[part].data(), n, b.data(), 1,
+                        0.0f, xs[part].data(), 1);
             if (infinvs > 0)
               tavik::solve::lu_substitution(lu_tiles[part], n, ipvt[part], xs[part], 0,
-                                            tavik::solve::lu_substitution_block, tavik::solve::LuStorage::tiles);
+                                            tavik::solve::lu_substitution_block,
+                                            tavik::solve::LuStorage::tiles);
           }
           continue;
         }
@@ -356,11 +369,13 @@ void BM_WigleyStep(benchmark::State& st) {
           // (A smaller region, under a thread limit, would leave the halves waiting.)
           if (omp_get_num_threads() == team && t < 2 * half) {
             const int part = t < half ? 0 : 1, s = t - part * half;
-            const int32_t first = std::min(n, groups * s / half * 64), last = std::min(n, groups * (s + 1) / half * 64);
+            const int32_t first = std::min(n, groups * s / half * 64),
+                          last = std::min(n, groups * (s + 1) / half * 64);
             float* y = infinvs > 0 ? shared[part].rhs().data() : xs[part].data();
             if (last > first)
               cblas_sgemv(CblasColMajor, CblasTrans, n, last - first, 1.0f,
-                          rmat[part].data() + static_cast<size_t>(first) * n, n, b.data(), 1, 0.0f, y + first, 1);
+                          rmat[part].data() + static_cast<size_t>(first) * n, n, b.data(), 1, 0.0f,
+                          y + first, 1);
             if (infinvs > 0) shared[part].run(s);
           }
         }
@@ -400,8 +415,8 @@ void BM_WigleyStep(benchmark::State& st) {
   };
 
   double step_wall_ms = 0.0, step_cpu_ms = 0.0, anchor_column_ms = 0.0, anchor_in_turn_ms = 0.0,
-         anchor_side_by_side_ms = 0.0, dense_ms = 0.0, sgemv_ms = 0.0, sgemv_trans_ms = 0.0, save_ms = 0.0,
-         triad_gbps = 0.0;
+         anchor_side_by_side_ms = 0.0, dense_ms = 0.0, sgemv_ms = 0.0, sgemv_trans_ms = 0.0,
+         save_ms = 0.0, triad_gbps = 0.0;
   std::uintmax_t restart_bytes = 0, run_restart_bytes = 0;
   for (auto _ : st) {
     const auto t1 = folder.run_times(25, member + "\n"), t2 = folder.run_times(125, member + "\n");
@@ -420,13 +435,15 @@ void BM_WigleyStep(benchmark::State& st) {
 
     const auto t0 = Clock::now();
     for (int r = 0; r < 8 * reps; ++r) {
-      cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, rmat[0].data(), n, b.data(), 1, 0.0f, x.data(), 1);
+      cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, rmat[0].data(), n, b.data(), 1, 0.0f,
+                  x.data(), 1);
       benchmark::DoNotOptimize(x.data());
     }
     sgemv_ms = ms_since(t0) / (8 * reps);
     const auto t3 = Clock::now();
     for (int r = 0; r < 8 * reps; ++r) {
-      cblas_sgemv(CblasColMajor, CblasTrans, n, n, 1.0f, rmat[0].data(), n, b.data(), 1, 0.0f, x.data(), 1);
+      cblas_sgemv(CblasColMajor, CblasTrans, n, n, 1.0f, rmat[0].data(), n, b.data(), 1, 0.0f,
+                  x.data(), 1);
       benchmark::DoNotOptimize(x.data());
     }
     sgemv_trans_ms = ms_since(t3) / (8 * reps);
@@ -496,9 +513,11 @@ void BM_WigleyStepThreads(benchmark::State& st) {
     return;
   }
   int32_t team = std::min(8, tavik::platform::cores_available());
-  if (const char* t = std::getenv("TAVIK_STEP_TEAM"); t != nullptr && std::atoi(t) > 0) team = std::atoi(t);
+  if (const char* t = std::getenv("TAVIK_STEP_TEAM"); t != nullptr && std::atoi(t) > 0)
+    team = std::atoi(t);
   int32_t reps = 5;
-  if (const char* r = std::getenv("TAVIK_STEP_REPS"); r != nullptr && std::atoi(r) > 0) reps = std::atoi(r);
+  if (const char* r = std::getenv("TAVIK_STEP_REPS"); r != nullptr && std::atoi(r) > 0)
+    reps = std::atoi(r);
   const std::string saved = std::getenv("OMP_NUM_THREADS") ? std::getenv("OMP_NUM_THREADS") : "";
   const double load_start = load_average();
   std::vector<double> one, many;
@@ -507,7 +526,8 @@ void BM_WigleyStepThreads(benchmark::State& st) {
       for (const int32_t threads : {1, team}) {
         // The programs the bench starts read the count at their start.
         setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
-        const auto t1 = folder.run_times(25, member, "threads"), t2 = folder.run_times(125, member, "threads");
+        const auto t1 = folder.run_times(25, member, "threads"),
+                   t2 = folder.run_times(125, member, "threads");
         if (t1.wall < 0.0 || t2.wall < 0.0) {
           st.SkipWithError("tavik_solve failed on the Wigley example");
           return;
@@ -542,7 +562,12 @@ void BM_WigleyStepThreads(benchmark::State& st) {
   st.counters["loadavg_start"] = load_start;
   st.counters["loadavg_end"] = load_average();
 }
-BENCHMARK(BM_WigleyStepThreads)->Arg(-1)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_WigleyStepThreads)
+    ->Arg(-1)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // The step of the Wigley hull at Froude number 0.3 (calm water, 0.2 s) with
 // one flexible mode free (the heave shape of solve/tests/heave_mode_file.hpp,
@@ -590,7 +615,8 @@ BENCHMARK(BM_WigleyFlexibleStep)->Iterations(1)->Unit(benchmark::kSecond)->UseRe
 // over it).
 void BM_LuSubstitution(benchmark::State& st) {
   const bool tiles = st.range(0) == 1;
-  const int32_t team = st.range(1) > 0 ? static_cast<int32_t>(st.range(1)) : tavik::platform::loop_threads();
+  const int32_t team =
+      st.range(1) > 0 ? static_cast<int32_t>(st.range(1)) : tavik::platform::loop_threads();
   const int32_t n = 1932;
   std::vector<float> lu[2];
   std::vector<int32_t> ipvt[2];
@@ -609,8 +635,9 @@ void BM_LuSubstitution(benchmark::State& st) {
     benchmark::DoNotOptimize(s);
     std::fill(x.begin(), x.end(), 1.0f);
     const auto t0 = Clock::now();
-    tavik::solve::lu_substitution(lu[parity], n, ipvt[parity], x, team, tavik::solve::lu_substitution_block,
-                                  tiles ? tavik::solve::LuStorage::tiles : tavik::solve::LuStorage::columns);
+    tavik::solve::lu_substitution(
+        lu[parity], n, ipvt[parity], x, team, tavik::solve::lu_substitution_block,
+        tiles ? tavik::solve::LuStorage::tiles : tavik::solve::LuStorage::columns);
     times.push_back(ms_since(t0));
     benchmark::DoNotOptimize(x.data());
     parity ^= 1;
@@ -621,8 +648,14 @@ void BM_LuSubstitution(benchmark::State& st) {
   st.counters["bandwidth_GBps"] = median > 0.0 ? 4.0 * n * n / (median * 1e-3) / 1e9 : 0.0;
   st.counters["threads"] = team;
 }
-BENCHMARK(BM_LuSubstitution)->ArgsProduct({{0, 1}, {1, 0}})->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LuSubstitution)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) { return tavik::bench::run_as_the_programs(argc, argv); }
+int main(int argc, char** argv) {
+  return tavik::bench::run_as_the_programs(argc, argv);
+}

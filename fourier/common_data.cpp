@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "fourier/fourier_records.hpp"
-#include "support/transforms/transforms.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
@@ -14,6 +13,7 @@
 #include "support/results/body_cards.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::fourier {
 

@@ -18,7 +18,6 @@
 #include "fourier/result_cards.hpp"
 #include "fourier/result_files.hpp"
 #include "fourier/result_tables.hpp"
-#include "support/transforms/transforms.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "support/run/banner.hpp"
@@ -27,6 +26,7 @@
 #include "support/run/file_open.hpp"
 #include "support/run/named_values.hpp"
 #include "support/run/run_startup.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::fourier {
 

@@ -9,7 +9,6 @@
 
 #include "fourier/fourier_main.hpp"
 #include "fourier/fourier_records.hpp"
-#include "support/transforms/transforms.hpp"
 #include "input/numerical_utils.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
@@ -22,6 +21,7 @@
 #include "support/results/result_files.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::fourier {
 
@@ -129,7 +129,8 @@ void identity_cards(Interface f) {
   int32_t nchar = 0, nwords = 0;
   support::TXPK73(title, nchar, words, nwords, 1);
   std::vector<float> rec = {real(5 + nwords), 1, 0, 1, 72};
-  for (int32_t k = 0; k < nwords; ++k) rec.push_back(std::bit_cast<float>(words[static_cast<size_t>(k)]));
+  for (int32_t k = 0; k < nwords; ++k)
+    rec.push_back(std::bit_cast<float>(words[static_cast<size_t>(k)]));
   card(f, "TEXT", rec);
 }
 
@@ -152,12 +153,14 @@ void body_card(Interface f, float body) {
 
 // "WDRESREF" for every heading and frequency of the file's list; every
 // step-th frequency of a forced-oscillation list (one frequency per mode).
-void result_references(Interface f, const rt::FArray<float, 1>& freqs, int32_t nfreqs, int32_t step) {
+void result_references(Interface f, const rt::FArray<float, 1>& freqs, int32_t nfreqs,
+                       int32_t step) {
   const FourierArrays& a = fourier_arrays;
   int32_t n = 0;
   for (int32_t h = 1; h <= fourier_scalars.nheadings; ++h)
     for (int32_t j = 1; j <= nfreqs / step; ++j)
-      card(f, "WDRESREF", {real(++n), 1, 2, 1, real(h), a.headings(h), 2, real(j), freqs(j * step)});
+      card(f, "WDRESREF",
+           {real(++n), 1, 2, 1, real(h), a.headings(h), 2, real(j), freqs(j * step)});
 }
 
 // The cut counts of the three groups and the sections declared.
@@ -191,8 +194,9 @@ void section_cards(Interface f) {
     const rt::FArray<float, 2>& c = cut_points(g);
     const float ux = g == 1 ? 1.0f : 0.0f, uy = g == 2 ? 1.0f : 0.0f, uz = g == 3 ? 1.0f : 0.0f;
     for (int32_t m = 1; m <= sec.K[static_cast<size_t>(g - 1)]; ++m)
-      card(f, "WSECTION", {1, real(++number), 1, real(100 * g + m), c(1, m), c(2, m), c(3, m), ux,
-                           uy, uz, c(1, m), c(2, m), c(3, m)});
+      card(f, "WSECTION",
+           {1, real(++number), 1, real(100 * g + m), c(1, m), c(2, m), c(3, m), ux, uy, uz, c(1, m),
+            c(2, m), c(3, m)});
   }
 }
 
@@ -201,7 +205,8 @@ void fluid_kinematics_points(Interface f) {
   const FourierDataset& d = first_run();
   int32_t n = 0;
   for (int32_t k = 1; k <= s.common_nwelev; ++k) {
-    const std::array<float, 3> p = body_point(d.wel_points(1, k), d.wel_points(2, k), d.wel_points(3, k));
+    const std::array<float, 3> p =
+        body_point(d.wel_points(1, k), d.wel_points(2, k), d.wel_points(3, k));
     card(f, "WFKPOINT", {real(++n), p[0], p[1], 0.0f});
   }
   for (int32_t k = 1; k <= s.common_noffbody; ++k) {
@@ -223,7 +228,8 @@ void relative_motion_points(Interface f) {
   pointer_table(f, "W1RELMOT", {s.nspeeds, s.nheadings * s.NFREQS, s.common_nrelmot});
   const std::array<float, 3> r = reference_point();
   for (int32_t n = 1; n <= s.common_nrelmot; ++n) {
-    const std::array<float, 3> p = body_point(d.rel_points(1, n), d.rel_points(2, n), d.rel_points(3, n));
+    const std::array<float, 3> p =
+        body_point(d.rel_points(1, n), d.rel_points(2, n), d.rel_points(3, n));
     card(f, "WRMPOINT", {1, real(n), (p[0] - r[0]) * SL, (p[1] - r[1]) * SL, (p[2] - r[2]) * SL});
   }
 }
@@ -233,9 +239,18 @@ void selected_panel_cards(Interface f) {
   const FourierDataset& d = first_run();
   const float SL = s.LENGTH_SCALE;
   for (int32_t i = 1; i <= s.common_npress && i <= d.npres_points; ++i) {
-    std::vector<float> rec = {25.0f, 1, real(i), 1, d.pres_area(i) * SL * SL, real(d.pres_panel(i)), 1,
-                              d.pres_centroid(1, i) * SL, d.pres_centroid(2, i) * SL,
-                              d.pres_centroid(3, i) * SL, d.pres_normal(1, i), d.pres_normal(2, i),
+    std::vector<float> rec = {25.0f,
+                              1,
+                              real(i),
+                              1,
+                              d.pres_area(i) * SL * SL,
+                              real(d.pres_panel(i)),
+                              1,
+                              d.pres_centroid(1, i) * SL,
+                              d.pres_centroid(2, i) * SL,
+                              d.pres_centroid(3, i) * SL,
+                              d.pres_normal(1, i),
+                              d.pres_normal(2, i),
                               d.pres_normal(3, i)};
     for (int32_t c = 1; c <= 3; ++c)
       for (int32_t k = 1; k <= 4; ++k) rec.push_back(d.pres_corners(k, c, i) * SL);
@@ -402,8 +417,9 @@ void result_cards_of_frequency(int32_t s, int32_t r, int32_t kind, const Selecti
       card(f, "W1PANPRE", rec);
     }
   if (sc.INFWADD > 0 && a.drift_force.allocated())
-    card(f, "W2HDRIFT", {real(s), real(r), a.drift_force(c.c1, 1), a.drift_force(c.c1, 2),
-                         a.drift_force(c.c1, 6)});
+    card(
+        f, "W2HDRIFT",
+        {real(s), real(r), a.drift_force(c.c1, 1), a.drift_force(c.c1, 2), a.drift_force(c.c1, 6)});
 }
 
 // The added-mass, damping, mass and restoring matrices of a forced group.
@@ -433,10 +449,12 @@ void matrix_cards(int32_t n, const std::array<int32_t, 6>& mode_start) {
     }
   }
   const std::array<float, 3> r = reference_point();
-  for (const rt::FArray<float, 2>* source : {&first_run().mass_matrix, &first_run().restoring_matrix}) {
+  for (const rt::FArray<float, 2>* source :
+       {&first_run().mass_matrix, &first_run().restoring_matrix}) {
     std::array<float, 36> M{};
     for (int32_t k = 1; k <= 6; ++k)
-      for (int32_t i = 1; i <= 6; ++i) M[static_cast<size_t>((i - 1) + 6 * (k - 1))] = (*source)(i, k);
+      for (int32_t i = 1; i <= 6; ++i)
+        M[static_cast<size_t>((i - 1) + 6 * (k - 1))] = (*source)(i, k);
     int32_t status = 0;
     transfer_matrix_to_point(r[0], r[1], r[2], 0.0f, 0.0f, 0.0f, M.data(), status);
     if (status != 0) stop_card_failure(f);
@@ -478,8 +496,8 @@ void load_cards_of_frequency(int32_t s, int32_t r, int32_t kind, const Selection
 
 // The frequency walk both writers share.
 template <typename CardsOfFrequency>
-void walk_output_frequencies(const rt::FArray<float, 1>& freqs, int32_t nout, int32_t n,
-                             int32_t R, CardsOfFrequency cards_of_frequency) {
+void walk_output_frequencies(const rt::FArray<float, 1>& freqs, int32_t nout, int32_t n, int32_t R,
+                             CardsOfFrequency cards_of_frequency) {
   if (n < 1) return;
   const bool linear = first_run().ILIN == 0;
   std::vector<int32_t> matched;
@@ -573,7 +591,8 @@ void grfinit(const std::string& run_name) {
   identity_cards(f);
   global_definition(f, 1.0f, 1.0f);
   for (int32_t k = 1; k <= s.nspeeds; ++k)
-    card(f, "WBODCON", {real(k), 1, 1, 1, real(k), -speed_groups[static_cast<size_t>(k - 1)].speed});
+    card(f, "WBODCON",
+         {real(k), 1, 1, 1, real(k), -speed_groups[static_cast<size_t>(k - 1)].speed});
   body_card(f, 1.0f);
   const std::array<float, 3> r = reference_point();
   card(f, "WMRPOINT", {1, r[0] * SL, r[1] * SL, r[2] * SL});
@@ -613,13 +632,15 @@ void grfinit_load(const std::string& load_stem, int32_t& status) {
          {real(k), 1, 1, 1, real(k), -speed_groups[static_cast<size_t>(k - 1)].speed * SL});
     body_card(f, real(k));
     for (int32_t n = 1; n <= s.common_nptforce && n <= d.nptforce_points; ++n) {
-      std::array<float, 3> p = {d.ptforce_points(1, n), d.ptforce_points(2, n), d.ptforce_points(3, n)};
+      std::array<float, 3> p = {d.ptforce_points(1, n), d.ptforce_points(2, n),
+                                d.ptforce_points(3, n)};
       if (n <= d.nptforce_points - 2) p = body_point(p[0], p[1], p[2]);
       card(f, "W1POINT", {real(k), real(n), 1, p[0], p[1], p[2], 0});
     }
     for (int32_t n = 1; n <= s.common_ndllforce && n <= d.ndll_forces; ++n)
-      card(f, "W1POINT", {real(k), real(n), 1, d.dll_points(1, n), d.dll_points(2, n),
-                          d.dll_points(3, n), real(d.dll_flags(n))});
+      card(f, "W1POINT",
+           {real(k), real(n), 1, d.dll_points(1, n), d.dll_points(2, n), d.dll_points(3, n),
+            real(d.dll_flags(n))});
   }
   result_references(f, fourier_arrays.outfreqs_load, s.NFREQS_LOAD, 1);
 
@@ -660,10 +681,9 @@ void write_load_cards(int32_t ispeed, int32_t& card_counter, int32_t nentries, i
   if (!interface_files.load_open) return;
   const FourierScalars& s = fourier_scalars;
   select_file(Interface::load);
-  walk_output_frequencies(fourier_arrays.outfreqs_load, s.NFREQS_LOAD, nentries, card_counter,
-                          [&](int32_t r, const Selection& sel) {
-                            load_cards_of_frequency(ispeed, r, run_kind, sel);
-                          });
+  walk_output_frequencies(
+      fourier_arrays.outfreqs_load, s.NFREQS_LOAD, nentries, card_counter,
+      [&](int32_t r, const Selection& sel) { load_cards_of_frequency(ispeed, r, run_kind, sel); });
   card_counter += s.NFREQS_LOAD;
 }
 

@@ -128,15 +128,19 @@ void relative_motion_tables(const RowContext& rc, float D) {
   const FourierArrays& a = fourier_arrays;
   const Points p{fourier_scalars.common_nrelmot, &fourier_datasets[0].rel_points};
   const int32_t u = relout_unit;
-  steady_table(u, {7, 70, blanks(22) + "STEADY RELATIVE MOTION",
-                   blanks(20) + "X            Y           Z          Speed      Motion",
-                   blanks(20) + "L            L           L           L/T         L"},
+  steady_table(u,
+               {7, 70, blanks(22) + "STEADY RELATIVE MOTION",
+                blanks(20) + "X            Y           Z          Speed      Motion",
+                blanks(20) + "L            L           L           L/T         L"},
                p, r1, "(F10.3)", rc.speed,
                [&](int32_t k) { return steady_value("(F12.3)", a.relmot_mean, k, D); });
   unsteady_table(
-      u, {7, 87, blanks(26) + "UNSTEADY RELATIVE MOTIONS       ",
-          blanks(14) + " X            Y             Z        Speed   Heading Period    |Relmot|  <Relmot",
-          blanks(14) + " L            L             L         L/T     deg      T        L/L       deg"},
+      u,
+      {7, 87, blanks(26) + "UNSTEADY RELATIVE MOTIONS       ",
+       blanks(14) +
+           " X            Y             Z        Speed   Heading Period    |Relmot|  <Relmot",
+       blanks(14) +
+           " L            L             L         L/T     deg      T        L/L       deg"},
       p, r2, rc, a.relmot_res, [](int32_t k) { return k; },
       [&](float period, int32_t, int32_t) {
         return rt::format("(F8.3,I6,4X,ES9.3,1X)", rc.speed, rc.heading_deg, period);
@@ -149,15 +153,17 @@ void wave_elevation_tables(const RowContext& rc, float D) {
   const FourierArrays& a = fourier_arrays;
   const Points p{fourier_scalars.common_nwelev, &fourier_datasets[0].wel_points};
   const int32_t u = welout_unit;
-  steady_table(u, {7, 68, blanks(22) + "STEADY WAVE ELEVATION",
-                   blanks(20) + "X            Y           Z             Speed   Motion",
-                   blanks(20) + "L            L           L              L/T      L"},
+  steady_table(u,
+               {7, 68, blanks(22) + "STEADY WAVE ELEVATION",
+                blanks(20) + "X            Y           Z             Speed   Motion",
+                blanks(20) + "L            L           L              L/T      L"},
                p, r1, "(F12.3)", rc.speed,
                [&](int32_t k) { return steady_value("(F10.3)", a.welev_mean, 2 * k, D); });
   unsteady_table(
-      u, {7, 85, blanks(26) + "UNSTEADY WAVE ELEVATIONS       ",
-          blanks(14) + " X            Y           Z        Speed   Heading Period  |Welmot|  <Welmot",
-          blanks(14) + " L            L           L         L/T      deg      T      L/L       deg"},
+      u,
+      {7, 85, blanks(26) + "UNSTEADY WAVE ELEVATIONS       ",
+       blanks(14) + " X            Y           Z        Speed   Heading Period  |Welmot|  <Welmot",
+       blanks(14) + " L            L           L         L/T      deg      T      L/L       deg"},
       p, r2, rc, a.welev_res, [](int32_t k) { return 2 * k; },
       [&](float period, int32_t, int32_t) {
         return rt::format("(F8.3,I6,2X,ES9.3)", rc.speed, rc.heading_deg, period);
@@ -191,16 +197,19 @@ void fluid_kinematics_tables(const RowContext& rc, float D) {
        "UNSTEADY FLUID KINEMATICS  Z     ", "|OffVELz|  <OffVELz"},
   };
   for (const Part& q : parts)
-    steady_table(u, {7, 72, blanks(22) + q.steady_title, blanks(20) + q.steady_heading,
-                     blanks(20) + q.steady_units},
+    steady_table(u,
+                 {7, 72, blanks(22) + q.steady_title, blanks(20) + q.steady_heading,
+                  blanks(20) + q.steady_units},
                  p, r1, "(F12.3)", rc.speed, [&](int32_t k) {
                    return steady_value("(F10.3)", a.offbody_mean, 4 * k - q.offset, D);
                  });
   for (const Part& q : parts) {
     unsteady_table(
-        u, {7, 87, blanks(26) + q.unsteady_title,
-            blanks(14) + " X             Y            Z        Speed  Heading Period  " + q.label,
-            blanks(14) + " L             L            L         L/T     deg      T      L/L       deg"},
+        u,
+        {7, 87, blanks(26) + q.unsteady_title,
+         blanks(14) + " X             Y            Z        Speed  Heading Period  " + q.label,
+         blanks(14) +
+             " L             L            L         L/T     deg      T      L/L       deg"},
         p, r2, rc, a.offbody_res, [&](int32_t k) { return 4 * k - q.offset; },
         [&](float period, int32_t, int32_t) {
           return rt::format("(F8.3,I6,F9.3)", rc.speed, rc.heading_deg, period);
@@ -215,18 +224,22 @@ void pressure_tables(const RowContext& rc, float D) {
   const FourierDataset& first = fourier_datasets[0];
   const Points p{fourier_scalars.common_npress, &first.pres_points};
   const int32_t u = prout_unit;
-  steady_table(u, {7, 65, blanks(22) + "STEADY PRESSURE          ",
-                   blanks(20) + "X             Y           Z        Speed    Pressure ",
-                   blanks(20) + "L             L           L         L/T      M/LT2"},
+  steady_table(u,
+               {7, 65, blanks(22) + "STEADY PRESSURE          ",
+                blanks(20) + "X             Y           Z        Speed    Pressure ",
+                blanks(20) + "L             L           L         L/T      M/LT2"},
                p, r1, "(F8.3)", rc.speed,
                [&](int32_t k) { return steady_value("(ES12.3)", a.prpoint_mean, k, D); });
   const bool forced = first.run_kind == 1 && a.entry_mode.allocated();
   const std::string title = blanks(26) + "UNSTEADY PRESSURES              ";
   if (!forced) {
     unsteady_table(
-        u, {7, 87, title,
-            blanks(16) + " X            Y           Z        Speed  Heading Period   |Pressure|  <Press",
-            blanks(16) + " L            L           L         L/T     deg      T       M/L2T2      deg"},
+        u,
+        {7, 87, title,
+         blanks(16) +
+             " X            Y           Z        Speed  Heading Period   |Pressure|  <Press",
+         blanks(16) +
+             " L            L           L         L/T     deg      T       M/L2T2      deg"},
         p, r2, rc, a.prpoint_res, [](int32_t k) { return k; },
         [&](float period, int32_t, int32_t) {
           return rt::format("(F8.3,I6,2X,ES9.3,2X)", rc.speed, rc.heading_deg, period);
@@ -236,9 +249,12 @@ void pressure_tables(const RowContext& rc, float D) {
     return;
   }
   unsteady_table(
-      u, {7, 93, title,
-          blanks(16) + " X            Y           Z        Speed  Heading Period imode |Pressure|  <Press",
-          blanks(16) + " L            L           L         L/T     deg      T            M/L2T2      deg"},
+      u,
+      {7, 93, title,
+       blanks(16) +
+           " X            Y           Z        Speed  Heading Period imode |Pressure|  <Press",
+       blanks(16) +
+           " L            L           L         L/T     deg      T            M/L2T2      deg"},
       p, r2, rc, a.prpoint_res, [](int32_t k) { return k; },
       [&](float period, int32_t col, int32_t) {
         return rt::format("(F8.3,I6,2X,ES9.3,2X,I3,2X)", rc.speed, rc.heading_deg, period,
@@ -253,9 +269,10 @@ void point_force_tables(const RowContext& rc, float D) {
   const Points p{fourier_scalars.common_nptforce, &fourier_datasets[0].ptforce_points};
   const int32_t u = ptfor_unit;
   constexpr const char* steady_point = "(14X,E10.3,E10.3,E10.3)";
-  steady_table(u, {7, 60, blanks(22) + "POINT FORCES             ",
-                   blanks(20) + "X        Y        Z        Speed         Force  ",
-                   blanks(20) + "L        L        L         L/T         ML/T2"},
+  steady_table(u,
+               {7, 60, blanks(22) + "POINT FORCES             ",
+                blanks(20) + "X        Y        Z        Speed         Force  ",
+                blanks(20) + "L        L        L         L/T         ML/T2"},
                p, steady_point, "(F8.2)", rc.speed, [&](int32_t k) {
                  return rt::format("(3E17.5)", a.ptforce_mean(3 * k - 2) / D,
                                    a.ptforce_mean(3 * k - 1) / D, a.ptforce_mean(3 * k) / D);
@@ -264,9 +281,10 @@ void point_force_tables(const RowContext& rc, float D) {
                            "POINT FORCE - Z-DIRECTION       "};
   for (int32_t c = 1; c <= 3; ++c)
     unsteady_table(
-        u, {7, 77, blanks(26) + titles[c - 1],
-            blanks(16) + " X        Y        Z      Speed Heading Period   |Force|    <Relmot",
-            blanks(16) + " L        L        L       L/T    deg      T      ML/T2        deg"},
+        u,
+        {7, 77, blanks(26) + titles[c - 1],
+         blanks(16) + " X        Y        Z      Speed Heading Period   |Force|    <Relmot",
+         blanks(16) + " L        L        L       L/T    deg      T      ML/T2        deg"},
         p, "(10X,E10.3,E10.3,E10.3)", rc, a.ptforce_res, [c](int32_t k) { return 3 * k - 3 + c; },
         [&](float period, int32_t, int32_t) {
           return rt::format("(F8.3,I6,2X,E9.3)", rc.speed, rc.heading_deg, period);
@@ -283,11 +301,18 @@ void library_force_tables(const RowContext& rc, float D) {
   for (int32_t part = 0; part < 2; ++part) {
     const bool moments = part == 1;
     steady_table(
-        u, {2, 93, blanks(22) + (moments ? "STEADY DLL MOMENTS            " : "STEADY DLL FORCES             "),
-            blanks(11) + (moments ? "X        Y        Z      Speed       MOMENT-X         MOMENT-Y       MOMENT-Z  "
-                                  : "X        Y        Z      Speed        Force-X         Force-Y        Force-Z  "),
-            blanks(11) + (moments ? "L        L        L       L/T        ML2/T2           ML2/T2         ML2/T2"
-                                  : "L        L        L       L/T         ML/T2           ML/T2          ML/T2")},
+        u,
+        {2, 93,
+         blanks(22) +
+             (moments ? "STEADY DLL MOMENTS            " : "STEADY DLL FORCES             "),
+         blanks(11) + (moments ? "X        Y        Z      Speed       MOMENT-X         MOMENT-Y   "
+                                 "    MOMENT-Z  "
+                               : "X        Y        Z      Speed        Force-X         Force-Y    "
+                                 "    Force-Z  "),
+         blanks(11) +
+             (moments
+                  ? "L        L        L       L/T        ML2/T2           ML2/T2         ML2/T2"
+                  : "L        L        L       L/T         ML/T2           ML/T2          ML/T2")},
         p, point_form, "(F8.2)", rc.speed, [&](int32_t k) {
           const int32_t b = 6 * k - (moments ? 2 : 5);
           return rt::format("(3E17.5)", a.dllforce_mean(b) / D, a.dllforce_mean(b + 1) / D,
@@ -300,11 +325,14 @@ void library_force_tables(const RowContext& rc, float D) {
     const std::string title = std::string(moment ? "DLL MOMENT - " : "DLL FORCE - ") +
                               axes[(c - 1) % 3] + "-DIRECTION       ";
     unsteady_table(
-        u, {2, 77, blanks(21) + title,
-            blanks(11) + (moment ? " X        Y        Z    Speed Heading Period   |MOMENT|    <MOMDLL"
-                                 : " X        Y        Z    Speed Heading Period   |Force|    <ForDLL"),
-            blanks(11) + (moment ? " L        L        L     L/T    deg      T      ML2/T2        deg"
-                                 : " L        L        L     L/T    deg      T      ML/T2        deg")},
+        u,
+        {2, 77, blanks(21) + title,
+         blanks(11) + (moment
+                           ? " X        Y        Z    Speed Heading Period   |MOMENT|    <MOMDLL"
+                           : " X        Y        Z    Speed Heading Period   |Force|    <ForDLL"),
+         blanks(11) + (moment
+                           ? " L        L        L     L/T    deg      T      ML2/T2        deg"
+                           : " L        L        L     L/T    deg      T      ML/T2        deg")},
         p, point_form, rc, a.dllforce_res, [c](int32_t k) { return 6 * k - 6 + c; },
         [&](float period, int32_t, int32_t) {
           return rt::format("(F8.3,I6,2X,E9.3)", rc.speed, rc.heading_deg, period);
@@ -347,9 +375,12 @@ void steady_loads(int32_t u, float speed, const rt::FArray<float, 3>& M) {
 void unsteady_loads(int32_t u, const RowContext& rc, const rt::FArray<complex_f, 4>& L) {
   const FourierArrays& a = fourier_arrays;
   const CutGroups cg = cut_groups();
-  header(u, {7, 95, blanks(26) + "UNSTEADY GLOBAL STRUCTURAL LOADS",
-             blanks(8) + "CUT.DIR      X           Y           Z            Speed   Heading Period      |Load|   <Load",
-             blanks(20) + " L           L           L             L/T     deg      T       M/T2:ML/T2   deg"});
+  header(u,
+         {7, 95, blanks(26) + "UNSTEADY GLOBAL STRUCTURAL LOADS",
+          blanks(8) + "CUT.DIR      X           Y           Z            Speed   Heading Period    "
+                      "  |Load|   <Load",
+          blanks(20) +
+              " L           L           L             L/T     deg      T       M/T2:ML/T2   deg"});
   for (int32_t g = 1; g <= 3; ++g) {
     const int32_t K = cg.K[static_cast<size_t>(g - 1)];
     if (K <= 0) continue;
@@ -401,8 +432,10 @@ void radiation_pressures(int32_t n) {
     line(u, r);
     line(u, blanks(26) + "Hydrodynamic PRESSURES              ");
     line(u, r);
-    line(u, blanks(10) +
-                " Period   Imode      M        PanelID       |Pressure|  <Press       REAL       IMAG");
+    line(
+        u,
+        blanks(10) +
+            " Period   Imode      M        PanelID       |Pressure|  <Press       REAL       IMAG");
     line(u, r);
     for (int32_t i = 1; i <= n; ++i) {
       const int32_t q = a.entry_column(i), m = a.entry_mode(q);
@@ -494,15 +527,13 @@ void print_result_tables(int32_t nentries, int32_t ispeed, float heading, int32_
   };
   if (on(s.common_nrelmot, a.relmot_res.allocated(), relout_unit)) relative_motion_tables(rc, D);
   if (on(s.common_nwelev, a.welev_res.allocated(), welout_unit)) wave_elevation_tables(rc, D);
-  if (on(s.common_noffbody, a.offbody_res.allocated(), offout_unit))
-    fluid_kinematics_tables(rc, D);
+  if (on(s.common_noffbody, a.offbody_res.allocated(), offout_unit)) fluid_kinematics_tables(rc, D);
   if (on(s.common_npress, a.prpoint_res.allocated(), prout_unit)) pressure_tables(rc, D);
   if (s.common_ncuts > 0 && a.gload_mean.allocated() && a.gload_res.allocated() &&
       result_files.is_open(ldout_unit))
     sectional_load_tables(rc, D);
   if (on(s.common_nptforce, a.ptforce_res.allocated(), ptfor_unit)) point_force_tables(rc, D);
-  if (on(s.common_ndllforce, a.dllforce_res.allocated(), dllout_unit))
-    library_force_tables(rc, D);
+  if (on(s.common_ndllforce, a.dllforce_res.allocated(), dllout_unit)) library_force_tables(rc, D);
   if (s.npanels > 0 && s.WRITE5PFILE && first.run_kind == 1 && a.panel_res.allocated() &&
       a.entry_mode.allocated())
     radiation_pressures(nentries);

@@ -30,7 +30,9 @@ F3 fcorner(const rt::FArray<float, 2>& pc, int64_t l, int k) {
   k = (k - 1) % 4 + 1;
   return {pc(k, l), pc(4 + k, l), pc(8 + k, l)};
 }
-float fdist(F3 a, F3 b) { return norm(a - b); }
+float fdist(F3 a, F3 b) {
+  return norm(a - b);
+}
 
 [[noreturn]] void record_error(int32_t unit, const char* what, int32_t ip, const pancon& r) {
   rt::write_list(unit, "ERROR: Error detected in FIND_CONNECTIVITY");

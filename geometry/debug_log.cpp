@@ -16,7 +16,8 @@ void debug_log_write_failed() {
 void debug_array_trace(std::string_view label, std::span<const float> values) {
   // Format reversion puts every further 100 values on a record of their own.
   const std::string text = rt::fixed(label, 20);
-  if (!rt::write_fmt(debug_log_unit, "(A20,100F14.7:/(100F14.7))", text, values).ok()) debug_log_write_failed();
+  if (!rt::write_fmt(debug_log_unit, "(A20,100F14.7:/(100F14.7))", text, values).ok())
+    debug_log_write_failed();
 }
 
 }  // namespace tavik::geometry

@@ -21,8 +21,8 @@ class DryFile {
 
   // "ERROR: ..." naming the routine and the file, one detail line, the stop.
   [[noreturn]] void fail(const std::string& detail) const {
-    (void)rt::write_list(o_.listing_unit, "ERROR: Error detected in READRYGEO, dry-geometry file " +
-                                              name_ + ":");
+    (void)rt::write_list(o_.listing_unit,
+                         "ERROR: Error detected in READRYGEO, dry-geometry file " + name_ + ":");
     (void)rt::write_list(o_.listing_unit, detail);
     (void)rt::close_unit(o_.unit);
     support::error_stop();
@@ -37,8 +37,9 @@ class DryFile {
   void read(const char* what, A&&... items) const {
     const rt::IoStatus s = rt::read_list(o_.unit, std::forward<A>(items)...);
     if (s.ok()) return;
-    fail(std::string(s.end_of_file() ? "The file ends inside " : "A value that cannot be read in ") +
-         what + ".");
+    fail(
+        std::string(s.end_of_file() ? "The file ends inside " : "A value that cannot be read in ") +
+        what + ".");
   }
 
  private:
@@ -74,9 +75,9 @@ DryHeader read_header(const DryFile& f, const DryGeometryOptions& o, const Solve
              int64_t{c.nbody} + h.npan_dry);
   if (o.ILIN != 0) {
     const int64_t positions = int64_t{c.nslot} + h.npan_dry;
-    check_room(f, "The position table", std::min({pa.xct.extent(2), pa.panel_moments.extent(2),
-                                                  pa.mode_normal.extent(2),
-                                                  pa.body_flag.extent(1)}),
+    check_room(f, "The position table",
+               std::min({pa.xct.extent(2), pa.panel_moments.extent(2), pa.mode_normal.extent(2),
+                         pa.body_flag.extent(1)}),
                positions);
     if (pa.mode_normal.extent(1) < 6) f.fail("The generalized normals hold fewer than 6 modes.");
     if (o.INCLUDE_GREENWATER)
@@ -180,7 +181,9 @@ void dry_panel_geometry(const Corners& c, float side_tol, int64_t k, PANEL_ARRAY
   pa.mode_normal(6, k) = x * normal[1] - y * normal[0];
 }
 
-bool near(float a, float b) { return std::fabs(a - b) <= 0.001f * std::max(std::fabs(a), std::fabs(b)); }
+bool near(float a, float b) {
+  return std::fabs(a - b) <= 0.001f * std::max(std::fabs(a), std::fabs(b));
+}
 bool near_negative(float a, float b) {
   return std::fabs(a + b) <= 0.001f * std::max(std::fabs(a), std::fabs(b));
 }
@@ -191,7 +194,7 @@ struct EntryView {
 
 EntryView entry_view(const PANEL_ARRAYS& pa, int32_t e) {
   const int32_t g = pa.body_slot(e);
-  return {pa.xct(1, g),        pa.xct(2, g),        pa.xct(3, g), pa.mode_normal(1, g),
+  return {pa.xct(1, g),         pa.xct(2, g),         pa.xct(3, g),          pa.mode_normal(1, g),
           pa.mode_normal(2, g), pa.mode_normal(3, g), pa.panel_moments(1, g)};
 }
 
@@ -233,8 +236,8 @@ void check_body(int32_t entries, const PANEL_ARRAYS& pa, DryGeometryResult& r) {
     write_debug_log("    norm.vec  = ", a.nx, a.ny, a.nz);
     write_debug_log("    area      = ", a.A);
     const Corners c = corners_of(pa, pa.body_pan(e));
-    const char* labels[4] = {"    node1     = ", "    node2     = ", "    node3     = ",
-                             "    node4     = "};
+    const char* labels[4] = {
+        "    node1     = ", "    node2     = ", "    node3     = ", "    node4     = "};
     for (int q = 0; q < 4; ++q) write_debug_log(labels[q], c.p[q][0], c.p[q][1], c.p[q][2]);
   }
   write_debug_log("Number of non-symmetric panels ", r.n_non_symmetric);
@@ -265,7 +268,8 @@ void READRYGEO(const DryGeometryOptions& o, SolverPanelCounts& c, DryGeometryRes
   r.nsheet2 = h.nsheet2, r.npan_dry = h.npan_dry, r.nnodes = h.nnodes_dry;
 
   if (h.nsheet2 > 0)
-    f.read("the sheet ranges", std::span<int32_t>(pa.dry_sheet_range.data(), 2 * size_t(h.nsheet2)));
+    f.read("the sheet ranges",
+           std::span<int32_t>(pa.dry_sheet_range.data(), 2 * size_t(h.nsheet2)));
   if (h.nnodes_dry > 0) {
     std::span<float> xyz(&pa.sheet_nodes(1, c.nnodes_grid + 1), 3 * size_t(h.nnodes_dry));
     f.read("the node coordinates", xyz);
@@ -284,7 +288,8 @@ void READRYGEO(const DryGeometryOptions& o, SolverPanelCounts& c, DryGeometryRes
 
   if (o.ILIN == 0) {
     for (int32_t i = 1; i <= 2 * h.nsheet2; ++i) pa.dry_sheet_range(i) = 0;
-    for (int32_t j = 1; j <= h.npan_dry; ++j) pa.body_pan(c.nbody + j) = -1, pa.body_slot(c.nbody + j) = -1;
+    for (int32_t j = 1; j <= h.npan_dry; ++j)
+      pa.body_pan(c.nbody + j) = -1, pa.body_slot(c.nbody + j) = -1;
     r.nsheet2 = 0, r.npan_dry = 0, r.nnodes = 0;
     return;
   }

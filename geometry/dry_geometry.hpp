@@ -28,12 +28,12 @@ struct DryGeometryOptions {
 };
 
 struct DryGeometryResult {
-  float x_max = -1.0e15f;     // largest x of the dry nodes, non-dim. (ILIN != 0)
-  float x_min = 1.0e15f;      // smallest x of the dry nodes, non-dim. (ILIN != 0)
-  int32_t nsheet2 = 0;        // dry sheets (0 when dropped)
-  int32_t npan_dry = 0;       // dry panels (0 when dropped)
-  int32_t nnodes = 0;         // nodes of the whole model (0 when dropped)
-  int32_t npan_dry_read = 0;  // the panel count as read
+  float x_max = -1.0e15f;       // largest x of the dry nodes, non-dim. (ILIN != 0)
+  float x_min = 1.0e15f;        // smallest x of the dry nodes, non-dim. (ILIN != 0)
+  int32_t nsheet2 = 0;          // dry sheets (0 when dropped)
+  int32_t npan_dry = 0;         // dry panels (0 when dropped)
+  int32_t nnodes = 0;           // nodes of the whole model (0 when dropped)
+  int32_t npan_dry_read = 0;    // the panel count as read
   int32_t nnodes_dry_read = 0;  // the node count as read
   // The divergence-theorem volumes of the body-panel list, non-dimensional
   // (all three equal for a closed body), and the panels without a mirror

@@ -29,8 +29,7 @@ void gauss_jordan_solve(float* A, int32_t n, int32_t np, float* B, int32_t m) {
   support::error_stop();
 }
 
-bool gauss_jordan_try(float* A, int32_t n, int32_t np, float* B, int32_t m,
-                      std::string& singular) {
+bool gauss_jordan_try(float* A, int32_t n, int32_t np, float* B, int32_t m, std::string& singular) {
   auto a = [&](int32_t i, int32_t j) -> float& {
     return A[(i - 1) + static_cast<int64_t>(j - 1) * np];
   };
@@ -86,7 +85,8 @@ bool gauss_jordan_try(float* A, int32_t n, int32_t np, float* B, int32_t m,
         if (ipiv[j] != 1 && v >= col_big) col_big = v, col_row = j;
       }
       if (col_row == 0) continue;  // no finite entry in an open row
-      if (best_row == 0 ? col_big >= big : col_big > big || (col_big == big && col_row >= best_row)) {
+      if (best_row == 0 ? col_big >= big
+                        : col_big > big || (col_big == big && col_row >= best_row)) {
         big = col_big;
         best_row = col_row;
         irow = col_row;

@@ -115,7 +115,9 @@ void check_sea_depth(int32_t unit, float SEA_DEPTH, float draft, float L) {
   if (SEA_DEPTH > draft) return;
   (void)rt::write_list(unit, "ERROR: The sea depth SEA_DEPTH =", SEA_DEPTH * L,
                        "is not greater than the draft of the hull,", draft * L);
-  (void)rt::write_list(unit, "       The sea bed would cut the hull: give a greater SEA_DEPTH, or -1 for deep water.");
+  (void)rt::write_list(
+      unit,
+      "       The sea bed would cut the hull: give a greater SEA_DEPTH, or -1 for deep water.");
   support::error_stop();
 }
 

@@ -16,9 +16,15 @@ namespace {
 struct D3 {
   double x, y, z;
 };
-D3 operator-(D3 a, D3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double dot(D3 a, D3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double norm(D3 a) { return std::sqrt(dot(a, a)); }
+D3 operator-(D3 a, D3 b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double dot(D3 a, D3 b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+double norm(D3 a) {
+  return std::sqrt(dot(a, a));
+}
 
 // One sheet's numbering: first position, first panel number, NP1, NP2.
 struct SheetIndex {
@@ -71,7 +77,8 @@ struct Finder {
     s.w[3] = 0.0f;
   }
   void four_weights(Slots& s, D3 P) const {
-    const D3 d[4] = {from_node(s, 0, P), from_node(s, 1, P), from_node(s, 2, P), from_node(s, 3, P)};
+    const D3 d[4] = {from_node(s, 0, P), from_node(s, 1, P), from_node(s, 2, P),
+                     from_node(s, 3, P)};
     const double a[3] = {d[0].x, d[0].y, d[0].z}, b[3] = {d[1].x, d[1].y, d[1].z},
                  c[3] = {d[2].x, d[2].y, d[2].z}, e[3] = {d[3].x, d[3].y, d[3].z};
     inverse_square_weights(a, b, c, e, s.w);
@@ -124,7 +131,9 @@ struct Finder {
     int order[9];
     for (int i = 0; i < stored; ++i) order[i] = i;
     std::stable_sort(order, order + stored, [&](int a, int b) { return c[a].d2 < c[b].d2; });
-    auto take = [&](int slot, int cand) { put(slots, slot, sheets[c[cand].sheet - 1], c[cand].K, c[cand].J); };
+    auto take = [&](int slot, int cand) {
+      put(slots, slot, sheets[c[cand].sheet - 1], c[cand].K, c[cand].J);
+    };
     const bool body = own_kind == 1 || own_kind == 2;
     if (d == 0) {
       for (int i = s; i < 4; ++i) copy_slot(slots, i, 0);
@@ -150,8 +159,10 @@ struct Finder {
       take(s + 1, 1);
       if (s == 1) {
         copy_slot(slots, 3, 0);
-        if (body) slots.w[0] = slots.w[1] = slots.w[2] = 0.33333334f, slots.w[3] = 0;
-        else three_weights(slots, P);
+        if (body)
+          slots.w[0] = slots.w[1] = slots.w[2] = 0.33333334f, slots.w[3] = 0;
+        else
+          three_weights(slots, P);
       } else if (body) {
         for (float& w : slots.w) w = 0.25f;
       } else {
@@ -229,10 +240,14 @@ void FIND_NEIGHBOUR(int32_t unit, const NeighbourInputs& in, const NodeNeighbour
           f.search_sheet_neighbours(sheet, node_position(K, J), 1, s);
         } else {
           int32_t K1, J1, K2, J2;
-          if (k == 1) K1 = 2, J1 = j, K2 = 2, J2 = j + 1;
-          else if (k == n1 - 1) K1 = n1 - 1, J1 = j, K2 = n1 - 1, J2 = j + 1;
-          else if (j == 1) K1 = k + 1, J1 = 2, K2 = k, J2 = 2;
-          else K1 = k + 1, J1 = n2 - 1, K2 = k, J2 = n2 - 1;
+          if (k == 1)
+            K1 = 2, J1 = j, K2 = 2, J2 = j + 1;
+          else if (k == n1 - 1)
+            K1 = n1 - 1, J1 = j, K2 = n1 - 1, J2 = j + 1;
+          else if (j == 1)
+            K1 = k + 1, J1 = 2, K2 = k, J2 = 2;
+          else
+            K1 = k + 1, J1 = n2 - 1, K2 = k, J2 = n2 - 1;
           f.put(s, 0, sh, K1, J1), f.put(s, 1, sh, K2, J2);
           f.search_sheet_neighbours(sheet, node_position(K1, J1), 2, s);
         }

@@ -76,10 +76,10 @@ struct PANEL_ARRAYS {
 
 // The extents the panel model is allocated with.
 struct PanelModelSizes {
-  int32_t max_sheets = 0;  // size of the per-sheet arrays
-  int64_t nodes = 0;       // size of sheet_nodes
-  int64_t positions = 0;   // size of every per-position array
-  int32_t modes = 6;       // leading dimension of mode_normal (6 rigid-body + flexible)
+  int32_t max_sheets = 0;    // size of the per-sheet arrays
+  int64_t nodes = 0;         // size of sheet_nodes
+  int64_t positions = 0;     // size of every per-position array
+  int32_t modes = 6;         // leading dimension of mode_normal (6 rigid-body + flexible)
   int64_t panels = 0;        // entries of the corner-node table (4 each)
   int64_t body_entries = 0;  // entries of the body-panel list
   int32_t dry_sheets = 0;    // sheets of the dry geometry

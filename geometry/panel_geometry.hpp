@@ -39,20 +39,21 @@ void panel_geometry(const float corners[12], float centroid[3], float axes[9], f
 // mean edge vectors and the unit normal) with its inverse. A singular
 // Jacobian stops the run.
 struct RealPanel {
-  float centroid[3];        // collocation point, mean of the corners
-  float axes[9];            // column-major, rows e1, t2, n
-  float xi[4], eta[4];      // corners in the panel frame
-  float sides[4];           // side k from corner k to k + 1
-  float moments[15];        // area moments, first the area
-  float mode_normal[6];     // (n, x cross n)
+  float centroid[3];         // collocation point, mean of the corners
+  float axes[9];             // column-major, rows e1, t2, n
+  float xi[4], eta[4];       // corners in the panel frame
+  float sides[4];            // side k from corner k to k + 1
+  float moments[15];         // area moments, first the area
+  float mode_normal[6];      // (n, x cross n)
   float skew_tan, skew_cos;  // skew of the second median and 1 / sqrt(1 + skew^2)
   float length_i, length_j;  // median lengths
-  float jacobian[9];        // column-major
-  float jacobian_inv[9];    // column-major
+  float jacobian[9];         // column-major
+  float jacobian_inv[9];     // column-major
 };
 // False, with the reason in singular, when the panel's Jacobian is singular
 // (a degenerate panel: an infinite corner, or corners that coincide).
-[[nodiscard]] bool real_panel_geometry(const float corners[12], RealPanel& g, std::string& singular);
+[[nodiscard]] bool real_panel_geometry(const float corners[12], RealPanel& g,
+                                       std::string& singular);
 
 // Ghost positions get the ghost values (zeros, length_i = length_j = 1);
 // real panels their flat-panel geometry, generalized normal, medians and

@@ -16,16 +16,16 @@
 namespace tavik::geometry {
 
 struct PanelModeSumInputs {
-  int32_t ndof = 6;         // modes
-  int32_t list_length = 0;  // entries of the body-panel list summed for slamming
-  int32_t nbody = 0;        // wet hull entries
-  int32_t npan_dry = 0;     // dry entries after them
-  int32_t isym = 0;         // 1: the second half of the wet entries mirrors the first
+  int32_t ndof = 6;                  // modes
+  int32_t list_length = 0;           // entries of the body-panel list summed for slamming
+  int32_t nbody = 0;                 // wet hull entries
+  int32_t npan_dry = 0;              // dry entries after them
+  int32_t isym = 0;                  // 1: the second half of the wet entries mirrors the first
   const PANEL_ARRAYS* pa = nullptr;  // body_pan, body_slot, body_area, body_nvec, mode_sym
   const rt::FArray<float, 2>* hull_modes = nullptr;  // Phi(k, position)
   const rt::FArray<float, 2>* slam_modes = nullptr;  // Psi(k, entry)
   const rt::FArray<float, 2>* dry_modes = nullptr;   // U(k, dry panel), with GEOPRESS
-  const float* pressure = nullptr;  // P(panel number - 1), non-dimensional
+  const float* pressure = nullptr;                   // P(panel number - 1), non-dimensional
   bool GEOPRESS = false;
   std::string FILE_SLAM = "0";  // "0", "DumpNoCalc", "Dump..." or a file name
   int32_t DRY_PRESS = 0;
@@ -57,10 +57,11 @@ inline constexpr int32_t memory_sym = 4;   // memory flow, symmetric problem
 inline constexpr int32_t memory_asym = 5;  // memory flow, antisymmetric problem
 inline constexpr int32_t incident = 6;     // incident wave (Froude-Krylov pressure)
 inline constexpr int32_t base_flow = 7;    // steady base flow
-inline constexpr int32_t point_motion = 8; // v: minus the point's own velocity (quadratic terms only)
-inline constexpr int32_t slamming = 9;     // t: the part per mode acceleration; p: the explicit part
-inline constexpr int32_t cross_term = 12;  // quadratic cross term of Bernoulli's equation
-inline constexpr int32_t rate_sum = 13;    // p = -(sum of the rate terms of 1 to 7)
+inline constexpr int32_t point_motion =
+    8;                                  // v: minus the point's own velocity (quadratic terms only)
+inline constexpr int32_t slamming = 9;  // t: the part per mode acceleration; p: the explicit part
+inline constexpr int32_t cross_term = 12;    // quadratic cross term of Bernoulli's equation
+inline constexpr int32_t rate_sum = 13;      // p = -(sum of the rate terms of 1 to 7)
 inline constexpr int32_t velocity_sum = 14;  // p = the velocity terms of 1 to 7
 inline constexpr int32_t count = 15;
 }  // namespace pressure_component
@@ -75,7 +76,7 @@ struct PressureDetail {
   int32_t unit = 0;  // the detailed-pressure file
   float time = 0;    // solver time of the step
   float GRAV = 1;
-  float scale = 1;   // the caller's factor of the pressures (times GRAV)
+  float scale = 1;                 // the caller's factor of the pressures (times GRAV)
   std::span<const int32_t> panel;  // matched panel number of each point
   std::span<const float> x, y, z;  // placed coordinates of each point
 };
@@ -86,9 +87,9 @@ struct PressureDetail {
 // and their mirror images after it (offset nwet / 2); the local flow of a
 // mirror point is its twin's, antisymmetric modes with the sign turned.
 struct PanelPressureInputs {
-  int32_t ndof = 6;        // modes
-  int32_t npan = 0;        // body points: nwet hull points, then the dry ones
-  int32_t nwet = 0;        // points below the calm waterline
+  int32_t ndof = 6;  // modes
+  int32_t npan = 0;  // body points: nwet hull points, then the dry ones
+  int32_t nwet = 0;  // points below the calm waterline
   int32_t isym = 0;
   int32_t IBERNOULLI = 0;  // 1: quadratic Bernoulli; 2: rate terms alone; else linearised
   int32_t threads = 1;     // threads of the loop over the points (the results do not depend on it)
@@ -150,7 +151,8 @@ struct PanelPressureOutputs {
 // velocities of 1 to 8 (the flow relative to the moving point).
 // Returns the status of the detail lines' writes (the records are complete
 // all the same).
-[[nodiscard]] rt::IoStatus panel_mode_sums_pressures(const PanelPressureInputs& in, const PanelPressureOutputs& out);
+[[nodiscard]] rt::IoStatus panel_mode_sums_pressures(const PanelPressureInputs& in,
+                                                     const PanelPressureOutputs& out);
 
 // panel_mode_sums_pressures in its steps, for a caller that runs them inside
 // a parallel region of its own: clear_panels and points on any shares (each

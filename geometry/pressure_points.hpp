@@ -25,19 +25,19 @@ struct BodyPlacement {
 // the list position (written only when HS_INCLUDED is false). No body panel
 // to match stops the run.
 void match_pressure_points(int32_t NPRESS, std::span<float> XPRESS, std::span<float> YPRESS,
-                           std::span<float> ZPRESS, std::span<int32_t> matched_panel,
-                           int32_t nbody, int32_t npan_dry, const BodyPlacement& placement,
+                           std::span<float> ZPRESS, std::span<int32_t> matched_panel, int32_t nbody,
+                           int32_t npan_dry, const BodyPlacement& placement,
                            std::span<int32_t> matched_entry, bool HS_INCLUDED,
                            const PANEL_ARRAYS& pa);
 
 struct PointMotionInputs {
   int32_t ILIN = 0;
   int32_t nbody = 0, npan_dry = 0;
-  int32_t nsheet = 0;        // sheets of the file
-  int32_t isym = 0;          // 1: a mirror half follows, mirror_offset positions on
-  int64_t mirror_offset = 0; // positions of the file's sheets
-  float X = 0, Y = 0;        // the body frame's x and y offsets at the level
-  BodyMotion motion;         // displacements at the level and the rotation
+  int32_t nsheet = 0;         // sheets of the file
+  int32_t isym = 0;           // 1: a mirror half follows, mirror_offset positions on
+  int64_t mirror_offset = 0;  // positions of the file's sheets
+  float X = 0, Y = 0;         // the body frame's x and y offsets at the level
+  BodyMotion motion;          // displacements at the level and the rotation
   // Flexible-mode shape vectors (3, 7:nmodes, positions), modes above 6 only.
   const rt::FArray<float, 3>* flex_shape = nullptr;
   int64_t clear_positions = 0;  // entries of position_xyz cleared first
@@ -86,7 +86,7 @@ bool one_direction_crossing(int dir, const float a[3], const float b[3], float h
 // by its heights at the corners: the crossing along x and along y, the mean
 // surface height of the valid directions (the height at corner r when
 // neither is valid).
-void edge_surface_crossing(const float corners[4][3], const float heights[4], int p, int q,
-                           int r, float out[3]);
+void edge_surface_crossing(const float corners[4][3], const float heights[4], int p, int q, int r,
+                           float out[3]);
 
 }  // namespace tavik::geometry

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <vector>
 
-#include "support/transforms/transforms.hpp"
 #include "input/motion_modes.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::geometry {
 namespace {
@@ -16,7 +16,9 @@ namespace {
 constexpr int32_t print_unit = 6;
 constexpr const char* dashes = "9X,58('-')";
 
-[[noreturn]] void write_failed() { support::stop_write_failure(print_unit); }
+[[noreturn]] void write_failed() {
+  support::stop_write_failure(print_unit);
+}
 
 void check(const rt::IoStatus& st) {
   if (!st.ok()) write_failed();
@@ -204,9 +206,8 @@ void print_mass_data(int32_t unit, int32_t IPRECISION, MassDataReport& d) {
     return base + input::rotation_lengths(i) + input::rotation_lengths(j);
   };
   const rt::FArray<float, 2>& M = *d.mass_matrix;
-  write_matrix(unit, "###########  Mass matrix ##############", n, [&](int32_t i, int32_t j) {
-    return d.rho * M(i, j) * ipow(L, power(i, j, 3));
-  });
+  write_matrix(unit, "###########  Mass matrix ##############", n,
+               [&](int32_t i, int32_t j) { return d.rho * M(i, j) * ipow(L, power(i, j, 3)); });
   const rt::FArray<float, 2>& A = *d.A;
   write_matrix(unit, "#########  Restoring matrix ###########", n, [&](int32_t i, int32_t j) {
     if (i > 6 || j > 6) return 0.0f;

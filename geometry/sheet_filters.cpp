@@ -12,8 +12,10 @@ namespace {
 // The sheet block with three layers of repeated edge values around it:
 // W(a + 3, b + 3) holds position (a, b). W keeps its storage while the
 // block's size stays.
-void padded_block(int64_t e, int32_t NP1, int32_t NP2, std::span<const float> c, rt::FArray<float, 2>& W) {
-  if (!W.allocated() || W.extent(1) != NP1 + 6 || W.extent(2) != NP2 + 6) W.allocate_for_overwrite(NP1 + 6, NP2 + 6);
+void padded_block(int64_t e, int32_t NP1, int32_t NP2, std::span<const float> c,
+                  rt::FArray<float, 2>& W) {
+  if (!W.allocated() || W.extent(1) != NP1 + 6 || W.extent(2) != NP2 + 6)
+    W.allocate_for_overwrite(NP1 + 6, NP2 + 6);
   for (int32_t bb = 1; bb <= NP2 + 6; ++bb)
     for (int32_t aa = 1; aa <= NP1 + 6; ++aa) {
       const int64_t a = std::clamp(aa - 3, 1, NP1), b = std::clamp(bb - 3, 1, NP2);
@@ -69,7 +71,8 @@ int64_t sheet_positions(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
 }
 
 // Value of position k through its stencil: corners, sides (x6), centre (x36).
-inline float stencil_value(const rt::FArray<int32_t, 2>& neighbour_stencil, const float* c, int64_t k) {
+inline float stencil_value(const rt::FArray<int32_t, 2>& neighbour_stencil, const float* c,
+                           int64_t k) {
   auto cs = [&](int s) { return c[neighbour_stencil(s, k) - 1]; };
   return cs(1) + cs(3) + cs(7) + cs(9) + 6.0f * (cs(2) + cs(4) + cs(6) + cs(8)) + 36.0f * cs(5);
 }
@@ -78,8 +81,9 @@ inline float stencil_value(const rt::FArray<int32_t, 2>& neighbour_stencil, cons
 // above (up), at (mid) and below (dn), 0 where in is 0. The sums are formed
 // for every position first and the ghost positions set to 0 after, so that
 // both loops run in vectors.
-inline void interior_values(const float* __restrict up, const float* __restrict mid, const float* __restrict dn,
-                            const int32_t* __restrict in, float* __restrict out, int32_t n) {
+inline void interior_values(const float* __restrict up, const float* __restrict mid,
+                            const float* __restrict dn, const int32_t* __restrict in,
+                            float* __restrict out, int32_t n) {
   for (int32_t i = 1; i < n - 1; ++i)
     out[i] = up[i - 1] + up[i + 1] + dn[i - 1] + dn[i + 1] +
              6.0f * (up[i] + mid[i - 1] + mid[i + 1] + dn[i]) + 36.0f * mid[i];
@@ -87,12 +91,13 @@ inline void interior_values(const float* __restrict up, const float* __restrict 
 }
 // In the processor's widest vectors: eight lanes in AVX2 where it has them,
 // else four in SSE2; no fused multiply-add, the same bits.
-[[gnu::flatten]] void interior_values_4wide(const float* up, const float* mid, const float* dn, const int32_t* in,
-                                            float* out, int32_t n) {
+[[gnu::flatten]] void interior_values_4wide(const float* up, const float* mid, const float* dn,
+                                            const int32_t* in, float* out, int32_t n) {
   interior_values(up, mid, dn, in, out, n);
 }
-[[gnu::flatten, gnu::target("avx2")]] void interior_values_8wide(const float* up, const float* mid, const float* dn,
-                                                                 const int32_t* in, float* out, int32_t n) {
+[[gnu::flatten, gnu::target("avx2")]] void interior_values_8wide(const float* up, const float* mid,
+                                                                 const float* dn, const int32_t* in,
+                                                                 float* out, int32_t n) {
   interior_values(up, mid, dn, in, out, n);
 }
 
@@ -148,7 +153,8 @@ void spline_panel_values_team(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
       e += static_cast<int64_t>(NP1(K)) * NP2(K);
       ++K;
     }
-    spline_row_values(e, NP1(K), NP2(K), static_cast<int32_t>(r - first + 1), neighbour_stencil, indom, c, values);
+    spline_row_values(e, NP1(K), NP2(K), static_cast<int32_t>(r - first + 1), neighbour_stencil,
+                      indom, c, values);
   }
 }
 
@@ -159,7 +165,8 @@ void spline_panel_values_one_thread(int32_t nsheet, const rt::FArray<int32_t, 1>
                                     std::span<float> values) {
   int64_t e = 0;
   for (int32_t K = 1; K <= nsheet; ++K) {
-    for (int32_t b = 1; b <= NP2(K); ++b) spline_row_values(e, NP1(K), NP2(K), b, neighbour_stencil, indom, c, values);
+    for (int32_t b = 1; b <= NP2(K); ++b)
+      spline_row_values(e, NP1(K), NP2(K), b, neighbour_stencil, indom, c, values);
     e += static_cast<int64_t>(NP1(K)) * NP2(K);
   }
 }

@@ -30,8 +30,8 @@ V derivative(auto f, int32_t i, int32_t first, int32_t last) {
 
 }  // namespace
 
-void mjterm_kappa_sheet(int32_t unit, int32_t nu, int32_t nv, const float* xpos,
-                        const float* wrel, float* mterm, int32_t ibound) {
+void mjterm_kappa_sheet(int32_t unit, int32_t nu, int32_t nv, const float* xpos, const float* wrel,
+                        float* mterm, int32_t ibound) {
   if (ibound != 0 && ibound != 1)
     mterm_error(
         unit, [](int32_t u) { return rt::write_list(u, "ibound should be 0 or 1"); },
@@ -40,7 +40,9 @@ void mjterm_kappa_sheet(int32_t unit, int32_t nu, int32_t nv, const float* xpos,
   if (k1 - k0 < 3 || j1 - j0 < 3)
     mterm_error(
         unit,
-        [](int32_t u) { return rt::write_list(u, "Two few panels on sheet in order to use Finite Diff."); },
+        [](int32_t u) {
+          return rt::write_list(u, "Two few panels on sheet in order to use Finite Diff.");
+        },
         [&](int32_t u) { return rt::write_list(u, "nu = ", nu); },
         [&](int32_t u) { return rt::write_list(u, "nv = ", nv); });
   auto at = [&](const float* a, int32_t k, int32_t j) {
@@ -62,7 +64,8 @@ void mjterm_kappa_sheet(int32_t unit, int32_t nu, int32_t nv, const float* xpos,
       if (J < 2.3509887e-38f) {
         const V x = at(xpos, k, j);
         mterm_error(
-            unit, [](int32_t u) { return rt::write_list(u, "Singular parameterization detected."); },
+            unit,
+            [](int32_t u) { return rt::write_list(u, "Singular parameterization detected."); },
             [&](int32_t u) { return rt::write_list(u, "xpos(i,j),i,j = ", x.x, x.y, x.z, k, j); },
             [&](int32_t u) { return rt::write_list(u, "dxdu = ", dxdu.x, dxdu.y, dxdu.z); },
             [&](int32_t u) { return rt::write_list(u, "dxdv = ", dxdv.x, dxdv.y, dxdv.z); });

@@ -23,8 +23,8 @@ struct MtermInputs {
   const rt::FArray<float, 1>* u = nullptr;    // steady base-flow velocity
   const rt::FArray<float, 1>* v = nullptr;
   const rt::FArray<float, 1>* w = nullptr;
-  const rt::FArray<float, 1>* Ux = nullptr;   // speed field SPEEDX - SPEEDR y
-  const rt::FArray<float, 1>* Uy = nullptr;   // speed field SPEEDY + SPEEDR x
+  const rt::FArray<float, 1>* Ux = nullptr;  // speed field SPEEDX - SPEEDR y
+  const rt::FArray<float, 1>* Uy = nullptr;  // speed field SPEEDY + SPEEDR x
 };
 
 // Clears mterm (3, positions) and fills the physical panels of every kind-2
@@ -33,8 +33,8 @@ void MJTERM_KAPPA(int32_t unit, rt::FArray<float, 2>& mterm, const MtermInputs& 
 
 // The finite differences on one sheet of nu x nv positions: xpos, wrel and
 // mterm are (3, nu, nv) slices; ibound rows at each edge are left out.
-void mjterm_kappa_sheet(int32_t unit, int32_t nu, int32_t nv, const float* xpos,
-                        const float* wrel, float* mterm, int32_t ibound);
+void mjterm_kappa_sheet(int32_t unit, int32_t nu, int32_t nv, const float* xpos, const float* wrel,
+                        float* mterm, int32_t ibound);
 
 // The outer ring of physical panels of every kind-2 sheet takes the values
 // of the ring inside it (the corners the diagonal inner panel's).

@@ -58,8 +58,8 @@ void check_model_room(int32_t ndof, int32_t isym, int32_t nsheet, const SheetTot
   if (isym == 1) check_room("The mode symmetry table", pa.mode_sym.extent(1), ndof);
   // Body sheets of kind 1, or of kind 2 with MP = 2, give entries too: the
   // list must hold every one of them.
-  check_room("The body-panel list (body sheets of kind 1 or 2 with MP /= 0)",
-             pa.body_pan.extent(1), f * t.B);
+  check_room("The body-panel list (body sheets of kind 1 or 2 with MP /= 0)", pa.body_pan.extent(1),
+             f * t.B);
   check_room("The body-panel slots", pa.body_slot.extent(1), f * t.B);
   check_room("The body-panel areas", pa.body_area.extent(1), f * t.B);
   check_room("The body-panel collocation points", pa.body_xct.extent(2), f * t.B);
@@ -100,7 +100,9 @@ void number_corners(int32_t nsheet_all, int32_t nsheet_file, PANEL_ARRAYS& pa) {
   for (int32_t k = 1; k <= nsheet_all; ++k) {
     const int64_t n1 = pa.NP1(k), n2 = pa.NP2(k);
     const bool mirrored = k > nsheet_file;
-    auto node = [&](int64_t j, int64_t i) { return static_cast<int32_t>(o + i * (n1 - 1) + j + 1); };
+    auto node = [&](int64_t j, int64_t i) {
+      return static_cast<int32_t>(o + i * (n1 - 1) + j + 1);
+    };
     for (int64_t i = 0; i <= n2 - 3; ++i)
       for (int64_t j = 0; j <= n1 - 3; ++j, ++p) {
         int32_t c[4] = {node(j + 1, i + 1), node(j, i + 1), node(j, i), node(j + 1, i)};
@@ -140,8 +142,8 @@ int32_t list_body_panels(int32_t ndof, int32_t nsheet_all, PANEL_ARRAYS& pa) {
 
 [[noreturn]] void waterline_overflow() {
   (void)rt::write_list(listing_unit, "ERROR: Error detected in SSG2GEO:");
-  (void)rt::write_list(listing_unit, "More waterline nodes than the limit of",
-                       max_waterline_nodes, "(both halves of a half body together).");
+  (void)rt::write_list(listing_unit, "More waterline nodes than the limit of", max_waterline_nodes,
+                       "(both halves of a half body together).");
   support::error_stop();
 }
 

@@ -26,10 +26,10 @@ struct SolverPanelCounts {
 // The hull nodes of the calm waterline, owned by the main program.
 inline constexpr int32_t max_waterline_nodes = 800;
 struct WaterlineNodes {
-  float wl_x[max_waterline_nodes] = {};        // x of each waterline node, non-dim.
-  float wl_y[max_waterline_nodes] = {};        // y of each waterline node, non-dim.
+  float wl_x[max_waterline_nodes] = {};          // x of each waterline node, non-dim.
+  float wl_y[max_waterline_nodes] = {};          // y of each waterline node, non-dim.
   int32_t wl_fs_node[max_waterline_nodes] = {};  // nearest free-surface node number
-  int32_t nwl = 0;                             // number of waterline nodes
+  int32_t nwl = 0;                               // number of waterline nodes
 };
 
 // The number of body-panel list entries SSG2GEO makes for the first nsheet

@@ -78,7 +78,8 @@ void flag_auxiliary_force_transfer(const TavikInp& inp, int32_t& morison_faux_lt
 
 // The name with the four characters that end at its last non-blank character
 // replaced by ext (".wel", ".rel"); stops the run when the name is shorter.
-std::string replace_extension4(std::string_view name, std::string_view ext, std::string_view member);
+std::string replace_extension4(std::string_view name, std::string_view ext,
+                               std::string_view member);
 
 // The largest wave amplitude [m] a sea can hold for a component of period T
 // [s]: its deep-water wave length g T^2 / (2 pi), fourteen times the

@@ -11,7 +11,9 @@
 
 namespace tavik::input {
 
-bool given(std::string_view text) { return rt::trim_right(text) != "0"; }
+bool given(std::string_view text) {
+  return rt::trim_right(text) != "0";
+}
 
 bool any_motion_file_given(const TavikInp& inp) {
   return given(inp.FILEPMOT) || given(inp.FILEPMOT_VREM) || given(inp.FILEPMOT_ROTAVO);
@@ -21,11 +23,16 @@ bool any_force_file_given(const TavikInp& inp) {
   return given(inp.FILE_FAUX) || given(inp.FILE_FAUX_VREM) || given(inp.FILE_FAUX_ROTAVO);
 }
 
-std::string file_member(std::string_view text) { return rt::fixed(text, file_name_length); }
+std::string file_member(std::string_view text) {
+  return rt::fixed(text, file_name_length);
+}
 
-void stop_after_error() { support::error_stop(); }
+void stop_after_error() {
+  support::error_stop();
+}
 
-std::string replace_extension4(std::string_view name, std::string_view ext, std::string_view member) {
+std::string replace_extension4(std::string_view name, std::string_view ext,
+                               std::string_view member) {
   const std::string_view t = rt::trim_right(name);
   if (t.size() < 4) {
     listing_line("ERROR: Can not derive an output file name from " + std::string(member) + " = " +
@@ -95,8 +102,9 @@ void check_fixed_body(TavikInp& inp) {
   float& T = inp.TPRESCRIBE;
   float& S = inp.TPRESCRIBE_START;
   if (T < 0.0f && S > 0.0f) {
-    warning_lines({"WARNING: User has specified the starting time but ",
-                   "         not the ending time. Program will reset tprescribe the same as tmax."});
+    warning_lines(
+        {"WARNING: User has specified the starting time but ",
+         "         not the ending time. Program will reset tprescribe the same as tmax."});
     T = inp.TMAX;
   }
   if (T > 0.0f && S > 0.0f && S > T) start_after_end_error();
@@ -109,24 +117,28 @@ void check_fixed_body(TavikInp& inp) {
 
 // M2: at most one source of prescribed motions and one of auxiliary forces.
 void check_prescribed_files_together(const TavikInp& inp) {
-  constexpr std::string_view with_other_motions = "       at the same time with other prescribed motions.";
+  constexpr std::string_view with_other_motions =
+      "       at the same time with other prescribed motions.";
   constexpr std::string_view with_other_forces =
       "       at the same time with other prescribed auxiliary forces.";
   if (given(inp.FILEPMOT) && given(inp.FILEPMOT_VREM)) {
     error_lines({"ERROR: User specified Vrem motions can not be prescribed ", with_other_motions});
   }
   if (given(inp.FILEPMOT) && given(inp.FILEPMOT_ROTAVO)) {
-    error_lines({"ERROR: User specified Rotavo motions can not be prescribed ", with_other_motions});
+    error_lines(
+        {"ERROR: User specified Rotavo motions can not be prescribed ", with_other_motions});
   }
   if (given(inp.FILEPMOT_ROTAVO) && given(inp.FILEPMOT_VREM)) {
     error_lines({"ERROR: User specified Vrem motions can not be prescribed ",
                  "       at the same time with Rotavo prescribed motions."});
   }
   if (given(inp.FILE_FAUX) && given(inp.FILE_FAUX_VREM)) {
-    error_lines({"ERROR: User specified Vrem auxiliary forces can not be prescribed ", with_other_forces});
+    error_lines(
+        {"ERROR: User specified Vrem auxiliary forces can not be prescribed ", with_other_forces});
   }
   if (given(inp.FILE_FAUX) && given(inp.FILE_FAUX_ROTAVO)) {
-    error_lines({"ERROR: User specified Rotavo auxiliary forces can not be prescribed ", with_other_forces});
+    error_lines({"ERROR: User specified Rotavo auxiliary forces can not be prescribed ",
+                 with_other_forces});
   }
   if (given(inp.FILE_FAUX_ROTAVO) && given(inp.FILE_FAUX_VREM)) {
     error_lines({"ERROR: User specified Vrem auxiliary forces can not be prescribed ",
@@ -169,7 +181,8 @@ void check_window_without_files(TavikInp& inp) {
   if (!(inp.TPRESCRIBE > 0.0f || inp.TPRESCRIBE_START > 0.0f)) return;
   if (inp.MODE != -1 && !any_motion_file_given(inp)) {
     error_lines({"ERROR: The name of prescribed motion files has not been given yet.",
-                 "       Please specify through parameter of filepmot or filepmot_Rotavo or filepmot_Vrem."});
+                 "       Please specify through parameter of filepmot or filepmot_Rotavo or "
+                 "filepmot_Vrem."});
   }
   if (inp.ISTART == 1) {
     inp.ISTART = 0;
@@ -187,7 +200,8 @@ void check_drift_motion(const TavikInp& inp) {
   if (!any_motion_file_given(inp) && LFMOT_CORR > 0) {
     error_lines({"ERROR: Prescribed drift motion can not be used alone.",
                  "       The name of prescribed motion files have to be given too.",
-                 "       Please specify through parameter of filepmot or filepmot_Rotavo or filepmot_Vrem."});
+                 "       Please specify through parameter of filepmot or filepmot_Rotavo or "
+                 "filepmot_Vrem."});
   }
   if ((given(inp.FILEPMOT) || given(inp.FILEPMOT_VREM)) && LFMOT_CORR > 0) {
     if (!given(FILEPMOT_LF)) {
@@ -199,9 +213,10 @@ void check_drift_motion(const TavikInp& inp) {
   }
   if (given(inp.FILEPMOT_ROTAVO) && LFMOT_CORR > 0 && given(FILEPMOT_LF)) {
     if (solver_input_scalars.IF2T > 0) {
-      warning_lines({"WARINING: User has prescribed Rotavo motion and specific file of ",
-                     "          drift motion as well. However the drift motion can be only prescribed",
-                     "          by Rotavo format.filepmot_LF will be reset as empty"});
+      warning_lines(
+          {"WARINING: User has prescribed Rotavo motion and specific file of ",
+           "          drift motion as well. However the drift motion can be only prescribed",
+           "          by Rotavo format.filepmot_LF will be reset as empty"});
     }
     FILEPMOT_LF = file_member("0");
   }
@@ -215,7 +230,8 @@ void apply_dll_positions(TavikInp& inp, bool fourier) {
   if (n <= 0 || inp.DLL_OPTION <= 0) return;
   if (inp.DLL_OPTION > 2) {
     listing_line(" INFO: dll_option = ", inp.DLL_OPTION);
-    listing_line(fourier ? " INFP: dll_option is not supported!" : " INFO: User specified dll_option is not supported!");
+    listing_line(fourier ? " INFP: dll_option is not supported!"
+                         : " INFO: User specified dll_option is not supported!");
     stop_after_error();
   }
   const bool elevation = inp.DLL_OPTION == 1;
@@ -224,13 +240,15 @@ void apply_dll_positions(TavikInp& inp, bool fourier) {
   rt::FArray<float, 1>& x = elevation ? inp.XWEL : inp.XREL;
   rt::FArray<float, 1>& y = elevation ? inp.YWEL : inp.YREL;
   rt::FArray<float, 1>& z = elevation ? inp.ZWEL : inp.ZREL;
-  const std::string_view extra =
-      elevation ? "INFO: extra information of wave elevation at nposdll and positions will be sent to DLL interface"
-                : "INFO: extra information of relative motion points at nposdll and positions will be sent to DLL "
-                  "interface";
-  const std::string_view replaced =
-      elevation ? "INFO: User defined nwel and xwel/ywel/zwel will be replaced by nposdll and xdll/ydll/zdll"
-                : "INFO: User defined nrel and xrel/yrel/zrel will be replaced by nposdll and xdll/ydll/zdll";
+  const std::string_view extra = elevation ? "INFO: extra information of wave elevation at nposdll "
+                                             "and positions will be sent to DLL interface"
+                                           : "INFO: extra information of relative motion points at "
+                                             "nposdll and positions will be sent to DLL "
+                                             "interface";
+  const std::string_view replaced = elevation ? "INFO: User defined nwel and xwel/ywel/zwel will "
+                                                "be replaced by nposdll and xdll/ydll/zdll"
+                                              : "INFO: User defined nrel and xrel/yrel/zrel will "
+                                                "be replaced by nposdll and xdll/ydll/zdll";
 
   listing_line("INFO: dll_option = ", inp.DLL_OPTION);
   if (count < 1) {
@@ -261,7 +279,8 @@ void check_prescribed_motions(TavikInp& inp) {
 void check_force_library(TavikInp& inp) {
   if (!inp.USE_DLL) return;
   listing_line("INFO: User defined dll will be applied");
-  if (!given(inp.FILEDLL)) error_lines({"ERROR: The file path of external dll is not specified by users"});
+  if (!given(inp.FILEDLL))
+    error_lines({"ERROR: The file path of external dll is not specified by users"});
   listing_line("INFO: User defined dll is located at: ", file_member(inp.FILEDLL));
   check_input_exists(inp.FILEDLL, listing_unit);
   apply_dll_positions(inp, false);

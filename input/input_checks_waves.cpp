@@ -27,7 +27,8 @@ bool last_three_are(std::string_view name, std::string_view ext, bool upper_case
   return tail == ext;
 }
 
-[[noreturn]] void wave_option_error(std::string_view first, std::string_view second, int32_t model) {
+[[noreturn]] void wave_option_error(std::string_view first, std::string_view second,
+                                    int32_t model) {
   listing_line(first);
   if (!second.empty()) listing_line(second);
   listing_line("       The current wave option is: iwave_model=", model);
@@ -57,12 +58,13 @@ void check_stream_function(const TavikInp& inp) {
                       inp.IWAVE_MODEL);
   }
   if (inp.NOMEGA > 1) {
-    wave_option_error("ERROR: Only a single wave for this wave model (Stream Function) is allowed.", "",
-                      inp.IWAVE_MODEL);
+    wave_option_error("ERROR: Only a single wave for this wave model (Stream Function) is allowed.",
+                      "", inp.IWAVE_MODEL);
   }
   if (inp.ILIN == 0) {
-    wave_option_error("ERROR: Only nonlinear option is allowed for this wave model (Stream Function).", "",
-                      inp.IWAVE_MODEL);
+    wave_option_error(
+        "ERROR: Only nonlinear option is allowed for this wave model (Stream Function).", "",
+        inp.IWAVE_MODEL);
   }
 }
 
@@ -71,8 +73,11 @@ void check_free_surface_condition(const TavikInp& inp) {
   const bool six_fails = inp.ILIN_SURF == 6 && a != 7 && a != 9;
   const bool five_fails = inp.ILIN_SURF == 5 && a <= 5;
   if (!six_fails && !five_fails) return;
-  listing_line(six_fails ? "ERROR: Only Stream Function and SWD wave are allowed for this free surface condition."
-                         : "ERROR: Only stream function and swd wave are allowed for this free surface condition.");
+  listing_line(
+      six_fails
+          ? "ERROR: Only Stream Function and SWD wave are allowed for this free surface condition."
+          : "ERROR: Only stream function and swd wave are allowed for this free surface "
+            "condition.");
   listing_line("       The current wave model is: iwave_model=", inp.IWAVE_MODEL);
   listing_line("       The current fs condition is: ilin_surf=", inp.ILIN_SURF);
   stop_after_error();
@@ -136,9 +141,11 @@ void check_wave_components(const TavikInp& inp) {
     const float bound = largest_wave_amplitude(inp.GRAV, inp.PERIOD(i), inp.ALENGTH);
     if (std::isfinite(a) && std::fabs(a) <= bound) continue;
     listing_line("ERROR: The wave component " + std::to_string(i) + " has the amplitude AMPLTD(" +
-                 std::to_string(i) + ") = " + std::string(rt::trim(rt::format("(1PE12.4)", a))) + " m,");
-    listing_line("       beyond its bound of " + std::string(rt::trim(rt::format("(1PE12.4)", bound))) +
-                 " m (the larger of its deep-water wave length and ALENGTH): no sea holds such a wave.");
+                 std::to_string(i) + ") = " + std::string(rt::trim(rt::format("(1PE12.4)", a))) +
+                 " m,");
+    listing_line(
+        "       beyond its bound of " + std::string(rt::trim(rt::format("(1PE12.4)", bound))) +
+        " m (the larger of its deep-water wave length and ALENGTH): no sea holds such a wave.");
     stop_after_error();
   }
 }
@@ -146,7 +153,8 @@ void check_wave_components(const TavikInp& inp) {
 void check_wave_files_against_model(const TavikInp& inp) {
   const int32_t a = std::abs(inp.IWAVE_MODEL);
   if (inp.IWAVE_MODEL == 8 || a == 2 || a == 3 || a == 7 || a == 9 || a == 10) return;
-  constexpr std::string_view airy_only = "ERROR: Only airy wave, iwave_model=2,3,or 10, is allowed ";
+  constexpr std::string_view airy_only =
+      "ERROR: Only airy wave, iwave_model=2,3,or 10, is allowed ";
   // The extreme-wave file is the only input of kind 6.
   if (given(inp.IWAVE_FILE) && a != 6) {
     wave_option_error(airy_only, "       if user specified wave components.", inp.IWAVE_MODEL);
@@ -176,23 +184,31 @@ void check_wave_files_together(const TavikInp& inp) {
          "       iwavelev_file (general format) or iwavelevVrem_file (Vrem (old) format).",
          "       They can not be specifield at the same time.");
   }
-  constexpr std::string_view components_first = "ERROR: User specified wave components can not be used ";
-  constexpr std::string_view rotavo_first = "ERROR: User specified Rotavo wave components can not be used ";
-  if (components && elevation) fail(components_first, "       at the same time with user specified wave elevation.");
+  constexpr std::string_view components_first =
+      "ERROR: User specified wave components can not be used ";
+  constexpr std::string_view rotavo_first =
+      "ERROR: User specified Rotavo wave components can not be used ";
+  if (components && elevation)
+    fail(components_first, "       at the same time with user specified wave elevation.");
   if (components && rotavo) {
-    fail(components_first, "       at the same time with user specified wave components from Rotavo.");
+    fail(components_first,
+         "       at the same time with user specified wave components from Rotavo.");
   }
-  if (components && vrem) fail(components_first, "       at the same time with user specified wave elevation from Vrem.");
-  if (rotavo && elevation) fail(rotavo_first, "       at the same time with user specified wave elevation.");
-  if (rotavo && vrem) fail(rotavo_first, "       at the same time with user specified wave elevation from Vrem.");
+  if (components && vrem)
+    fail(components_first, "       at the same time with user specified wave elevation from Vrem.");
+  if (rotavo && elevation)
+    fail(rotavo_first, "       at the same time with user specified wave elevation.");
+  if (rotavo && vrem)
+    fail(rotavo_first, "       at the same time with user specified wave elevation from Vrem.");
 }
 
 }  // namespace
 
 float largest_wave_amplitude(float GRAV, float T, float ALENGTH) {
   constexpr float two_pi = 6.2831855f;
-  const float wave_length =
-      std::isfinite(T) && std::fabs(T) < 1.0e15f && std::isfinite(GRAV) ? std::fabs(GRAV) * T * T / two_pi : 0.0f;
+  const float wave_length = std::isfinite(T) && std::fabs(T) < 1.0e15f && std::isfinite(GRAV)
+                                ? std::fabs(GRAV) * T * T / two_pi
+                                : 0.0f;
   return std::max(wave_length, std::isfinite(ALENGTH) ? std::fabs(ALENGTH) : 0.0f);
 }
 

@@ -4,10 +4,10 @@
 #include <new>
 #include <string>
 
-#include "support/transforms/transforms.hpp"
 #include "input/numerical_utils.hpp"
 #include "runtime/list_directed.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::input {
 
@@ -42,7 +42,9 @@ Matrix3 rotation_z(float a) {
 }
 
 // S(r) with S(r) v = r x v.
-Matrix3 cross_matrix(float x, float y, float z) { return {{{0, -z, y}, {z, 0, -x}, {-y, x, 0}}}; }
+Matrix3 cross_matrix(float x, float y, float z) {
+  return {{{0, -z, y}, {z, 0, -x}, {-y, x, 0}}};
+}
 
 Matrix6 multiply(const Matrix6& a, const Matrix6& b) {
   Matrix6 c{};
@@ -125,7 +127,8 @@ void inp2int(float x0, float y0, float z0, float a1, float a2, float a3, int32_t
   if (ncut > 0) {
     // The section masses and the cut lists must hold every cut the transforms
     // are built for.
-    if (points.extent(1) < 3 || points.extent(2) < ncut) stop_too_few("the cut point list", points.extent(2), ncut);
+    if (points.extent(1) < 3 || points.extent(2) < ncut)
+      stop_too_few("the cut point list", points.extent(2), ncut);
     if (static_cast<int64_t>(shear_heights.size()) < ncut) {
       stop_too_few("the shear height list", static_cast<int64_t>(shear_heights.size()), ncut);
     }
@@ -133,7 +136,8 @@ void inp2int(float x0, float y0, float z0, float a1, float a2, float a3, int32_t
         lc.cut_section_mass.extent(2) < 6 || lc.cut_section_mass.extent(3) < ncut) {
       stop_too_few("cut_section_mass", lc.cut_section_mass.extent(3), ncut);
     }
-    if (lc.cut_load_transform.allocated() || lc.cut_shear_transform.allocated()) stop_insufficient_memory();
+    if (lc.cut_load_transform.allocated() || lc.cut_shear_transform.allocated())
+      stop_insufficient_memory();
     try {
       lc.cut_load_transform.allocate(6, 6, ncut);
       lc.cut_shear_transform.allocate(6, 6, ncut);
@@ -193,7 +197,8 @@ void transform_load6(int32_t switch_on, const float* Ms, int64_t ld_ms, const fl
     float qw[3];
     for (int i = 1; i <= 3; ++i) {
       float s = 0.0f;
-      for (int k = 1; k <= 3; ++k) s += (ms(i + 3, k + 3) - (i == k ? half_trace : 0.0f)) * w[k - 1];
+      for (int k = 1; k <= 3; ++k)
+        s += (ms(i + 3, k + 3) - (i == k ? half_trace : 0.0f)) * w[k - 1];
       qw[i - 1] = s;
     }
     float gyroscopic[3];

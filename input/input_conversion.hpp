@@ -24,8 +24,12 @@ namespace tavik::input {
 using Matrix6 = std::array<float, 36>;
 
 // Element (i, j), 1-based, of a column-major 6 x 6 matrix.
-inline float& m6(Matrix6& m, int i, int j) { return m[(i - 1) + 6 * (j - 1)]; }
-inline float m6(const Matrix6& m, int i, int j) { return m[(i - 1) + 6 * (j - 1)]; }
+inline float& m6(Matrix6& m, int i, int j) {
+  return m[(i - 1) + 6 * (j - 1)];
+}
+inline float m6(const Matrix6& m, int i, int j) {
+  return m[(i - 1) + 6 * (j - 1)];
+}
 
 // An origin and three rotation angles about x, y and z: (x0, y0, z0, a1, a2, a3),
 // lengths as the input gives them, angles [rad].

@@ -145,8 +145,8 @@ std::string get_swd_solver_name(std::string_view header) {
   std::string rest(rt::trim_right(std::string_view(text).substr(at + 10)));
   if (const size_t next = rest.find("nml%"); next != std::string::npos) rest.resize(next);
   constexpr std::pair<std::string_view, std::string_view> names[] = {
-      {"stokes", "Stokes"}, {"fenton", "Fenton"}, {"secondorderode", "SecondOrderODE"},
-      {"secondorder", "SecondOrder"}, {"hosm", "HOSM"}, {"linear", "Linear"}};
+      {"stokes", "Stokes"},           {"fenton", "Fenton"}, {"secondorderode", "SecondOrderODE"},
+      {"secondorder", "SecondOrder"}, {"hosm", "HOSM"},     {"linear", "Linear"}};
   for (const auto& [key, result] : names)
     if (rest.find(key) != std::string::npos) return std::string(result);
   return "HOSM";
@@ -170,7 +170,8 @@ std::string strip_extension(std::string_view file_name) {
 
 std::string general_motion_file_name(std::string_view file_name) {
   std::string name(rt::trim_right(file_name));
-  const std::string_view ext = name.size() >= 4 ? std::string_view(name).substr(name.size() - 4) : "";
+  const std::string_view ext =
+      name.size() >= 4 ? std::string_view(name).substr(name.size() - 4) : "";
   if (ext != ".mot" && ext != ".MOT") name += ".mot";
   return name;
 }

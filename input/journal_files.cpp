@@ -19,7 +19,8 @@ namespace tavik::input {
 namespace {
 
 std::string journal_name(std::string_view prefix, std::string_view ext) {
-  return std::string(rt::trim_right(rt::fixed(std::string(rt::trim_right(prefix)) + std::string(ext), 200)));
+  return std::string(
+      rt::trim_right(rt::fixed(std::string(rt::trim_right(prefix)) + std::string(ext), 200)));
 }
 
 bool is_old(std::string_view status) {
@@ -42,8 +43,8 @@ rt::IoStatus open_status(int32_t unit, const std::string& name, std::string_view
   open_spec.file = name;
   open_spec.status = *st;
   open_spec.form = form;
-  open_spec.replace_at_commit = replace == Replace::at_commit &&
-                                *st != rt::FileStatus::Old && *st != rt::FileStatus::Scratch;
+  open_spec.replace_at_commit =
+      replace == Replace::at_commit && *st != rt::FileStatus::Old && *st != rt::FileStatus::Scratch;
   return rt::open_unit(unit, open_spec);
 }
 
@@ -112,9 +113,9 @@ void open_journal_files_off(int32_t message_unit, int32_t lu1, int32_t lu1a, int
 }
 
 std::array<std::string, 10> journal_file_names(std::string_view prefix) {
-  std::array<std::string, 10> names{
-      journal_name(prefix, ".jou1"), journal_name(prefix, ".jou1a"), journal_name(prefix, ".jou2"),
-      journal_name(prefix, ".jou3"), journal_name(prefix, ".jou4")};
+  std::array<std::string, 10> names{journal_name(prefix, ".jou1"), journal_name(prefix, ".jou1a"),
+                                    journal_name(prefix, ".jou2"), journal_name(prefix, ".jou3"),
+                                    journal_name(prefix, ".jou4")};
   const std::array<std::string, 5> off = offbody_journal_names(prefix);
   std::copy(off.begin(), off.end(), names.begin() + 5);
   return names;
@@ -145,7 +146,8 @@ void refuse_second_writer(int32_t message_unit, int32_t unit, const std::string&
   const rt::FileInfo f = rt::inquire_file(name);
   if (f.opened && f.unit != unit)
     series_stop(message_unit, unit, name, status,
-                "The file " + name + " is written by this run already (unit " + std::to_string(f.unit) +
+                "The file " + name + " is written by this run already (unit " +
+                    std::to_string(f.unit) +
                     "): two time series cannot share one file; give each its own name.");
 }
 
@@ -171,7 +173,8 @@ std::string open_problem(const std::string& name, std::string_view status, const
   const std::optional<rt::FileStatus> s = rt::parse_file_status(status);
   std::string why = support::output_file_problem(name, s && *s == rt::FileStatus::New, st.message);
   if (why == "exists already") why += ": FILESTATUS = 'replace' replaces it";
-  if (s && *s == rt::FileStatus::Old && !rt::file_exists(name)) why = "does not exist (FILESTATUS = 'old')";
+  if (s && *s == rt::FileStatus::Old && !rt::file_exists(name))
+    why = "does not exist (FILESTATUS = 'old')";
   return "Not able to open the time series " + name + ": it " + why + ".";
 }
 
@@ -186,21 +189,24 @@ void continue_at_mark(int32_t message_unit, int32_t unit, const std::string& nam
   };
   const std::string step = std::to_string(s.restart_step);
   if (!s.restart)
-    refuse("The time series " + name + " cannot be continued at the restart step " + step + ": " + s.file +
-           " holds no record of where the series stood at that step (the file is missing, or was not written "
+    refuse("The time series " + name + " cannot be continued at the restart step " + step + ": " +
+           s.file +
+           " holds no record of where the series stood at that step (the file is missing, or was "
+           "not written "
            "with the restart file). Start afresh (ISTART = 0).");
   const auto mark = std::find_if(s.restart->marks.begin(), s.restart->marks.end(),
                                  [&](const SeriesMark& m) { return m.name == name; });
   if (mark == s.restart->marks.end())
-    refuse("The time series " + name + " was not written by the run that saved restart step " + step +
+    refuse("The time series " + name + " was not written by the run that saved restart step " +
+           step +
            "; continuing it would join another run's records. Remove it or give another name.");
   std::string record;
   int64_t at = 0;
   while (at < mark->bytes && rt::read_text_record(unit, record).ok()) at = rt::unit_position(unit);
   if (at < mark->bytes)
     refuse("The time series " + name + " ends before the restart step " + step + ": it holds " +
-           std::to_string(at) + " bytes, the restart file's step needs " + std::to_string(mark->bytes) +
-           ". Nothing was cut.");
+           std::to_string(at) + " bytes, the restart file's step needs " +
+           std::to_string(mark->bytes) + ". Nothing was cut.");
   if (at != mark->bytes)
     refuse("The time series " + name + " was changed since restart step " + step +
            " was saved (no record ends at its mark). Nothing was cut.");

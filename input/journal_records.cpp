@@ -78,15 +78,17 @@ rt::IoStatus read_row_records(std::span<const RowFile> files, int64_t rows, int6
   if (rows < 1 || N < 1 || files.empty()) return {};
   block = std::max<int64_t>(1, std::min(block, rows));
   const size_t n = static_cast<size_t>(N);
-  const bool buffered = std::any_of(files.begin(), files.end(), [](const RowFile& f) { return !f.rows_contiguous; });
+  const bool buffered =
+      std::any_of(files.begin(), files.end(), [](const RowFile& f) { return !f.rows_contiguous; });
   std::vector<float> buffer(buffered ? files.size() * static_cast<size_t>(block) * n : 0);
   for (int64_t first = 0; first < rows; first += block) {
     const int64_t count = std::min(block, rows - first);
     for (int64_t r = 0; r < count; ++r)
       for (size_t f = 0; f < files.size(); ++f) {
-        float* row = files[f].rows_contiguous
-                         ? files[f].matrix + static_cast<size_t>(first + r) * n
-                         : buffer.data() + (f * static_cast<size_t>(block) + static_cast<size_t>(r)) * n;
+        float* row =
+            files[f].rows_contiguous
+                ? files[f].matrix + static_cast<size_t>(first + r) * n
+                : buffer.data() + (f * static_cast<size_t>(block) + static_cast<size_t>(r)) * n;
         const rt::IoStatus st = read_influence_row(files[f].unit, std::span<float>(row, n));
         if (!st.ok()) {
           failure = {f, first + r + 1};

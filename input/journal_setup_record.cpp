@@ -8,7 +8,8 @@
 namespace tavik::input {
 
 std::string journal_setup_record_name(std::string_view prefix) {
-  return std::string(rt::trim_right(rt::fixed(std::string(rt::trim_right(prefix)) + ".jousetup", 200)));
+  return std::string(
+      rt::trim_right(rt::fixed(std::string(rt::trim_right(prefix)) + ".jousetup", 200)));
 }
 
 RunValues journal_setup_values(float ALENGTH, float SEA_DEPTH, int32_t INFINVS, int32_t isym,
@@ -26,8 +27,10 @@ RunValues journal_setup_values(float ALENGTH, float SEA_DEPTH, int32_t INFINVS, 
   return v;
 }
 
-rt::IoStatus write_journal_setup_record(int32_t unit, std::string_view prefix, const RunValues& values) {
-  if (rt::IoStatus st = support::open_output(unit, journal_setup_record_name(prefix)); !st.ok()) return st;
+rt::IoStatus write_journal_setup_record(int32_t unit, std::string_view prefix,
+                                        const RunValues& values) {
+  if (rt::IoStatus st = support::open_output(unit, journal_setup_record_name(prefix)); !st.ok())
+    return st;
   rt::IoStatus st;
   for (const RunValue& v : values)
     if (st.ok()) st = rt::write_text_record(unit, format_run_value(v));

@@ -40,8 +40,10 @@ rt::NamelistStatus read_group(TavikInp& run) {
 // where the reading stopped.
 void report_unreadable(const std::string& name, const rt::NamelistStatus& st) {
   say("Not able to read mass information.");
-  std::string why = st.message.empty() ? std::string("the group MASS_INP cannot be read") : st.message;
-  if (st.code == rt::IOSTAT_END && !st.group_found) why = "the file holds no namelist group MASS_INP";
+  std::string why =
+      st.message.empty() ? std::string("the group MASS_INP cannot be read") : st.message;
+  if (st.code == rt::IOSTAT_END && !st.group_found)
+    why = "the file holds no namelist group MASS_INP";
   if (st.line_number > 0)
     why += " (line " + std::to_string(st.line_number) + ": " + std::string(rt::trim(st.line)) + ")";
   say("ERROR: The mass file " + name + " (FILE_MASS) cannot be read: " + why);
@@ -69,8 +71,8 @@ void fill_mass_matrices(const TavikInp& run) {
   const int64_t ncut = static_cast<int64_t>(run.NLOAD1) + run.NLOAD2 + run.NLOAD3;
   rt::FArray<float, 3>& sec = load_cut_data.cut_section_mass;
   // An array left from an earlier call is kept only when it still holds every cut.
-  const bool fits = sec.allocated() && sec.extent(1) == nm && sec.extent(2) == nm &&
-                    sec.extent(3) >= ncut;
+  const bool fits =
+      sec.allocated() && sec.extent(1) == nm && sec.extent(2) == nm && sec.extent(3) >= ncut;
   if (ncut > 0 && !fits) {
     try {
       sec.allocate(nm, nm, ncut);

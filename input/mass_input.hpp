@@ -26,14 +26,14 @@ inline constexpr int32_t section_matrix_capacity = 10692;
 // The members of MASS_INP that are the reader's own; they keep their values
 // from one call to the next.
 struct MassInp {
-  int32_t NFLEX = 0;                       // flexible modes beyond the six rigid-body modes
+  int32_t NFLEX = 0;                          // flexible modes beyond the six rigid-body modes
   std::string FILEFLEX = rt::fixed("0", 80);  // accepted, no effect; "0" at every call
-  float RGYR_X = 0.0f;                     // accepted, no effect
-  float RGYR_Y = 0.0f;                     // accepted, no effect
-  float RGYR_Z = 0.0f;                     // accepted, no effect
-  float MOM_XZ = 0.0f;                     // accepted, no effect
-  float MOM_YZ = 0.0f;                     // accepted, no effect
-  float MOM_XY = 0.0f;                     // accepted, no effect
+  float RGYR_X = 0.0f;                        // accepted, no effect
+  float RGYR_Y = 0.0f;                        // accepted, no effect
+  float RGYR_Z = 0.0f;                        // accepted, no effect
+  float MOM_XZ = 0.0f;                        // accepted, no effect
+  float MOM_YZ = 0.0f;                        // accepted, no effect
+  float MOM_XY = 0.0f;                        // accepted, no effect
   // Body mass matrix row by row: element (i - 1) * 6 + j is row i, column j [kg, kg m, kg m^2]
   rt::FArray<float, 1> MASSMAT{36};
   // Section mass matrices cut after cut, each row by row:

@@ -9,9 +9,13 @@ namespace tavik::input {
 // amplitude is a length like a translation's. A matrix entry takes one
 // length more per rotation index when it goes between metres and units of
 // the reference length.
-inline bool is_rotation_mode(int32_t mode) { return mode >= 4 && mode <= 6; }
+inline bool is_rotation_mode(int32_t mode) {
+  return mode >= 4 && mode <= 6;
+}
 
 // The lengths a rotation index adds: 1 for roll, pitch and yaw, else 0.
-inline int32_t rotation_lengths(int32_t mode) { return is_rotation_mode(mode) ? 1 : 0; }
+inline int32_t rotation_lengths(int32_t mode) {
+  return is_rotation_mode(mode) ? 1 : 0;
+}
 
 }  // namespace tavik::input

@@ -96,8 +96,8 @@ int32_t locate_interval(float x, std::span<const float> grid, int32_t& hint) {
   return k;
 }
 
-complex_f interpolate_dataset_2d_cell(float xi, float eta, complex_f d11, complex_f d21, complex_f d22,
-                                      complex_f d12) {
+complex_f interpolate_dataset_2d_cell(float xi, float eta, complex_f d11, complex_f d21,
+                                      complex_f d22, complex_f d12) {
   const float w11 = (1.0f - xi) * (1.0f - eta);
   const float w21 = (1.0f + xi) * (1.0f - eta);
   const float w22 = (1.0f + xi) * (1.0f + eta);
@@ -154,15 +154,20 @@ bool locate_dataset_cell(const float point[2], std::span<const float> WvFreq1,
   return true;
 }
 
-DatasetCheck try_interpolate_dataset_2d(const float point[2], const rt::FArray<complex_f, 2>& DataSet2D,
-                                        std::span<const float> WvFreq1, std::span<const float> WvDir1,
-                                        int32_t hint[2], complex_f& result) {
-  if (static_cast<int64_t>(WvFreq1.size()) != DataSet2D.extent(1)) return DatasetCheck::frequency_extent;
-  if (static_cast<int64_t>(WvDir1.size()) != DataSet2D.extent(2)) return DatasetCheck::direction_extent;
+DatasetCheck try_interpolate_dataset_2d(const float point[2],
+                                        const rt::FArray<complex_f, 2>& DataSet2D,
+                                        std::span<const float> WvFreq1,
+                                        std::span<const float> WvDir1, int32_t hint[2],
+                                        complex_f& result) {
+  if (static_cast<int64_t>(WvFreq1.size()) != DataSet2D.extent(1))
+    return DatasetCheck::frequency_extent;
+  if (static_cast<int64_t>(WvDir1.size()) != DataSet2D.extent(2))
+    return DatasetCheck::direction_extent;
   DatasetCell c;
   if (!locate_dataset_cell(point, WvFreq1, WvDir1, hint, c)) return DatasetCheck::empty_grid;
   const auto& D = DataSet2D;
-  result = interpolate_dataset_2d_cell(c.xi, c.eta, D(c.i1, c.j1), D(c.i2, c.j1), D(c.i2, c.j2), D(c.i1, c.j2));
+  result = interpolate_dataset_2d_cell(c.xi, c.eta, D(c.i1, c.j1), D(c.i2, c.j1), D(c.i2, c.j2),
+                                       D(c.i1, c.j2));
   return DatasetCheck::ok;
 }
 
@@ -180,10 +185,12 @@ std::string_view dataset_check_message(DatasetCheck check) {
   return "";
 }
 
-void interpolate_dataset_2d(int32_t unit, const float point[2], const rt::FArray<complex_f, 2>& DataSet2D,
+void interpolate_dataset_2d(int32_t unit, const float point[2],
+                            const rt::FArray<complex_f, 2>& DataSet2D,
                             std::span<const float> WvFreq1, std::span<const float> WvDir1,
                             int32_t hint[2], complex_f& result) {
-  const DatasetCheck check = try_interpolate_dataset_2d(point, DataSet2D, WvFreq1, WvDir1, hint, result);
+  const DatasetCheck check =
+      try_interpolate_dataset_2d(point, DataSet2D, WvFreq1, WvDir1, hint, result);
   if (check != DatasetCheck::ok) stop_with(unit, dataset_check_message(check));
 }
 
@@ -218,7 +225,8 @@ void interpolate_complex_1d(complex_f& result, float x, std::span<const float> g
   const complex_f v1 = values[i - 1];
   const complex_f v2 = values[i];
   if (mode == 2) {
-    result = complex_f(v1.real() + t * (v2.real() - v1.real()), v1.imag() + t * (v2.imag() - v1.imag()));
+    result =
+        complex_f(v1.real() + t * (v2.real() - v1.real()), v1.imag() + t * (v2.imag() - v1.imag()));
     return;
   }
   interpolate_amp_phase(result, v1, v2, 1.0f - t, t);
@@ -237,10 +245,11 @@ void interpolate_amp_phase(complex_f& result, complex_f z1, complex_f z2, float 
   result = complex_f(static_cast<float>(a * std::cos(phi)), static_cast<float>(a * std::sin(phi)));
 }
 
-int32_t interpolate_1d(std::span<double> out, std::span<const double> x_in, std::span<const double> y,
-                       std::span<const double> queries) {
+int32_t interpolate_1d(std::span<double> out, std::span<const double> x_in,
+                       std::span<const double> y, std::span<const double> queries) {
   if (!strictly_increasing(x_in)) {
-    stop_with(print_unit, "Input to interpolation routine x_in is not sorted (should be strictly increasing).");
+    stop_with(print_unit,
+              "Input to interpolation routine x_in is not sorted (should be strictly increasing).");
   }
   if (queries.empty()) return 0;
   const size_t n = std::min(x_in.size(), y.size());
@@ -248,7 +257,8 @@ int32_t interpolate_1d(std::span<double> out, std::span<const double> x_in, std:
   for (size_t k = 0; k < m; ++k) {
     const double q = queries[k];
     if (n == 0 || q < x_in[0] || q > x_in[n - 1]) {
-      stop_with(print_unit, "Interpolation value is outside valid range. Extrapolation not supported.");
+      stop_with(print_unit,
+                "Interpolation value is outside valid range. Extrapolation not supported.");
     }
     const auto xs = x_in.first(n);
     out[k] = segment_value(xs, y, bisect(xs, q), q);
@@ -348,13 +358,16 @@ void interpolate_linear_table(std::span<const double> x, std::span<const double>
   }
 }
 
-void interpolate_2d(std::span<double> out, std::span<const double> x_in, std::span<const double> y_in,
-                    const rt::FArray<double, 2>& z, std::span<const double> xq, std::span<const double> yq) {
+void interpolate_2d(std::span<double> out, std::span<const double> x_in,
+                    std::span<const double> y_in, const rt::FArray<double, 2>& z,
+                    std::span<const double> xq, std::span<const double> yq) {
   if (!strictly_increasing(x_in)) {
-    stop_with(print_unit, "Input to interpolation routine x_in is not sorted (should be strictly increasing).");
+    stop_with(print_unit,
+              "Input to interpolation routine x_in is not sorted (should be strictly increasing).");
   }
   if (!strictly_increasing(y_in)) {
-    stop_with(print_unit, "Input to interpolation routine y_in is not sorted (should be strictly increasing).");
+    stop_with(print_unit,
+              "Input to interpolation routine y_in is not sorted (should be strictly increasing).");
   }
   const size_t m = std::min({xq.size(), yq.size(), out.size()});
   if (m < 1) return;
@@ -376,10 +389,12 @@ void interpolate_2d(std::span<double> out, std::span<const double> x_in, std::sp
     const double qx = xq[k];
     const double qy = yq[k];
     if (nx == 0 || qx < x_in[0] || qx > x_in[nx - 1]) {
-      outside(x_in, qx, "Interpolation value is outside valid range of x_in. Extrapolation not supported.");
+      outside(x_in, qx,
+              "Interpolation value is outside valid range of x_in. Extrapolation not supported.");
     }
     if (ny == 0 || qy < y_in[0] || qy > y_in[ny - 1]) {
-      outside(y_in, qy, "Interpolation value is outside valid range of y_in. Extrapolation not supported.");
+      outside(y_in, qy,
+              "Interpolation value is outside valid range of y_in. Extrapolation not supported.");
     }
     const int64_t i = static_cast<int64_t>(bisect(x_in, qx));
     const int64_t j = static_cast<int64_t>(bisect(y_in, qy));

@@ -40,7 +40,8 @@ int32_t locate_interval(float x, std::span<const float> grid, int32_t& hint);
 // extrapolation). hint = (frequency, direction) interval hints.
 // Stops the run when the grids do not match the data set's extents, writing
 // the reason to the given unit.
-void interpolate_dataset_2d(int32_t unit, const float point[2], const rt::FArray<complex_f, 2>& DataSet2D,
+void interpolate_dataset_2d(int32_t unit, const float point[2],
+                            const rt::FArray<complex_f, 2>& DataSet2D,
                             std::span<const float> WvFreq1, std::span<const float> WvDir1,
                             int32_t hint[2], complex_f& result);
 
@@ -59,17 +60,19 @@ bool locate_dataset_cell(const float point[2], std::span<const float> WvFreq1,
 
 // As interpolate_dataset_2d, but returns what is wrong instead of stopping
 // and writes nothing; result is left unchanged unless ok.
-DatasetCheck try_interpolate_dataset_2d(const float point[2], const rt::FArray<complex_f, 2>& DataSet2D,
-                                        std::span<const float> WvFreq1, std::span<const float> WvDir1,
-                                        int32_t hint[2], complex_f& result);
+DatasetCheck try_interpolate_dataset_2d(const float point[2],
+                                        const rt::FArray<complex_f, 2>& DataSet2D,
+                                        std::span<const float> WvFreq1,
+                                        std::span<const float> WvDir1, int32_t hint[2],
+                                        complex_f& result);
 
 // The text that interpolate_dataset_2d writes for a failed check.
 std::string_view dataset_check_message(DatasetCheck check);
 
 // One bilinear cell: xi, eta in [-1, 1]; d11 = D(i1,j1), d21 = D(i2,j1),
 // d22 = D(i2,j2), d12 = D(i1,j2).
-complex_f interpolate_dataset_2d_cell(float xi, float eta, complex_f d11, complex_f d21, complex_f d22,
-                                      complex_f d12);
+complex_f interpolate_dataset_2d_cell(float xi, float eta, complex_f d11, complex_f d21,
+                                      complex_f d22, complex_f d12);
 
 // Interpolation of complex values over an ascending grid; values at the ends
 // are held outside it. mode 2: real and imaginary parts; any other mode:
@@ -98,8 +101,8 @@ void unwrap_phases(float& phi1, float& phi2);
 // (message on unit 6) when x_in is not strictly increasing or a query lies
 // outside the table; the values of earlier queries are stored by then.
 // y holds a value per x_in; out has room for a value per query.
-int32_t interpolate_1d(std::span<double> out, std::span<const double> x_in, std::span<const double> y,
-                       std::span<const double> queries);
+int32_t interpolate_1d(std::span<double> out, std::span<const double> x_in,
+                       std::span<const double> y, std::span<const double> queries);
 
 // Ascending sort in place; index(k) becomes the position (1-based) that the
 // k-th smallest value had before. Not stable; ties follow the quicksort below.
@@ -135,8 +138,9 @@ void interpolate_linear_table(std::span<const double> x, std::span<const double>
 
 // Bilinear table interpolation of z (nx x ny) without extrapolation; stops the
 // run (message on unit 6) on unsorted axes or a query outside the table.
-void interpolate_2d(std::span<double> out, std::span<const double> x_in, std::span<const double> y_in,
-                    const rt::FArray<double, 2>& z, std::span<const double> xq, std::span<const double> yq);
+void interpolate_2d(std::span<double> out, std::span<const double> x_in,
+                    std::span<const double> y_in, const rt::FArray<double, 2>& z,
+                    std::span<const double> xq, std::span<const double> yq);
 
 // Number of words of a text of 1024 characters: the places i = 1..1023 where
 // character i is a blank and character i+1 is not.

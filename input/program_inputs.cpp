@@ -1,9 +1,9 @@
 #include "input/program_inputs.hpp"
 
 #include <memory>
-#include <tuple>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "input/input_checks.hpp"
 #include "input/mass_input.hpp"
@@ -35,43 +35,46 @@ HandedBack<M...> handed_back(M... m) {
 }
 
 const auto plain_members = handed_back(
-    &I::ALENGTH, &I::FILE_SSG, &I::FILE_FS, &I::FILE_DRYGEO, &I::FILEJOU, &I::FILESTATUS, &I::IFLUX_DB,
-    &I::ISPLINE, &I::NPANFLUX, &I::KPANFLUX, &I::IPANFLUX, &I::JPANFLUX, &I::FPANFLUX, &I::INFMETH,
-    &I::INFORDER, &I::INFNMR, &I::INFBND, &I::INFINVS, &I::B_FILTER, &I::H1, &I::H2, &I::IFSBC, &I::N_KERNEL,
-    &I::INFWADD, &I::CSDIMFACTOR, &I::CSNOELM, &I::NOFFUDF, &I::XOFF, &I::YOFF, &I::ZOFF, &I::DIFFGRIDSIZE,
-    &I::FSDISRATIO, &I::RELOADFEM);
+    &I::ALENGTH, &I::FILE_SSG, &I::FILE_FS, &I::FILE_DRYGEO, &I::FILEJOU, &I::FILESTATUS,
+    &I::IFLUX_DB, &I::ISPLINE, &I::NPANFLUX, &I::KPANFLUX, &I::IPANFLUX, &I::JPANFLUX, &I::FPANFLUX,
+    &I::INFMETH, &I::INFORDER, &I::INFNMR, &I::INFBND, &I::INFINVS, &I::B_FILTER, &I::H1, &I::H2,
+    &I::IFSBC, &I::N_KERNEL, &I::INFWADD, &I::CSDIMFACTOR, &I::CSNOELM, &I::NOFFUDF, &I::XOFF,
+    &I::YOFF, &I::ZOFF, &I::DIFFGRIDSIZE, &I::FSDISRATIO, &I::RELOADFEM);
 
 // XMTN, YMTN, ZMTN and HS_INCLUDED are program-wide and read in place.
 const auto fourier_members = handed_back(
-    &I::ILIN, &I::MODE, &I::ALENGTH, &I::GRAV, &I::DENSITY, &I::SPEEDX, &I::NOMEGA, &I::PERIOD, &I::BETA,
-    &I::AMPLTD, &I::PHASE, &I::NLOAD1, &I::NLOAD2, &I::NLOAD3, &I::XLOAD1, &I::XLOAD2, &I::XLOAD3, &I::IRUD,
-    &I::RUD_XR, &I::RUD_YR, &I::RUD_ZR, &I::ILOUT, &I::IFORM, &I::NREL, &I::XREL, &I::YREL, &I::ZREL, &I::NWEL,
-    &I::XWEL, &I::YWEL, &I::ZWEL, &I::NPRESS, &I::XPRESS, &I::YPRESS, &I::ZPRESS, &I::FILEPR, &I::FILEFRC,
-    &I::FILLD, &I::FILEREL, &I::FILEWEL, &I::FILEPRESS, &I::FILEMOT, &I::FILEPF, &I::SHIPPAR, &I::DETFRC,
-    &I::FILE_SSG, &I::DRY_PRESS, &I::INFWADD, &I::NOFFUDF, &I::KFILTER, &I::MSTEADY, &I::IFSBC,
-    &I::WADD_FILTER, &I::USE_DLL, &I::NPOSDLL, &I::TMAX);
+    &I::ILIN, &I::MODE, &I::ALENGTH, &I::GRAV, &I::DENSITY, &I::SPEEDX, &I::NOMEGA, &I::PERIOD,
+    &I::BETA, &I::AMPLTD, &I::PHASE, &I::NLOAD1, &I::NLOAD2, &I::NLOAD3, &I::XLOAD1, &I::XLOAD2,
+    &I::XLOAD3, &I::IRUD, &I::RUD_XR, &I::RUD_YR, &I::RUD_ZR, &I::ILOUT, &I::IFORM, &I::NREL,
+    &I::XREL, &I::YREL, &I::ZREL, &I::NWEL, &I::XWEL, &I::YWEL, &I::ZWEL, &I::NPRESS, &I::XPRESS,
+    &I::YPRESS, &I::ZPRESS, &I::FILEPR, &I::FILEFRC, &I::FILLD, &I::FILEREL, &I::FILEWEL,
+    &I::FILEPRESS, &I::FILEMOT, &I::FILEPF, &I::SHIPPAR, &I::DETFRC, &I::FILE_SSG, &I::DRY_PRESS,
+    &I::INFWADD, &I::NOFFUDF, &I::KFILTER, &I::MSTEADY, &I::IFSBC, &I::WADD_FILTER, &I::USE_DLL,
+    &I::NPOSDLL, &I::TMAX);
 
 const auto stru_members = handed_back(
-    &I::ILIN, &I::MODE, &I::ALENGTH, &I::GRAV, &I::DENSITY, &I::SPEEDX, &I::NOMEGA, &I::PERIOD, &I::BETA,
-    &I::AMPLTD, &I::PHASE, &I::NLOAD1, &I::NLOAD2, &I::NLOAD3, &I::XLOAD1, &I::XLOAD2, &I::XLOAD3, &I::IRUD,
-    &I::RUD_XR, &I::RUD_YR, &I::RUD_ZR, &I::ILOUT, &I::IFORM, &I::NREL, &I::XREL, &I::YREL, &I::ZREL,
-    &I::NPRESS, &I::XPRESS, &I::YPRESS, &I::ZPRESS, &I::FILEPR, &I::FILEFRC, &I::FILLD, &I::FILEREL,
-    &I::FILEPRESS, &I::FILEMOT, &I::FILEPF, &I::SHIPPAR, &I::DETFRC, &I::FILE_SSG, &I::DRY_PRESS,
-    &I::MOR_TOPSEL, &I::IRESTYP);
+    &I::ILIN, &I::MODE, &I::ALENGTH, &I::GRAV, &I::DENSITY, &I::SPEEDX, &I::NOMEGA, &I::PERIOD,
+    &I::BETA, &I::AMPLTD, &I::PHASE, &I::NLOAD1, &I::NLOAD2, &I::NLOAD3, &I::XLOAD1, &I::XLOAD2,
+    &I::XLOAD3, &I::IRUD, &I::RUD_XR, &I::RUD_YR, &I::RUD_ZR, &I::ILOUT, &I::IFORM, &I::NREL,
+    &I::XREL, &I::YREL, &I::ZREL, &I::NPRESS, &I::XPRESS, &I::YPRESS, &I::ZPRESS, &I::FILEPR,
+    &I::FILEFRC, &I::FILLD, &I::FILEREL, &I::FILEPRESS, &I::FILEMOT, &I::FILEPF, &I::SHIPPAR,
+    &I::DETFRC, &I::FILE_SSG, &I::DRY_PRESS, &I::MOR_TOPSEL, &I::IRESTYP);
 
-const auto morison_lt_members = handed_back(&I::MAINHEADING, &I::TZ, &I::HS, &I::FILEPR, &I::IRESTYP);
+const auto morison_lt_members =
+    handed_back(&I::MAINHEADING, &I::TZ, &I::HS, &I::FILEPR, &I::IRESTYP);
 
-const auto mass_loads_members = handed_back(
-    &I::FILESTATUS, &I::MASS, &I::XCG, &I::YCG, &I::ZCG, &I::FILE_MASS, &I::NLOAD1, &I::NLOAD2, &I::NLOAD3,
-    &I::XLOAD1, &I::XLOAD2, &I::XLOAD3, &I::ZSHEAR1, &I::ZSHEAR2, &I::ZSHEAR3, &I::BOXLOAD1, &I::BOXLOAD2,
-    &I::BOXLOAD3, &I::FILE_SSG, &I::FILE_FS, &I::FILE_DRYGEO, &I::FILE_MTX);
+const auto mass_loads_members =
+    handed_back(&I::FILESTATUS, &I::MASS, &I::XCG, &I::YCG, &I::ZCG, &I::FILE_MASS, &I::NLOAD1,
+                &I::NLOAD2, &I::NLOAD3, &I::XLOAD1, &I::XLOAD2, &I::XLOAD3, &I::ZSHEAR1,
+                &I::ZSHEAR2, &I::ZSHEAR3, &I::BOXLOAD1, &I::BOXLOAD2, &I::BOXLOAD3, &I::FILE_SSG,
+                &I::FILE_FS, &I::FILE_DRYGEO, &I::FILE_MTX);
 
 // Reads the run input into the entry's own storage, handing the listed
 // members in and out; between the read and the hand-back the entry's own
 // steps run on the full set of members.
 template <class Members, class Steps>
-void read_with_own_storage(int32_t input_unit, int32_t log_unit, TavikInp& inp, const Members& members,
-                           Steps&& steps) {
+void read_with_own_storage(int32_t input_unit, int32_t log_unit, TavikInp& inp,
+                           const Members& members, Steps&& steps) {
   auto own = std::make_unique<TavikInp>();  // the members nobody reads afterwards
   members.copy(*own, inp);
   read_tavik_inp(input_unit, log_unit, *own);
@@ -135,8 +138,8 @@ void read_fdll_series(const TavikInp& own, const std::string& name, rt::FArray<f
   if (!rt::read_list(fdll_series_unit, nodes).ok()) series_read_error(name);
   for (int32_t j = 1; j <= own.NPOSDLL; ++j) {
     if (nodes(j) == 0) {
-      listing_line("ERROR: No Morison node number found for this dll force location", positions(1, j),
-                   positions(2, j), positions(3, j));
+      listing_line("ERROR: No Morison node number found for this dll force location",
+                   positions(1, j), positions(2, j), positions(3, j));
       (void)rt::close_unit(fdll_series_unit);
       stop_after_error();
     }
@@ -176,8 +179,9 @@ void read_input_fourier(int32_t input_unit, int32_t log_unit, TavikInp& inp,
   });
 }
 
-void read_input_stru(int32_t input_unit, int32_t log_unit, TavikInp& inp, std::string& faux_series_name,
-                     std::string& fdll_series_name, int32_t& morison_faux_lt_only) {
+void read_input_stru(int32_t input_unit, int32_t log_unit, TavikInp& inp,
+                     std::string& faux_series_name, std::string& fdll_series_name,
+                     int32_t& morison_faux_lt_only) {
   read_with_own_storage(input_unit, log_unit, inp, stru_members, [&](TavikInp& own) {
     if (any_force_file_given(own) && given(own.FILEPR)) {
       if (own.MOR_TOPSEL == 0) {
@@ -197,8 +201,10 @@ void read_input_stru(int32_t input_unit, int32_t log_unit, TavikInp& inp, std::s
     } else {
       fdll_series_name = file_member("0");
     }
-    if (solver_input_scalars.IF2T != 0 && !given(own.FILE_SSG) && !solver_input_scalars.UDF_LC_INPUT) {
-      listing_line("  ERROR F2T: Tavik needs either SSG file or manual input to get loading condition ");
+    if (solver_input_scalars.IF2T != 0 && !given(own.FILE_SSG) &&
+        !solver_input_scalars.UDF_LC_INPUT) {
+      listing_line(
+          "  ERROR F2T: Tavik needs either SSG file or manual input to get loading condition ");
       listing_line("             Use extra parameters UDF_LC_input and UDF_LC ");
       stop_after_error();
     }

@@ -36,8 +36,9 @@ void read_input_fourier(int32_t input_unit, int32_t log_unit, TavikInp& inp,
 //   [out] faux_series_name, fdll_series_name  FILEFRC + "_faux" / "_fdll", or "0"
 //   [out] morison_faux_lt_only                1 when only prescribed auxiliary forces
 //                                             are transferred through the Morison model
-void read_input_stru(int32_t input_unit, int32_t log_unit, TavikInp& inp, std::string& faux_series_name,
-                     std::string& fdll_series_name, int32_t& morison_faux_lt_only);
+void read_input_stru(int32_t input_unit, int32_t log_unit, TavikInp& inp,
+                     std::string& faux_series_name, std::string& fdll_series_name,
+                     int32_t& morison_faux_lt_only);
 
 // The load-transfer program's entry for the Morison-only transfer of
 // prescribed auxiliary forces.

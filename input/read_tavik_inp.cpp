@@ -24,14 +24,16 @@ void say(int32_t unit, const A&... args) {
   (void)rt::write_list(unit, args...);
 }
 
-bool not_given(std::string_view text) { return rt::trim_right(text) == "0"; }
+bool not_given(std::string_view text) {
+  return rt::trim_right(text) == "0";
+}
 
 // ---- checks of the read values ---------------------------------------------
 
 void stop_above_limit(std::string_view what, int64_t count, int32_t limit) {
   if (count <= limit) return;
-  say(listing_unit, std::string("ERROR: The total number of ") + std::string(what) +
-                        " is beyond the limit of ",
+  say(listing_unit,
+      std::string("ERROR: The total number of ") + std::string(what) + " is beyond the limit of ",
       limit);
   support::error_stop();
 }
@@ -53,8 +55,7 @@ void check_array_capacities(const TavikInp& inp) {
   stop_above_limit("green water pressure points (NPRESS_GRN)", inp.NPRESS_GRN,
                    max_green_water_panels);
   stop_above_limit("Morison 2D sections (M2D_NSECT)", inp.M2D_NSECT, max_morison_sections);
-  stop_above_limit("Morison pressure elements (PAE_NELEM)", inp.PAE_NELEM,
-                   max_pressure_elements);
+  stop_above_limit("Morison pressure elements (PAE_NELEM)", inp.PAE_NELEM, max_pressure_elements);
   stop_above_limit("Morison anchors (ANC_NELEM)", inp.ANC_NELEM, max_anchors);
   stop_above_limit("Morison tendons (TLP_NELEM)", inp.TLP_NELEM, max_tendons);
 }
@@ -184,10 +185,11 @@ InputLines read_input_lines(int32_t input_unit) {
     const rt::NamelistStatus st = nl.read_lines(copy);
     const bool before_group =
         st.code == rt::IOSTAT_END && !st.group_found && group_in_file && !stopped_early;
-    if (!st.ok() && !before_group) report_bad_line(log_unit, static_cast<int64_t>(i), state.last_line);
+    if (!st.ok() && !before_group)
+      report_bad_line(log_unit, static_cast<int64_t>(i), state.last_line);
     if (stopped_early) {
-      const int64_t line = full_read.line_number > 0 ? full_read.line_number
-                                                     : static_cast<int64_t>(i);
+      const int64_t line =
+          full_read.line_number > 0 ? full_read.line_number : static_cast<int64_t>(i);
       report_bad_line(log_unit, line, rt::fixed(full_read.line, record_length));
     }
   }
@@ -254,11 +256,29 @@ void derive_switches(rt::FArray<int32_t, 1>& switches, std::string_view file) {
 // out (or gave blank) names no file either: it takes "0", so that no output
 // is opened, and no input looked for, under an empty name.
 void blank_file_names_not_given(TavikInp& inp) {
-  for (std::string* name :
-       {&inp.DETFRC, &inp.FILEFRC, &inp.FILEMOT, &inp.FILEREL, &inp.FILEPRESS, &inp.FILEPRESS_GRN,
-        &inp.FILEACCEL, &inp.FILEWEL, &inp.FILEPR, &inp.FILEAVD, &inp.FILEPF, &inp.FILERUD, &inp.FILEDRF,
-        &inp.FILE_PANDAT, &inp.FILE_WLDAT, &inp.FILE_CSTMF, &inp.FILE_XY0, &inp.FILEWP, &inp.FILE_SLAM,
-        &inp.FILEPMOT, &inp.FILEPMOT_VREM, &inp.FILEPMOT_ROTAVO, &f2t_options.FILEPMOT_LF})
+  for (std::string* name : {&inp.DETFRC,
+                            &inp.FILEFRC,
+                            &inp.FILEMOT,
+                            &inp.FILEREL,
+                            &inp.FILEPRESS,
+                            &inp.FILEPRESS_GRN,
+                            &inp.FILEACCEL,
+                            &inp.FILEWEL,
+                            &inp.FILEPR,
+                            &inp.FILEAVD,
+                            &inp.FILEPF,
+                            &inp.FILERUD,
+                            &inp.FILEDRF,
+                            &inp.FILE_PANDAT,
+                            &inp.FILE_WLDAT,
+                            &inp.FILE_CSTMF,
+                            &inp.FILE_XY0,
+                            &inp.FILEWP,
+                            &inp.FILE_SLAM,
+                            &inp.FILEPMOT,
+                            &inp.FILEPMOT_VREM,
+                            &inp.FILEPMOT_ROTAVO,
+                            &f2t_options.FILEPMOT_LF})
     if (rt::trim_right(*name).empty()) *name = rt::fixed("0", std::max<size_t>(name->size(), 1));
 }
 
@@ -276,8 +296,8 @@ void derive_members(TavikInp& inp) {
     inp.ZMTN_RUD = s.ZMTN;
   }
   if (!not_given(inp.DETFRC) && not_given(inp.FILEFRC))
-    inp.FILEFRC = rt::fixed(std::string(rt::trim_right(inp.DETFRC)) + "_total.frc",
-                            file_name_length);
+    inp.FILEFRC =
+        rt::fixed(std::string(rt::trim_right(inp.DETFRC)) + "_total.frc", file_name_length);
   if (inp.ILIN == 0) {
     inp.GEOPRESS = false;
     if (inp.IBERNOULLI != 3) inp.IBERNOULLI = 0;
@@ -294,8 +314,7 @@ void derive_members(TavikInp& inp) {
   }
   // The sum is at most the rudder capacity (checked); taken wide so that a
   // negative pair cannot overflow.
-  if (inp.IJET != 0)
-    inp.IRUD = static_cast<int32_t>(static_cast<int64_t>(inp.IRUD) + inp.IJET);
+  if (inp.IJET != 0) inp.IRUD = static_cast<int32_t>(static_cast<int64_t>(inp.IRUD) + inp.IJET);
   if ((inp.NOFFUDF > 0 || inp.INFWADD == 1) && (inp.IWAVE_MODEL == 10 || inp.IWAVE_MODEL == -10)) {
     say(listing_unit, "ERROR: Offbody point calculation and");
     say(listing_unit, "       wave added resistance calculation are");
@@ -317,8 +336,7 @@ void write_echo(int32_t log_unit, TavikInp& inp) {
     say(listing_unit, "      The detailed info of namelist will not be printed ");
     return;
   }
-  state.echo_file_name =
-      rt::fixed(std::string(rt::trim_right(log.name)) + "2", record_length);
+  state.echo_file_name = rt::fixed(std::string(rt::trim_right(log.name)) + "2", record_length);
   state.echo_unit = get_free_unit();
   rt::OpenSpec open_spec;
   open_spec.file = std::string(rt::trim_right(state.echo_file_name));

@@ -10,13 +10,18 @@ namespace tavik::input {
 int32_t read_run_particulars(const std::vector<std::string>& lines, int32_t nsheets,
                              bool blank_is_zero, RunParticulars& p) {
   namespace line = support::ship_parameter_line;
-  const std::pair<int32_t, float*> fields[] = {
-      {line::total_length, &p.total_length}, {line::beam, &p.beam},
-      {line::displacement, &p.displacement}, {line::wetted_area, &p.wetted_area},
-      {line::LCB, &p.LCB[0]},                {line::LCB + 1, &p.LCB[1]},
-      {line::LCB + 2, &p.LCB[2]},            {line::waterplane_area, &p.waterplane_area},
-      {line::mass, &p.mass},                 {line::LCG, &p.LCG[0]},
-      {line::LCG + 1, &p.LCG[1]},            {line::LCG + 2, &p.LCG[2]}};
+  const std::pair<int32_t, float*> fields[] = {{line::total_length, &p.total_length},
+                                               {line::beam, &p.beam},
+                                               {line::displacement, &p.displacement},
+                                               {line::wetted_area, &p.wetted_area},
+                                               {line::LCB, &p.LCB[0]},
+                                               {line::LCB + 1, &p.LCB[1]},
+                                               {line::LCB + 2, &p.LCB[2]},
+                                               {line::waterplane_area, &p.waterplane_area},
+                                               {line::mass, &p.mass},
+                                               {line::LCG, &p.LCG[0]},
+                                               {line::LCG + 1, &p.LCG[1]},
+                                               {line::LCG + 2, &p.LCG[2]}};
   int32_t refused = 0;
   for (const auto& [offset, value] : fields) {
     float v = 0.0f;

@@ -21,9 +21,11 @@ bool names_a_file(std::string_view name) {
 
 struct FileList {
   std::vector<support::RunFile> files;
-  void add(const char* member, std::string_view name, std::initializer_list<const char*> suffixes = {""}) {
+  void add(const char* member, std::string_view name,
+           std::initializer_list<const char*> suffixes = {""}) {
     if (!names_a_file(name)) return;
-    for (const char* suffix : suffixes) files.push_back({member, std::string(rt::trim_right(name)) + suffix});
+    for (const char* suffix : suffixes)
+      files.push_back({member, std::string(rt::trim_right(name)) + suffix});
   }
 };
 
@@ -45,7 +47,8 @@ std::vector<support::RunFile> run_input_files(const TavikInp& inp) {
   l.add("FILE_FS", inp.FILE_FS);
   l.add("FILE_DRYGEO", inp.FILE_DRYGEO);
   if (names_a_file(inp.FILEJOU))
-    for (const std::string& name : journal_file_names(inp.FILEJOU)) l.files.push_back({"FILEJOU", name});
+    for (const std::string& name : journal_file_names(inp.FILEJOU))
+      l.files.push_back({"FILEJOU", name});
   l.add("FILE_REG", inp.FILE_REG);
   l.add("FILE_MASS", inp.FILE_MASS);
   l.add("FILE_MTX", inp.FILE_MTX);
@@ -54,7 +57,8 @@ std::vector<support::RunFile> run_input_files(const TavikInp& inp) {
   l.add("FILE_WLDAT0", inp.FILE_WLDAT0);
   l.add("IWAVE_FILE", inp.IWAVE_FILE);
   l.add("IWAVELEV_FILE", inp.IWAVELEV_FILE);
-  if (names_a_file(inp.FILEPMOT)) l.add("FILEPMOT", motion_file_base(inp.FILEPMOT), {"", "_vel", "_acc"});
+  if (names_a_file(inp.FILEPMOT))
+    l.add("FILEPMOT", motion_file_base(inp.FILEPMOT), {"", "_vel", "_acc"});
   l.add("FILE_FAUX", inp.FILE_FAUX);
   l.add("IROTAVOSEA_FILE", inp.IROTAVOSEA_FILE);
   l.add("FILEPMOT_VREM", inp.FILEPMOT_VREM);
@@ -87,7 +91,8 @@ std::vector<support::RunFile> f2t_output_files(const TavikInp& inp) {
   l.add("FILEPRESS", inp.FILEPRESS);
   l.add("SHIPPAR", inp.SHIPPAR);
   // Files of fixed name: the motion amplitudes and the total pressure forces.
-  for (const char* name : {"motion.AMP", "HS.frc", "Diff.frc", "Radi.frc"}) l.files.push_back({name, name});
+  for (const char* name : {"motion.AMP", "HS.frc", "Diff.frc", "Radi.frc"})
+    l.files.push_back({name, name});
   return l.files;
 }
 
@@ -103,8 +108,9 @@ std::vector<support::RunFile> morison_only_output_files(const TavikInp& inp) {
 void require_file_member(int32_t listing_unit, std::string_view routine, std::string_view member,
                          std::string_view name) {
   if (names_a_file(name)) return;
-  const std::string lines[2] = {"ERROR: Error detected in " + std::string(routine) + ":",
-                                "The member " + std::string(member) + " names no file: give it in the run input."};
+  const std::string lines[2] = {
+      "ERROR: Error detected in " + std::string(routine) + ":",
+      "The member " + std::string(member) + " names no file: give it in the run input."};
   bool listing_ok = rt::is_open(listing_unit);
   for (const std::string& l : lines) {
     std::cerr << l << "\n";

@@ -45,8 +45,12 @@ std::string value_text(float v) {
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
   return ec == std::errc() ? std::string(buffer, end) : std::string("?");
 }
-std::string value_text(int32_t v) { return std::to_string(v); }
-std::string value_text(bool v) { return v ? "T" : "F"; }
+std::string value_text(int32_t v) {
+  return std::to_string(v);
+}
+std::string value_text(bool v) {
+  return v ? "T" : "F";
+}
 
 void add_value(RunValues& values, std::string name, std::string value) {
   values.push_back({std::move(name), std::move(value)});
@@ -64,7 +68,9 @@ const RunValue* find_value(const RunValues& values, std::string_view name) {
   return nullptr;
 }
 
-std::string format_run_value(const RunValue& v) { return v.name + " " + v.value; }
+std::string format_run_value(const RunValue& v) {
+  return v.name + " " + v.value;
+}
 
 std::optional<RunValue> parse_run_value(std::string_view line) {
   const size_t blank = line.find(' ');
@@ -84,7 +90,9 @@ std::optional<ValueDifference> first_difference(const RunValues& recorded, const
     if (!v.array) return ValueDifference{v.name, r->value, v.value};
     for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
       const std::string_view x = i < a.size() ? a[i] : "(none)", y = i < b.size() ? b[i] : "(none)";
-      if (x != y) return ValueDifference{v.name + "(" + std::to_string(i + 1) + ")", std::string(x), std::string(y)};
+      if (x != y)
+        return ValueDifference{v.name + "(" + std::to_string(i + 1) + ")", std::string(x),
+                               std::string(y)};
     }
   }
   return std::nullopt;

@@ -18,8 +18,8 @@
 namespace tavik::input {
 
 struct RunValue {
-  std::string name;   // a member ("TSTEP"), or a file's role ("RESTART_FILE")
-  std::string value;  // blank-separated items for an array
+  std::string name;    // a member ("TSTEP"), or a file's role ("RESTART_FILE")
+  std::string value;   // blank-separated items for an array
   bool array = false;  // set by add_values: a difference names the item
 };
 using RunValues = std::vector<RunValue>;

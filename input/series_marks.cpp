@@ -41,8 +41,7 @@ std::string format_series_marks(const std::vector<SeriesMarkBlock>& blocks) {
     text += "step " + std::to_string(b.step) + " series " + std::to_string(b.marks.size());
     if (b.values) text += " values " + std::to_string(b.values->size());
     text += "\n";
-    for (const SeriesMark& m : b.marks)
-      text += std::to_string(m.bytes) + " " + m.name + "\n";
+    for (const SeriesMark& m : b.marks) text += std::to_string(m.bytes) + " " + m.name + "\n";
     if (b.values)
       for (const RunValue& v : *b.values) text += format_run_value(v) + "\n";
   }

@@ -31,32 +31,32 @@ inline constexpr float largest_real = std::numeric_limits<float>::max();
 inline constexpr size_t file_name_length = 200;
 
 // Capacities of the fixed arrays; a count above its capacity stops the run.
-inline constexpr int32_t max_wave_components = 1000;    // NOMEGA
+inline constexpr int32_t max_wave_components = 1000;        // NOMEGA
 inline constexpr int32_t max_relative_motion_points = 100;  // NREL
-inline constexpr int32_t max_pressure_panels = 1000;    // NPRESS
-inline constexpr int32_t max_wave_elevation_points = 100;  // NWEL
-inline constexpr int32_t max_auxiliary_forces = 100;    // NAUXI
-inline constexpr int32_t max_stream_function_order = 23;  // NORDER
-inline constexpr int32_t max_dll_locations = 10;        // NPOSDLL
-inline constexpr int32_t max_load_cuts = 99;            // NLOAD, NLOAD1 to NLOAD3
-inline constexpr int32_t max_acceleration_points = 100;  // NACCEL
-inline constexpr int32_t max_offbody_points = 10000;    // NOFFUDF
-inline constexpr int32_t max_flux_panels = 200;         // NPANFLUX
-inline constexpr int32_t max_rudders = 100;             // IRUD + IJET
-inline constexpr int32_t max_propellers = 6;            // NPROP
-inline constexpr int32_t max_green_water_panels = 1000;  // NPRESS_GRN
-inline constexpr int32_t max_morison_sections = 200;    // M2D_NSECT
-inline constexpr int32_t max_pressure_elements = 5000;  // PAE_NELEM
-inline constexpr int32_t max_anchors = 100;             // ANC_NELEM
-inline constexpr int32_t max_tendons = 100;             // TLP_NELEM
-inline constexpr int32_t max_modes = 100;               // per-mode arrays (SDIS0, MFFB, ...)
+inline constexpr int32_t max_pressure_panels = 1000;        // NPRESS
+inline constexpr int32_t max_wave_elevation_points = 100;   // NWEL
+inline constexpr int32_t max_auxiliary_forces = 100;        // NAUXI
+inline constexpr int32_t max_stream_function_order = 23;    // NORDER
+inline constexpr int32_t max_dll_locations = 10;            // NPOSDLL
+inline constexpr int32_t max_load_cuts = 99;                // NLOAD, NLOAD1 to NLOAD3
+inline constexpr int32_t max_acceleration_points = 100;     // NACCEL
+inline constexpr int32_t max_offbody_points = 10000;        // NOFFUDF
+inline constexpr int32_t max_flux_panels = 200;             // NPANFLUX
+inline constexpr int32_t max_rudders = 100;                 // IRUD + IJET
+inline constexpr int32_t max_propellers = 6;                // NPROP
+inline constexpr int32_t max_green_water_panels = 1000;     // NPRESS_GRN
+inline constexpr int32_t max_morison_sections = 200;        // M2D_NSECT
+inline constexpr int32_t max_pressure_elements = 5000;      // PAE_NELEM
+inline constexpr int32_t max_anchors = 100;                 // ANC_NELEM
+inline constexpr int32_t max_tendons = 100;                 // TLP_NELEM
+inline constexpr int32_t max_modes = 100;                   // per-mode arrays (SDIS0, MFFB, ...)
 
 // The members of TAVIK_INP that belong to the calling program.
 struct TavikInp {
   // Units and physical constants
-  float ALENGTH = 0.0f;  // Reference length; lengths are made non-dimensional by it [m]
-  float GRAV = 0.0f;  // Acceleration of gravity [m/s^2]
-  float DENSITY = 0.0f;  // Water density [kg/m^3]
+  float ALENGTH = 0.0f;    // Reference length; lengths are made non-dimensional by it [m]
+  float GRAV = 0.0f;       // Acceleration of gravity [m/s^2]
+  float DENSITY = 0.0f;    // Water density [kg/m^3]
   float VISCOSITY = 0.0f;  // Viscosity of the water [m^2/s]
 
   // Run control and time stepping
@@ -65,11 +65,11 @@ struct TavikInp {
   int32_t MSTEADY = 0;
   int32_t ISTART = 0;  // 1 = restart from the run's restart file
   int32_t IPRS2 = 0;
-  int32_t ISMOOTH = 0;  // 0 = no ramp at the start
-  float TSTEP = 0.0f;  // Time step of the simulation [s]
-  float TMAX = 0.0f;  // Length of the simulated time [s]
+  int32_t ISMOOTH = 0;       // 0 = no ramp at the start
+  float TSTEP = 0.0f;        // Time step of the simulation [s]
+  float TMAX = 0.0f;         // Length of the simulated time [s]
   float RAMP_LENGTH = 0.0f;  // Length of the start-up wave ramp [s]
-  int32_t KFILTER = 0;  // Interval, in time steps, of the filtering
+  int32_t KFILTER = 0;       // Interval, in time steps, of the filtering
   int32_t NO_OF_CYCLES = 0;
   int32_t IMSTEP = 0;
   int32_t IRESTYP = 0;  // Must be 1, 3 or 4
@@ -83,10 +83,10 @@ struct TavikInp {
   rt::FArray<int32_t, 1> MFFB{100};
   rt::FArray<float, 1> SDIS0{100};  // Start displacement, one value per mode
   rt::FArray<float, 1> SVEL0{100};  // Start velocity, one value per mode
-  float MASS = 0.0f;  // Mass of the body [kg]
-  float XCG = 0.0f;  // Centre of gravity, x [m]
-  float YCG = 0.0f;  // Centre of gravity, y [m]
-  float ZCG = 0.0f;  // Centre of gravity, z [m]
+  float MASS = 0.0f;                // Mass of the body [kg]
+  float XCG = 0.0f;                 // Centre of gravity, x [m]
+  float YCG = 0.0f;                 // Centre of gravity, y [m]
+  float ZCG = 0.0f;                 // Centre of gravity, z [m]
   int32_t IFORM = 0;
   float RGYR_X = 0.0f;  // Radius of gyration about x [m]
   float RGYR_Y = 0.0f;  // Radius of gyration about y [m]
@@ -99,7 +99,8 @@ struct TavikInp {
   // Method options of the panel method and the free surface
   int32_t IFSBC = 0;  // Free-surface boundary-condition option
   int32_t ISCHEME = 0;
-  bool SPLINES = false;  // True selects the B-spline free-surface operators with the sparse solver, false the banded finite-difference ones
+  bool SPLINES = false;  // True selects the B-spline free-surface operators with the sparse solver,
+                         // false the banded finite-difference ones
   int32_t ITRANSOM = 0;
   int32_t IFLUX_DB = 0;
   bool D3_OSCILLATION_MOMENTS = false;
@@ -120,17 +121,19 @@ struct TavikInp {
   rt::FArray<int32_t, 1> JPANFLUX{200};
   rt::FArray<float, 1> FPANFLUX{200};
   float BEACH_WIDTH = 0.0f;
-  int32_t INFMETH = 0;  // Selector of the influence computation
+  int32_t INFMETH = 0;   // Selector of the influence computation
   int32_t INFORDER = 0;  // Selector of the influence computation
-  int32_t INFNMR = 0;  // Selector of the influence computation
-  int32_t INFBND = 0;  // Selector of the influence computation
-  int32_t INFINVS = 0;  // Selector of the influence computation
-  bool B_FILTER = false;  // Switches the B-spline filter; the set-up run and the solver run must agree on it
+  int32_t INFNMR = 0;    // Selector of the influence computation
+  int32_t INFBND = 0;    // Selector of the influence computation
+  int32_t INFINVS = 0;   // Selector of the influence computation
+  bool B_FILTER =
+      false;  // Switches the B-spline filter; the set-up run and the solver run must agree on it
   bool MEM_FILTER = false;
   int32_t N_KERNEL = 0;
   rt::FArray<float, 1> DAMP_FS{100};
   int32_t REL_V_MODEL = 0;
-  int32_t INFWADD = 0;  // 1 = wave added-resistance calculation; not allowed with the FFT wave model
+  int32_t INFWADD =
+      0;  // 1 = wave added-resistance calculation; not allowed with the FFT wave model
   rt::FArray<float, 1> CSDIMFACTOR{4};
   rt::FArray<int32_t, 1> CSNOELM{3};
   rt::FArray<float, 1> DIFFGRIDSIZE{3};
@@ -144,8 +147,9 @@ struct TavikInp {
   std::string FILE_SSG = rt::fixed("", 200);  // Sheet file (.ssg) of the panel model
   std::string FILE_FS = rt::fixed("", 200);
   std::string FILE_DRYGEO = rt::fixed("", 200);  // Panel file (.geo) of the dry geometry
-  std::string FILEJOU = rt::fixed("", 200);  // Base name of the journal files <FILEJOU>.jou1 and the rest
-  std::string FILE_REG = rt::fixed("", 200);  // Input file of the regulation systems
+  std::string FILEJOU =
+      rt::fixed("", 200);  // Base name of the journal files <FILEJOU>.jou1 and the rest
+  std::string FILE_REG = rt::fixed("", 200);   // Input file of the regulation systems
   std::string FILE_MASS = rt::fixed("", 200);  // Mass file, read as namelist group MASS_INP
   std::string FILE_MTX = rt::fixed("", 200);
   std::string FILE_APRS = rt::fixed("", 200);
@@ -164,7 +168,8 @@ struct TavikInp {
   std::string FILEPR = rt::fixed("", 200);
   std::string FILEAVD = rt::fixed("", 200);
   std::string FILEPF = rt::fixed("", 200);
-  std::string FILEFRC = rt::fixed("", 200);  // Total force file; "0" with DETFRC given becomes DETFRC + "_total.frc"
+  std::string FILEFRC =
+      rt::fixed("", 200);  // Total force file; "0" with DETFRC given becomes DETFRC + "_total.frc"
   std::string FILEMOT = rt::fixed("", 200);  // Motion output file
   std::string SHIPPAR = rt::fixed("", 200);
   std::string DETFRC = rt::fixed("", 200);  // Base name of the force-component files
@@ -174,25 +179,26 @@ struct TavikInp {
   int32_t NTIME_PDET = 0;
   rt::FArray<float, 1> XCT_PDET{3};
   std::string ANIMTYPE = rt::fixed("", 3);  // Kind of animation file, three characters
-  rt::FArray<int32_t, 1> IFOUT{40};  // Switches of the 40 force-component files; all 0 when DETFRC is "0", all 1 when any is positive
+  rt::FArray<int32_t, 1> IFOUT{40};  // Switches of the 40 force-component files; all 0 when DETFRC
+                                     // is "0", all 1 when any is positive
   std::string TITLEVTF = rt::fixed("", 80);  // Title of the animation file
 
   // Incident wave
-  int32_t NOMEGA = 0;  // Number of wave components; at most 1000
+  int32_t NOMEGA = 0;                 // Number of wave components; at most 1000
   rt::FArray<float, 1> PERIOD{1000};  // Period of each wave component [s]
-  rt::FArray<float, 1> BETA{1000};  // Heading of each wave component
+  rt::FArray<float, 1> BETA{1000};    // Heading of each wave component
   rt::FArray<float, 1> AMPLTD{1000};  // Amplitude of each wave component [m]
-  rt::FArray<float, 1> PHASE{1000};  // Phase of each wave component
+  rt::FArray<float, 1> PHASE{1000};   // Phase of each wave component
   int32_t IWAVE_MODEL = 0;  // Incident-wave model: 0 calm water, 1 to 10 the wave kinds (10 FFT);
                             // -3, -5, -7, -9, -10: the same with a kinematics check file, then stop
-  std::string IWAVE_FILE = rt::fixed("", 200);  // Wave input file of the chosen model
+  std::string IWAVE_FILE = rt::fixed("", 200);     // Wave input file of the chosen model
   std::string IWAVELEV_FILE = rt::fixed("", 200);  // Wave-elevation record in the general format
   int32_t IRUD_WAVE = 0;
   int32_t H1 = 0;
   int32_t H2 = 0;
-  int32_t NORDER = 0;  // Order of the stream-function wave; at most 23
+  int32_t NORDER = 0;        // Order of the stream-function wave; at most 23
   float MAINHEADING = 0.0f;  // Main wave heading; left at -1 it becomes BETA(1) when NOMEGA > 0
-  float TZ = 0.0f;  // Wave period; left at 0 it becomes PERIOD(1) when NOMEGA > 0 [s]
+  float TZ = 0.0f;           // Wave period; left at 0 it becomes PERIOD(1) when NOMEGA > 0 [s]
   float HS = 0.0f;  // Wave height; left at 0 it becomes twice AMPLTD(1) when NOMEGA > 0 [m]
   float R_TUKEY_WINDOW = 0.0f;  // The solver's input entry requires a value from 0 to 1
   int32_t N_ZEROPADDING = 0;
@@ -206,62 +212,69 @@ struct TavikInp {
   int32_t IMPL_HOSM = 0;
   float X0_SWD = 0.0f;
   float Y0_SWD = 0.0f;
-  float T0_SWD = 0.0f;  // Time offset: solver time = field time + T0_SWD [s]
-  int32_t NSUMX_SWD = 0;  // Setting nsumx of the SWD wave field
-  int32_t NSUMY_SWD = 0;  // Setting nsumy of the SWD wave field
-  int32_t IMPL_SWD = 0;  // Setting impl of the SWD wave field. The same setting selects the implementation of a HOSM field
-  int32_t IPOL_SWD = 0;  // Setting ipol of the SWD wave field
-  int32_t NORDER_SWD = 0;  // Setting norder of the SWD wave field
+  float T0_SWD = 0.0f;       // Time offset: solver time = field time + T0_SWD [s]
+  int32_t NSUMX_SWD = 0;     // Setting nsumx of the SWD wave field
+  int32_t NSUMY_SWD = 0;     // Setting nsumy of the SWD wave field
+  int32_t IMPL_SWD = 0;      // Setting impl of the SWD wave field. The same setting selects the
+                             // implementation of a HOSM field
+  int32_t IPOL_SWD = 0;      // Setting ipol of the SWD wave field
+  int32_t NORDER_SWD = 0;    // Setting norder of the SWD wave field
   bool DC_BIAS_SWD = false;  // Setting dc_bias of the SWD wave field
 
   // Output points and auxiliary forces
-  int32_t NREL = 0;  // Number of relative-motion points; at most 100
+  int32_t NREL = 0;                          // Number of relative-motion points; at most 100
   std::string FILEREL = rt::fixed("", 200);  // Relative-motion output file
-  rt::FArray<float, 1> XREL{100};  // Relative-motion points, x [m]
-  rt::FArray<float, 1> YREL{100};  // Relative-motion points, y [m]
-  rt::FArray<float, 1> ZREL{100};  // Relative-motion points, z [m]
+  rt::FArray<float, 1> XREL{100};            // Relative-motion points, x [m]
+  rt::FArray<float, 1> YREL{100};            // Relative-motion points, y [m]
+  rt::FArray<float, 1> ZREL{100};            // Relative-motion points, z [m]
   int32_t NPRESS = 0;  // Number of selected pressure panels, given by coordinates; at most 1000
-  rt::FArray<float, 1> XPRESS{1000};  // Selected pressure panels, x [m]
-  rt::FArray<float, 1> YPRESS{1000};  // Selected pressure panels, y [m]
-  rt::FArray<float, 1> ZPRESS{1000};  // Selected pressure panels, z [m]
+  rt::FArray<float, 1> XPRESS{1000};           // Selected pressure panels, x [m]
+  rt::FArray<float, 1> YPRESS{1000};           // Selected pressure panels, y [m]
+  rt::FArray<float, 1> ZPRESS{1000};           // Selected pressure panels, z [m]
   std::string FILEPRESS = rt::fixed("", 200);  // Pressure output file of the selected panels
   int32_t IACCEL = 0;
-  int32_t NACCEL = 0;  // Number of acceleration points
-  rt::FArray<float, 1> XACCEL{100};  // [m]
-  rt::FArray<float, 1> YACCEL{100};  // [m]
-  rt::FArray<float, 1> ZACCEL{100};  // [m]
+  int32_t NACCEL = 0;                          // Number of acceleration points
+  rt::FArray<float, 1> XACCEL{100};            // [m]
+  rt::FArray<float, 1> YACCEL{100};            // [m]
+  rt::FArray<float, 1> ZACCEL{100};            // [m]
   std::string FILEACCEL = rt::fixed("", 200);  // Acceleration output file
-  int32_t NWEL = 0;  // Number of wave-elevation points; at most 100
-  rt::FArray<float, 1> XWEL{100};  // Wave-elevation points, x [m]
-  rt::FArray<float, 1> YWEL{100};  // Wave-elevation points, y [m]
-  rt::FArray<float, 1> ZWEL{100};  // Wave-elevation points, z [m]
-  std::string FILEWEL = rt::fixed("", 200);  // Wave-elevation output file
-  int32_t NOFFUDF = 0;  // Number of user-defined off-body points; with the FFT wave model not allowed
+  int32_t NWEL = 0;                            // Number of wave-elevation points; at most 100
+  rt::FArray<float, 1> XWEL{100};              // Wave-elevation points, x [m]
+  rt::FArray<float, 1> YWEL{100};              // Wave-elevation points, y [m]
+  rt::FArray<float, 1> ZWEL{100};              // Wave-elevation points, z [m]
+  std::string FILEWEL = rt::fixed("", 200);    // Wave-elevation output file
+  int32_t NOFFUDF =
+      0;  // Number of user-defined off-body points; with the FFT wave model not allowed
   rt::FArray<float, 1> XOFF{10000};  // Off-body points, x [m]
   rt::FArray<float, 1> YOFF{10000};  // Off-body points, y [m]
   rt::FArray<float, 1> ZOFF{10000};  // Off-body points, z [m]
-  int32_t NAUXI = 0;  // Number of auxiliary forces; at most 100
-  rt::FArray<float, 1> XAUXI{100};  // Points of the auxiliary forces, x [m]
-  rt::FArray<float, 1> YAUXI{100};  // Points of the auxiliary forces, y [m]
-  rt::FArray<float, 1> ZAUXI{100};  // Points of the auxiliary forces, z [m]
+  int32_t NAUXI = 0;                 // Number of auxiliary forces; at most 100
+  rt::FArray<float, 1> XAUXI{100};   // Points of the auxiliary forces, x [m]
+  rt::FArray<float, 1> YAUXI{100};   // Points of the auxiliary forces, y [m]
+  rt::FArray<float, 1> ZAUXI{100};   // Points of the auxiliary forces, z [m]
 
   // Load cuts
-  int32_t NLOAD = 0;  // Number of common load cuts, copied into the groups that ICOMP selects
+  int32_t NLOAD = 0;   // Number of common load cuts, copied into the groups that ICOMP selects
   int32_t NLOAD1 = 0;  // Number of cuts of group 1
   int32_t NLOAD2 = 0;  // Number of cuts of group 2
   int32_t NLOAD3 = 0;  // Number of cuts of group 3
   std::string FILLD = rt::fixed("", 200);  // Load output file; "0" switches all ILOUT off
-  rt::FArray<float, 2> XLOAD{3, 99};  // Common cut points (x, y, z per cut) [m]
-  rt::FArray<float, 2> XLOAD1{3, 99};  // Cut points of group 1 (x, y, z per cut) [m]
-  rt::FArray<float, 2> XLOAD2{3, 99};  // Cut points of group 2 [m]
-  rt::FArray<float, 2> XLOAD3{3, 99};  // Cut points of group 3 [m]
-  rt::FArray<float, 2> BOXLOAD1{6, 99};  // Box of each group-1 cut: x, y, z ranges in rows 1-2, 3-4, 5-6;
-                                         // left unset, x from the cut on, y and z unbounded [m]
-  rt::FArray<float, 2> BOXLOAD2{6, 99};  // Box of each group-2 cut; left unset, y from the cut on [m]
-  rt::FArray<float, 2> BOXLOAD3{6, 99};  // Box of each group-3 cut; left unset, z from the cut on [m]
-  rt::FArray<int32_t, 1> ICOMP{3};  // ICOMP(k) = 1 copies NLOAD and XLOAD into group k
-  rt::FArray<int32_t, 1> ILOUT{40};  // Switches of 40 load outputs; all 0 when FILLD is "0", all 1 when any is positive
-  bool SHEARCENTER = false;  // True: ZSHEAR1 to ZSHEAR3 are given; false: each becomes the z of its cut point
+  rt::FArray<float, 2> XLOAD{3, 99};       // Common cut points (x, y, z per cut) [m]
+  rt::FArray<float, 2> XLOAD1{3, 99};      // Cut points of group 1 (x, y, z per cut) [m]
+  rt::FArray<float, 2> XLOAD2{3, 99};      // Cut points of group 2 [m]
+  rt::FArray<float, 2> XLOAD3{3, 99};      // Cut points of group 3 [m]
+  rt::FArray<float, 2> BOXLOAD1{6,
+                                99};  // Box of each group-1 cut: x, y, z ranges in rows 1-2, 3-4,
+                                      // 5-6; left unset, x from the cut on, y and z unbounded [m]
+  rt::FArray<float, 2> BOXLOAD2{6,
+                                99};  // Box of each group-2 cut; left unset, y from the cut on [m]
+  rt::FArray<float, 2> BOXLOAD3{6,
+                                99};  // Box of each group-3 cut; left unset, z from the cut on [m]
+  rt::FArray<int32_t, 1> ICOMP{3};    // ICOMP(k) = 1 copies NLOAD and XLOAD into group k
+  rt::FArray<int32_t, 1> ILOUT{
+      40};  // Switches of 40 load outputs; all 0 when FILLD is "0", all 1 when any is positive
+  bool SHEARCENTER =
+      false;  // True: ZSHEAR1 to ZSHEAR3 are given; false: each becomes the z of its cut point
   rt::FArray<float, 1> ZSHEAR1{99};  // Height of the shear centre per group-1 cut [m]
   rt::FArray<float, 1> ZSHEAR2{99};  // Height of the shear centre per group-2 cut [m]
   rt::FArray<float, 1> ZSHEAR3{99};  // Height of the shear centre per group-3 cut [m]
@@ -305,7 +318,7 @@ struct TavikInp {
   rt::FArray<float, 1> RUD_U{100};
   int32_t MODE_PILOT = 0;
   rt::FArray<int32_t, 1> IRUD_GLVIEW{100};
-  int32_t NPROP = 0;  // Number of propellers; the propeller arrays have 6 places
+  int32_t NPROP = 0;              // Number of propellers; the propeller arrays have 6 places
   rt::FArray<float, 1> XPROP{6};  // [m]
   rt::FArray<float, 1> YPROP{6};  // [m]
   rt::FArray<float, 1> ZPROP{6};  // [m]
@@ -333,7 +346,8 @@ struct TavikInp {
   rt::FArray<float, 1> JET_K3{100};
   rt::FArray<float, 1> JET_K4{100};
   rt::FArray<float, 1> JET_K5{100};
-  float XMTN_RUD = 0.0f;  // Reference point used by the steering; left above 10000 the three become XMTN, YMTN, ZMTN [m]
+  float XMTN_RUD = 0.0f;  // Reference point used by the steering; left above 10000 the three become
+                          // XMTN, YMTN, ZMTN [m]
   float YMTN_RUD = 0.0f;  // See XMTN_RUD [m]
   float ZMTN_RUD = 0.0f;  // See XMTN_RUD [m]
 
@@ -348,10 +362,10 @@ struct TavikInp {
   std::string FILE_GEOPRESS = rt::fixed("", 80);
   int32_t DRY_PRESS = 0;
   bool MEM_GEOPRESS = false;
-  float X_GRN = 0.0f;  // [m]
+  float X_GRN = 0.0f;   // [m]
   float DX_GRN = 0.0f;  // [m]
   int32_t NTYPE_GRN = 0;
-  float BULWARK = 0.0f;  // [m]
+  float BULWARK = 0.0f;    // [m]
   float DEPTH_GRN = 0.0f;  // [m]
   int32_t WET_PAN = 0;
   int32_t NPRESS_GRN = 0;
@@ -382,11 +396,11 @@ struct TavikInp {
   rt::FArray<float, 1> M2D_CA_ETA{200};
   int32_t PAE_NELEM = 0;  // Number of pressure elements
   rt::FArray<int32_t, 1> PAE_NODE_NO{5000};
-  rt::FArray<float, 1> PAE_X{5000};  // [m]
-  rt::FArray<float, 1> PAE_Y{5000};  // [m]
-  rt::FArray<float, 1> PAE_Z{5000};  // [m]
+  rt::FArray<float, 1> PAE_X{5000};     // [m]
+  rt::FArray<float, 1> PAE_Y{5000};     // [m]
+  rt::FArray<float, 1> PAE_Z{5000};     // [m]
   rt::FArray<float, 1> PAE_DIAM{5000};  // [m]
-  int32_t ANC_NELEM = 0;  // Number of anchors
+  int32_t ANC_NELEM = 0;                // Number of anchors
   rt::FArray<int32_t, 1> ANC_FNOD{100};
   rt::FArray<int32_t, 1> ANC_WNOD{100};
   rt::FArray<float, 1> ANC_IN{100};
@@ -396,42 +410,49 @@ struct TavikInp {
   rt::FArray<float, 1> ANC_KV{100};
   int32_t TLP_NELEM = 0;  // Number of tendons
   rt::FArray<int32_t, 1> TLP_NOD{100};
-  rt::FArray<float, 1> TLP_LENGTH{100};  // [m]
+  rt::FArray<float, 1> TLP_LENGTH{100};   // [m]
   rt::FArray<float, 1> TLP_OFFSETX{100};  // [m]
   rt::FArray<float, 1> TLP_OFFSETY{100};  // [m]
   rt::FArray<float, 1> TLP_PRETEN{100};
   rt::FArray<float, 1> TLP_K{100};
 
   // Prescribed motions and forces
-  float TPRESCRIBE = 0.0f;  // End time of the prescribed motions [s]
-  float TPRESCRIBE_START = 0.0f;  // Start time of the prescribed motions [s]
-  std::string FILEPMOT = rt::fixed("", 200);  // Prescribed-motion file in the general format
+  float TPRESCRIBE = 0.0f;                     // End time of the prescribed motions [s]
+  float TPRESCRIBE_START = 0.0f;               // Start time of the prescribed motions [s]
+  std::string FILEPMOT = rt::fixed("", 200);   // Prescribed-motion file in the general format
   std::string FILE_FAUX = rt::fixed("", 200);  // Prescribed auxiliary-force file
-  std::string IROTAVOSEA_FILE = rt::fixed("", 200);  // Sea-state file of the wind-turbine program Rotavo
-  std::string FILEPMOT_VREM = rt::fixed("", 200);  // Prescribed motions written by the marine simulator Vrem
+  std::string IROTAVOSEA_FILE =
+      rt::fixed("", 200);  // Sea-state file of the wind-turbine program Rotavo
+  std::string FILEPMOT_VREM =
+      rt::fixed("", 200);  // Prescribed motions written by the marine simulator Vrem
   std::string IWAVELEVVREM_FILE = rt::fixed("", 200);  // Wave-elevation record in the Vrem format
-  std::string FILE_FAUX_VREM = rt::fixed("", 200);  // Prescribed auxiliary forces in the Vrem format
-  std::string FILE_VREMWAVEHEADING = rt::fixed("", 200);  // Wave-heading file of the Vrem run
+  std::string FILE_FAUX_VREM =
+      rt::fixed("", 200);  // Prescribed auxiliary forces in the Vrem format
+  std::string FILE_VREMWAVEHEADING = rt::fixed("", 200);     // Wave-heading file of the Vrem run
   std::string FILE_VREMFORCELOCATIONS = rt::fixed("", 200);  // Force locations of the Vrem run
-  std::string FILEPMOT_ROTAVO = rt::fixed("", 200);  // Name prefix of the prescribed Rotavo motion data sets
-  std::string FILE_ROTAVOLOCATIONS = rt::fixed("", 200);  // Rotavo locations file (motion reference point, force positions, start time)
-  std::string FILE_FAUX_ROTAVO = rt::fixed("", 200);  // Name prefix of the prescribed Rotavo force data sets
+  std::string FILEPMOT_ROTAVO =
+      rt::fixed("", 200);  // Name prefix of the prescribed Rotavo motion data sets
+  std::string FILE_ROTAVOLOCATIONS = rt::fixed(
+      "", 200);  // Rotavo locations file (motion reference point, force positions, start time)
+  std::string FILE_FAUX_ROTAVO =
+      rt::fixed("", 200);  // Name prefix of the prescribed Rotavo force data sets
 
   // User force library
   bool USE_DLL = false;  // Switches the user force library on; reset to false when NPOSDLL is 0
-  int32_t NPOSDLL = 0;  // Number of locations passed to the user force library; at most 10
-  rt::FArray<float, 1> XDLL{10};  // Locations for the user force library, x [m]
-  rt::FArray<float, 1> YDLL{10};  // Locations for the user force library, y [m]
-  rt::FArray<float, 1> ZDLL{10};  // Locations for the user force library, z [m]
+  int32_t NPOSDLL = 0;   // Number of locations passed to the user force library; at most 10
+  rt::FArray<float, 1> XDLL{10};             // Locations for the user force library, x [m]
+  rt::FArray<float, 1> YDLL{10};             // Locations for the user force library, y [m]
+  rt::FArray<float, 1> ZDLL{10};             // Locations for the user force library, z [m]
   std::string FILEDLL = rt::fixed("", 200);  // File name of the user force library
-  int32_t DLL_OPTION = 0;  // What the user force library receives at its positions: 1 the wave elevation, 2 the relative motions
+  int32_t DLL_OPTION = 0;  // What the user force library receives at its positions: 1 the wave
+                           // elevation, 2 the relative motions
 };
 
 // Input values read directly by every solver subsystem.
 struct SolverInputScalars {
   // Run control and time stepping
   int32_t NSTEP_OUTPUT = 0;  // Interval, in time steps, of the trace lines in debug.log
-  bool DEBUGLOG = false;  // Switches the trace file debug.log on
+  bool DEBUGLOG = false;     // Switches the trace file debug.log on
   int32_t IPRECISION = 0;
   int32_t NTHRDS = 0;  // Number of threads of the solver
 
@@ -442,23 +463,25 @@ struct SolverInputScalars {
 
   // Incident wave
   float SEA_DEPTH = 0.0f;  // Water depth; -1 (any value below 0) deep water; 0 is rejected [m]
-  bool WAVE_Z = false;  // True: wave kinematics at points above z = 0 are taken at z = 0
+  bool WAVE_Z = false;     // True: wave kinematics at points above z = 0 are taken at z = 0
 
   // Morison model
-  bool MORISONLOADONLY = false;  // Only Morison loads are computed; not with the FFT wave model, not together with MORISONNODELTONLY
+  bool MORISONLOADONLY = false;  // Only Morison loads are computed; not with the FFT wave model,
+                                 // not together with MORISONNODELTONLY
   float MORISONABSTOL = 0.0f;
   float MORISONRELTOL = 0.0f;
   int32_t MORISONMINITER = 0;
   int32_t ILIN_MOR = 0;
-  bool MORISONNODELTONLY = false;  // Only for a frequency-to-time run (IF2T > 0); not together with MORISONLOADONLY
+  bool MORISONNODELTONLY =
+      false;  // Only for a frequency-to-time run (IF2T > 0); not together with MORISONLOADONLY
 
   // Prescribed motions and forces
   bool ROTAVONEWPOS = false;
   int32_t LFMOT_CORR = 0;
 
   // Frequency-to-time run
-  int32_t IF2T = 0;  // Frequency-to-time run mode; 0 = none
-  int32_t IF2TP = 0;  // Option of reading the pressure transfer functions
+  int32_t IF2T = 0;     // Frequency-to-time run mode; 0 = none
+  int32_t IF2TP = 0;    // Option of reading the pressure transfer functions
   int32_t IGDFPNL = 0;  // Not preset by the reader; its storage starts at 0
   int32_t IMOTION_REPRODUCE = 0;
   bool HS_INCLUDED = false;
@@ -489,7 +512,8 @@ inline F2tOptions f2t_options;
 // Base path of the frequency-to-time pressure input.
 struct F2tPressurePath {
   // Frequency-to-time run
-  std::string FILEPATH_F2TP = rt::fixed("", 200);  // Base path of the frequency-domain pressure files
+  std::string FILEPATH_F2TP =
+      rt::fixed("", 200);  // Base path of the frequency-domain pressure files
 };
 inline F2tPressurePath f2t_pressure_path;
 
@@ -499,7 +523,8 @@ struct SharedInputArrays {
   rt::FArray<std::string, 1> FILE_SHAPE{100};  // Names of up to 100 mode-shape files
 
   // Output points and auxiliary forces
-  rt::FArray<int32_t, 1> NPRESS_ID{1000};  // Selected pressure panels given by panel number, the other way of choosing them
+  rt::FArray<int32_t, 1> NPRESS_ID{
+      1000};  // Selected pressure panels given by panel number, the other way of choosing them
 
   // Damping and restoring
   rt::FArray<float, 3> ADD_DAMP2{100, 100, 100};

@@ -25,9 +25,13 @@ bool wake_written_for(int32_t hull) {
   return false;
 }
 
-bool in_table(int32_t type, int32_t deleted) { return type != 2 && type != 4 && deleted == 0; }
+bool in_table(int32_t type, int32_t deleted) {
+  return type != 2 && type != 4 && deleted == 0;
+}
 
-[[noreturn]] void write_error() { sheet_file_write_error("finish_free_surface_mesh"); }
+[[noreturn]] void write_error() {
+  sheet_file_write_error("finish_free_surface_mesh");
+}
 
 }  // namespace
 
@@ -52,7 +56,8 @@ void make_mirror_radial_sheet(const PatchData& patches, const MeshParameters& pa
       static_cast<int32_t>((sg.XWLMAX - sg.SX0(L) + par.EXTEND * fs.WLLENGTH) / wldx - 1.0f);
   if (nb < 2) nb = 0;
   check_capacity(routine, "points on the inner boundary of the radial sheet", nb, inner_capacity);
-  for (int32_t k = 1; k <= nb; ++k) append(sg.SX0(L) + static_cast<float>(nb - k + 1) * wldx, sg.SY0(L));
+  for (int32_t k = 1; k <= nb; ++k)
+    append(sg.SX0(L) + static_cast<float>(nb - k + 1) * wldx, sg.SY0(L));
   if (nb > 0) fs.XB(1) -= wldx / 2.0f;
   for (int32_t m = 1; m <= fs.NWLINT(L) + 1; ++m) append(sg.WLX(L, m), sg.WLY(L, m));
 
@@ -96,11 +101,10 @@ void make_mirror_radial_sheet(const PatchData& patches, const MeshParameters& pa
   const int32_t NJ = fs.NGEO + par.JM1 + 1;
   fs.NJ = NJ;
   radial_sheet_boundary(fs_pi, fs.TH1 - 2.0f * fs_pi, fs.TH2 - 2.0f * fs_pi, NI, NJ, par.JM1,
-                        fs.NGEO, fs.DR1, 1.1f, fs.XB, fs.YB, fs.BLX, fs.BLY, fs.SLX, fs.SLY,
-                        fs.OAX, fs.OAY, -1, fs.XMID, fs.FSLEN, fs.line_ends);
+                        fs.NGEO, fs.DR1, 1.1f, fs.XB, fs.YB, fs.BLX, fs.BLY, fs.SLX, fs.SLY, fs.OAX,
+                        fs.OAY, -1, fs.XMID, fs.FSLEN, fs.line_ends);
   for (int32_t i = 1; i <= NI; ++i) fs.P(i) = 0.0f;
-  for (int32_t j = 1; j <= NJ; ++j)
-    fs.Q(j) = -par.A * std::exp(-par.C * static_cast<float>(j - 1));
+  for (int32_t j = 1; j <= NJ; ++j) fs.Q(j) = -par.A * std::exp(-par.C * static_cast<float>(j - 1));
   fs.NSL = NJ;
 
   for (int32_t i = 1; i <= NI; ++i) {
@@ -235,7 +239,8 @@ std::vector<std::array<int32_t, 7>> kutta_records(const PatchData& patches,
     const int32_t p = fs.IORDER(fs.LASTPOS(s));
     const int32_t np = (par.NBX(p) + 1) * (par.NBZ(p) + 1);
     const float yref = fs.ROWDESC(p) != 1 ? work.PY(p, 1) : work.PY(p, np);
-    const bool other_side_exists = sheet.kind == FreeSheetKind::wake && s + 1 <= fs.NSEG - fs.MIRROR;
+    const bool other_side_exists =
+        sheet.kind == FreeSheetKind::wake && s + 1 <= fs.NSEG - fs.MIRROR;
     for (int32_t i = 1; i <= fs.NGAP(k); ++i) {
       const float ym = fs.YMID(i, k);
       const int32_t q = (ym < yref && other_side_exists) ? fs.IORDER(fs.LASTPOS(s + 1)) : p;

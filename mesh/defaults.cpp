@@ -144,8 +144,8 @@ DefaultsReadResult read_default_values(int32_t print_unit, int32_t defaults_unit
     }
     if (OUTPUT == INPUT) {
       const std::string_view out = rt::trim_right(OUTPUT);
-      OUTPUT = rt::fixed(std::string(out.substr(0, std::min<size_t>(out.size(), 196))) + ".inp",
-                         200);
+      OUTPUT =
+          rt::fixed(std::string(out.substr(0, std::min<size_t>(out.size(), 196))) + ".inp", 200);
     }
   }
 
@@ -164,8 +164,8 @@ DefaultsReadResult read_default_values(int32_t print_unit, int32_t defaults_unit
     rt::write_list(print_unit, "Error in namelist");
     result.detail = st.message;
     if (st.line_number > 0)
-      result.detail += " (line " + std::to_string(st.line_number) + ": " +
-                       std::string(rt::trim(st.line)) + ")";
+      result.detail +=
+          " (line " + std::to_string(st.line_number) + ": " + std::string(rt::trim(st.line)) + ")";
     rt::write_list(print_unit, result.detail);
     (void)rt::close_unit(defaults_unit);
     result.error_flag = 1;
@@ -237,8 +237,7 @@ float ask_angle(int32_t in, int32_t out, float radians) {
 
 }  // namespace
 
-void ask_mesh_parameters(int32_t in, int32_t out, int32_t npatch, MeshParameters& p,
-                         MeshRun& run) {
+void ask_mesh_parameters(int32_t in, int32_t out, int32_t npatch, MeshParameters& p, MeshRun& run) {
   say(out, {"Give prefix for output files"});
   p.FILPRE = ask_text_default(in, out, p.FILPRE);
   say(out, {"Give draft at aft perpendicular"});
@@ -288,10 +287,10 @@ void ask_mesh_parameters(int32_t in, int32_t out, int32_t npatch, MeshParameters
   p.SCRAD = ask_real_default(in, out, p.SCRAD);
   say(out, {"Give outer radius of mesh/total ship length"});
   p.RAD = ask_real_default(in, out, p.RAD);
-  say(out, {"Give parameters for the radial forcing term in", "the Poisson equation.",
-            "The term is given by", "    q(j) = -a*exp(-c(j-1))",
-            "Decreasing c or increasing a will move ", "the gridlines towards the vessel.",
-            "Give a:"});
+  say(out,
+      {"Give parameters for the radial forcing term in", "the Poisson equation.",
+       "The term is given by", "    q(j) = -a*exp(-c(j-1))",
+       "Decreasing c or increasing a will move ", "the gridlines towards the vessel.", "Give a:"});
   p.A = ask_real_default(in, out, p.A);
   say(out, {"Give c:"});
   p.C = ask_real_default(in, out, p.C);

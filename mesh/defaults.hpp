@@ -42,8 +42,8 @@ std::string ask_text_default(int32_t input_unit, int32_t print_unit, const std::
 
 // The dialogue over every meshing parameter of the run, for npatch patches.
 //   [in,out] p, run (the default of the transformation-order prompt)
-void ask_mesh_parameters(int32_t input_unit, int32_t print_unit, int32_t npatch,
-                         MeshParameters& p, MeshRun& run);
+void ask_mesh_parameters(int32_t input_unit, int32_t print_unit, int32_t npatch, MeshParameters& p,
+                         MeshRun& run);
 
 // Writes the group (without BASELINE) to OUTPUT on unit; angles in degrees.
 // Returns the failure of the open, a write or the close, naming the file.

@@ -6,9 +6,9 @@
 
 #include "mesh/free_surface.hpp"
 #include "mesh/sheet_writer.hpp"
-#include "support/run/run_outputs.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::mesh {
 
@@ -31,8 +31,7 @@ void write_dry_ssg(int32_t unit, const std::string& file_name, const MeshParamet
   const std::string name(rt::trim_right(file_name));
   FreeSurfaceWork& t = free_surface_work;
   int32_t nptmax = 0;
-  for (int32_t k = 1; k <= npatch; ++k)
-    nptmax = std::max(nptmax, (p.NBX(k) + 1) * (p.NBZ(k) + 1));
+  for (int32_t k = 1; k <= npatch; ++k) nptmax = std::max(nptmax, (p.NBX(k) + 1) * (p.NBZ(k) + 1));
   rt::FArray<float, 1> wx, wy, wz;
   try {
     t.NPTMAX = nptmax;

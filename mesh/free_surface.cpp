@@ -36,8 +36,7 @@ void sheet_file_write_error(std::string_view routine, const rt::IoStatus* failur
   free_surface_error({});
 }
 
-void check_capacity(std::string_view routine, std::string_view what, int64_t count,
-                    int64_t limit) {
+void check_capacity(std::string_view routine, std::string_view what, int64_t count, int64_t limit) {
   if (count <= limit) return;
   free_surface_error({"ERROR: Error detected in " + std::string(routine),
                       "Too many " + std::string(what) + ": " + std::to_string(count) +
@@ -183,9 +182,8 @@ void build_hull_patch_table(PatchData& patches, const MeshParameters& par,
   }
 }
 
-void make_free_surface_mesh(const SheetFileTarget& target, PatchData& patches,
-                            MeshParameters& par, rt::FArray<int32_t, 1>& IDELETED,
-                            int32_t& status) {
+void make_free_surface_mesh(const SheetFileTarget& target, PatchData& patches, MeshParameters& par,
+                            rt::FArray<int32_t, 1>& IDELETED, int32_t& status) {
   status = 0;
   free_surface_mesh = FreeSurfaceMesh{};
   FreeSurfaceMesh& fs = free_surface_mesh;
@@ -194,8 +192,8 @@ void make_free_surface_mesh(const SheetFileTarget& target, PatchData& patches,
   if (const rt::IoStatus opened = support::open_output(target.unit, target.file_name);
       !opened.ok()) {
     rt::write_list(print_unit, "ERROR: Error detected in make_free_surface_mesh");
-    rt::write_list(print_unit, "Not able to open the sheet file " + target.file_name + ": " +
-                                   opened.message);
+    rt::write_list(print_unit,
+                   "Not able to open the sheet file " + target.file_name + ": " + opened.message);
     support::error_stop();
   }
   fs.file_unit = target.unit;

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "mesh/mesh_state.hpp"
-#include "support/run/exit_program.hpp"
 #include "runtime/farray.hpp"
 #include "runtime/io_status.hpp"
+#include "support/run/exit_program.hpp"
 
 namespace tavik::mesh {
 
@@ -28,9 +28,8 @@ struct SheetFileTarget {
 // [in,out] IDELETED   (npatch) set to 1 for a wetted patch deleted for its aspect ratio
 // [out]    status     0 on success, -2 when storage could not be allocated
 // Reads hull_grids' wetted grids and releases them before returning.
-void make_free_surface_mesh(const SheetFileTarget& target, PatchData& patches,
-                            MeshParameters& par, rt::FArray<int32_t, 1>& IDELETED,
-                            int32_t& status);
+void make_free_surface_mesh(const SheetFileTarget& target, PatchData& patches, MeshParameters& par,
+                            rt::FArray<int32_t, 1>& IDELETED, int32_t& status);
 
 // ---- stages, in the order make_free_surface_mesh runs them ----------------------
 
@@ -59,8 +58,7 @@ float patch_aspect_value(int32_t nx, int32_t nz, const rt::FArray<float, 1>& x,
                                          const rt::IoStatus* failure = nullptr);
 
 // Stops with an error naming the limit when count exceeds it.
-void check_capacity(std::string_view routine, std::string_view what, int64_t count,
-                    int64_t limit);
+void check_capacity(std::string_view routine, std::string_view what, int64_t count, int64_t limit);
 
 // Writes the grid GX, GY (scaled) of the current free-surface sheet, replacing
 // the values by the written ones (x = GX*FSLEN + XMID, y = GY*FSLEN + y0, y < 0

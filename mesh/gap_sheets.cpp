@@ -12,10 +12,14 @@ namespace tavik::mesh {
 
 namespace {
 
-int32_t even(int32_t n) { return n / 2 * 2; }
+int32_t even(int32_t n) {
+  return n / 2 * 2;
+}
 
 // Nearest integer, halves away from zero.
-int32_t nint(float v) { return static_cast<int32_t>(std::lround(v)); }
+int32_t nint(float v) {
+  return static_cast<int32_t>(std::lround(v));
+}
 
 // The free-surface sheets in the order the stages write them: the radial
 // sheet, per hull its wake and the rectangular sheet to the next hull, and the
@@ -98,10 +102,10 @@ void plan_gap_sheets(const PatchData& patches, const MeshParameters& par) {
   // one before the header is written, so that no part of the file remains.
   for (const FreeSheetPlan& sheet : fs.plan) {
     if (sheet.kind != FreeSheetKind::wake && sheet.kind != FreeSheetKind::centre_wake) continue;
-    check_capacity("make_free_surface_mesh",
-                   "points across the wake sheet of hull " + std::to_string(sheet.hull) +
-                       " (NGAP + 1)",
-                   int64_t{fs.NGAP(sheet.hull)} + 1, MAXL);
+    check_capacity(
+        "make_free_surface_mesh",
+        "points across the wake sheet of hull " + std::to_string(sheet.hull) + " (NGAP + 1)",
+        int64_t{fs.NGAP(sheet.hull)} + 1, MAXL);
   }
   fs.NSHEET = free_surface_work.NKEPT + static_cast<int32_t>(fs.plan.size());
 }
@@ -120,7 +124,8 @@ void write_sheet_file_header(const PatchData& patches, const MeshParameters& par
   header.TRIM = par.TRIM;
   header.ROTZ = par.ROTZ;
   header.ROTATE_FIRST = par.ROTATE_FIRST;
-  if (!write_ssg_header(fs.file_unit, header).ok()) sheet_file_write_error("make_free_surface_mesh");
+  if (!write_ssg_header(fs.file_unit, header).ok())
+    sheet_file_write_error("make_free_surface_mesh");
 }
 
 }  // namespace tavik::mesh

@@ -5,8 +5,8 @@
 #include <new>
 #include <span>
 
-#include "support/transforms/transforms.hpp"
 #include "mesh/resample.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::mesh {
 
@@ -22,15 +22,26 @@ struct Point {
 // (column = curve), their counts, and the vectors of one resampling.
 struct HullWork {
   int32_t W = 0;
-  rt::FArray<float, 2> lx, ly, lz;     // (W, W) part lists
-  rt::FArray<int32_t, 1> parts;        // (W) entries of the part list of a curve
-  rt::FArray<int32_t, 1> levels;       // (W) levels of a curve taking part in the rows
-  rt::FArray<float, 1> rx, ry, rz;     // (W) points of one row
+  rt::FArray<float, 2> lx, ly, lz;       // (W, W) part lists
+  rt::FArray<int32_t, 1> parts;          // (W) entries of the part list of a curve
+  rt::FArray<int32_t, 1> levels;         // (W) levels of a curve taking part in the rows
+  rt::FArray<float, 1> rx, ry, rz;       // (W) points of one row
   rt::FArray<float, 1> arc, wx, wy, wz;  // (W) resampling work
 
   explicit HullWork(int32_t w)
-      : W(w), lx(w, w), ly(w, w), lz(w, w), parts(w), levels(w), rx(w), ry(w), rz(w), arc(w),
-        wx(w), wy(w), wz(w) {}
+      : W(w),
+        lx(w, w),
+        ly(w, w),
+        lz(w, w),
+        parts(w),
+        levels(w),
+        rx(w),
+        ry(w),
+        rz(w),
+        arc(w),
+        wx(w),
+        wy(w),
+        wz(w) {}
 
   std::span<float> col(rt::FArray<float, 2>& a, int32_t c) { return {&a(1, c), size_t(W)}; }
   std::span<float> vec(rt::FArray<float, 1>& a) { return {a.data(), size_t(W)}; }
@@ -43,8 +54,8 @@ struct HullWork {
   Point get(int32_t pos, int32_t c) const { return {lx(pos, c), ly(pos, c), lz(pos, c)}; }
 
   void resample_list(int32_t c, int32_t n, int32_t m, const ResampleSite& site) {
-    resample_polyline(n, col(lx, c), col(ly, c), col(lz, c), m, vec(arc), vec(wx), vec(wy),
-                      vec(wz), site);
+    resample_polyline(n, col(lx, c), col(ly, c), col(lz, c), m, vec(arc), vec(wx), vec(wy), vec(wz),
+                      site);
   }
 };
 
@@ -79,12 +90,14 @@ int32_t build_part_list(Side side, const PatchData& d, int32_t c, int32_t k, Hul
   int32_t m = 0;
   if (side == Side::wet) {
     if (h == 0) return 0;
-    if (h < n) w.set(++m, c, waterline_crossing(patch_point(d, h, c, k), patch_point(d, h + 1, c, k)));
+    if (h < n)
+      w.set(++m, c, waterline_crossing(patch_point(d, h, c, k), patch_point(d, h + 1, c, k)));
     for (int32_t j = h; j >= 1; --j) w.set(++m, c, patch_point(d, j, c, k));
   } else {
     if (h == n) return 0;
     for (int32_t j = n; j >= h + 1; --j) w.set(++m, c, patch_point(d, j, c, k));
-    if (h > 0) w.set(++m, c, waterline_crossing(patch_point(d, h, c, k), patch_point(d, h + 1, c, k)));
+    if (h > 0)
+      w.set(++m, c, waterline_crossing(patch_point(d, h, c, k), patch_point(d, h + 1, c, k)));
   }
   return m;
 }
@@ -94,7 +107,8 @@ int32_t build_part_list(Side side, const PatchData& d, int32_t c, int32_t k, Hul
 // curves' first points meets z = 0, on the dry side where the line through
 // their last points does.
 Point end_crossing(Side side, const PatchData& d, int32_t k, int32_t from, int32_t to) {
-  if (side == Side::wet) return waterline_crossing(patch_point(d, 1, from, k), patch_point(d, 1, to, k));
+  if (side == Side::wet)
+    return waterline_crossing(patch_point(d, 1, from, k), patch_point(d, 1, to, k));
   // Dry side: interpolated from the submerged top point toward the other one.
   const Point tf = patch_point(d, std::max(point_count(d, from, k), 1), from, k);
   const Point tt = patch_point(d, std::max(point_count(d, to, k), 1), to, k);
@@ -193,7 +207,8 @@ bool mesh_patch(Side side, const MeshParameters& p, const PatchData& d, int32_t 
     if (!may_cut) a = b = nz;
     const int32_t L = std::min(a, b);
     w.levels(c) = L;
-    w.resample_list(c, w.parts(c), L < nz ? L + 1 : nz, {routine_name(side), "patch", k, "curve", c});
+    w.resample_list(c, w.parts(c), L < nz ? L + 1 : nz,
+                    {routine_name(side), "patch", k, "curve", c});
   }
 
   // Rows: level j of every curve taking part, resampled along the patch.
@@ -236,8 +251,8 @@ GridSizes grid_sizes(const MeshParameters& p, const PatchData& d) {
 
 }  // namespace
 
-void make_wet_hull_mesh(const Placement& place, const MeshParameters& p, PatchData& d,
-                        HullGrids& g, int32_t& status) {
+void make_wet_hull_mesh(const Placement& place, const MeshParameters& p, PatchData& d, HullGrids& g,
+                        int32_t& status) {
   status = 0;
   const GridSizes s = grid_sizes(p, d);
   const int32_t np = std::max(d.npatch, 0);
@@ -251,8 +266,8 @@ void make_wet_hull_mesh(const Placement& place, const MeshParameters& p, PatchDa
       for (int32_t c = 1; c <= d.ncurv(k); ++c)
         for (int32_t j = 1; j <= d.npts(c, k); ++j)
           support::to_local_coords(d.X(j, c, k), d.Y(j, c, k), d.Z(j, c, k), place.DX, place.DY,
-                                    place.DZ, place.HEEL, place.TRIM, place.ROTZ,
-                                    place.ROTATE_FIRST);
+                                   place.DZ, place.HEEL, place.TRIM, place.ROTZ,
+                                   place.ROTATE_FIRST);
       if (d.ptype(k) == 2) continue;
       const bool meshed =
           mesh_patch(Side::wet, p, d, k, w, g.wet_grid_x, g.wet_grid_y, g.wet_grid_z);

@@ -21,13 +21,12 @@ struct Placement {
 // type is not 2; rewrites the patch types by what lies below the water.
 //   [in] place, p (NBX, NBZ, END_CURVE_METHOD)  [in,out] d (points, ptype)
 //   [out] g (wetted grids)  [out] status (0, or -1 when storage failed)
-void make_wet_hull_mesh(const Placement& place, const MeshParameters& p, PatchData& d,
-                        HullGrids& g, int32_t& status);
+void make_wet_hull_mesh(const Placement& place, const MeshParameters& p, PatchData& d, HullGrids& g,
+                        int32_t& status);
 
 // Meshes the dry part (z > 0) of each patch whose type is not 0 or -2; sets
 // g.DRYFLAG false and makes nothing when the hull barely rises above z = 0.
 //   [in] p, d  [out] g (dry grids, DRYFLAG)  [in,out] status
-void make_dry_hull_mesh(const MeshParameters& p, const PatchData& d, HullGrids& g,
-                        int32_t& status);
+void make_dry_hull_mesh(const MeshParameters& p, const PatchData& d, HullGrids& g, int32_t& status);
 
 }  // namespace tavik::mesh

@@ -45,7 +45,9 @@ bool read_back_loading_condition(const std::string& ssg, MeshParameters& p, int3
   return true;
 }
 
-bool failed(const MeshRun& run) { return run.status < 0; }
+bool failed(const MeshRun& run) {
+  return run.status < 0;
+}
 
 }  // namespace
 
@@ -91,15 +93,15 @@ void make_mesh_files(PatchData& d, MeshParameters& p, float vertical_reference, 
   if (!read_back_loading_condition(names.ssg, p, run.status)) return;
 
   if (dry) {
-    write_panel_fem(sheet_unit, names.dry_ssg, panel_unit, hull_sheet_type, 7301,
-                    placement_of(p), run.status);
+    write_panel_fem(sheet_unit, names.dry_ssg, panel_unit, hull_sheet_type, 7301, placement_of(p),
+                    run.status);
     if (failed(run)) return;
   }
   write_panel_fem(sheet_unit, names.ssg, panel_unit, hull_sheet_type, 7302, placement_of(p),
                   run.status);
   if (failed(run)) return;
-  write_panel_fem(sheet_unit, names.ssg, panel_unit, free_surface_sheet_type, 7303,
-                  placement_of(p), run.status);
+  write_panel_fem(sheet_unit, names.ssg, panel_unit, free_surface_sheet_type, 7303, placement_of(p),
+                  run.status);
   if (failed(run)) return;
 
   if (!write_hierarchy_t7310(names.ssg, panel_unit, 7310, d.ISYM) ||
@@ -110,8 +112,8 @@ void make_mesh_files(PatchData& d, MeshParameters& p, float vertical_reference, 
 
   // The free surface shifted back only by DX.
   p.DY = p.DZ = p.HEEL = p.TRIM = p.ROTZ = 0.0f;
-  write_panel_fem(sheet_unit, names.ssg, panel_unit, free_surface_sheet_type, 7373,
-                  placement_of(p), run.status);
+  write_panel_fem(sheet_unit, names.ssg, panel_unit, free_surface_sheet_type, 7373, placement_of(p),
+                  run.status);
 }
 
 }  // namespace tavik::mesh

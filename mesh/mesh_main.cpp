@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "geometry/sheet_file.hpp"
-#include "support/transforms/transforms.hpp"
 #include "mesh/defaults.hpp"
 #include "mesh/mesh_driver.hpp"
 #include "mesh/mesh_state.hpp"
@@ -19,22 +18,28 @@
 #include "support/run/banner.hpp"
 #include "support/run/command_line.hpp"
 #include "support/run/exit_program.hpp"
-#include "support/run/run_startup.hpp"
 #include "support/run/file_open.hpp"
 #include "support/run/named_values.hpp"
 #include "support/run/run_outputs.hpp"
+#include "support/run/run_startup.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::mesh {
 
 MeshIdentity mesh_ident() {
-  return {rt::fixed("NERETH_MESH", 11), rt::fixed("Mesh generation for Nereth", 100),
-          rt::fixed(support::get_version_text(), 10), std::string(10, ' '),
-          std::string(100, ' '), rt::fixed(support::build_date_text(__DATE__), 11)};
+  return {rt::fixed("NERETH_MESH", 11),
+          rt::fixed("Mesh generation for Nereth", 100),
+          rt::fixed(support::get_version_text(), 10),
+          std::string(10, ' '),
+          std::string(100, ' '),
+          rt::fixed(support::build_date_text(__DATE__), 11)};
 }
 
 namespace {
 
-void say(std::string_view line) { rt::write_list(print_unit, line); }
+void say(std::string_view line) {
+  rt::write_list(print_unit, line);
+}
 
 // INPUT, OUTPUT and MODE from the command line, with their defaults.
 void read_keywords(MeshRun& run) {
@@ -137,7 +142,8 @@ void check_drafts_below_hull_top(const MeshParameters& p, const PatchData& d) {
       for (int32_t j = 1; j <= d.npts(c, k); ++j) top = std::max(top, d.Z(j, c, k));
   if (p.DRAFTA < top || p.DRAFTF < top) return;
   refuse("The drafts put the waterline at or above the hull's highest point: DRAFTA + BASELINE =" +
-             rt::list_directed_value(p.DRAFTA) + ", DRAFTF + BASELINE =" + rt::list_directed_value(p.DRAFTF) +
+             rt::list_directed_value(p.DRAFTA) +
+             ", DRAFTF + BASELINE =" + rt::list_directed_value(p.DRAFTF) +
              ", highest point z =" + rt::list_directed_value(top) + ".",
          "Give drafts (DRAFTA, DRAFTF from BASELINE) that leave part of the hull above the water.");
 }
@@ -154,9 +160,10 @@ void report_deleted_parts(const MeshRun& run, int32_t npatch) {
   for (int32_t i = 1; i <= npatch; ++i) {
     if (run.IDELETED(i) == 0) continue;
     say("WARNING:");
-    rt::write_list(print_unit, run.IDELETED(i) == 1 ? "Mesh on wetted area of part no."
-                                                    : "Mesh on dry area of part no.",
-                   i);
+    rt::write_list(
+        print_unit,
+        run.IDELETED(i) == 1 ? "Mesh on wetted area of part no." : "Mesh on dry area of part no.",
+        i);
     say("has been deleted");
   }
 }
@@ -175,9 +182,9 @@ void mesh_main() {
   int32_t in = input_unit, out = print_unit;
   support::UNITPR(1, in, out);
   int32_t start_status = 0;
-  support::PRGINI({rt::trim_right(id.ident), id.title, id.version, id.fourth, id.fifth,
-                   id.build_date, "SHORT"},
-                  start_status);
+  support::PRGINI(
+      {rt::trim_right(id.ident), id.title, id.version, id.fourth, id.fifth, id.build_date, "SHORT"},
+      start_status);
 
   read_keywords(run);
   const DefaultsReadResult defaults = read_default_values(
@@ -216,7 +223,8 @@ void mesh_main() {
   }
   const PatchFileResult patches = readgeom(patch_unit, d);
   (void)rt::close_unit(patch_unit);
-  if (patches.status != PatchFileStatus::ok) report_patch_file_failure(print_unit, patches, d.npatch);
+  if (patches.status != PatchFileStatus::ok)
+    report_patch_file_failure(print_unit, patches, d.npatch);
 
   run.IDELETED.resize_fill(0, std::max(d.npatch, 0));
 
@@ -224,8 +232,8 @@ void mesh_main() {
     ask_mesh_parameters(input_unit, print_unit, d.npatch, p, run);
     if (const rt::IoStatus st = write_default_values(extension_unit, run.OUTPUT, p); !st.ok())
       support::stop_output_failure(
-          print_unit, "write_default_values",
-          st, "The defaults file " + std::string(rt::trim_right(run.OUTPUT)) + " cannot be written");
+          print_unit, "write_default_values", st,
+          "The defaults file " + std::string(rt::trim_right(run.OUTPUT)) + " cannot be written");
   }
 
   apply_drafts(p, d);
@@ -234,12 +242,14 @@ void mesh_main() {
   // No output may replace the hull's patch file or the defaults file, and
   // one run at a time writes the outputs of a stem.
   const MeshFileNames names = mesh_file_names(p.FILPRE);
-  support::refuse_outputs_on_inputs(
-      print_unit, "mesh_main",
-      {{"FILNAM", std::string(rt::trim_right(p.FILNAM))},
-       {"/INPUT", std::string(rt::trim_right(run.INPUT))},
-       {"/INPUT", std::string(rt::trim_right(run.INPUT)) + ".inp"}},
-      {{"FILPRE", names.ssg}, {"FILPRE", names.geo}, {"FILPRE", names.dry_ssg}, {"FILPRE", names.dry_geo}});
+  support::refuse_outputs_on_inputs(print_unit, "mesh_main",
+                                    {{"FILNAM", std::string(rt::trim_right(p.FILNAM))},
+                                     {"/INPUT", std::string(rt::trim_right(run.INPUT))},
+                                     {"/INPUT", std::string(rt::trim_right(run.INPUT)) + ".inp"}},
+                                    {{"FILPRE", names.ssg},
+                                     {"FILPRE", names.geo},
+                                     {"FILPRE", names.dry_ssg},
+                                     {"FILPRE", names.dry_geo}});
   support::lock_output_stem(print_unit, names.ssg.substr(0, names.ssg.size() - 4));
   make_mesh_files(d, p, 0.0f, run, hull_grids);
   if (run.status < 0) report_failed_stage(run);

@@ -20,7 +20,6 @@ struct MeshIdentity {
 };
 MeshIdentity mesh_ident();
 
-
 // The run; returns after "FINISHED: SUCCESS", stops through exit_program on
 // every error (status 2).
 void mesh_main();

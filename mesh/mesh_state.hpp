@@ -61,21 +61,21 @@ struct MeshParameters {
   rt::FArray<int32_t, 1> NBX;    // (250) panels in the longitudinal direction per patch
   rt::FArray<int32_t, 1> NBZ;    // (250) panels in the girthwise direction per patch
   rt::FArray<int32_t, 1> END_CURVE_METHOD;  // (250) 1: end curves may cut other curves
-  float RAD = 5.0f;              // outer radius of the free surface over the ship length [-]
-  int32_t MINWK = 6;             // panels across a wake sheet (negative: enforced count)
-  int32_t MINREC = 6;            // minimum panels across rectangular sheets
-  float EXTEND = 0.0f;           // waterline extension as a fraction of the ship length [-]
-  float SCRAD = 1.0f;            // aspect ratio of the radial grid [-]
-  float A = 100.0f;              // a of the radial forcing q(j) = -a exp(-c(j-1)) [-]
-  float C = 0.5f;                // c of the radial forcing [-]
-  float MIN_ASPECT = 0.03f;      // least acceptable largest panel aspect ratio of a part [-]
-  int32_t NWL = 0;               // elements along the waterlines; 0 = match the hull nodes
-  int32_t KUTTA = 1;             // 1: Kutta conditions on wake sheets
-  float BASELINE = 0.0f;         // z of the baseline of the drafts [length]; read, never written
-  rt::FArray<float, 1> NBXRATIO; // (250) accepted and written back, unused
-  rt::FArray<float, 1> NBZRATIO; // (250) accepted and written back, unused
-  float C_DIST = 0.2f;           // uniform part of the radial lines, fraction of ship length [-]
-  int32_t JM1 = 0;               // radial intervals of the uniform part; 0 = computed
+  float RAD = 5.0f;               // outer radius of the free surface over the ship length [-]
+  int32_t MINWK = 6;              // panels across a wake sheet (negative: enforced count)
+  int32_t MINREC = 6;             // minimum panels across rectangular sheets
+  float EXTEND = 0.0f;            // waterline extension as a fraction of the ship length [-]
+  float SCRAD = 1.0f;             // aspect ratio of the radial grid [-]
+  float A = 100.0f;               // a of the radial forcing q(j) = -a exp(-c(j-1)) [-]
+  float C = 0.5f;                 // c of the radial forcing [-]
+  float MIN_ASPECT = 0.03f;       // least acceptable largest panel aspect ratio of a part [-]
+  int32_t NWL = 0;                // elements along the waterlines; 0 = match the hull nodes
+  int32_t KUTTA = 1;              // 1: Kutta conditions on wake sheets
+  float BASELINE = 0.0f;          // z of the baseline of the drafts [length]; read, never written
+  rt::FArray<float, 1> NBXRATIO;  // (250) accepted and written back, unused
+  rt::FArray<float, 1> NBZRATIO;  // (250) accepted and written back, unused
+  float C_DIST = 0.2f;            // uniform part of the radial lines, fraction of ship length [-]
+  int32_t JM1 = 0;                // radial intervals of the uniform part; 0 = computed
 
   MeshParameters() { set_built_in_defaults(); }
 
@@ -114,10 +114,10 @@ inline constexpr int32_t status_free_surface_failed = -2;  // free-surface meshi
 inline constexpr int32_t status_writer_failed = -3;        // panel file and panel models
 
 struct MeshRun {
-  std::string INPUT = std::string(200, ' ');   // defaults file read
-  std::string OUTPUT = std::string(200, ' ');  // defaults file written
+  std::string INPUT = std::string(200, ' ');           // defaults file read
+  std::string OUTPUT = std::string(200, ' ');          // defaults file written
   std::string extension_name = std::string(200, ' ');  // "defaultsext" when INPUT is not given
-  std::string MODE = "INTER";  // 5 characters; batch mode exactly when "BATCH"
+  std::string MODE = "INTER";       // 5 characters; batch mode exactly when "BATCH"
   rt::FArray<int32_t, 1> IDELETED;  // (npatch) 1 wetted mesh deleted, -1 dry mesh deleted
   int32_t status = 0;               // negative: a meshing stage failed
   int32_t rotate_first_answer = 0;  // last answer to the transformation-order prompt
@@ -149,7 +149,7 @@ inline void mesh_stage_failed(int32_t& status, int32_t code, std::string_view st
 struct HullGrids {
   rt::FArray<float, 3> wet_grid_x, wet_grid_y, wet_grid_z;  // wetted grids [length]
   rt::FArray<float, 3> dry_grid_x, dry_grid_y, dry_grid_z;  // dry grids [length]
-  bool DRYFLAG = false;  // a dry mesh was made
+  bool DRYFLAG = false;                                     // a dry mesh was made
 
   void release_wet() {
     wet_grid_x.deallocate();
@@ -168,10 +168,10 @@ inline HullGrids hull_grids;
 // The hull patch table is shared with the dry sheet writer, which fills it
 // again with the dry grids once the free surface is done.
 struct FreeSurfaceWork {
-  int32_t NPTMAX = 0;            // max over the patches of (NBX + 1)(NBZ + 1)
+  int32_t NPTMAX = 0;               // max over the patches of (NBX + 1)(NBZ + 1)
   rt::FArray<float, 2> PX, PY, PZ;  // (npatch, NPTMAX) oriented patch grids [length]
-  int32_t NKEPT = 0;             // patches entered in the table
-  float ZMIN = 0.0f;             // smallest z of the wetted grid points [length]
+  int32_t NKEPT = 0;                // patches entered in the table
+  float ZMIN = 0.0f;                // smallest z of the wetted grid points [length]
 
   // ==== members of the free-surface stages (waterline segments, gap sheets,
   // ==== radial and rectangular grids, wake and closing sheets) below ========

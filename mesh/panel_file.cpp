@@ -6,11 +6,11 @@
 
 #include "mesh/mesh_state.hpp"
 #include "mesh/sheet_writer.hpp"
-#include "support/run/run_outputs.hpp"
 #include "runtime/edit_fields.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::mesh {
 

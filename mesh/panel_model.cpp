@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <new>
 
-#include "support/transforms/transforms.hpp"
 #include "mesh/mesh_state.hpp"
 #include "mesh/sheet_writer.hpp"
-#include "support/results/card_format.hpp"
-#include "support/run/run_outputs.hpp"
 #include "runtime/edit_fields.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "support/results/card_format.hpp"
+#include "support/run/run_outputs.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::mesh {
 
@@ -68,7 +68,7 @@ void write_panel_fem(int32_t sheet_unit, const std::string& sheet_file_name, int
         ++m;
         float x = sh.x[p], y = sh.y[p], z = sh.z[p];
         support::to_global_coords(x, y, z, place.DX, place.DY, place.DZ, place.HEEL, place.TRIM,
-                                   place.ROTZ, place.ROTATE_FIRST);
+                                  place.ROTZ, place.ROTATE_FIRST);
         f.card("GNODE", {double(m), double(m), 6, 123456});
         f.card("GCOORD", {double(m), x, y, z});
       }

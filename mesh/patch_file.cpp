@@ -66,7 +66,9 @@ class Reader {
   PatchFileResult& result_;
 };
 
-std::string patch_word(int32_t k) { return "patch " + std::to_string(k); }
+std::string patch_word(int32_t k) {
+  return "patch " + std::to_string(k);
+}
 std::string curve_word(int32_t k, int32_t c) {
   return patch_word(k) + ", curve " + std::to_string(c);
 }
@@ -140,8 +142,7 @@ PatchFileResult readgeom(int32_t patch_unit, PatchData& d) {
   // Second pass: the data.
   if (!read_head(r, d)) return result;
   for (int32_t k = 1; k <= d.npatch; ++k) {
-    if (!r.text(patch_word(k) + " name") ||
-        !r.values(patch_word(k) + " curve count", d.ncurv(k)))
+    if (!r.text(patch_word(k) + " name") || !r.values(patch_word(k) + " curve count", d.ncurv(k)))
       return result;
     for (int32_t c = 1; c <= d.ncurv(k); ++c) {
       if (!r.values(curve_word(k, c) + " point count", d.npts(c, k))) return result;

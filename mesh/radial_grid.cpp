@@ -135,13 +135,13 @@ void make_radial_sheet(const PatchData& patches, MeshParameters& par) {
   const float ln_growth = std::log(growth);
   const float steps = std::log(1.0f + (growth - 1.0f) * par.RAD / (growth * fs.DR1)) / ln_growth;
   if (!(fs.DR1 > 0.0f) || !std::isfinite(steps) || steps > static_cast<float>(inner_capacity)) {
-    free_surface_error({"ERROR: Error detected in make_radial_sheet",
-                        "The radial spacing gives no usable grid; check RAD, C_DIST, JM1 and SCRAD."});
+    free_surface_error(
+        {"ERROR: Error detected in make_radial_sheet",
+         "The radial spacing gives no usable grid; check RAD, C_DIST, JM1 and SCRAD."});
   }
   fs.NGEO = static_cast<int32_t>(steps) + 1;
   fs.NJ = par.JM1 + fs.NGEO + 1;
-  check_capacity(routine, "points along the radial lines (JM1 + NGEO + 1)", fs.NJ,
-                 inner_capacity);
+  check_capacity(routine, "points along the radial lines (JM1 + NGEO + 1)", fs.NJ, inner_capacity);
 
   for (int32_t i = 1; i <= line_capacity; ++i) fs.P(i) = 0.0f;
   for (int32_t j = 1; j <= fs.NJ; ++j)
@@ -157,8 +157,8 @@ void make_radial_sheet(const PatchData& patches, MeshParameters& par) {
   NI = fs.NI;
 
   radial_sheet_boundary(fs_pi, fs.TH1, fs.TH2, NI, fs.NJ, par.JM1, fs.NGEO, fs.DR1, 1.1f, fs.XB,
-                        fs.YB, fs.BLX, fs.BLY, fs.SLX, fs.SLY, fs.OAX, fs.OAY, 1, fs.XMID,
-                        fs.FSLEN, fs.line_ends);
+                        fs.YB, fs.BLX, fs.BLY, fs.SLX, fs.SLY, fs.OAX, fs.OAY, 1, fs.XMID, fs.FSLEN,
+                        fs.line_ends);
   fs.NSL = fs.NJ;
   fs.NBL = fs.NJ;
 

@@ -122,8 +122,17 @@ void make_rectangular_sheet(int32_t k, const PatchData& patches, const MeshParam
   }
 
   Line ua(line_capacity), va(line_capacity), uay(line_capacity), vay(line_capacity);
-  SidePairingInput aft{static_cast<int32_t>(tax.size()), ns, 0, fs.NGEO, fs_pi - fs.TH2,
-                       0.0f, 0.0f, xaft, xfwd, sc.WLDX(far), sc.WLDX(near)};
+  SidePairingInput aft{static_cast<int32_t>(tax.size()),
+                       ns,
+                       0,
+                       fs.NGEO,
+                       fs_pi - fs.TH2,
+                       0.0f,
+                       0.0f,
+                       xaft,
+                       xfwd,
+                       sc.WLDX(far),
+                       sc.WLDX(near)};
   const int32_t na = pair_tunnel_sides(aft, to_line(tax), to_line(tay), to_line(S.x), to_line(S.y),
                                        ua, uay, va, vay);
 
@@ -133,10 +142,19 @@ void make_rectangular_sheet(int32_t k, const PatchData& patches, const MeshParam
     sfy.push_back(S.y[static_cast<size_t>(i - 1)]);
   }
   Line uf(line_capacity), vf(line_capacity), ufy(line_capacity), vfy(line_capacity);
-  SidePairingInput fore{static_cast<int32_t>(tfx.size()), ns, 1, fs.NGEO, fs.TH1, -va(1), vay(1),
-                        -xfwd, -xaft, sc.WLDX(far), sc.WLDX(near)};
-  const int32_t nf = pair_tunnel_sides(fore, to_line(tfx), to_line(tfy), to_line(sfx),
-                                       to_line(sfy), uf, ufy, vf, vfy);
+  SidePairingInput fore{static_cast<int32_t>(tfx.size()),
+                        ns,
+                        1,
+                        fs.NGEO,
+                        fs.TH1,
+                        -va(1),
+                        vay(1),
+                        -xfwd,
+                        -xaft,
+                        sc.WLDX(far),
+                        sc.WLDX(near)};
+  const int32_t nf = pair_tunnel_sides(fore, to_line(tfx), to_line(tfy), to_line(sfx), to_line(sfy),
+                                       uf, ufy, vf, vfy);
 
   // Joined sides from the forward to the aft end; the common first pair once.
   Polyline nearside, farside;
@@ -162,8 +180,9 @@ void make_rectangular_sheet(int32_t k, const PatchData& patches, const MeshParam
       L = i;
     }
     if (K == 0) {
-      free_surface_error({"ERROR: Error detected in make_rectangular_sheet",
-                          "No point of the near side lies along the waterlines; NWL cannot be applied."});
+      free_surface_error(
+          {"ERROR: Error detected in make_rectangular_sheet",
+           "No point of the near side lies along the waterlines; NWL cannot be applied."});
     }
     const auto redistribute = [&](const Polyline& side) {
       const Polyline zone = resampled_zone(side, K, L, par.NWL + 1, sheet);

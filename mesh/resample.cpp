@@ -90,8 +90,8 @@ void report_resample_failure(ResampleStatus status, int32_t n, int32_t m,
     case ResampleStatus::ok:
       break;
   }
-  rt::write_list(6, std::string("Please check the input of this ") + std::string(site.patch_word) +
-                        ".");
+  rt::write_list(
+      6, std::string("Please check the input of this ") + std::string(site.patch_word) + ".");
 }
 
 void resample_polyline(int32_t n, std::span<float> x, std::span<float> y, std::span<float> z,
@@ -105,11 +105,10 @@ void resample_polyline(int32_t n, std::span<float> x, std::span<float> y, std::s
 
 void resample_polyline(int32_t n, rt::FArray<float, 1>& x, rt::FArray<float, 1>& y,
                        rt::FArray<float, 1>& z, int32_t m, rt::FArray<float, 1>& arc,
-                       rt::FArray<float, 1>& wx, rt::FArray<float, 1>& wy,
-                       rt::FArray<float, 1>& wz, const ResampleSite& site) {
+                       rt::FArray<float, 1>& wx, rt::FArray<float, 1>& wy, rt::FArray<float, 1>& wz,
+                       const ResampleSite& site) {
   const auto view = [](rt::FArray<float, 1>& a) { return std::span<float>(a.data(), a.size()); };
-  resample_polyline(n, view(x), view(y), view(z), m, view(arc), view(wx), view(wy), view(wz),
-                    site);
+  resample_polyline(n, view(x), view(y), view(z), m, view(arc), view(wx), view(wy), view(wz), site);
 }
 
 }  // namespace tavik::mesh

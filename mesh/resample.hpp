@@ -14,19 +14,19 @@ namespace tavik::mesh {
 // Where a resampling is asked for, so that a degenerate line can be reported
 // by patch (or sheet) and curve (or line) before the run stops.
 struct ResampleSite {
-  std::string_view routine;           // calling routine, e.g. "make_wet_hull_mesh"
+  std::string_view routine;  // calling routine, e.g. "make_wet_hull_mesh"
   std::string_view patch_word = "patch";
-  int32_t patch = 0;                  // patch or sheet number
+  int32_t patch = 0;  // patch or sheet number
   std::string_view curve_word = "curve";
-  int32_t curve = 0;                  // curve, row or line number
+  int32_t curve = 0;  // curve, row or line number
 };
 
 // Outcome of the checked resampling.
 enum class ResampleStatus : int32_t {
   ok = 0,
-  too_few_input_points = 1,   // n < 2 with m >= 1: a single point has no length to divide
-  one_output_point = 2,       // m == 1: the spacing L/(m-1) is undefined
-  arrays_too_short = 3,       // x, y, z shorter than max(n, m) or arc, wx, wy, wz shorter than n
+  too_few_input_points = 1,  // n < 2 with m >= 1: a single point has no length to divide
+  one_output_point = 2,      // m == 1: the spacing L/(m-1) is undefined
+  arrays_too_short = 3,      // x, y, z shorter than max(n, m) or arc, wx, wy, wz shorter than n
 };
 
 // Replaces the n points in x, y, z by m points equally spaced in cumulative
@@ -52,11 +52,10 @@ void resample_polyline(int32_t n, std::span<float> x, std::span<float> y, std::s
 // Convenience form on whole one-dimensional arrays (lower bound 1 each).
 void resample_polyline(int32_t n, rt::FArray<float, 1>& x, rt::FArray<float, 1>& y,
                        rt::FArray<float, 1>& z, int32_t m, rt::FArray<float, 1>& arc,
-                       rt::FArray<float, 1>& wx, rt::FArray<float, 1>& wy,
-                       rt::FArray<float, 1>& wz, const ResampleSite& site);
+                       rt::FArray<float, 1>& wx, rt::FArray<float, 1>& wy, rt::FArray<float, 1>& wz,
+                       const ResampleSite& site);
 
 // Writes the "ERROR:" lines of a failed resampling to the listing (unit 6).
-void report_resample_failure(ResampleStatus status, int32_t n, int32_t m,
-                             const ResampleSite& site);
+void report_resample_failure(ResampleStatus status, int32_t n, int32_t m, const ResampleSite& site);
 
 }  // namespace tavik::mesh

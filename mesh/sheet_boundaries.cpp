@@ -60,9 +60,9 @@ void radial_sheet_boundary(float pi, float th1, float th2, int32_t ni, int32_t n
   }
 }
 
-void wake_sheet_boundary(int32_t ni, int32_t nj, int32_t m, float phi, float ax, float bx,
-                         float by, const Line& slx, const Line& sly, Line& wox, Line& woy,
-                         Line& wex, Line& wey) {
+void wake_sheet_boundary(int32_t ni, int32_t nj, int32_t m, float phi, float ax, float bx, float by,
+                         const Line& slx, const Line& sly, Line& wox, Line& woy, Line& wex,
+                         Line& wey) {
   const int32_t p = m + 1;
   for (int32_t k = 1; k <= p && k <= nj; ++k) {
     wox(k) = slx(k) - ax + bx;

@@ -39,8 +39,8 @@ void radial_sheet_boundary(float pi, float th1, float th2, int32_t ni, int32_t n
 // [in]  ax, bx, by   aft ends A, B of the two waterline segments bounding the wake
 // [in]  slx, sly     stern line (nj points)
 // [out] wox, woy     far side (nj points); wex, wey outer end (ni points)
-void wake_sheet_boundary(int32_t ni, int32_t nj, int32_t m, float phi, float ax, float bx,
-                         float by, const Line& slx, const Line& sly, Line& wox, Line& woy,
-                         Line& wex, Line& wey);
+void wake_sheet_boundary(int32_t ni, int32_t nj, int32_t m, float phi, float ax, float bx, float by,
+                         const Line& slx, const Line& sly, Line& wox, Line& woy, Line& wex,
+                         Line& wey);
 
 }  // namespace tavik::mesh

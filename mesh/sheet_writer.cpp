@@ -52,7 +52,9 @@ rt::IoStatus write_ssg_point(int32_t unit, float x, float y, float z) {
   return rt::write_text_record(unit, ssg_point_record(x, y, z));
 }
 
-rt::IoStatus write_ssg_no_kutta(int32_t unit) { return rt::write_list(unit, "   0"); }
+rt::IoStatus write_ssg_no_kutta(int32_t unit) {
+  return rt::write_list(unit, "   0");
+}
 
 rt::IoStatus write_ssg_kutta_count(int32_t unit, int32_t ncon) {
   return rt::write_list(unit, ncon);

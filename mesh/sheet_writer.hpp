@@ -30,13 +30,13 @@ std::string ssg_title(std::string_view file_name);
 
 // Records 1 to 6 of a sheet file.
 struct SsgHeader {
-  std::string title;          // record 2 as written
-  int32_t ISYM = 0;           // symmetry flag
-  bool marker = true;         // <prefix>.ssg: the flag is followed by "   'o'"
-  int32_t NSHEET = 0;         // number of sheets that follow
+  std::string title;                   // record 2 as written
+  int32_t ISYM = 0;                    // symmetry flag
+  bool marker = true;                  // <prefix>.ssg: the flag is followed by "   'o'"
+  int32_t NSHEET = 0;                  // number of sheets that follow
   float DX = 0, DY = 0, DZ = 0;        // loading-condition translation [length]
   float HEEL = 0, TRIM = 0, ROTZ = 0;  // loading-condition angles [rad]; written in degrees
-  bool ROTATE_FIRST = false;  // rotations applied before the translation
+  bool ROTATE_FIRST = false;           // rotations applied before the translation
 };
 rt::IoStatus write_ssg_header(int32_t unit, const SsgHeader& header);
 

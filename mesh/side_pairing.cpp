@@ -44,9 +44,9 @@ int32_t pair_tunnel_sides(const SidePairingInput& in, const Line& tx, const Line
   int32_t b = a + 1;
   if (a + 1 <= nt && 2.0f * (tx(a) - tx(a + 1)) <= in.dnear && inside_near(tx(a + 1))) b = a + 2;
   if (b > nt) {
-    free_surface_error({"ERROR: Error detected in pair_tunnel_sides",
-                        "The near side of a rectangular sheet is too short: " +
-                            std::to_string(nt) + " points."});
+    free_surface_error(
+        {"ERROR: Error detected in pair_tunnel_sides",
+         "The near side of a rectangular sheet is too short: " + std::to_string(nt) + " points."});
   }
   const float tx_ns = tx(std::min(ns, nt));
   Pt C = T(a), N = T(b);
@@ -119,7 +119,7 @@ int32_t pair_tunnel_sides(const SidePairingInput& in, const Line& tx, const Line
       r = ns;
     } else {
       F = 2.0f * (sx(ns) - tx(2)) >= tx(2) - tx_ns ? Pt{tx(2), sy(ns)}
-                                                      : Pt{toward_pivot(V1.x, rem), sy(ns)};
+                                                   : Pt{toward_pivot(V1.x, rem), sy(ns)};
       r = ns + 1;
     }
     choose_g = true;
@@ -133,7 +133,7 @@ int32_t pair_tunnel_sides(const SidePairingInput& in, const Line& tx, const Line
       j = ns;
     } else {
       G = 2.0f * (sx(ns) - tx(3)) >= tx(3) - tx_ns ? Pt{tx(3), sy(ns)}
-                                                      : Pt{toward_pivot(F.x, rem), sy(ns)};
+                                                   : Pt{toward_pivot(F.x, rem), sy(ns)};
       j = ns + 1;
     }
   }

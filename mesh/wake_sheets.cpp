@@ -40,8 +40,8 @@ void make_wake_sheet(int32_t k, const PatchData& patches, const MeshParameters& 
   const float xa = sc.SX1(2 * k - 1), ya = sc.SY1(2 * k - 1);
   const float xb = sc.SX1(2 * k), yb = sc.SY1(2 * k);
   Line wx(line_capacity), wy(line_capacity), ex(line_capacity), ey(line_capacity);
-  wake_sheet_boundary(NI, NJ, par.JM1 + fs.NAFT, fs_pi - fs.TH2, xa, xb, yb, fs.SLX, fs.SLY, wx,
-                      wy, ex, ey);
+  wake_sheet_boundary(NI, NJ, par.JM1 + fs.NAFT, fs_pi - fs.TH2, xa, xb, yb, fs.SLX, fs.SLY, wx, wy,
+                      ex, ey);
 
   for (int32_t j = 1; j <= NJ; ++j) {
     fs.GX(1, j) = fs.SLX(j);

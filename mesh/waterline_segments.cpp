@@ -22,7 +22,9 @@ WaterlineRow waterline_row(int32_t type, int32_t rowdesc, int32_t nx, int32_t nz
   return rowdesc == 0 ? WaterlineRow{nx + 1, -1} : WaterlineRow{nz * (nx + 1) + 1, 1};
 }
 
-bool in_table(int32_t type, int32_t deleted) { return type != 2 && type != 4 && deleted != 1; }
+bool in_table(int32_t type, int32_t deleted) {
+  return type != 2 && type != 4 && deleted != 1;
+}
 
 }  // namespace
 
@@ -68,12 +70,12 @@ void build_waterline_segments(const PatchData& patches, MeshParameters& par,
     const int32_t p = fs.IORDER(i);
     if (!((ptype(p) == 1 || ptype(p) == -1) && IDELETED(p) == 0)) continue;
     if (ptype(p) == -1 && fs.NSEG == 0) {
-      free_surface_error({"ERROR: All the patches making up the port waterline must be first. "
-                          "Please check the type and ordering of the relevant patches."});
+      free_surface_error(
+          {"ERROR: All the patches making up the port waterline must be first. "
+           "Please check the type and ordering of the relevant patches."});
     }
     if (ptype(p) != previous_type) {
-      check_capacity("build_waterline_segments", "waterline segments", fs.NSEG + 1,
-                     max_segments);
+      check_capacity("build_waterline_segments", "waterline segments", fs.NSEG + 1, max_segments);
       ++fs.NSEG;
       m = 0;
     }
@@ -139,8 +141,8 @@ void build_waterline_segments(const PatchData& patches, MeshParameters& par,
     check_capacity("build_waterline_segments", "waterline intervals (NWL)", n, MAXL - 1);
     fs.NWLINT(1) = n;
     for (int32_t k = 1; k <= n + 1; ++k) {
-      sg.WLX(1, k) = patches.xFP -
-                     static_cast<float>(k - 1) * (patches.xFP - patches.xAP) / static_cast<float>(n);
+      sg.WLX(1, k) = patches.xFP - static_cast<float>(k - 1) * (patches.xFP - patches.xAP) /
+                                       static_cast<float>(n);
       sg.WLY(1, k) = 0.0f;
     }
     sg.SX0(1) = patches.xFP;

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-
 #include <utility>
 
 namespace tavik::platform {
@@ -19,7 +18,9 @@ std::string loader_error(std::string_view fallback) {
 }
 }  // namespace
 
-DynamicLibrary::~DynamicLibrary() { close(); }
+DynamicLibrary::~DynamicLibrary() {
+  close();
+}
 
 DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)), error_(std::move(other.error_)) {}
@@ -57,7 +58,8 @@ void* DynamicLibrary::symbol(const std::string& name) {
   return address;
 }
 
-bool DynamicLibrary::resolve_file(const std::string& name, std::string& real_path, std::string& error) {
+bool DynamicLibrary::resolve_file(const std::string& name, std::string& real_path,
+                                  std::string& error) {
   real_path.clear();
   error.clear();
   if (name.empty()) {
@@ -70,7 +72,7 @@ bool DynamicLibrary::resolve_file(const std::string& name, std::string& real_pat
     error = local + ": " + std::strerror(errno);
     return false;
   }
-  struct stat st{};
+  struct stat st {};
   if (stat(buffer, &st) != 0) {
     error = std::string(buffer) + ": " + std::strerror(errno);
     return false;

@@ -129,21 +129,31 @@ const char* signal_text(int sig, const siginfo_t* info) {
         return "SIGSEGV, an access past the end of its result";
       return "SIGSEGV, invalid memory access";
     }
-    case SIGBUS: return "SIGBUS, bus error";
-    case SIGABRT: return "SIGABRT, abort";
-    case SIGILL: return "SIGILL, illegal instruction";
-    case SIGFPE: return "SIGFPE, arithmetic exception";
-    default: return "a fatal signal";
+    case SIGBUS:
+      return "SIGBUS, bus error";
+    case SIGABRT:
+      return "SIGABRT, abort";
+    case SIGILL:
+      return "SIGILL, illegal instruction";
+    case SIGFPE:
+      return "SIGFPE, arithmetic exception";
+    default:
+      return "a fatal signal";
   }
 }
 
 const char* fp_kind(const siginfo_t* info) {
   switch (info != nullptr ? info->si_code : 0) {
-    case FPE_FLTINV: return "invalid operation";
-    case FPE_FLTOVF: return "overflow";
-    case FPE_FLTDIV: return "division by zero";
-    case FPE_INTDIV: return "integer division by zero";
-    default: return "arithmetic exception";
+    case FPE_FLTINV:
+      return "invalid operation";
+    case FPE_FLTOVF:
+      return "overflow";
+    case FPE_FLTDIV:
+      return "division by zero";
+    case FPE_INTDIV:
+      return "integer division by zero";
+    default:
+      return "arithmetic exception";
   }
 }
 
@@ -217,9 +227,13 @@ void unfinished_exit(int status) {
 }
 
 #if defined(__GLIBC__)
-void exit_hook(int status, void*) { unfinished_exit(status); }
+void exit_hook(int status, void*) {
+  unfinished_exit(status);
+}
 #else
-void exit_hook() { unfinished_exit(-1); }
+void exit_hook() {
+  unfinished_exit(-1);
+}
 #endif
 
 }  // namespace
@@ -258,7 +272,9 @@ void set_run_phase(const char* phase) {
   run_phase.store(phase);
 }
 
-void set_run_step(int64_t step) { run_step.store(step); }
+void set_run_step(int64_t step) {
+  run_step.store(step);
+}
 
 void guard_foreign_library(std::string_view name) {
   copy_name(library_name, name);
@@ -283,12 +299,20 @@ void guard_foreign_library(std::string_view name) {
   for (int sig : guarded_signals) install(sig);
 }
 
-void install_fp_halt_handler() { install(SIGFPE); }
+void install_fp_halt_handler() {
+  install(SIGFPE);
+}
 
-ForeignCall::ForeignCall() { foreign_calls.fetch_add(1); }
-ForeignCall::~ForeignCall() { foreign_calls.fetch_sub(1); }
+ForeignCall::ForeignCall() {
+  foreign_calls.fetch_add(1);
+}
+ForeignCall::~ForeignCall() {
+  foreign_calls.fetch_sub(1);
+}
 
-GuardedFloats::~GuardedFloats() { release(); }
+GuardedFloats::~GuardedFloats() {
+  release();
+}
 
 GuardedFloats& GuardedFloats::operator=(GuardedFloats&& other) noexcept {
   if (this != &other) {
@@ -303,7 +327,8 @@ GuardedFloats& GuardedFloats::operator=(GuardedFloats&& other) noexcept {
 
 void GuardedFloats::release() {
   if (base_ == nullptr) return;
-  const uintptr_t guard = reinterpret_cast<uintptr_t>(base_) + mapped_ - static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t guard =
+      reinterpret_cast<uintptr_t>(base_) + mapped_ - static_cast<size_t>(::sysconf(_SC_PAGESIZE));
   if (guard_begin.load() == guard) {
     guard_begin.store(0);
     guard_end.store(0);

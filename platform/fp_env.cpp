@@ -68,14 +68,24 @@ bool disable_fp_traps(int mask) {
   return fedisableexcept(to_except(mask)) != -1;
 }
 
-int enabled_fp_traps() { return from_except(fegetexcept()); }
+int enabled_fp_traps() {
+  return from_except(fegetexcept());
+}
 
 #else
 
-int supported_fp_traps() { return fp_trap_none; }
-bool enable_fp_traps(int mask) { return (mask & fp_trap_all) == 0; }
-bool disable_fp_traps(int) { return true; }
-int enabled_fp_traps() { return fp_trap_none; }
+int supported_fp_traps() {
+  return fp_trap_none;
+}
+bool enable_fp_traps(int mask) {
+  return (mask & fp_trap_all) == 0;
+}
+bool disable_fp_traps(int) {
+  return true;
+}
+int enabled_fp_traps() {
+  return fp_trap_none;
+}
 
 #endif
 
@@ -85,12 +95,20 @@ FpEnvironment save_fp_environment() {
   return s;
 }
 
-void restore_fp_environment(const FpEnvironment& saved) { std::fesetenv(&saved.env); }
+void restore_fp_environment(const FpEnvironment& saved) {
+  std::fesetenv(&saved.env);
+}
 
-int raised_fp_flags(int mask) { return from_except(std::fetestexcept(to_except(mask))); }
+int raised_fp_flags(int mask) {
+  return from_except(std::fetestexcept(to_except(mask)));
+}
 
-void clear_fp_flags(int mask) { std::feclearexcept(to_except(mask)); }
+void clear_fp_flags(int mask) {
+  std::feclearexcept(to_except(mask));
+}
 
-void report_fp_halts() { install_fp_halt_handler(); }
+void report_fp_halts() {
+  install_fp_halt_handler();
+}
 
 }  // namespace tavik::platform

@@ -40,13 +40,20 @@ std::optional<MemoryStatus> parse_meminfo(std::string_view text) {
     if (colon == std::string_view::npos) continue;
     std::string_view key = line.substr(0, colon);
     std::optional<uint64_t>* slot = nullptr;
-    if (key == "MemTotal") slot = &total;
-    else if (key == "MemFree") slot = &free;
-    else if (key == "MemAvailable") slot = &available;
-    else if (key == "Buffers") slot = &buffers;
-    else if (key == "Cached") slot = &cached;
-    else if (key == "SwapTotal") slot = &swap_total;
-    else if (key == "SwapFree") slot = &swap_free;
+    if (key == "MemTotal")
+      slot = &total;
+    else if (key == "MemFree")
+      slot = &free;
+    else if (key == "MemAvailable")
+      slot = &available;
+    else if (key == "Buffers")
+      slot = &buffers;
+    else if (key == "Cached")
+      slot = &cached;
+    else if (key == "SwapTotal")
+      slot = &swap_total;
+    else if (key == "SwapFree")
+      slot = &swap_free;
     if (!slot) continue;
     *slot = line_value(line.substr(colon + 1));
     if (!*slot) return std::nullopt;

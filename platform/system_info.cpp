@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <initializer_list>
 #include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 namespace tavik::platform {
@@ -23,8 +23,8 @@ std::optional<std::string> user_name() {
   std::vector<char> buf(size > 0 ? static_cast<size_t>(size) : 16384);
   passwd pw{};
   passwd* found = nullptr;
-  if (getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &found) == 0 && found &&
-      found->pw_name && found->pw_name[0] != '\0') {
+  if (getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_name &&
+      found->pw_name[0] != '\0') {
     return std::string(found->pw_name);
   }
   for (const char* var : {"LOGNAME", "USER"}) {
@@ -46,7 +46,9 @@ std::string os_text() {
   return std::string(u.sysname) + " " + u.release;
 }
 
-int64_t process_id() { return static_cast<int64_t>(getpid()); }
+int64_t process_id() {
+  return static_cast<int64_t>(getpid());
+}
 
 std::optional<std::string> environment_value(const std::string& name) {
   if (name.empty()) return std::nullopt;

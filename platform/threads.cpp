@@ -1,20 +1,19 @@
 #include "platform/threads.hpp"
 
 #include <cblas.h>
+#include <linux/futex.h>
 #include <omp.h>
 #include <sched.h>
 #include <strings.h>
-#include <linux/futex.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <ctime>
-
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 
 namespace tavik::platform {
@@ -59,7 +58,9 @@ std::optional<int32_t> env_count(const char* name) {
 
 }  // namespace
 
-WaitPolicy yielding_wait_policy() { return sleeping_policy; }
+WaitPolicy yielding_wait_policy() {
+  return sleeping_policy;
+}
 
 bool workers_spin() {
   const char* policy = std::getenv("OMP_WAIT_POLICY");
@@ -74,11 +75,24 @@ bool workers_spin() {
   if (ec != std::errc{} || p == spin) return false;
   // The runtime's suffixes: 30k, 1M, 2G, 1T.
   switch (p == end ? ' ' : *p) {
-    case 'k': case 'K': count *= 1e3; break;
-    case 'm': case 'M': count *= 1e6; break;
-    case 'g': case 'G': count *= 1e9; break;
-    case 't': case 'T': count *= 1e12; break;
-    default: break;
+    case 'k':
+    case 'K':
+      count *= 1e3;
+      break;
+    case 'm':
+    case 'M':
+      count *= 1e6;
+      break;
+    case 'g':
+    case 'G':
+      count *= 1e9;
+      break;
+    case 't':
+    case 'T':
+      count *= 1e12;
+      break;
+    default:
+      break;
   }
   return count >= static_cast<double>(short_spin_count);
 }
@@ -124,9 +138,13 @@ void start_threads() {
   }
 }
 
-int32_t loop_threads() { return omp_get_max_threads(); }
+int32_t loop_threads() {
+  return omp_get_max_threads();
+}
 
-void set_loop_threads(int32_t n) { omp_set_num_threads(std::max(n, 1)); }
+void set_loop_threads(int32_t n) {
+  omp_set_num_threads(std::max(n, 1));
+}
 
 int32_t loop_team(int64_t items, double ns_per_item, int32_t barriers) {
   const int32_t team = loop_threads();
@@ -137,15 +155,21 @@ int32_t loop_team(int64_t items, double ns_per_item, int32_t barriers) {
   return work * (team - 1) > wake * team ? team : 1;
 }
 
-int32_t loop_team(int64_t items) { return loop_team(items, default_item_ns); }
+int32_t loop_team(int64_t items) {
+  return loop_team(items, default_item_ns);
+}
 
 int32_t blas_threads() {
   return thread_pool_state.blas_count > 0 ? thread_pool_state.blas_count : loop_threads();
 }
 
-void set_blas_threads(int32_t n) { thread_pool_state.blas_count = std::max(n, 0); }
+void set_blas_threads(int32_t n) {
+  thread_pool_state.blas_count = std::max(n, 0);
+}
 
-bool blas_runs_on_openmp_pool() { return openblas_get_parallel() == 2; }
+bool blas_runs_on_openmp_pool() {
+  return openblas_get_parallel() == 2;
+}
 
 RunThreads set_run_threads(int32_t NTHRDS) {
   const int32_t m = loop_threads();
@@ -156,7 +180,9 @@ RunThreads set_run_threads(int32_t NTHRDS) {
   return {omp_threads, blas_threads()};
 }
 
-int32_t system_threads(int32_t n) { return n < 512 ? std::max(1, n / 64) : 0; }
+int32_t system_threads(int32_t n) {
+  return n < 512 ? std::max(1, n / 64) : 0;
+}
 
 BlasThreads::BlasThreads() : BlasThreads(0) {}
 
@@ -226,13 +252,15 @@ int64_t wait_clock_ns() {
   return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) &&
+                  std::atomic<uint32_t>::is_always_lock_free,
               "the futex word is the atomic's own");
 
 bool sleep_on_board(WaitBoard& board, uint32_t seen) {
   const int saved_errno = errno;
   const int64_t recheck = wait_board.recheck_ns;
-  const timespec limit{static_cast<time_t>(recheck / 1000000000), static_cast<long>(recheck % 1000000000)};
+  const timespec limit{static_cast<time_t>(recheck / 1000000000),
+                       static_cast<long>(recheck % 1000000000)};
   // The kernel compares the word with `seen` before it sleeps: a notify
   // between the waiter's last look and here is not lost.
   const long r = syscall(SYS_futex, reinterpret_cast<uint32_t*>(&board.epoch), FUTEX_WAIT_PRIVATE,

@@ -213,10 +213,10 @@ class TeamChoice {
 // wait_board.recheck_ns, so a missed notify costs time, never a hang; such late
 // wake-ups are counted (late_wakeups) for the benchmarks to show.
 struct alignas(64) WaitBoard {
-  std::atomic<uint32_t> epoch{0};  // notifies (upper bits) and the sleeper bit (bit 0)
-  alignas(64) std::atomic<int64_t> sleeps{0};        // sleeps begun
-  std::atomic<int64_t> wakes{0};                     // notifies that called the kernel
-  std::atomic<int64_t> late_wakeups{0};              // sleeps ended by the recheck with ready() true
+  std::atomic<uint32_t> epoch{0};              // notifies (upper bits) and the sleeper bit (bit 0)
+  alignas(64) std::atomic<int64_t> sleeps{0};  // sleeps begun
+  std::atomic<int64_t> wakes{0};               // notifies that called the kernel
+  std::atomic<int64_t> late_wakeups{0};        // sleeps ended by the recheck with ready() true
   // The longest sleep before a sleeper looks again without a notify [ns];
   // 0: none (a test of the notifies sets it, so that a lost one hangs).
   // The general board's value serves every board.
@@ -245,7 +245,9 @@ int64_t wait_clock_ns();
 // true when the sleep ended by the recheck time.
 bool sleep_on_board(WaitBoard& board, uint32_t seen);
 void wake_board(WaitBoard& board);
-inline WaitBoard& board_of(WaitChannel channel) { return wait_boards[static_cast<int32_t>(channel)]; }
+inline WaitBoard& board_of(WaitChannel channel) {
+  return wait_boards[static_cast<int32_t>(channel)];
+}
 inline void cpu_pause() {
 #if defined(__x86_64__) || defined(__i386__)
   _mm_pause();
@@ -265,7 +267,8 @@ inline void notify_waiters(WaitChannel channel = WaitChannel::general) {
   while ((e & 1u) != 0) {
     // The next count with the bit clear; a failed exchange reloads e (another
     // notify that advanced the word has woken the sleepers).
-    if (board.epoch.compare_exchange_weak(e, e + 1u, std::memory_order_acq_rel, std::memory_order_relaxed)) {
+    if (board.epoch.compare_exchange_weak(e, e + 1u, std::memory_order_acq_rel,
+                                          std::memory_order_relaxed)) {
       detail::wake_board(board);
       return;
     }
@@ -287,7 +290,7 @@ void wait_until(Ready&& ready, WaitChannel channel = WaitChannel::general) {
     uint32_t seen = board.epoch.load(std::memory_order_relaxed);
     while ((seen & 1u) == 0 &&
            !board.epoch.compare_exchange_weak(seen, seen | 1u, std::memory_order_seq_cst,
-                                                   std::memory_order_relaxed)) {
+                                              std::memory_order_relaxed)) {
     }
     seen |= 1u;
     std::atomic_thread_fence(std::memory_order_seq_cst);

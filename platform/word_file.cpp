@@ -38,15 +38,25 @@ void OpenFd(int32_t mode, int32_t& error, int32_t& handle, int64_t& size, std::s
   int flags = O_CLOEXEC;
   mode_t permission = 0666;
   switch (mode) {
-    case fd_create_new: flags |= O_RDWR | O_CREAT | O_EXCL; break;
-    case fd_open_old: flags |= O_RDWR; break;
-    case fd_open_or_create: flags |= O_RDWR | O_CREAT; break;
+    case fd_create_new:
+      flags |= O_RDWR | O_CREAT | O_EXCL;
+      break;
+    case fd_open_old:
+      flags |= O_RDWR;
+      break;
+    case fd_open_or_create:
+      flags |= O_RDWR | O_CREAT;
+      break;
     case fd_temporary:
       flags |= O_RDWR | O_CREAT | O_EXCL;
       permission = 0600;
       break;
-    case fd_read_only: flags |= O_RDONLY; break;
-    default: error = EINVAL; return;
+    case fd_read_only:
+      flags |= O_RDONLY;
+      break;
+    default:
+      error = EINVAL;
+      return;
   }
   const int fd = ::open(n.c_str(), flags, permission);
   if (fd < 0) {
@@ -62,8 +72,8 @@ void OpenFd(int32_t mode, int32_t& error, int32_t& handle, int64_t& size, std::s
   if (int32_t* f = swap_flag(fd)) *f = 0;
 }
 
-void ReadWriteWords(int32_t handle, int32_t operation, int64_t offset, int64_t count,
-                    void* buffer, int32_t& error, int64_t& done) {
+void ReadWriteWords(int32_t handle, int32_t operation, int64_t offset, int64_t count, void* buffer,
+                    int32_t& error, int64_t& done) {
   error = 0;
   done = 0;
   if (offset < 0 || offset > INT64_MAX / 4) {

@@ -50,8 +50,8 @@ void OpenFd(int32_t mode, int32_t& error, int32_t& handle, int64_t& size, std::s
 //       negative value with error = errno when the transfer fails.
 // After a read on a handle whose swap flag is set, the four bytes of every
 // word are reversed, so the caller sees native words; writes are not turned.
-void ReadWriteWords(int32_t handle, int32_t operation, int64_t offset, int64_t count,
-                    void* buffer, int32_t& error, int64_t& done);
+void ReadWriteWords(int32_t handle, int32_t operation, int64_t offset, int64_t count, void* buffer,
+                    int32_t& error, int64_t& done);
 
 // One piece of a gathered write: count words from words.
 struct WordPiece {

@@ -11,7 +11,9 @@
 namespace tavik::rt {
 namespace {
 
-void put_asterisks(std::string& out, int w) { out.append(static_cast<size_t>(w > 0 ? w : 1), '*'); }
+void put_asterisks(std::string& out, int w) {
+  out.append(static_cast<size_t>(w > 0 ? w : 1), '*');
+}
 
 // Right-justifies the assembled text in w columns, or asterisks when it does
 // not fit; w = 0 writes the text as it is.
@@ -134,8 +136,8 @@ int significant_digits(double av, int p, char* digits) {
   int exact_x;
   if (significant_digits_exact(av, p, digits, exact_x)) return exact_x;
   DigitBuffer buf(static_cast<size_t>(p) + 16);
-  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), av,
-                               std::chars_format::scientific, p - 1);
+  const auto r =
+      std::to_chars(buf.data(), buf.data() + buf.size(), av, std::chars_format::scientific, p - 1);
   const char* s = buf.data();
   digits[0] = s[0];
   const char* q = s + 1;
@@ -161,8 +163,8 @@ void scaled_integer(double av, int q, std::string& n) {
   if (av == 0) return;
   if (q >= 0) {
     DigitBuffer buf(static_cast<size_t>(q) + 330);
-    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), av,
-                                 std::chars_format::fixed, q);
+    const auto r =
+        std::to_chars(buf.data(), buf.data() + buf.size(), av, std::chars_format::fixed, q);
     for (const char* s = buf.data(); s < r.ptr; ++s) {
       if (*s == '.') continue;
       if (n.empty() && *s == '0') continue;
@@ -183,8 +185,7 @@ void scaled_integer(double av, int q, std::string& n) {
     std::string exact(800, '0');
     significant_digits(av, 780, exact.data());
     const bool above_half =
-        exact[0] > '5' ||
-        (exact[0] == '5' && exact.find_first_not_of('0', 1) < 780);
+        exact[0] > '5' || (exact[0] == '5' && exact.find_first_not_of('0', 1) < 780);
     if (above_half) n = "1";
   }
 }
@@ -229,7 +230,8 @@ bool exponent_text(char* p, int& len, int ex, int e, char letter, bool minimal) 
   len = 0;
   if (with_letter) p[len++] = letter;
   p[len++] = ex < 0 ? '-' : '+';
-  for (int i = width - 1, a = aex; i >= 0; --i, a /= 10) p[len + i] = static_cast<char>('0' + a % 10);
+  for (int i = width - 1, a = aex; i >= 0; --i, a /= 10)
+    p[len + i] = static_cast<char>('0' + a % 10);
   len += width;
   return true;
 }
@@ -413,13 +415,12 @@ void put_fixed_form(std::string& out, double v, int w, int d, int k, bool plus, 
 
 // 10^n for the exponents of a G interval test, each correctly rounded.
 double power_of_ten(int n) {
-  static const double table[] = {1e-30, 1e-29, 1e-28, 1e-27, 1e-26, 1e-25, 1e-24, 1e-23, 1e-22,
-                                 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13,
-                                 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,
-                                 1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,
-                                 1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,
-                                 1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22,  1e23,
-                                 1e24,  1e25,  1e26,  1e27,  1e28,  1e29,  1e30};
+  static const double table[] = {
+      1e-30, 1e-29, 1e-28, 1e-27, 1e-26, 1e-25, 1e-24, 1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18,
+      1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,
+      1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,
+      1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,
+      1e22,  1e23,  1e24,  1e25,  1e26,  1e27,  1e28,  1e29,  1e30};
   if (n >= -30 && n <= 30) return table[n + 30];
   return std::pow(10.0, n);
 }
@@ -530,7 +531,9 @@ void put_integer(std::string& out, int64_t v, int w, int m, bool plus) {
   out.append(digits, static_cast<size_t>(nd));
 }
 
-void put_integer(std::string& out, int64_t v, int w, int m) { put_integer(out, v, w, m, false); }
+void put_integer(std::string& out, int64_t v, int w, int m) {
+  put_integer(out, v, w, m, false);
+}
 
 void put_real_f(std::string& out, double v, int w, int d, int scale) {
   put_real(out, v, RealEdit{RealEdit::Kind::F, w, d, 0, scale, 'E', false});

@@ -39,9 +39,9 @@ struct RealEdit {
   Kind kind = Kind::E;
   int w = 0;
   int d = 0;
-  int e = 0;         // exponent digits; 0 = default
-  int scale = 0;     // kP (F, E, D and the E form of G)
-  char letter = 'E'; // 'D' for the D descriptor
+  int e = 0;          // exponent digits; 0 = default
+  int scale = 0;      // kP (F, E, D and the E form of G)
+  char letter = 'E';  // 'D' for the D descriptor
   bool plus = false;
 };
 void put_real(std::string& out, double v, const RealEdit& edit);

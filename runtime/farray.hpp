@@ -23,9 +23,11 @@ struct Bounds {
 };
 
 namespace detail {
-inline Bounds to_bounds(Bounds b) { return b; }
+inline Bounds to_bounds(Bounds b) {
+  return b;
+}
 template <class I>
-  requires std::is_integral_v<I>
+requires std::is_integral_v<I>
 inline Bounds to_bounds(I n) {
   return Bounds{1, static_cast<int64_t>(n)};
 }
@@ -49,10 +51,7 @@ class FArray {
 
   // FArray<float,2> a(3, 4) is a(1:3,1:4); FArray<int,1> s(Bounds{0, 2}) is s(0:2).
   template <class... D>
-    requires(sizeof...(D) == Rank)
-  explicit FArray(D... dims) {
-    allocate(dims...);
-  }
+  requires(sizeof...(D) == Rank) explicit FArray(D... dims) { allocate(dims...); }
 
   FArray(const FArray& other) : bounds_(other.bounds_), size_(other.size_) {
     if (size_ > 0) {
@@ -73,8 +72,7 @@ class FArray {
 
   // Allocates anew with every element set to fill (value-initialised by default).
   template <class... D>
-    requires(sizeof...(D) == Rank)
-  void allocate(D... dims) {
+  requires(sizeof...(D) == Rank) void allocate(D... dims) {
     bounds_ = {detail::to_bounds(dims)...};
     size_ = 1;
     for (const auto& b : bounds_) size_ *= static_cast<size_t>(b.extent());
@@ -85,8 +83,7 @@ class FArray {
   // Allocates anew leaving the elements unset, for a caller that writes every
   // one of them before it reads any (a large table is then written once).
   template <class... D>
-    requires(sizeof...(D) == Rank)
-  void allocate_for_overwrite(D... dims) {
+  requires(sizeof...(D) == Rank) void allocate_for_overwrite(D... dims) {
     bounds_ = {detail::to_bounds(dims)...};
     size_ = 1;
     for (const auto& b : bounds_) size_ *= static_cast<size_t>(b.extent());
@@ -96,8 +93,7 @@ class FArray {
 
   // Reallocates with new bounds; every element gets the value fill.
   template <class... D>
-    requires(sizeof...(D) == Rank)
-  void resize_fill(const T& fill, D... dims) {
+  requires(sizeof...(D) == Rank) void resize_fill(const T& fill, D... dims) {
     allocate(dims...);
     this->fill(fill);
   }
@@ -127,22 +123,19 @@ class FArray {
   void fill(const T& value) { std::fill(begin(), end(), value); }
 
   template <class... I>
-    requires(sizeof...(I) == Rank && (std::is_integral_v<I> && ...))
-  T& operator()(I... idx) {
+  requires(sizeof...(I) == Rank && (std::is_integral_v<I> && ...)) T& operator()(I... idx) {
     return data_[offset(static_cast<int64_t>(idx)...)];
   }
   template <class... I>
-    requires(sizeof...(I) == Rank && (std::is_integral_v<I> && ...))
-  const T& operator()(I... idx) const {
+  requires(sizeof...(I) == Rank && (std::is_integral_v<I> && ...)) const T& operator()(
+      I... idx) const {
     return data_[offset(static_cast<int64_t>(idx)...)];
   }
 
   // Zero-based position of an element in storage order.
   template <class... I>
-    requires(sizeof...(I) == Rank && (std::is_integral_v<I> && ...))
-  size_t offset_of(I... idx) const {
-    return offset(static_cast<int64_t>(idx)...);
-  }
+  requires(sizeof...(I) == Rank && (std::is_integral_v<I> && ...)) size_t offset_of(I... idx)
+  const { return offset(static_cast<int64_t>(idx)...); }
 
  private:
   void compute_strides() {
@@ -159,7 +152,8 @@ class FArray {
     int64_t off = 0;
     for (int d = 0; d < Rank; ++d) {
 #ifdef TAVIK_CHECK_BOUNDS
-      if (ix[d] < bounds_[d].lo || ix[d] > bounds_[d].hi) detail::bounds_failure(d, ix[d], bounds_[d]);
+      if (ix[d] < bounds_[d].lo || ix[d] > bounds_[d].hi)
+        detail::bounds_failure(d, ix[d], bounds_[d]);
 #endif
       off += (ix[d] - bounds_[d].lo) * strides_[d];
     }

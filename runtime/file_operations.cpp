@@ -1,8 +1,6 @@
 // The file operations of the unit table: the OPEN words, OPEN, CLOSE,
 // INQUIRE, the outputs held until the run completes, and positioning
 // (REWIND, BACKSPACE, ENDFILE, flush).
-#include "runtime/unit_table.hpp"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +19,7 @@
 #include "runtime/fatal_cleanup.hpp"
 #include "runtime/text.hpp"
 #include "runtime/unit_file.hpp"
-
+#include "runtime/unit_table.hpp"
 
 namespace tavik::rt {
 
@@ -38,7 +36,8 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& open_spec) {
     return err(IOERR_BAD_SPEC, R, unit, "direct access needs a record length > 0");
   if (open_spec.access == Access::Direct && open_spec.position == Position::Append)
     return err(IOERR_BAD_SPEC, R, unit, "POSITION='APPEND' is not allowed for direct access");
-  if (open_spec.status == FileStatus::Scratch && open_spec.access == Access::Direct && open_spec.recl <= 0)
+  if (open_spec.status == FileStatus::Scratch && open_spec.access == Access::Direct &&
+      open_spec.recl <= 0)
     return err(IOERR_BAD_SPEC, R, unit, "direct access needs a record length > 0");
 
   const bool scratch = open_spec.status == FileStatus::Scratch;
@@ -48,8 +47,7 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& open_spec) {
   // holds its outputs gets one.
   std::string path = scratch ? name : resolve_name(t, name);
   const bool is_pending = !scratch && path != name;
-  const bool new_output = !scratch && !is_pending && open_spec.replace_at_commit &&
-                          t.hold_outputs;
+  const bool new_output = !scratch && !is_pending && open_spec.replace_at_commit && t.hold_outputs;
   if (new_output && (open_spec.status == FileStatus::Old ||
                      open_spec.position == Position::Append || open_spec.action == Action::Read))
     return err(IOERR_BAD_SPEC, R, unit,
@@ -177,8 +175,7 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& open_spec) {
   u->path = path;
   u->file.attach(fd, true);
   const WriteFailure& inj = t.injected;
-  u->file.set_budgeted(inj.after_bytes >= 0 && !scratch &&
-                       name.ends_with(inj.file_suffix));
+  u->file.set_budgeted(inj.after_bytes >= 0 && !scratch && name.ends_with(inj.file_suffix));
   if (open_spec.position == Position::Append) {
     const int64_t size = u->file.size();
     if (size > 0) u->file.seek(size);
@@ -421,8 +418,7 @@ IoStatus commit_outputs() {
   std::lock_guard lock(t.mutex);
   IoStatus st = close_pending_units(t, false);
   for (const PendingOutput& p : t.pending) {
-    if (st.ok() && !p.error.empty())
-      st = IoStatus::error(IOERR_OS, "commit_outputs: " + p.error);
+    if (st.ok() && !p.error.empty()) st = IoStatus::error(IOERR_OS, "commit_outputs: " + p.error);
   }
   if (!st.ok()) {
     remove_temporaries(t);
@@ -431,8 +427,8 @@ IoStatus commit_outputs() {
   for (const PendingOutput& p : t.pending) {
     if (p.temp.empty()) {
       if (::unlink(p.name.c_str()) != 0 && errno != ENOENT && st.ok())
-        st = IoStatus::error(IOERR_OS, "commit_outputs: cannot remove '" + p.name +
-                                           "': " + std::strerror(errno));
+        st = IoStatus::error(
+            IOERR_OS, "commit_outputs: cannot remove '" + p.name + "': " + std::strerror(errno));
     } else if (p.keep_backup && ::rename(p.name.c_str(), (p.name + ".bak").c_str()) != 0 &&
                errno != ENOENT && st.ok()) {
       st = IoStatus::error(IOERR_OS, "commit_outputs: cannot rename '" + p.name + "' to '" +
@@ -524,8 +520,7 @@ FileInfo inquire_file(std::string_view name) {
   info.exists = !n.empty() && ::stat(n.c_str(), &st) == 0;
   for (const auto& [num, u] : t.units) {
     if (u->standard) continue;
-    const bool same =
-        info.exists ? (u->dev == st.st_dev && u->ino == st.st_ino) : u->name == given;
+    const bool same = info.exists ? (u->dev == st.st_dev && u->ino == st.st_ino) : u->name == given;
     if (same) {
       info.opened = true;
       info.unit = num;

@@ -14,8 +14,12 @@ constexpr int64_t kMaxRepeat = 1000000000;  // repeat counts
 constexpr int64_t kMaxNumber = 100000;      // widths, digits, positions, scale factors
 constexpr size_t kMaxNesting = 64;          // nested parentheses
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 class FormatParser {
  public:
@@ -106,7 +110,8 @@ class FormatParser {
         // A repeated slash ("2/") needs no comma before it either.
         size_t j = i_;
         while (j < s_.size() && (is_digit(s_[j]) || s_[j] == ' ')) ++j;
-        if (!(j > i_ && j < s_.size() && s_[j] == '/')) return failed("missing ',' between descriptors");
+        if (!(j > i_ && j < s_.size() && s_[j] == '/'))
+          return failed("missing ',' between descriptors");
       }
     }
   }
@@ -139,7 +144,8 @@ class FormatParser {
       comma_optional_after = true;
       return true;
     }
-    if (have_number && num == 0 && c != 'X' && c != 'H') return failed("repeat count must be positive");
+    if (have_number && num == 0 && c != 'X' && c != 'H')
+      return failed("repeat count must be positive");
     const int32_t repeat = have_number ? static_cast<int32_t>(num) : 1;
     const auto no_repeat = [&]() {
       if (have_number) return failed("a repeat count is not allowed here");
@@ -374,7 +380,8 @@ class FormatCache {
   static constexpr size_t kMaxEntries = 4096;
 
   const Format::Program* find_or_parse(std::string_view fmt_text,
-                                      std::unique_ptr<Format::Program>& scratch, IoStatus& status) {
+                                       std::unique_ptr<Format::Program>& scratch,
+                                       IoStatus& status) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       const auto it = map_.find(std::string(fmt_text));

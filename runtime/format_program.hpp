@@ -24,18 +24,18 @@ enum class FormatOp : uint8_t {
   Logical,  // Lw
   Alpha,    // A[w]
   // control and character string edit descriptors
-  Literal,      // 'text', "text", nH...
-  Skip,         // nX
-  Tab,          // Tn
-  TabLeft,      // TLn
-  TabRight,     // TRn
-  Slash,        // [r]/
-  Colon,        // :
-  Scale,        // kP
-  SignPlus,     // SP
-  SignSuppress, // SS, S
-  BlankNull,    // BN
-  BlankZero,    // BZ
+  Literal,       // 'text', "text", nH...
+  Skip,          // nX
+  Tab,           // Tn
+  TabLeft,       // TLn
+  TabRight,      // TRn
+  Slash,         // [r]/
+  Colon,         // :
+  Scale,         // kP
+  SignPlus,      // SP
+  SignSuppress,  // SS, S
+  BlankNull,     // BN
+  BlankZero,     // BZ
   GroupBegin,
   GroupEnd,
 };
@@ -45,22 +45,22 @@ struct FormatNode {
   RealEdit::Kind real_kind = RealEdit::Kind::F;
   char letter = 'E';  // exponent letter of E and D fields
   int32_t repeat = 1;
-  int32_t w = -1;     // -1: not given (A)
+  int32_t w = -1;  // -1: not given (A)
   int32_t d = -1;
   int32_t e = 0;
-  int32_t m = -1;     // Iw.m
-  int32_t n = 0;      // X, T, TL, TR count; P factor
-  uint32_t jump = 0;  // GroupBegin: index of its end; GroupEnd: of its begin
+  int32_t m = -1;         // Iw.m
+  int32_t n = 0;          // X, T, TL, TR count; P factor
+  uint32_t jump = 0;      // GroupBegin: index of its end; GroupEnd: of its begin
   uint32_t text_pos = 0;  // descriptor (or literal contents) in Program::text
   uint32_t text_len = 0;
 };
 
 struct Format::Program {
-  std::string text;              // the format text as given
-  std::vector<FormatNode> nodes; // without the outer parentheses
+  std::string text;                   // the format text as given
+  std::vector<FormatNode> nodes;      // without the outer parentheses
   std::vector<std::string> literals;  // contents of literal nodes, by node n
-  uint32_t reversion = 0;        // node where a reversion restarts
-  bool has_data = false;         // any data edit descriptor at all
+  uint32_t reversion = 0;             // node where a reversion restarts
+  bool has_data = false;              // any data edit descriptor at all
 
   std::string_view spelling(const FormatNode& node) const {
     return std::string_view(text).substr(node.text_pos, node.text_len);

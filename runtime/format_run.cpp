@@ -16,7 +16,7 @@ namespace {
 
 constexpr size_t kMaxRecord = size_t{64} << 20;  // longest record a format may build
 constexpr int64_t kMaxIdleSteps = 10000000;      // descriptors run without moving any data
-constexpr int64_t kIdleStepsPerRecord = 100;      // a record ended without data weighs as many
+constexpr int64_t kIdleStepsPerRecord = 100;     // a record ended without data weighs as many
 
 // The record position after an X, T, TL or TR descriptor (0-based).
 size_t moved_position(const FormatNode& n, size_t pos) {
@@ -52,9 +52,9 @@ const char* type_name(ItemType t) {
 
 // One element of the list as the format sees it: a complex value is two reals.
 struct Element {
-  size_t item = 0;     // index in the list
-  size_t index = 0;    // element within the item
-  int part = 0;        // 0 or 1 (real, imaginary) for complex items
+  size_t item = 0;   // index in the list
+  size_t index = 0;  // element within the item
+  int part = 0;      // 0 or 1 (real, imaginary) for complex items
 };
 
 template <class Item>
@@ -100,22 +100,23 @@ class FormatWalk {
   const FormatNode* next(bool more_items, IoStatus& status) {
     for (;;) {
       if (++idle_ > kMaxIdleSteps) {
-        status = IoStatus::error(IOERR_FORMAT, "format \"" + p_.text +
-                                                   "\" repeats without transferring data");
+        status = IoStatus::error(IOERR_FORMAT,
+                                 "format \"" + p_.text + "\" repeats without transferring data");
         return nullptr;
       }
       if (pc_ == p_.nodes.size()) {
         if (!more_items) return nullptr;
         if (!p_.has_data) {
-          status = IoStatus::error(IOERR_FORMAT, "format \"" + p_.text +
-                                                     "\" has no data edit descriptor for the items");
+          status = IoStatus::error(
+              IOERR_FORMAT, "format \"" + p_.text + "\" has no data edit descriptor for the items");
           return nullptr;
         }
         // Format reversion: a new record, from the last top-level group, which
         // must hold a data edit descriptor or the items would never be reached.
         if (!reversion_has_data()) {
-          status = IoStatus::error(IOERR_FORMAT, "format \"" + p_.text +
-                                                     "\" has no data edit descriptor after reversion");
+          status =
+              IoStatus::error(IOERR_FORMAT, "format \"" + p_.text +
+                                                "\" has no data edit descriptor after reversion");
           return nullptr;
         }
         status = h_.next_record();
@@ -179,7 +180,7 @@ class FormatWalk {
   const Format::Program& p_;
   Handler& h_;
   size_t pc_ = 0;
-  int32_t left_ = 0;  // remaining uses of a repeated data descriptor
+  int32_t left_ = 0;   // remaining uses of a repeated data descriptor
   int32_t loops_[64];  // repeat counts left of the open groups (written before read)
   size_t depth_ = 0;
   int64_t idle_ = 0;
@@ -204,7 +205,8 @@ class OutputRun {
  public:
   // The record buffer is the thread's own and keeps its capacity from one
   // statement to the next, so writing a record to a unit allocates nothing.
-  OutputRun(const Format::Program& p, RecordSink& sink) : p_(p), sink_(sink), rec_(record_buffer()) {
+  OutputRun(const Format::Program& p, RecordSink& sink)
+      : p_(p), sink_(sink), rec_(record_buffer()) {
     rec_.clear();
   }
 
@@ -214,7 +216,6 @@ class OutputRun {
     pos_ = 0;
     return st;
   }
-
 
   IoStatus control(const FormatNode& n) {
     switch (n.op) {
@@ -275,9 +276,9 @@ class OutputRun {
 
  private:
   IoStatus too_long() {
-    return IoStatus::error(IOERR_RECORD_TOO_LONG,
-                           "format \"" + p_.text + "\" builds a record longer than " +
-                               std::to_string(kMaxRecord) + " characters");
+    return IoStatus::error(IOERR_RECORD_TOO_LONG, "format \"" + p_.text +
+                                                      "\" builds a record longer than " +
+                                                      std::to_string(kMaxRecord) + " characters");
   }
 
   // Room for n characters at the position (blank-filling a gap), which then
@@ -295,10 +296,10 @@ class OutputRun {
     switch (t) {
       case ItemType::Int32:
       case ItemType::Int64: {
-        if (n.op != FormatOp::Integer && n.op != FormatOp::General) return mismatch(p_, n, el.item, t);
-        const int64_t v = t == ItemType::Int32
-                              ? static_cast<const int32_t*>(item.data)[el.index]
-                              : static_cast<const int64_t*>(item.data)[el.index];
+        if (n.op != FormatOp::Integer && n.op != FormatOp::General)
+          return mismatch(p_, n, el.item, t);
+        const int64_t v = t == ItemType::Int32 ? static_cast<const int32_t*>(item.data)[el.index]
+                                               : static_cast<const int64_t*>(item.data)[el.index];
         put_integer(out, v, n.w, n.op == FormatOp::Integer ? n.m : -1, modes_.plus);
         return IoStatus::success();
       }
@@ -327,11 +328,13 @@ class OutputRun {
         return IoStatus::success();
       }
       case ItemType::Logical:
-        if (n.op != FormatOp::Logical && n.op != FormatOp::General) return mismatch(p_, n, el.item, t);
+        if (n.op != FormatOp::Logical && n.op != FormatOp::General)
+          return mismatch(p_, n, el.item, t);
         put_logical(out, static_cast<const bool*>(item.data)[el.index], n.w);
         return IoStatus::success();
       case ItemType::Text: {
-        if (n.op != FormatOp::Alpha && n.op != FormatOp::General) return mismatch(p_, n, el.item, t);
+        if (n.op != FormatOp::Alpha && n.op != FormatOp::General)
+          return mismatch(p_, n, el.item, t);
         std::string_view s = static_cast<const std::string_view*>(item.data)[el.index];
         size_t len = item.text_len > 0 ? item.text_len : s.size();
         if (s.size() > len) s = s.substr(0, len);

@@ -45,12 +45,14 @@ struct FixedText {
   std::string* text;
   size_t len;
 };
-inline FixedText fixed_text(std::string& s, size_t len) { return FixedText{&s, len}; }
+inline FixedText fixed_text(std::string& s, size_t len) {
+  return FixedText{&s, len};
+}
 
 struct InItem {
   ItemType type;
-  void* data;         // first element; for Text an array of std::string
-  size_t count;       // number of elements
+  void* data;           // first element; for Text an array of std::string
+  size_t count;         // number of elements
   size_t text_len = 0;  // for Text: declared length, 0 = variable length (no padding)
 };
 
@@ -62,27 +64,52 @@ class OutList {
 };
 
 // ---- output items ---------------------------------------------------------
-inline OutItem make_out_item(const int32_t& v) { return {ItemType::Int32, &v, 1}; }
-inline OutItem make_out_item(const int64_t& v) { return {ItemType::Int64, &v, 1}; }
-inline OutItem make_out_item(const float& v) { return {ItemType::Real32, &v, 1}; }
-inline OutItem make_out_item(const double& v) { return {ItemType::Real64, &v, 1}; }
-inline OutItem make_out_item(const std::complex<float>& v) { return {ItemType::Complex32, &v, 1}; }
-inline OutItem make_out_item(const std::complex<double>& v) { return {ItemType::Complex64, &v, 1}; }
-inline OutItem make_out_item(const bool& v) { return {ItemType::Logical, &v, 1}; }
-inline OutItem make_out_item(const std::string_view& v) { return {ItemType::Text, &v, 1}; }
+inline OutItem make_out_item(const int32_t& v) {
+  return {ItemType::Int32, &v, 1};
+}
+inline OutItem make_out_item(const int64_t& v) {
+  return {ItemType::Int64, &v, 1};
+}
+inline OutItem make_out_item(const float& v) {
+  return {ItemType::Real32, &v, 1};
+}
+inline OutItem make_out_item(const double& v) {
+  return {ItemType::Real64, &v, 1};
+}
+inline OutItem make_out_item(const std::complex<float>& v) {
+  return {ItemType::Complex32, &v, 1};
+}
+inline OutItem make_out_item(const std::complex<double>& v) {
+  return {ItemType::Complex64, &v, 1};
+}
+inline OutItem make_out_item(const bool& v) {
+  return {ItemType::Logical, &v, 1};
+}
+inline OutItem make_out_item(const std::string_view& v) {
+  return {ItemType::Text, &v, 1};
+}
 
 // The item type that holds values of type T.
 template <class T>
 constexpr ItemType item_type_of() {
-  if constexpr (std::is_same_v<T, int32_t>) return ItemType::Int32;
-  else if constexpr (std::is_same_v<T, int64_t>) return ItemType::Int64;
-  else if constexpr (std::is_same_v<T, float>) return ItemType::Real32;
-  else if constexpr (std::is_same_v<T, double>) return ItemType::Real64;
-  else if constexpr (std::is_same_v<T, bool>) return ItemType::Logical;
-  else if constexpr (std::is_same_v<T, std::complex<float>>) return ItemType::Complex32;
-  else if constexpr (std::is_same_v<T, std::complex<double>>) return ItemType::Complex64;
-  else if constexpr (std::is_same_v<T, std::string>) return ItemType::Text;
-  else static_assert(sizeof(T) == 0, "type cannot be an input/output item");
+  if constexpr (std::is_same_v<T, int32_t>)
+    return ItemType::Int32;
+  else if constexpr (std::is_same_v<T, int64_t>)
+    return ItemType::Int64;
+  else if constexpr (std::is_same_v<T, float>)
+    return ItemType::Real32;
+  else if constexpr (std::is_same_v<T, double>)
+    return ItemType::Real64;
+  else if constexpr (std::is_same_v<T, bool>)
+    return ItemType::Logical;
+  else if constexpr (std::is_same_v<T, std::complex<float>>)
+    return ItemType::Complex32;
+  else if constexpr (std::is_same_v<T, std::complex<double>>)
+    return ItemType::Complex64;
+  else if constexpr (std::is_same_v<T, std::string>)
+    return ItemType::Text;
+  else
+    static_assert(sizeof(T) == 0, "type cannot be an input/output item");
 }
 
 // n contiguous values from p; p may be null when n is 0.
@@ -100,7 +127,11 @@ template <class Store, class T>
 void add_out_argument(Store& store, const T& v) {
   if constexpr (std::is_convertible_v<const T&, std::string_view>) {
     store.push(OutItem{ItemType::Text, store.keep_text(std::string_view(v)), 1});
-  } else if constexpr (requires { v.data(); v.size(); typename T::value_type; }) {
+  } else if constexpr (requires {
+                         v.data();
+                         v.size();
+                         typename T::value_type;
+                       }) {
     using E = std::remove_cv_t<typename T::value_type>;
     if constexpr (std::is_same_v<E, std::string>) {
       std::vector<std::string_view> views;
@@ -180,15 +211,33 @@ class OutItemArray {
 };
 
 // ---- input items ----------------------------------------------------------
-inline InItem make_in_item(int32_t& v) { return {ItemType::Int32, &v, 1}; }
-inline InItem make_in_item(int64_t& v) { return {ItemType::Int64, &v, 1}; }
-inline InItem make_in_item(float& v) { return {ItemType::Real32, &v, 1}; }
-inline InItem make_in_item(double& v) { return {ItemType::Real64, &v, 1}; }
-inline InItem make_in_item(std::complex<float>& v) { return {ItemType::Complex32, &v, 1}; }
-inline InItem make_in_item(std::complex<double>& v) { return {ItemType::Complex64, &v, 1}; }
-inline InItem make_in_item(bool& v) { return {ItemType::Logical, &v, 1}; }
-inline InItem make_in_item(std::string& v) { return {ItemType::Text, &v, 1, 0}; }
-inline InItem make_in_item(FixedText v) { return {ItemType::Text, v.text, 1, v.len}; }
+inline InItem make_in_item(int32_t& v) {
+  return {ItemType::Int32, &v, 1};
+}
+inline InItem make_in_item(int64_t& v) {
+  return {ItemType::Int64, &v, 1};
+}
+inline InItem make_in_item(float& v) {
+  return {ItemType::Real32, &v, 1};
+}
+inline InItem make_in_item(double& v) {
+  return {ItemType::Real64, &v, 1};
+}
+inline InItem make_in_item(std::complex<float>& v) {
+  return {ItemType::Complex32, &v, 1};
+}
+inline InItem make_in_item(std::complex<double>& v) {
+  return {ItemType::Complex64, &v, 1};
+}
+inline InItem make_in_item(bool& v) {
+  return {ItemType::Logical, &v, 1};
+}
+inline InItem make_in_item(std::string& v) {
+  return {ItemType::Text, &v, 1, 0};
+}
+inline InItem make_in_item(FixedText v) {
+  return {ItemType::Text, v.text, 1, v.len};
+}
 
 template <class T>
 InItem make_in_span(T* p, size_t n) {
@@ -196,7 +245,11 @@ InItem make_in_span(T* p, size_t n) {
 }
 
 template <class T>
-  requires requires(T& v) { v.data(); v.size(); typename T::value_type; }
+requires requires(T& v) {
+  v.data();
+  v.size();
+  typename T::value_type;
+}
 InItem make_in_item(T& container) {
   return make_in_span(container.data(), container.size());
 }

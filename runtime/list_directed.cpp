@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <complex>
 #include <cstddef>
 #include <cstdint>
-#include <complex>
 
 #include "runtime/edit_fields.hpp"
 #include "runtime/list_scanner.hpp"
@@ -95,7 +95,9 @@ void append_element(std::string& out, const OutItem& item, size_t k) {
   }
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
 
 // Characters that end an undelimited value, or may start one the quick
 // reading below leaves to the scanner.
@@ -219,9 +221,9 @@ IoStatus scan_items(detail::ListScanner& scanner, std::span<const InItem> items)
           case detail::ScanResult::End:
             return source_failure();
           default:
-            return IoStatus::error(IOERR_BAD_VALUE, scanner.message() + " in item " +
-                                                        std::to_string(item_number) +
-                                                        " of list input");
+            return IoStatus::error(
+                IOERR_BAD_VALUE,
+                scanner.message() + " in item " + std::to_string(item_number) + " of list input");
         }
         left = value.repeat;
       }
@@ -301,7 +303,9 @@ std::string list_directed_value(int32_t v) {
   return out;
 }
 
-std::string list_directed_value(bool v) { return v ? "T" : "F"; }
+std::string list_directed_value(bool v) {
+  return v ? "T" : "F";
+}
 
 namespace detail {
 // Shared with the namelist writer.

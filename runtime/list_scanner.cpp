@@ -11,10 +11,18 @@
 namespace tavik::rt::detail {
 
 namespace {
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_name_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool is_name_char(char c) { return is_name_start(c) || is_digit(c); }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_name_start(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool is_name_char(char c) {
+  return is_name_start(c) || is_digit(c);
+}
 // Repeat counts beyond this cannot match any array and are refused outright.
 constexpr int64_t max_repeat = 1'000'000'000'000'000'000;
 }  // namespace
@@ -237,8 +245,7 @@ bool ListScanner::scan_complex_part(std::string& out, char terminator) {
     if (pos_ < line_.size()) break;
     if (!next_line()) return false;
   }
-  while (pos_ < line_.size() && !is_blank(line_[pos_]) && line_[pos_] != ',' &&
-         line_[pos_] != ')')
+  while (pos_ < line_.size() && !is_blank(line_[pos_]) && line_[pos_] != ',' && line_[pos_] != ')')
     out.push_back(line_[pos_++]);
   for (;;) {
     skip_blanks();
@@ -270,14 +277,22 @@ namespace tavik::rt::detail {
 
 size_t element_size(ItemType type) {
   switch (type) {
-    case ItemType::Int32: return sizeof(int32_t);
-    case ItemType::Int64: return sizeof(int64_t);
-    case ItemType::Real32: return sizeof(float);
-    case ItemType::Real64: return sizeof(double);
-    case ItemType::Complex32: return sizeof(std::complex<float>);
-    case ItemType::Complex64: return sizeof(std::complex<double>);
-    case ItemType::Logical: return sizeof(bool);
-    case ItemType::Text: return sizeof(std::string);
+    case ItemType::Int32:
+      return sizeof(int32_t);
+    case ItemType::Int64:
+      return sizeof(int64_t);
+    case ItemType::Real32:
+      return sizeof(float);
+    case ItemType::Real64:
+      return sizeof(double);
+    case ItemType::Complex32:
+      return sizeof(std::complex<float>);
+    case ItemType::Complex64:
+      return sizeof(std::complex<double>);
+    case ItemType::Logical:
+      return sizeof(bool);
+    case ItemType::Text:
+      return sizeof(std::string);
   }
   return 1;
 }

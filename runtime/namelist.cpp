@@ -1,9 +1,9 @@
 #include "runtime/namelist.hpp"
 
 #include <algorithm>
-#include <cstring>
-#include <cstdint>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -265,8 +265,8 @@ class GroupReader {
         if (empty) continue;
         if (s.lo < b.lo || s.lo > b.hi || s.hi < b.lo || s.hi > b.hi) {
           fail(IOERR_NAMELIST, "section " + std::to_string(s.lo) + ":" + std::to_string(s.hi) +
-                                   " of member " + name + " outside " + std::to_string(b.lo) +
-                                   ":" + std::to_string(b.hi));
+                                   " of member " + name + " outside " + std::to_string(b.lo) + ":" +
+                                   std::to_string(b.hi));
           return std::nullopt;
         }
       } else {
@@ -467,8 +467,7 @@ bool same_element(const NamelistMember& m, int64_t a, int64_t b) {
 // Six items to a line, the name counting as one and a complex value as two.
 void write_member(const NamelistMember& m, std::vector<std::string>& lines) {
   constexpr int slots_per_line = 6;
-  const int weight =
-      (m.type == ItemType::Complex32 || m.type == ItemType::Complex64) ? 2 : 1;
+  const int weight = (m.type == ItemType::Complex32 || m.type == ItemType::Complex64) ? 2 : 1;
   std::string line(1, ' ');
   line += m.name;
   line += '=';

@@ -30,7 +30,7 @@ struct NamelistStatus {
   // type; IOERR_NAMELIST for an unknown member, a subscript out of range, too
   // many values or a group not ended by / or &END; a unit's own error status.
   int code = IOSTAT_OK;
-  std::string message;       // what was wrong, in the runtime's words
+  std::string message;  // what was wrong, in the runtime's words
   // 1-based line where reading stopped, counted from the first line this
   // read took from the unit (0 if it took none).
   int64_t line_number = 0;
@@ -41,13 +41,13 @@ struct NamelistStatus {
 
 // One member: a strided view of storage with Fortran bounds.
 struct NamelistMember {
-  std::string name;            // upper case, as written; components as "DB%X_MIN"
+  std::string name;  // upper case, as written; components as "DB%X_MIN"
   ItemType type;
-  std::byte* base;             // the element at the lower bounds
-  int rank = 0;                // 0 for a scalar
+  std::byte* base;  // the element at the lower bounds
+  int rank = 0;     // 0 for a scalar
   std::array<Bounds, 7> bounds{};
-  size_t stride = 0;           // bytes between consecutive elements in storage order
-  size_t text_len = 0;         // Text: declared length
+  size_t stride = 0;    // bytes between consecutive elements in storage order
+  size_t text_len = 0;  // Text: declared length
 };
 
 class Namelist {
@@ -86,8 +86,8 @@ class Namelist {
   Namelist& add_component(std::string_view array, FArray<S, R>& a, std::string_view component,
                           M S::*member, size_t text_len = 0) {
     std::byte* base = a.data() ? reinterpret_cast<std::byte*>(&(a.data()->*member)) : nullptr;
-    return add_array(std::string(array) + "%" + std::string(component), item_type_of<M>(), base,
-                     R, a.bounds().data(), sizeof(S), text_len);
+    return add_array(std::string(array) + "%" + std::string(component), item_type_of<M>(), base, R,
+                     a.bounds().data(), sizeof(S), text_len);
   }
 
   // From now on a read refuses (IOERR_BAD_VALUE, naming the member) a NaN or

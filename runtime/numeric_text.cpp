@@ -10,7 +10,9 @@
 namespace tavik::rt {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string_view strip_blanks(std::string_view text) {
   size_t b = 0;
@@ -20,7 +22,9 @@ std::string_view strip_blanks(std::string_view text) {
   return text.substr(b, e - b);
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equal_word(std::string_view text, std::string_view word) {
   if (text.size() != word.size()) return false;
@@ -30,7 +34,9 @@ bool equal_word(std::string_view text, std::string_view word) {
   return true;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The decomposed text of a real: significant digits (without leading zeros),
 // the decimal exponent that applies to them as an integer, and the sign.

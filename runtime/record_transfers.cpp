@@ -1,8 +1,6 @@
 // The record transfers of the unit table: formatted records, unformatted
 // sequential records (with the record writers' and readers' blocks), direct
 // access and stream access.
-#include "runtime/unit_table.hpp"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +19,7 @@
 #include "runtime/fatal_cleanup.hpp"
 #include "runtime/text.hpp"
 #include "runtime/unit_file.hpp"
-
+#include "runtime/unit_table.hpp"
 
 namespace tavik::rt {
 
@@ -72,8 +70,7 @@ IoStatus put_text(int32_t unit, std::string_view text, bool end_record, const ch
   }
   const bool written = end_record ? u->file.write_line(text.data(), text.size())
                                   : u->file.write(text.data(), text.size());
-  if (!written || (end_record && u->flush_each_record && !u->file.flush()))
-    return os_error(R, *u);
+  if (!written || (end_record && u->flush_each_record && !u->file.flush())) return os_error(R, *u);
   return st;
 }
 }  // namespace
@@ -128,8 +125,8 @@ bool continues_writing_records(const Unit* u) {
          u->form == Form::Unformatted && u->access == Access::Sequential;
 }
 bool continues_reading_records(const Unit* u) {
-  return u != nullptr && u->last == Last::Read && !u->standard &&
-         u->form == Form::Unformatted && u->access == Access::Sequential;
+  return u != nullptr && u->last == Last::Read && !u->standard && u->form == Form::Unformatted &&
+         u->access == Access::Sequential;
 }
 
 // Bytes at .. at + n of the record made of the pieces, to dest.
@@ -194,7 +191,8 @@ IoStatus write_binary_record(int32_t unit, std::span<const std::byte> bytes) {
 }
 
 namespace {
-IoStatus write_record_locked(Table& t, int32_t unit, std::span<const std::span<const std::byte>> pieces) {
+IoStatus write_record_locked(Table& t, int32_t unit,
+                             std::span<const std::span<const std::byte>> pieces) {
   static constexpr const char* R = "write_binary_record";
   size_t total = 0;
   for (const auto& piece : pieces) total += piece.size();
@@ -288,7 +286,8 @@ namespace {
 // len) gives the memory for bytes at .. at + len of the record (nullptr: the
 // record does not fit; the record is then read past and too_long() returned).
 template <class Place, class TooLong>
-IoStatus read_record_locked(Table& t, int32_t unit, const char* R, Place&& place, TooLong&& too_long) {
+IoStatus read_record_locked(Table& t, int32_t unit, const char* R, Place&& place,
+                            TooLong&& too_long) {
   IoStatus st;
   Unit* u = unit >= 0 ? unit_of_statement(t, unit) : nullptr;
   if (!continues_reading_records(u)) {
@@ -389,7 +388,8 @@ auto into_vector(std::vector<std::byte>& bytes) {
 }
 }  // namespace
 
-IoStatus read_staged_record_from_unit(int32_t unit, StagedReads& staged, std::vector<std::byte>& bytes) {
+IoStatus read_staged_record_from_unit(int32_t unit, StagedReads& staged,
+                                      std::vector<std::byte>& bytes) {
   if (staged.take(unit, bytes)) return IoStatus::success();
   Table& t = table();
   std::lock_guard lock(t.mutex);
@@ -397,7 +397,8 @@ IoStatus read_staged_record_from_unit(int32_t unit, StagedReads& staged, std::ve
   const int32_t was = StagedReadsAccess::unit(staged);
   if (auto it = t.units.find(was); it != t.units.end() && it->second->staged_reads == &staged)
     StagedReadsAccess::release(*it->second);
-  IoStatus st = read_record_locked(t, unit, "read_binary_record", into_vector(bytes), [] { return IoStatus::success(); });
+  IoStatus st = read_record_locked(t, unit, "read_binary_record", into_vector(bytes),
+                                   [] { return IoStatus::success(); });
   if (!st.ok()) {
     bytes.clear();
     return st;

@@ -5,9 +5,15 @@
 namespace tavik::rt {
 
 namespace {
-bool is_pad(char c) { return c == ' ' || c == '\0'; }
-char upper_char(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char lower_char(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool is_pad(char c) {
+  return c == ' ' || c == '\0';
+}
+char upper_char(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char lower_char(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 }  // namespace
 
 std::string fixed(std::string_view text, size_t len) {
@@ -22,7 +28,9 @@ size_t trimmed_length(std::string_view text) {
   return n;
 }
 
-std::string_view trim_right(std::string_view text) { return text.substr(0, trimmed_length(text)); }
+std::string_view trim_right(std::string_view text) {
+  return text.substr(0, trimmed_length(text));
+}
 
 std::string_view trim(std::string_view text) {
   text = trim_right(text);

@@ -192,8 +192,9 @@ const char* UnitFile::peek_after_fill(size_t n) {
   }
   while (rend_ < n) {
     const int64_t at = base_ + static_cast<int64_t>(rend_);
-    const ssize_t k = seekable_ ? ::pread(fd_, buf_.data() + rend_, buf_.size() - rend_, static_cast<off_t>(at))
-                                : ::read(fd_, buf_.data() + rend_, buf_.size() - rend_);
+    const ssize_t k =
+        seekable_ ? ::pread(fd_, buf_.data() + rend_, buf_.size() - rend_, static_cast<off_t>(at))
+                  : ::read(fd_, buf_.data() + rend_, buf_.size() - rend_);
     if (k < 0) {
       if (errno == EINTR) continue;
       fail("read");

@@ -6,10 +6,11 @@
 // pipes and terminals fall back to read/write. Records are assembled in the
 // buffer, so a record costs a memcpy, not a system call.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <sys/types.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,7 +41,9 @@ class UnitFile {
   }
   bool flush();
   // Bytes the buffer still takes before it must be written out.
-  size_t write_room() const { return mode_ == Mode::Write && !write_failed_ ? buf_.size() - wlen_ : 0; }
+  size_t write_room() const {
+    return mode_ == Mode::Write && !write_failed_ ? buf_.size() - wlen_ : 0;
+  }
   // Room for the next n bytes of output at the end of the buffer, written
   // out first when they do not fit; the caller fills all n. nullptr when n
   // exceeds the buffer or a write failed (the caller takes write()).

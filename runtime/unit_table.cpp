@@ -22,7 +22,6 @@
 #include "runtime/text.hpp"
 #include "runtime/unit_file.hpp"
 
-
 namespace tavik::rt::unit_table {
 
 // "file 'x.ssg': write: No space left on device"

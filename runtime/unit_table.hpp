@@ -71,8 +71,8 @@ struct Unit {
   dev_t dev = 0;
   ino_t ino = 0;
   Last last = Last::None;
-  bool partial = false;  // a non-advancing record is open
-  StagedBytes* staged = nullptr;  // a stream writer's bytes not yet handed over
+  bool partial = false;                     // a non-advancing record is open
+  StagedBytes* staged = nullptr;            // a stream writer's bytes not yet handed over
   StagedRecords* staged_records = nullptr;  // a record writer's block, attached
   StagedReads* staged_reads = nullptr;      // a record reader's block, attached
 };
@@ -82,7 +82,7 @@ struct Unit {
 struct PendingOutput {
   std::string name;
   std::string temp;
-  std::string error;  // the failure of its close, if any
+  std::string error;         // the failure of its close, if any
   bool keep_backup = false;  // the previous file becomes "<name>.bak"
 };
 
@@ -157,7 +157,9 @@ inline bool is_standard_number(int32_t n) {
   return n == 0 || n == 5 || n == 6;
 }
 
-inline void forget_cached_unit(Table& t) { t.cached_unit = nullptr; }
+inline void forget_cached_unit(Table& t) {
+  t.cached_unit = nullptr;
+}
 
 }  // namespace unit_table
 
@@ -172,8 +174,8 @@ struct StagedRecordsAccess {
   static void drain(unit_table::Unit& u) {
     StagedRecords& s = *u.staged_records;
     const size_t framed = s.framed_.load(std::memory_order_acquire);
-    const bool writing = u.last == unit_table::Last::Write && u.stream == nullptr && u.form == Form::Unformatted &&
-                         u.access == Access::Sequential;
+    const bool writing = u.last == unit_table::Last::Write && u.stream == nullptr &&
+                         u.form == Form::Unformatted && u.access == Access::Sequential;
     if (framed > s.moved_ && writing) {
       // The unit's buffer filled first, so that the file is still written
       // in whole buffers.
@@ -255,7 +257,6 @@ struct StagedReadsAccess {
     return static_cast<int32_t>(load_marker(reinterpret_cast<const std::byte*>(p)));
   }
 };
-
 
 namespace unit_table {
 

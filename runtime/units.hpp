@@ -68,7 +68,7 @@ struct OpenSpec {
   Access access = Access::Sequential;
   Action action = Action::ReadWrite;
   Position position = Position::AsIs;
-  int64_t recl = 0;  // direct access: record length in bytes (required > 0)
+  int64_t recl = 0;                          // direct access: record length in bytes (required > 0)
   ByteOrder byte_order = ByteOrder::Little;  // numbers of stream reads and writes
   // A result file of the run: while the run holds its outputs it is written
   // under a temporary name and replaces the file of this name at
@@ -214,7 +214,7 @@ IoStatus read_binary_record_into(int32_t unit, std::span<std::byte> dest, size_t
 // Direct access: record rec (1-based) of RECL bytes; a shorter write is padded
 // with zero bytes (unformatted) or blanks (formatted).
 [[nodiscard]] IoStatus write_direct_record(int32_t unit, int64_t rec,
-                                          std::span<const std::byte> bytes);
+                                           std::span<const std::byte> bytes);
 IoStatus read_direct_record(int32_t unit, int64_t rec, std::vector<std::byte>& bytes);
 
 // Stream access: bytes at a 1-based position (or at the current one).
@@ -312,7 +312,8 @@ class StagedRecords {
   // the block is attached to the unit and has room for it; false otherwise
   // (write_staged_record then writes it).
   bool put(int32_t unit, std::span<const std::span<const std::byte>> pieces, size_t total) {
-    if (unit != unit_ || total > record_limit_ || !attached_.load(std::memory_order_acquire)) return false;
+    if (unit != unit_ || total > record_limit_ || !attached_.load(std::memory_order_acquire))
+      return false;
     const size_t at = framed_.load(std::memory_order_relaxed);
     if (total + 8 > block_bytes - at) return false;
     std::byte* p = block_.get() + at;
@@ -331,22 +332,24 @@ class StagedRecords {
 
  private:
   friend struct StagedRecordsAccess;
-  static void put_marker(std::byte* p, size_t total) { store_marker(p, static_cast<uint32_t>(total)); }
+  static void put_marker(std::byte* p, size_t total) {
+    store_marker(p, static_cast<uint32_t>(total));
+  }
   std::unique_ptr<std::byte[]> block_;
   std::atomic<size_t> framed_{0};  // bytes of whole records framed by the writer
   size_t moved_ = 0;               // of them, moved to the file (under the table's lock)
   std::atomic<bool> attached_{false};
-  int32_t unit_ = -1;              // the unit attached (the writer's own word)
-  size_t record_limit_ = 0;        // longest record staged (one sub-record)
+  int32_t unit_ = -1;        // the unit attached (the writer's own word)
+  size_t record_limit_ = 0;  // longest record staged (one sub-record)
 };
 // Writes one record through staged: framed in its block when there is room,
 // otherwise the block is handed over, the record written to the unit and
 // the block attached for the next ones (when the unit is an unformatted
 // sequential file being written). staged must outlive the connection.
-[[nodiscard]] IoStatus write_staged_record_to_unit(int32_t unit, StagedRecords& staged,
-                                                   std::span<const std::span<const std::byte>> pieces);
-[[nodiscard]] inline IoStatus write_staged_record(int32_t unit, StagedRecords& staged,
-                                                  std::span<const std::span<const std::byte>> pieces) {
+[[nodiscard]] IoStatus write_staged_record_to_unit(
+    int32_t unit, StagedRecords& staged, std::span<const std::span<const std::byte>> pieces);
+[[nodiscard]] inline IoStatus write_staged_record(
+    int32_t unit, StagedRecords& staged, std::span<const std::span<const std::byte>> pieces) {
   size_t total = 0;
   for (const auto& piece : pieces) total += piece.size();
   if (staged.put(unit, pieces, total)) return IoStatus::success();
@@ -406,14 +409,16 @@ class StagedReads {
   std::atomic<size_t> handed_{0};  // bytes of the block handed out
   std::atomic<size_t> taken_{0};   // bytes of whole records in the block
   std::atomic<bool> attached_{false};
-  int32_t unit_ = -1;              // the unit attached (the reader's own word)
+  int32_t unit_ = -1;  // the unit attached (the reader's own word)
 };
 // Reads the next record through staged: from its block when it holds one,
 // otherwise from the unit (as read_binary_record), the block then filled
 // with the whole records read ahead behind it. staged must outlive the
 // connection.
-IoStatus read_staged_record_from_unit(int32_t unit, StagedReads& staged, std::vector<std::byte>& bytes);
-inline IoStatus read_staged_record(int32_t unit, StagedReads& staged, std::vector<std::byte>& bytes) {
+IoStatus read_staged_record_from_unit(int32_t unit, StagedReads& staged,
+                                      std::vector<std::byte>& bytes);
+inline IoStatus read_staged_record(int32_t unit, StagedReads& staged,
+                                   std::vector<std::byte>& bytes) {
   if (staged.take(unit, bytes)) return IoStatus::success();
   return read_staged_record_from_unit(unit, staged, bytes);
 }

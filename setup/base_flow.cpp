@@ -3,8 +3,8 @@
 #include <lapacke.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <new>
 #include <string>
 #include <vector>
@@ -94,7 +94,8 @@ ImageSystem images(int32_t isym, int32_t N_KERNEL, float SEA_DEPTH) {
 
 // The values of entry k = 1 .. n of each array in turn, entry after entry:
 // one journal record.
-std::vector<float> interleaved(int32_t n, std::initializer_list<const rt::FArray<float, 1>*> arrays) {
+std::vector<float> interleaved(int32_t n,
+                               std::initializer_list<const rt::FArray<float, 1>*> arrays) {
   std::vector<float> out;
   out.reserve(arrays.size() * static_cast<size_t>(std::max(n, 0)));
   for (int32_t k = 1; k <= n; ++k)
@@ -308,7 +309,9 @@ void basefl_derivatives(int32_t nsheet, int32_t nunk, const float* u, const floa
     const int32_t n1 = s.NP1(sh), n2 = s.NP2(sh);
     if (s.KP(sh) != 3 || n1 < 3 || n2 < 3) continue;
     // 0-based position of unknown (i, j) of the sheet
-    auto at = [&](int32_t i, int32_t j) { return offset + static_cast<int64_t>(j - 1) * n1 + i - 1; };
+    auto at = [&](int32_t i, int32_t j) {
+      return offset + static_cast<int64_t>(j - 1) * n1 + i - 1;
+    };
     for (int32_t j = 2; j <= n2 - 1; ++j) {
       for (int32_t i = 2; i <= n1 - 1; ++i) {
         auto along_row = [&](const float* f) {
@@ -347,7 +350,8 @@ void basefl_mode_step(const BaseflowUnits& units, const BaseflowModel& model,
     support::error_stop();
   }
   // 12.2 the whole hull, so that each mode may break the symmetry
-  if (model.isym == 1) mirror_half_hull(units.listing, model.ndof, model.nsheet, model.nunk, bs.nbody_bf);
+  if (model.isym == 1)
+    mirror_half_hull(units.listing, model.ndof, model.nsheet, model.nunk, bs.nbody_bf);
   // 12.3 the undisplaced corners
   try {
     m.bf_corners0.allocate(4, 3, bs.nunk_bf);
@@ -370,7 +374,8 @@ void basefl_mode_step(const BaseflowUnits& units, const BaseflowModel& model,
   }
 }
 
-void basefl(const BaseflowUnits& units, const BaseflowModel& model, const BaseflowOptions& options) {
+void basefl(const BaseflowUnits& units, const BaseflowModel& model,
+            const BaseflowOptions& options) {
   SetupMatrixArrays& m = setup_matrix_arrays;
   BaseflowState& bs = baseflow_state;
   const int32_t nunk = model.nunk, nbody = model.nbody;
@@ -443,14 +448,14 @@ void basefl(const BaseflowUnits& units, const BaseflowModel& model, const Basefl
   // 7. off-body points
   if (noffpts > 0) {
     for (auto* a : {&m.bf_off_phi, &m.bf_off_u, &m.bf_off_v, &m.bf_off_w}) a->fill(0.0f);
-    FSTGRDOFF(units.listing, model.isym, m.bf_sigma.data(), nbody, offbody_setup_data.off_xyz.data(),
-              noffpts, m.bf_off_phi.data(), m.bf_off_u.data(), m.bf_off_v.data(),
-              m.bf_off_w.data(), options.N_KERNEL, options.SEA_DEPTH);
+    FSTGRDOFF(units.listing, model.isym, m.bf_sigma.data(), nbody,
+              offbody_setup_data.off_xyz.data(), noffpts, m.bf_off_phi.data(), m.bf_off_u.data(),
+              m.bf_off_v.data(), m.bf_off_w.data(), options.N_KERNEL, options.SEA_DEPTH);
   }
 
   // 8. the .jou3 record
-  const std::vector<float> record = interleaved(
-      nunk, {&m.bf_phi, &m.bf_u, &m.bf_v, &m.bf_w, &m.bf_ux, &m.bf_vy, &m.bf_weight});
+  const std::vector<float> record =
+      interleaved(nunk, {&m.bf_phi, &m.bf_u, &m.bf_v, &m.bf_w, &m.bf_ux, &m.bf_vy, &m.bf_weight});
   if (const rt::IoStatus st = rt::write_unf(units.jou3, record); !st.ok())
     support::stop_write_failure(units.listing, "BASEFL", units.jou3, st);
 

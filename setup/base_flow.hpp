@@ -43,16 +43,16 @@ struct BaseflowModel {
 inline constexpr int32_t max_depth_images = 10000;
 
 struct BaseflowOptions {
-  int32_t IFLUX_DB = 0;  // 1: every unknown gets weight 1
-  int32_t NPANFLUX = 0;  // prescribed panel-flux entries (at most 200)
+  int32_t IFLUX_DB = 0;                              // 1: every unknown gets weight 1
+  int32_t NPANFLUX = 0;                              // prescribed panel-flux entries (at most 200)
   const rt::FArray<int32_t, 1>* KPANFLUX = nullptr;  // (200) sheet of each entry
   const rt::FArray<int32_t, 1>* IPANFLUX = nullptr;  // (200) interior index within the row, from 1
   const rt::FArray<int32_t, 1>* JPANFLUX = nullptr;  // (200) interior row, from 1
   const rt::FArray<float, 1>* FPANFLUX = nullptr;    // (200) flux added to the entry's source
-  int32_t INFNMR = 1;      // 1: influences by panel integration, 0: by cubature
-  int32_t N_KERNEL = 0;    // depth-image steps (0: none), at most max_depth_images
-  float SEA_DEPTH = -1.0f; // water depth, non-dim.; > 0 finite
-  int32_t IFSBC = 1;       // 3: mode derivatives of the base flow
+  int32_t INFNMR = 1;       // 1: influences by panel integration, 0: by cubature
+  int32_t N_KERNEL = 0;     // depth-image steps (0: none), at most max_depth_images
+  float SEA_DEPTH = -1.0f;  // water depth, non-dim.; > 0 finite
+  int32_t IFSBC = 1;        // 3: mode derivatives of the base flow
 };
 
 // Allocates the base-flow arrays, solves the flow and writes ".jou3"

@@ -62,8 +62,8 @@ struct FarTest {
 
 // One cubature; a failure or a non-finite value marks ier.
 template <class F>
-double integrate(int sel, const F& f, const FarTest& test, double xa, double xb, double ya, double yb,
-                 int& ier) {
+double integrate(int sel, const F& f, const FarTest& test, double xa, double xb, double ya,
+                 double yb, int& ier) {
   int e = 0;
   const double v = cubature_by_selector(sel, f, test, xa, xb, ya, yb, e);
   if (e != 0 || !std::isfinite(v)) ier = -1;
@@ -167,7 +167,8 @@ int panel_src_dip_spline(int sel, const BilinearPanelMap& m, const Vec3d& xf,
                          std::array<double, 9>& src, std::array<double, 9>& dip) {
   int ier = 0;
   for (int k = 1; k <= 9; ++k)
-    regular_integrals(sel, m, xf, k, src[static_cast<size_t>(k - 1)], dip[static_cast<size_t>(k - 1)], ier);
+    regular_integrals(sel, m, xf, k, src[static_cast<size_t>(k - 1)],
+                      dip[static_cast<size_t>(k - 1)], ier);
   return ier;
 }
 
@@ -182,7 +183,8 @@ int panel_src_dip_spline_split(int sel, const BilinearPanelMap& m, const Vec3d& 
                                std::array<double, 9>& src, std::array<double, 9>& dip) {
   int ier = 0;
   for (int k = 1; k <= 9; ++k)
-    split_integrals(sel, m, xf, k, src[static_cast<size_t>(k - 1)], dip[static_cast<size_t>(k - 1)], ier);
+    split_integrals(sel, m, xf, k, src[static_cast<size_t>(k - 1)], dip[static_cast<size_t>(k - 1)],
+                    ier);
   return ier;
 }
 

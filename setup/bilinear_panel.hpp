@@ -47,7 +47,8 @@ struct BilinearPanelMap {
   Vec3d X0, XS, XT, XST;
 
   Vec3d point(double s, double t) const {
-    return {X0.x + s * XS.x + t * XT.x + (s * t) * XST.x, X0.y + s * XS.y + t * XT.y + (s * t) * XST.y,
+    return {X0.x + s * XS.x + t * XT.x + (s * t) * XST.x,
+            X0.y + s * XS.y + t * XT.y + (s * t) * XST.y,
             X0.z + s * XS.z + t * XT.z + (s * t) * XST.z};
   }
   Vec3d normal(double s, double t) const {

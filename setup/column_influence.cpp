@@ -44,12 +44,15 @@ IntegrationFailure failure_at(const char* routine, int32_t p, const Vec3d& xf) {
 }
 
 // Double widen-add-round of a single-precision entry.
-inline void add_to(float& e, double v) { e = static_cast<float>(static_cast<double>(e) + v); }
+inline void add_to(float& e, double v) {
+  e = static_cast<float>(static_cast<double>(e) + v);
+}
 
 }  // namespace
 
 void report_integration_failure(int32_t lunit, const IntegrationFailure& f) {
-  rt::write_list(lunit, std::string("ERROR: Error in panel integration detected in ") + f.routine + ":");
+  rt::write_list(lunit,
+                 std::string("ERROR: Error in panel integration detected in ") + f.routine + ":");
   // The corners as the cubature's parameter square meets them: 3, 2, 1, 4.
   const int order[4] = {3, 2, 1, 4};
   const char* label[4] = {"x1 = ", "x2 = ", "x3 = ", "x4 = "};
@@ -111,8 +114,8 @@ void vquadr_dp(int32_t j, const FlatPanelView& pv, float* result, float t, std::
     }
     const double r2 = X[k] * X[k] + Y[k] * Y[k] + Z[k] * Z[k];
     if (r2 < 40.0 * A)
-      flat_forms::near_pair(pv.pxi + 4 * p, pv.peta + 4 * p, pv.pside + 4 * p, mu[0], X[k], Y[k], Z[k],
-                            out, ld);
+      flat_forms::near_pair(pv.pxi + 4 * p, pv.peta + 4 * p, pv.pside + 4 * p, mu[0], X[k], Y[k],
+                            Z[k], out, ld);
     else if (r2 < 150.0 * A)
       flat_forms::mid_pair(mu, X[k], Y[k], Z[k], out, ld);
     else
@@ -120,8 +123,8 @@ void vquadr_dp(int32_t j, const FlatPanelView& pv, float* result, float t, std::
   }
 }
 
-void getic1d(int32_t isym, int32_t p, int32_t N, InfluenceColumns& ic,
-             const SplineOrders& orders, const float stencil_weights[9], float t) {
+void getic1d(int32_t isym, int32_t p, int32_t N, InfluenceColumns& ic, const SplineOrders& orders,
+             const float stencil_weights[9], float t) {
   const SetupPanelArrays& s = setup_panel_arrays;
   const FlatPanelView pv = flat_panel_view(s, N);
   const bool half = isym == 1;
@@ -173,12 +176,14 @@ namespace {
 
 // The self panel takes the adaptive pair where the distance test could
 // never accept.
-int self_selector(int meth) { return (meth == 1 || meth == 2) ? 3 : meth; }
+int self_selector(int meth) {
+  return (meth == 1 || meth == 2) ? 3 : meth;
+}
 
 }  // namespace
 
-void getic2a(int32_t isym, int32_t meth, int32_t jpanel, int32_t N,
-             InfluenceColumns& ic, float depth) {
+void getic2a(int32_t isym, int32_t meth, int32_t jpanel, int32_t N, InfluenceColumns& ic,
+             float depth) {
   const SetupPanelArrays& s = setup_panel_arrays;
   const bool half = isym > 0;
   const BilinearPanelMap m = slot_map(jpanel);
@@ -200,13 +205,19 @@ void getic2a(int32_t isym, int32_t meth, int32_t jpanel, int32_t N,
     double src, dip;
     int ier = i == jpanel ? panel_src_dip_const_split(self, m, xf, src, dip)
                           : panel_src_dip_const(meth, m, xf, src, dip);
-    if (ier != 0) { ic.failure = failure_at("getic2a", jpanel, xf); return; }
+    if (ier != 0) {
+      ic.failure = failure_at("getic2a", jpanel, xf);
+      return;
+    }
     ic.ic_const(i, 1) = static_cast<float>(src);
     ic.ic_const(i, 7) = static_cast<float>(dip);
     const Vec3d xm{xf.x, -xf.y, xf.z};
     if (half) {
       double srcm, dipm;
-      if (panel_src_dip_const(meth, m, xm, srcm, dipm) != 0) { ic.failure = failure_at("getic2a", jpanel, xf); return; }
+      if (panel_src_dip_const(meth, m, xm, srcm, dipm) != 0) {
+        ic.failure = failure_at("getic2a", jpanel, xf);
+        return;
+      }
       const float s1 = ic.ic_const(i, 1), d1 = ic.ic_const(i, 7);
       ic.ic_const(i, 1) = static_cast<float>(double(s1) + srcm);
       ic.ic_const_anti(i, 1) = static_cast<float>(double(s1) - srcm);
@@ -216,7 +227,10 @@ void getic2a(int32_t isym, int32_t meth, int32_t jpanel, int32_t N,
     std::array<double, 9> s9, d9;
     ier = i == jpanel ? panel_src_dip_spline_split(self, m, xf, s9, d9)
                       : panel_src_dip_spline(meth, m, xf, s9, d9);
-    if (ier != 0) { ic.failure = failure_at("getic2a", jpanel, xf); return; }
+    if (ier != 0) {
+      ic.failure = failure_at("getic2a", jpanel, xf);
+      return;
+    }
     if (!half) {
       for (int k = 0; k < 9; ++k) {
         ic.ic_spline(i, k + 1) = static_cast<float>(s9[k]);
@@ -225,7 +239,10 @@ void getic2a(int32_t isym, int32_t meth, int32_t jpanel, int32_t N,
       continue;
     }
     std::array<double, 9> s9m, d9m;
-    if (panel_src_dip_spline(meth, m, xm, s9m, d9m) != 0) { ic.failure = failure_at("getic2a", jpanel, xm); return; }
+    if (panel_src_dip_spline(meth, m, xm, s9m, d9m) != 0) {
+      ic.failure = failure_at("getic2a", jpanel, xm);
+      return;
+    }
     for (int k = 0; k < 9; ++k) {
       ic.ic_spline(i, k + 1) = static_cast<float>(s9[k] + s9m[k]);
       ic.ic_spline_anti(i, k + 1) = static_cast<float>(s9[k] - s9m[k]);
@@ -254,16 +271,23 @@ void getic2(int32_t isym, int32_t meth, int32_t kself, float x, float y, float z
     // single-precision rounding, a few 1e-8 off the surface, where the
     // dipole integral is not defined to the tolerance. An image point keeps
     // its offset from the collocation point.
-    const Vec3d xs = i == kself ? m.X0 + (xf - Vec3d{s.pcol(1, i), s.pcol(2, i), s.pcol(3, i)}) : xf;
+    const Vec3d xs =
+        i == kself ? m.X0 + (xf - Vec3d{s.pcol(1, i), s.pcol(2, i), s.pcol(3, i)}) : xf;
     double src, dip;
     int ier = i == kself ? panel_src_dip_const_split(self, m, xs, src, dip)
                          : panel_src_dip_const(meth, m, xf, src, dip);
-    if (ier != 0) { r.failure = failure_at("getic2", i, xf); return; }
+    if (ier != 0) {
+      r.failure = failure_at("getic2", i, xf);
+      return;
+    }
     r.pmom(i, 1) = static_cast<float>(src);
     r.pmom(i, 7) = static_cast<float>(dip);
     if (half) {
       double srcm, dipm;
-      if (panel_src_dip_const(meth, m, xm, srcm, dipm) != 0) { r.failure = failure_at("getic2", i, xm); return; }
+      if (panel_src_dip_const(meth, m, xm, srcm, dipm) != 0) {
+        r.failure = failure_at("getic2", i, xm);
+        return;
+      }
       const float s1 = r.pmom(i, 1), d1 = r.pmom(i, 7);
       r.pmom(i, 1) = static_cast<float>(double(s1) + srcm);
       r.pmoma(i, 1) = static_cast<float>(double(s1) - srcm);
@@ -273,7 +297,10 @@ void getic2(int32_t isym, int32_t meth, int32_t kself, float x, float y, float z
     std::array<double, 9> s9, d9;
     ier = i == kself ? panel_src_dip_spline_split(self, m, xs, s9, d9)
                      : panel_src_dip_spline(meth, m, xf, s9, d9);
-    if (ier != 0) { r.failure = failure_at("getic2", i, xf); return; }
+    if (ier != 0) {
+      r.failure = failure_at("getic2", i, xf);
+      return;
+    }
     for (int k = 0; k < 9; ++k) {
       const int32_t c = s.nbr9(k + 1, i);
       add_to(r.crow(c, 1), s9[k]);
@@ -281,7 +308,10 @@ void getic2(int32_t isym, int32_t meth, int32_t kself, float x, float y, float z
     }
     if (half) {
       std::array<double, 9> s9m, d9m;
-      if (panel_src_dip_spline(meth, m, xm, s9m, d9m) != 0) { r.failure = failure_at("getic2", i, xm); return; }
+      if (panel_src_dip_spline(meth, m, xm, s9m, d9m) != 0) {
+        r.failure = failure_at("getic2", i, xm);
+        return;
+      }
       for (int k = 0; k < 9; ++k) {
         const int32_t c = s.nbr9(k + 1, i);
         add_to(r.crowa(c, 1), s9[k] - s9m[k]);
@@ -307,9 +337,11 @@ struct ClassKernel {
   InfluenceColumns& ic;
 
   // Row p with field point P.
-  void add(int32_t p, const Vec3d& P, const PanelQuadraturePoint& q, const std::array<double, 9>& B) const {
+  void add(int32_t p, const Vec3d& P, const PanelQuadraturePoint& q,
+           const std::array<double, 9>& B) const {
     const Vec3d nh = (1.0 / q.jac) * q.n;
-    const auto term = [&](const Vec3d& F, const Vec3d& x, const Vec3d& n, double sign, bool sym, bool anti) {
+    const auto term = [&](const Vec3d& F, const Vec3d& x, const Vec3d& n, double sign, bool sym,
+                          bool anti) {
       const Vec3d r = F - x;
       const double rr = geometry::norm(r);
       const double h = q.weight / rr, g = geometry::dot(r, n) * q.weight / (rr * rr * rr);
@@ -353,7 +385,8 @@ void getic2b(int32_t isym, int32_t jpan, int32_t N, InfluenceColumns& ic, float 
   ic.ic_spline_anti.fill(0.0f);
   ic.near_failures = 0;
   const bool half = isym > 0;
-  const Vec3d c1 = corner(jpan, 1), c2 = corner(jpan, 2), c3 = corner(jpan, 3), c4 = corner(jpan, 4);
+  const Vec3d c1 = corner(jpan, 1), c2 = corner(jpan, 2), c3 = corner(jpan, 3),
+              c4 = corner(jpan, 4);
   const BilinearPanelMap m = panel_map_from_corners(c1, c2, c3, c4);
   const float side[4] = {s.pside(1, jpan), s.pside(2, jpan), s.pside(3, jpan), s.pside(4, jpan)};
   const double H = panel_size(c1, c2, c3, c4, side);
@@ -368,8 +401,9 @@ void getic2b(int32_t isym, int32_t jpan, int32_t N, InfluenceColumns& ic, float 
       if (panel_src_dip_const(3, m, F, src, dip) != 0) ++ic.near_failures;
       if (panel_src_dip_spline(3, m, F, s9, d9) != 0) ++ic.near_failures;
     };
-    const auto add = [&](rt::FArray<float, 2>& c, rt::FArray<float, 2>& sp, double sign, double src, double dip,
-                         const std::array<double, 9>& s9, const std::array<double, 9>& d9) {
+    const auto add = [&](rt::FArray<float, 2>& c, rt::FArray<float, 2>& sp, double sign, double src,
+                         double dip, const std::array<double, 9>& s9,
+                         const std::array<double, 9>& d9) {
       add_to(c(i, 1), sign * src);
       add_to(c(i, 7), sign * dip);
       for (int k = 0; k < 9; ++k) {
@@ -402,7 +436,8 @@ void getic2b(int32_t isym, int32_t jpan, int32_t N, InfluenceColumns& ic, float 
 
   for (int32_t i = 1; i <= N; ++i) {
     if (i == jpan || s.ipanel(i) == 0) continue;
-    const int cls = distance_class(sample_distance(samples, {s.pcol(1, i), s.pcol(2, i), s.pcol(3, i)}), H);
+    const int cls =
+        distance_class(sample_distance(samples, {s.pcol(1, i), s.pcol(2, i), s.pcol(3, i)}), H);
     if (cls == 0)
       near(i);
     else
@@ -410,7 +445,9 @@ void getic2b(int32_t isym, int32_t jpan, int32_t N, InfluenceColumns& ic, float 
   }
   const ClassKernel kernel{isym, d, ic};
   // The self panel at its centre X0 first, then the classes in order.
-  for_each_self_point(m, [&](const PanelQuadraturePoint& q) { kernel.add(jpan, m.X0, q, panel_basis_all(q.s, q.t)); });
+  for_each_self_point(m, [&](const PanelQuadraturePoint& q) {
+    kernel.add(jpan, m.X0, q, panel_basis_all(q.s, q.t));
+  });
   for (int cls = 1; cls <= 4; ++cls) {
     const auto& list = lists[static_cast<size_t>(cls)];
     if (list.empty()) continue;

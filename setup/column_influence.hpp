@@ -47,15 +47,15 @@ void vquadr_dp(int32_t j, const FlatPanelView& pv, float* result, float t, std::
 
 // Double-precision spline influences of panel p; stencil_weights the
 // constant parts of the nine basis functions at the panel centre.
-void getic1d(int32_t isym, int32_t p, int32_t N, InfluenceColumns& ic,
-             const SplineOrders& orders, const float stencil_weights[9], float t);
+void getic1d(int32_t isym, int32_t p, int32_t N, InfluenceColumns& ic, const SplineOrders& orders,
+             const float stencil_weights[9], float t);
 
 // Numerical integration over the bilinear panel jpanel with cubature
 // selector meth (the self panel with the adaptive pair when meth is 1 or 2);
 // depth > 0 takes every field point's image in the sea bed. A failed
 // integration ends the call with ic.failure set (report_integration_failure).
-void getic2a(int32_t isym, int32_t meth, int32_t jpanel, int32_t N,
-             InfluenceColumns& ic, float depth);
+void getic2a(int32_t isym, int32_t meth, int32_t jpanel, int32_t N, InfluenceColumns& ic,
+             float depth);
 
 // Distance-class integration of panel jpan with the images in the sea bed
 // z = -d when d >= 0 (d < 0: infinite depth). A failed near-field cubature

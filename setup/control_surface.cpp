@@ -5,13 +5,13 @@
 #include <cmath>
 #include <new>
 
-#include "support/transforms/transforms.hpp"
 #include "input/input_files.hpp"
 #include "input/numerical_utils.hpp"
 #include "runtime/list_directed.hpp"
 #include "setup/setup_state.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::setup {
 
@@ -108,8 +108,8 @@ CsCardWriter::CsCardWriter(int32_t lun)
 int32_t CsCardWriter::node(float x, float y, float z) {
   const SetupPanelArrays& s = setup_panel_arrays;
   support::to_global_coords(x, y, z, s.cs_lc_offset[0], s.cs_lc_offset[1], s.cs_lc_offset[2],
-                             s.cs_lc_angles[0], s.cs_lc_angles[1], s.cs_lc_angles[2],
-                             s.cs_rotate_first);
+                            s.cs_lc_angles[0], s.cs_lc_angles[1], s.cs_lc_angles[2],
+                            s.cs_rotate_first);
   const double L = control_surface_model.cs_card_length;
   const double n = ++nodes_;
   file_.card("GNODE", {n, n, 6, 123456});

@@ -108,17 +108,18 @@ struct GaussLegendre<5> {
 };
 template <>
 struct GaussLegendre<6> {
-  static constexpr double t[6] = {-0.932469514203152,  -0.6612093864662645, -0.2386191860831969,
-                                  0.2386191860831969,  0.6612093864662645,  0.932469514203152};
+  static constexpr double t[6] = {-0.932469514203152, -0.6612093864662645, -0.2386191860831969,
+                                  0.2386191860831969, 0.6612093864662645,  0.932469514203152};
   static constexpr double w[6] = {0.17132449237917036, 0.3607615730481386, 0.46791393457269104,
                                   0.46791393457269104, 0.3607615730481386, 0.17132449237917036};
 };
 template <>
 struct GaussLegendre<7> {
-  static constexpr double t[7] = {-0.9491079123427585, -0.7415311855993945, -0.4058451513773972, 0.0,
-                                  0.4058451513773972,  0.7415311855993945,  0.9491079123427585};
+  static constexpr double t[7] = {
+      -0.9491079123427585, -0.7415311855993945, -0.4058451513773972, 0.0,
+      0.4058451513773972,  0.7415311855993945,  0.9491079123427585};
   static constexpr double w[7] = {0.1294849661688697, 0.27970539148927664, 0.3818300505051189,
-                                  0.4179591836734694, 0.3818300505051189, 0.27970539148927664,
+                                  0.4179591836734694, 0.3818300505051189,  0.27970539148927664,
                                   0.1294849661688697};
 };
 
@@ -193,7 +194,8 @@ double romberg_2d(const F& f, double xa, double xb, double ya, double yb, double
       cur[j] = (1.0 + c) * cur[j - 1] + (-c) * prev[j - 1];
     }
     diff = std::fabs(cur[L] - prev[L - 1]);
-    if (!std::isfinite(diff) || L == cubature_detail::romberg_level_limit) {  // no further level would converge
+    if (!std::isfinite(diff) ||
+        L == cubature_detail::romberg_level_limit) {  // no further level would converge
       if (tol) *tol = diff;
       if (nrows) *nrows = L + 1;
       if (ier) *ier = -1;
@@ -261,8 +263,10 @@ double adaptive_cubature_2d(const F& f, const Lo& rule_lo, const Hi& rule_hi, do
     const double c = rule_lo(f, r.xa, r.xb, r.ya, r.yb);
     const double b = rule_hi(f, r.xa, r.xb, r.ya, r.yb);
     const double d = std::fabs(c - b);
-    const bool agreed = std::fabs(b * tol) > d || std::fabs(tol * sum) > d || adaptive_absolute_floor > d;
-    if (r.depth >= depth_limit || ++visited > rectangle_limit || !std::isfinite(d)) exhausted = true;
+    const bool agreed =
+        std::fabs(b * tol) > d || std::fabs(tol * sum) > d || adaptive_absolute_floor > d;
+    if (r.depth >= depth_limit || ++visited > rectangle_limit || !std::isfinite(d))
+      exhausted = true;
     if (agreed || sp > stack_limit || exhausted) {
       sum += b;
       if (sp > stack_limit || (exhausted && !agreed)) ier = -1;

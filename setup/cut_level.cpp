@@ -6,11 +6,11 @@
 #include <new>
 #include <string>
 
-#include "support/transforms/transforms.hpp"
 #include "runtime/list_directed.hpp"
 #include "setup/control_surface.hpp"
 #include "setup/setup_state.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::setup {
 
@@ -116,8 +116,8 @@ namespace {
 void point_to_global(float p[3]) {
   const SetupPanelArrays& s = setup_panel_arrays;
   support::to_global_coords(p[0], p[1], p[2], s.cs_lc_offset[0], s.cs_lc_offset[1],
-                             s.cs_lc_offset[2], s.cs_lc_angles[0], s.cs_lc_angles[1],
-                             s.cs_lc_angles[2], s.cs_rotate_first);
+                            s.cs_lc_offset[2], s.cs_lc_angles[0], s.cs_lc_angles[1],
+                            s.cs_lc_angles[2], s.cs_rotate_first);
 }
 
 [[noreturn]] void cleanseg_stop(int32_t lun, std::string_view what) {

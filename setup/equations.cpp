@@ -14,11 +14,11 @@
 
 #include "geometry/connectivity.hpp"
 #include "geometry/sheet_continuity.hpp"
+#include "input/journal_records.hpp"
 #include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/units.hpp"
 #include "setup/column_influence.hpp"
-#include "input/journal_records.hpp"
 #include "setup/setup_state.hpp"
 #include "setup/velocity_coefficients.hpp"
 #include "support/run/exit_program.hpp"
@@ -42,10 +42,10 @@ void check_write(const rt::IoStatus& st, int32_t lunit, int32_t unit, const char
 
 // The journals just completed go to the device while the set-up computes on
 // (their syncs at the close then find them written).
-void start_journal_writeback(int32_t lunit, std::initializer_list<int32_t> units, const char* tag = "SETEQN") {
+void start_journal_writeback(int32_t lunit, std::initializer_list<int32_t> units,
+                             const char* tag = "SETEQN") {
   for (const int32_t u : units) check_write(rt::start_writeback(u), lunit, u, tag);
 }
-
 
 // The maths library's threads during one factorisation or inversion: the
 // small-system rule of platform::system_threads.
@@ -67,7 +67,8 @@ void edge_condition(int32_t k, int32_t i, int32_t j, int32_t nu, int32_t nv, flo
 
 // kself: the equation whose collocation point (or its image) is the field
 // point, for the numerical integration's self panel.
-void row_routine(const EquationContext& ctx, int32_t kself, float x, float y, float z, InfluenceRows& r) {
+void row_routine(const EquationContext& ctx, int32_t kself, float x, float y, float z,
+                 InfluenceRows& r) {
   if (ctx.INFMETH < 0)
     getic1g(6, ctx.isym, x, y, z, ctx.nsheet, ctx.N, r, ctx.orders);
   else if (ctx.INFMETH == 0)
@@ -102,7 +103,8 @@ void assemble_equation(const EquationContext& ctx, int32_t k, InfluenceRows& r, 
   sort_columns(ctx, r, false, a, aa, rhs, rhsa);
   // Velocity records of this collocation point, in panel order.
   for (size_t v = 0; v < ctx.velocity_panels.size(); ++v)
-    velocity_record(ctx.isym, x, y, z, ctx.velocity_panels[v], ctx.depth, vel + v * ctx.record_length);
+    velocity_record(ctx.isym, x, y, z, ctx.velocity_panels[v], ctx.depth,
+                    vel + v * ctx.record_length);
 
   if (ctx.depth > 0.0f) {
     row_routine(ctx, k, x, y, -z - 2.0f * ctx.depth, r);
@@ -199,8 +201,9 @@ constexpr SystemNames amata_names{"ERROR: error decomposing amata in routine set
 
 }  // namespace
 
-void factorise_and_write(int32_t lunit, int32_t lu2, int32_t N, int32_t INFINVS, rt::FArray<float, 2>& a,
-                         std::vector<int32_t>& ipvt, std::vector<float>& work, rt::FArray<float, 2>& op,
+void factorise_and_write(int32_t lunit, int32_t lu2, int32_t N, int32_t INFINVS,
+                         rt::FArray<float, 2>& a, std::vector<int32_t>& ipvt,
+                         std::vector<float>& work, rt::FArray<float, 2>& op,
                          const SystemNames& nm) {
   const int32_t info = factorise_matrix(N, a.data(), ipvt.data());
   if (info != 0) {
@@ -277,7 +280,8 @@ void write_velocity_block(const EquationContext& ctx, int32_t k0, int32_t k1, co
 // of the solver pair them with the scaled source integrals of the row
 // (symmetric part by the norm of the system row, antisymmetric part by that
 // of the antisymmetric row).
-void scale_velocity_records(const EquationContext& ctx, int32_t row, float r, float ra, RowBlock& b) {
+void scale_velocity_records(const EquationContext& ctx, int32_t row, float r, float ra,
+                            RowBlock& b) {
   const size_t per_row = ctx.velocity_panels.size() * ctx.record_length;
   float* v = b.vel.data() + static_cast<size_t>(row) * per_row;
   for (size_t p = 0; p < ctx.velocity_panels.size(); ++p, v += ctx.record_length) {
@@ -286,9 +290,12 @@ void scale_velocity_records(const EquationContext& ctx, int32_t row, float r, fl
   }
 }
 
-int32_t block_rows(int32_t N, int32_t threads) { return std::min(N, rows_per_thread * threads); }
+int32_t block_rows(int32_t N, int32_t threads) {
+  return std::min(N, rows_per_thread * threads);
+}
 
-void prepare_block_or_stop(int32_t lunit, const EquationContext& ctx, int32_t threads, RowBlock& b) {
+void prepare_block_or_stop(int32_t lunit, const EquationContext& ctx, int32_t threads,
+                           RowBlock& b) {
   if (!prepare_row_block(ctx, block_rows(ctx.N, threads), threads, b))
     stop(lunit, "ERROR: Insufficient memory for arrays in seteqn.");
 }
@@ -297,7 +304,9 @@ void prepare_block_or_stop(int32_t lunit, const EquationContext& ctx, int32_t th
 
 // ---- shared steps ---------------------------------------------------------------
 
-int32_t available_threads(int32_t N) { return std::max(1, std::min(omp_get_max_threads(), N / 64)); }
+int32_t available_threads(int32_t N) {
+  return std::max(1, std::min(omp_get_max_threads(), N / 64));
+}
 
 EquationContext make_equation_context(int32_t lunit, int32_t isym, int32_t nsheet, int32_t N,
                                       const rt::FArray<int32_t, 1>& ISPLINE, int32_t INFMETH,
@@ -365,12 +374,13 @@ bool prepare_row_block(const EquationContext& ctx, int32_t rows, int32_t threads
   return true;
 }
 
-void run_block_rows(const EquationContext& ctx, int32_t k0, int32_t k1, int32_t threads, RowBlock& b,
-                    const BlockRow& row) {
+void run_block_rows(const EquationContext& ctx, int32_t k0, int32_t k1, int32_t threads,
+                    RowBlock& b, const BlockRow& row) {
   const size_t N = static_cast<size_t>(ctx.N);
   const size_t per_row = ctx.velocity_panels.size() * ctx.record_length;
   const bool half = ctx.isym == 1;
-  const int32_t nthreads = std::max(1, std::min<int32_t>(threads, static_cast<int32_t>(b.rows.size())));
+  const int32_t nthreads =
+      std::max(1, std::min<int32_t>(threads, static_cast<int32_t>(b.rows.size())));
 #pragma omp parallel for num_threads(nthreads) schedule(dynamic, 1)
   for (int32_t k = k0; k <= k1; ++k) {
     InfluenceRows& r = b.rows[static_cast<size_t>(omp_get_thread_num())];
@@ -382,11 +392,12 @@ void run_block_rows(const EquationContext& ctx, int32_t k0, int32_t k1, int32_t 
 
 void assemble_rows(const EquationContext& ctx, int32_t k0, int32_t k1, int32_t threads,
                    RowBlock& b) {
-  run_block_rows(ctx, k0, k1, threads, b,
-                 [&](int32_t k, InfluenceRows& r, float* a, float* aa, float* rhs, float* rhsa, float* vel) {
-                   if (r.failure.failed) return;  // the first failure ends the run below
-                   assemble_equation(ctx, k, r, a, aa, rhs, rhsa, vel);
-                 });
+  run_block_rows(
+      ctx, k0, k1, threads, b,
+      [&](int32_t k, InfluenceRows& r, float* a, float* aa, float* rhs, float* rhsa, float* vel) {
+        if (r.failure.failed) return;  // the first failure ends the run below
+        assemble_equation(ctx, k, r, a, aa, rhs, rhsa, vel);
+      });
   for (const InfluenceRows& r : b.rows)
     if (r.failure.failed) report_integration_failure(6, r.failure);
 }
@@ -432,9 +443,9 @@ int32_t solve_factorised(int32_t N, const float* lu, const int32_t* ipvt, float*
   return LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', N, N, lu, N, ipvt, b, N);
 }
 
-void sheet_continuity_rows(int32_t lunit, int32_t isym, int32_t nsheet, int32_t N, rt::FArray<float, 2>& amat,
-                           rt::FArray<float, 2>& amata, rt::FArray<float, 2>& rhsmat,
-                           rt::FArray<float, 2>& rhsmata) {
+void sheet_continuity_rows(int32_t lunit, int32_t isym, int32_t nsheet, int32_t N,
+                           rt::FArray<float, 2>& amat, rt::FArray<float, 2>& amata,
+                           rt::FArray<float, 2>& rhsmat, rt::FArray<float, 2>& rhsmata) {
   SetupPanelArrays& s = setup_panel_arrays;
   // The connectivity routines take the corners as 12 values per slot.
   rt::FArray<float, 2> corners;
@@ -454,8 +465,9 @@ void sheet_continuity_rows(int32_t lunit, int32_t isym, int32_t nsheet, int32_t 
 }
 
 void scale_and_write_operators(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t isym, int32_t N,
-                               int32_t threads, rt::FArray<float, 2>& amat, rt::FArray<float, 2>& amata,
-                               rt::FArray<float, 2>& rhsmat, rt::FArray<float, 2>& rhsmata, const char* tag,
+                               int32_t threads, rt::FArray<float, 2>& amat,
+                               rt::FArray<float, 2>& amata, rt::FArray<float, 2>& rhsmat,
+                               rt::FArray<float, 2>& rhsmata, const char* tag,
                                std::vector<float>* norm, std::vector<float>* norma) {
   const size_t ld = static_cast<size_t>(N);
   if (norm) norm->assign(ld, 1.0f);
@@ -463,7 +475,8 @@ void scale_and_write_operators(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t
 #pragma omp parallel for num_threads(threads) schedule(static)
   for (int32_t k = 1; k <= N; ++k) {
     const float r = scale_row(N, amat.data() + (k - 1), ld, rhsmat.data() + (k - 1), ld);
-    const float ra = isym == 1 ? scale_row(N, amata.data() + (k - 1), ld, rhsmata.data() + (k - 1), ld) : r;
+    const float ra =
+        isym == 1 ? scale_row(N, amata.data() + (k - 1), ld, rhsmata.data() + (k - 1), ld) : r;
     if (norm) (*norm)[static_cast<size_t>(k - 1)] = r;
     if (norma) (*norma)[static_cast<size_t>(k - 1)] = ra;
   }
@@ -479,10 +492,10 @@ void scale_and_write_operators(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t
   start_journal_writeback(lunit, {lu1, lu1a}, tag);
 }
 
-void factorise_systems(int32_t lunit, int32_t lu2, int32_t isym, int32_t N,
-                       int32_t INFINVS, rt::FArray<float, 2>& amat, rt::FArray<float, 2>& amata,
-                       rt::FArray<float, 2>& rhsmat, rt::FArray<float, 2>& rhsmata, const SystemNames& names,
-                       const SystemNames& names_anti) {
+void factorise_systems(int32_t lunit, int32_t lu2, int32_t isym, int32_t N, int32_t INFINVS,
+                       rt::FArray<float, 2>& amat, rt::FArray<float, 2>& amata,
+                       rt::FArray<float, 2>& rhsmat, rt::FArray<float, 2>& rhsmata,
+                       const SystemNames& names, const SystemNames& names_anti) {
   std::vector<int32_t> ipvt;
   try {
     ipvt.assign(static_cast<size_t>(N), 0);
@@ -511,7 +524,8 @@ void factorise_systems(int32_t lunit, int32_t lu2, int32_t isym, int32_t N,
 void seteqn(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, int32_t isym,
             int32_t nsheet, int32_t N, const rt::FArray<int32_t, 1>& ISPLINE, int32_t INFMETH,
             int32_t INFINVS, float depth) {
-  const EquationContext ctx = make_equation_context(lunit, isym, nsheet, N, ISPLINE, INFMETH, depth);
+  const EquationContext ctx =
+      make_equation_context(lunit, isym, nsheet, N, ISPLINE, INFMETH, depth);
   const bool half = isym == 1;
   rt::FArray<float, 2> amat, amata;
   allocate_matrix(lunit, N, amat, "ERROR: Insufficient memory for arrays in seteqn.");
@@ -536,7 +550,8 @@ void seteqn(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, 
     for (int32_t k = k0; k <= k1; ++k) {
       const size_t off = static_cast<size_t>(k - k0) * N;
       const float r = scale_row(N, block.a.data() + off, 1, block.rhs.data() + off, 1);
-      const float ra = half ? scale_row(N, block.aa.data() + off, 1, block.rhsa.data() + off, 1) : r;
+      const float ra =
+          half ? scale_row(N, block.aa.data() + off, 1, block.rhsa.data() + off, 1) : r;
       scale_velocity_records(ctx, k - k0, r, ra, block);
     }
     if (INFINVS < 0) {
@@ -546,10 +561,13 @@ void seteqn(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, 
     write_velocity_block(ctx, k0, k1, block, lu4, lunit);
     for (int32_t k = k0; k <= k1; ++k) {
       const size_t off = static_cast<size_t>(k - k0) * N;
-      check_write(input::write_influence_row(lu1, std::span<const float>(block.rhs.data() + off, N)), lunit, lu1);
+      check_write(
+          input::write_influence_row(lu1, std::span<const float>(block.rhs.data() + off, N)), lunit,
+          lu1);
       if (half)
-        check_write(input::write_influence_row(lu1a, std::span<const float>(block.rhsa.data() + off, N)), lunit,
-                    lu1a);
+        check_write(
+            input::write_influence_row(lu1a, std::span<const float>(block.rhsa.data() + off, N)),
+            lunit, lu1a);
     }
     store_block_rows(N, k0, k1, block.a, amat, threads);
     if (half) store_block_rows(N, k0, k1, block.aa, amata, threads);
@@ -577,7 +595,8 @@ void seteqn(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, 
 void seteqn_v2(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4, int32_t isym,
                int32_t nsheet, int32_t N, const rt::FArray<int32_t, 1>& ISPLINE, int32_t INFMETH,
                int32_t INFBND, int32_t INFINVS, float depth) {
-  const EquationContext ctx = make_equation_context(lunit, isym, nsheet, N, ISPLINE, INFMETH, depth);
+  const EquationContext ctx =
+      make_equation_context(lunit, isym, nsheet, N, ISPLINE, INFMETH, depth);
   const bool half = isym != 0;
   rt::FArray<float, 2> amat, amata, rhsmat, rhsmata;
   allocate_matrix(lunit, N, amat, "ERROR: Insufficient memory for arrays in seteqn.");
@@ -601,7 +620,8 @@ void seteqn_v2(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu
     for (int32_t k = k0; k <= k1; ++k) {
       const size_t off = static_cast<size_t>(k - k0) * N;
       const float r = row_norm(N, block.a.data() + off, 1);
-      scale_velocity_records(ctx, k - k0, r, half ? row_norm(N, block.aa.data() + off, 1) : r, block);
+      scale_velocity_records(ctx, k - k0, r, half ? row_norm(N, block.aa.data() + off, 1) : r,
+                             block);
     }
     write_velocity_block(ctx, k0, k1, block, lu4, lunit);
     store_block_rows(N, k0, k1, block.a, amat, threads);
@@ -615,7 +635,8 @@ void seteqn_v2(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu
   block = RowBlock{};
 
   if (INFBND == 0) sheet_continuity_rows(lunit, isym, nsheet, N, amat, amata, rhsmat, rhsmata);
-  scale_and_write_operators(lunit, lu1, lu1a, isym, N, threads, amat, amata, rhsmat, rhsmata, "SETEQN");
+  scale_and_write_operators(lunit, lu1, lu1a, isym, N, threads, amat, amata, rhsmat, rhsmata,
+                            "SETEQN");
   const auto t2 = WallClock::now();
   factorise_systems(lunit, lu2, isym, N, INFINVS, amat, amata, rhsmat, rhsmata, amat_names,
                     amata_names);

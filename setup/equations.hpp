@@ -120,8 +120,8 @@ using BlockRow = std::function<void(int32_t k, InfluenceRows& r, float* a, float
                                     float* rhsa, float* vel)>;
 // Runs row for k = k0 .. k1 on up to threads threads (dynamic schedule, each
 // row by the same serial code), at the offsets of RowBlock.
-void run_block_rows(const EquationContext& ctx, int32_t k0, int32_t k1, int32_t threads, RowBlock& b,
-                    const BlockRow& row);
+void run_block_rows(const EquationContext& ctx, int32_t k0, int32_t k1, int32_t threads,
+                    RowBlock& b, const BlockRow& row);
 
 // Assembles the rows k0 .. k1 into the block with threads threads (1 runs
 // serially): zeroing, edge conditions, collocation rows with their velocity
@@ -145,9 +145,9 @@ int32_t invert_factorised(int32_t N, float* a, const int32_t* ipvt, std::vector<
 
 // The failure lines of one system's factorisation.
 struct SystemNames {
-  const char* lu_failure;    // SGETRF failure line (followed by info when flagged)
+  const char* lu_failure;  // SGETRF failure line (followed by info when flagged)
   bool lu_failure_with_info;
-  const char* inv_failure;   // SGETRI (or the operator's solve) failure line
+  const char* inv_failure;  // SGETRI (or the operator's solve) failure line
 };
 
 // The solve of A X = B in place of b (N x N, column-major, the right-hand
@@ -159,32 +159,34 @@ int32_t solve_factorised(int32_t N, const float* lu, const int32_t* ipvt, float*
 // inverse times the operator op (< 0: op, N x N, the rows written to
 // ".jou1", is overwritten by the product). Errors stop the run with the
 // lines of nm.
-void factorise_and_write(int32_t lunit, int32_t lu2, int32_t N, int32_t INFINVS, rt::FArray<float, 2>& a,
-                         std::vector<int32_t>& ipvt, std::vector<float>& work, rt::FArray<float, 2>& op,
-                         const SystemNames& nm);
+void factorise_and_write(int32_t lunit, int32_t lu2, int32_t N, int32_t INFINVS,
+                         rt::FArray<float, 2>& a, std::vector<int32_t>& ipvt,
+                         std::vector<float>& work, rt::FArray<float, 2>& op, const SystemNames& nm);
 
 // The steps after the assembly of a system held whole (amat and rhsmat,
 // amata and rhsmata for a half body):
 // the sheet-continuity rows where sheets meet (INFBND = 0), over the edge
 // rows already in amat; the connectivity records are built, written to
 // "connectivity.info" and released;
-void sheet_continuity_rows(int32_t lunit, int32_t isym, int32_t nsheet, int32_t N, rt::FArray<float, 2>& amat,
-                           rt::FArray<float, 2>& amata, rt::FArray<float, 2>& rhsmat,
-                           rt::FArray<float, 2>& rhsmata);
+void sheet_continuity_rows(int32_t lunit, int32_t isym, int32_t nsheet, int32_t N,
+                           rt::FArray<float, 2>& amat, rt::FArray<float, 2>& amata,
+                           rt::FArray<float, 2>& rhsmat, rt::FArray<float, 2>& rhsmata);
 // every row divided by the norm of its system row, and the operator rows
 // written to ".jou1" (".jou1a"); norm and norma, when given, receive the
 // norms of the system rows (antisymmetric rows); tag heads a failed write's
 // error lines;
 void scale_and_write_operators(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t isym, int32_t N,
-                               int32_t threads, rt::FArray<float, 2>& amat, rt::FArray<float, 2>& amata,
-                               rt::FArray<float, 2>& rhsmat, rt::FArray<float, 2>& rhsmata, const char* tag,
-                               std::vector<float>* norm = nullptr, std::vector<float>* norma = nullptr);
+                               int32_t threads, rt::FArray<float, 2>& amat,
+                               rt::FArray<float, 2>& amata, rt::FArray<float, 2>& rhsmat,
+                               rt::FArray<float, 2>& rhsmata, const char* tag,
+                               std::vector<float>* norm = nullptr,
+                               std::vector<float>* norma = nullptr);
 // both systems factorised to ".jou2" as INFINVS asks, the operators freed
 // first unless they are the right-hand sides of the inverse times the
 // operator (INFINVS < 0); the matrices are released.
-void factorise_systems(int32_t lunit, int32_t lu2, int32_t isym, int32_t N,
-                       int32_t INFINVS, rt::FArray<float, 2>& amat, rt::FArray<float, 2>& amata,
-                       rt::FArray<float, 2>& rhsmat, rt::FArray<float, 2>& rhsmata, const SystemNames& names,
-                       const SystemNames& names_anti);
+void factorise_systems(int32_t lunit, int32_t lu2, int32_t isym, int32_t N, int32_t INFINVS,
+                       rt::FArray<float, 2>& amat, rt::FArray<float, 2>& amata,
+                       rt::FArray<float, 2>& rhsmat, rt::FArray<float, 2>& rhsmata,
+                       const SystemNames& names, const SystemNames& names_anti);
 
 }  // namespace tavik::setup

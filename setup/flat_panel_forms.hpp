@@ -107,8 +107,9 @@ inline void mid_pair(const float* mu, R x, R y, R z, float* out, size_t ld) {
   const R r3inv = rinv * r2inv, r5inv = r3inv * r2inv, r7inv = r5inv * r2inv, r9inv = r7inv * r2inv;
   out[0] = static_cast<float>(m00 * rinv + A1 * r3inv + R(3) * A2 * r5inv + R(15) * A3 * r7inv +
                               R(105) * A4 * r9inv);
-  out[6 * ld] = static_cast<float>((z * r2inv) * (m00 * rinv + R(3) * A1 * r3inv + R(15) * A2 * r5inv +
-                                                 R(105) * A3 * r7inv + R(945) * A4 * r9inv));
+  out[6 * ld] =
+      static_cast<float>((z * r2inv) * (m00 * rinv + R(3) * A1 * r3inv + R(15) * A2 * r5inv +
+                                        R(105) * A3 * r7inv + R(945) * A4 * r9inv));
 }
 
 // Near form: the closed form over the four edges. xk, yk the corners in the

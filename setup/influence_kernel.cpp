@@ -50,9 +50,10 @@ void far_form(float xi, float eta, float zeta, float r2, float area, const float
 
   if (r2 < 150.0f * area) {
     const float m = (-xi * (q5 + q7) - eta * (q6 + q8) + 0.1f * (q9 + 2.0f * q11 + q13)) * w5;
-    const float oo = (1.666667f * (x2 * xi * q5 + 3.0f * x2 * eta * q6 + 3.0f * xi * y2 * q7 + y2 * eta * q8) -
-                      xy * (q10 + q12) - x2 * (q9 + q11) - y2 * (q11 + q13)) *
-                     w7;
+    const float oo =
+        (1.666667f * (x2 * xi * q5 + 3.0f * x2 * eta * q6 + 3.0f * xi * y2 * q7 + y2 * eta * q8) -
+         xy * (q10 + q12) - x2 * (q9 + q11) - y2 * (q11 + q13)) *
+        w7;
     const float f = (2.333333f * xy * (x2 * q10 + y2 * q12) +
                      7.0f * (x2 * y2 * q11 + 0.1666667f * (x2 * x2 * q9 + y2 * y2 * q13))) *
                     w9;
@@ -178,7 +179,8 @@ void near_form(float xi, float eta, float zeta, const KernelPanel& pn, bool velo
     if (over_corner) {
       const float Zi = sigma * gi / ((Wi * Wi + gi * gi) * R[i] * R[i]);
       const float Zj = sigma * gj / ((Wj * Wj + gj * gj) * R[j] * R[j]);
-      Hx += (R[i] * R[i] * delta + a[i] * b[i] * s1) * Zi - (R[j] * R[j] * delta + a[j] * b[j] * s2) * Zj;
+      Hx += (R[i] * R[i] * delta + a[i] * b[i] * s1) * Zi -
+            (R[j] * R[j] * delta + a[j] * b[j] * s2) * Zj;
       Hy += -P[i] * s1 * Zi + P[j] * s2 * Zj;
     } else if (p < 0.99f) {
       const float fi = ze * R[i] / ((R[i] * R[i] - z2) * D2);
@@ -191,7 +193,8 @@ void near_form(float xi, float eta, float zeta, const KernelPanel& pn, bool velo
       const float E1 = (Rj2 - z2) * s1;
       const float E2 = (Ri2 - z2) * s2;
       const float E3 = (R[i] - R[j]) * (z2 + R[i] * R[j]);
-      const float E4 = (Rj2 - Ri2) * (z2 * s1 * s2 - delta * delta * R[i] * R[j]) / (s1 * R[j] + s2 * R[i]);
+      const float E4 =
+          (Rj2 - Ri2) * (z2 * s1 * s2 - delta * delta * R[i] * R[j]) / (s1 * R[j] + s2 * R[i]);
       const float E5 = ze / (((z2 - Ri2 - Rj2) * z2 + Ri2 * Rj2) * D2);
       Hx += (t * E4 + delta * (c * E3 + al[i] * E1 - al[j] * E2)) * E5;
       Hy += (delta * (t * E3 + be[i] * E1 - be[j] * E2) - c * E4) * E5;

@@ -26,11 +26,11 @@ void fill_far_moments(const float pmom[15], float pmom13[13]);
 // Results of the kernel in the panel frame (gradients with respect to the
 // field point; no factor 4 pi).
 struct PanelInfluence {
-  float phis = 0;        // integral of 1/R over the panel
-  float phid = 0;        // integral of zeta/R^3 (= -d phis / d zeta)
-  float dphis_dxi = 0;   // in-plane gradient of phis
+  float phis = 0;       // integral of 1/R over the panel
+  float phid = 0;       // integral of zeta/R^3 (= -d phis / d zeta)
+  float dphis_dxi = 0;  // in-plane gradient of phis
   float dphis_deta = 0;
-  float dphid_dxi = 0;   // gradient of phid
+  float dphid_dxi = 0;  // gradient of phid
   float dphid_deta = 0;
   float dphid_dzeta = 0;
 };

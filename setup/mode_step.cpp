@@ -30,7 +30,8 @@ float FT_VALUE(const ModeShape& e, float x) {
     return fs[a] + (x - xs[a]) * (fs[b] - fs[a]) / (xs[b] - xs[a]);
   };
   if (x < xs[0]) return line(0, 1);
-  if (x > xs[n - 1]) return fs[n - 1] + (x - xs[n - 1]) * (fs[n - 1] - fs[n - 2]) / (xs[n - 1] - xs[n - 2]);
+  if (x > xs[n - 1])
+    return fs[n - 1] + (x - xs[n - 1]) * (fs[n - 1] - fs[n - 2]) / (xs[n - 1] - xs[n - 2]);
   for (int32_t i = 1; i < n; ++i)
     if (x <= xs[i]) return line(i - 1, i);
   return 0.0f;
@@ -39,13 +40,38 @@ float FT_VALUE(const ModeShape& e, float x) {
 void GET_MODE_VECTOR(float r[3], int32_t k, const float p[3]) {
   const float x = p[0], y = p[1], z = p[2];
   switch (k) {
-    case 1: r[0] = 1; r[1] = 0; r[2] = 0; return;
-    case 2: r[0] = 0; r[1] = 1; r[2] = 0; return;
-    case 3: r[0] = 0; r[1] = 0; r[2] = 1; return;
-    case 4: r[0] = 0; r[1] = -z; r[2] = y; return;
-    case 5: r[0] = z; r[1] = 0; r[2] = -x; return;
-    case 6: r[0] = -y; r[1] = x; r[2] = 0; return;
-    default: break;
+    case 1:
+      r[0] = 1;
+      r[1] = 0;
+      r[2] = 0;
+      return;
+    case 2:
+      r[0] = 0;
+      r[1] = 1;
+      r[2] = 0;
+      return;
+    case 3:
+      r[0] = 0;
+      r[1] = 0;
+      r[2] = 1;
+      return;
+    case 4:
+      r[0] = 0;
+      r[1] = -z;
+      r[2] = y;
+      return;
+    case 5:
+      r[0] = z;
+      r[1] = 0;
+      r[2] = -x;
+      return;
+    case 6:
+      r[0] = -y;
+      r[1] = x;
+      r[2] = 0;
+      return;
+    default:
+      break;
   }
   if (k <= 0) return;
   ModeShapeTable& t = mode_shape_table;
@@ -84,8 +110,8 @@ void READ_FT(int32_t file_unit, int32_t lun, const std::string& file_name, ModeS
   }
 }
 
-void GET_SHAPES(int32_t lun, int32_t file_unit, int32_t nmodes, const std::vector<std::string>& names,
-                float theta, float z_offset) {
+void GET_SHAPES(int32_t lun, int32_t file_unit, int32_t nmodes,
+                const std::vector<std::string>& names, float theta, float z_offset) {
   ModeShapeTable& t = mode_shape_table;
   t.shape_sin = std::sin(theta);
   t.shape_cos = std::cos(theta);
@@ -119,8 +145,8 @@ void displace_panels_mode(int32_t lun, int32_t n, int32_t m, const rt::FArray<fl
   if (n <= 0) return;
   for (int32_t i = 1; i <= n; ++i)
     for (int c = 1; c <= 3; ++c)
-      s.pcol(c, i) = 0.25f * (corners0(1, c, i) + corners0(2, c, i) + corners0(3, c, i) +
-                              corners0(4, c, i));
+      s.pcol(c, i) =
+          0.25f * (corners0(1, c, i) + corners0(2, c, i) + corners0(3, c, i) + corners0(4, c, i));
   for (int32_t halvings = 0;; ++halvings) {
     float zmax = -10.0f;
     bool finite = true;
@@ -169,8 +195,8 @@ void basefl_mode(int32_t lun, int32_t nsheet_bf, int32_t nunk_bf, int32_t ntail,
     basefl_matrix(lun, 0, m.bf_weight, nbody_bf, m.bf_amat.data(), m.bf_sigma.data(), nsheet_bf,
                   options);
   else
-    basis_flow_matrix(lun, 0, m.bf_weight, nbody_bf, m.bf_amat.data(), m.bf_sigma.data(),
-                      nsheet_bf, options);
+    basis_flow_matrix(lun, 0, m.bf_weight, nbody_bf, m.bf_amat.data(), m.bf_sigma.data(), nsheet_bf,
+                      options);
   sleqbf(lun, nbody_bf, m.bf_amat.data(), m.bf_sigma.data());
   if (options.INFNMR == 1)
     basefl_velocity(0, nunk_bf, m.bf_sigma.data(), nbody_bf, m.bf_phi.data(), m.bf_u.data(),

@@ -52,8 +52,8 @@ void GET_MODE_VECTOR(float result[3], int32_t k, const float p[3]);
 // Sets the shape frame (theta [rad], z offset) and, with more than six modes,
 // reads the shape file of each generalized mode (names[k - 7] for mode k) on
 // file_unit. Errors write their lines to lun and stop the run.
-void GET_SHAPES(int32_t lun, int32_t file_unit, int32_t nmodes, const std::vector<std::string>& names,
-                float theta, float z_offset);
+void GET_SHAPES(int32_t lun, int32_t file_unit, int32_t nmodes,
+                const std::vector<std::string>& names, float theta, float z_offset);
 
 // Reads the pairs of the shape file open on file_unit after its first line
 // into entry.

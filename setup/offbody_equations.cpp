@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "setup/equations.hpp"
 #include "input/journal_records.hpp"
+#include "setup/equations.hpp"
 #include "setup/offbody_points.hpp"
 #include "setup/velocity_coefficients.hpp"
 #include "support/run/run_outputs.hpp"
@@ -14,7 +14,6 @@
 namespace tavik::setup {
 
 namespace {
-
 
 // The rows of one point into a (coefficient row), aa, rhs (known-value row),
 // rhsa, each N long, and its velocity records into vel.
@@ -58,10 +57,11 @@ int32_t offbody_block_points(int32_t npts, int32_t N, int32_t threads) {
 
 void assemble_offbody_rows(const EquationContext& ctx, const float* points, int32_t i0, int32_t i1,
                            int32_t threads, RowBlock& b) {
-  run_block_rows(ctx, i0, i1, threads, b,
-                 [&](int32_t i, InfluenceRows& r, float* a, float* aa, float* rhs, float* rhsa, float* vel) {
-                   point_rows(ctx, points + 3 * static_cast<size_t>(i - 1), r, a, aa, rhs, rhsa, vel);
-                 });
+  run_block_rows(
+      ctx, i0, i1, threads, b,
+      [&](int32_t i, InfluenceRows& r, float* a, float* aa, float* rhs, float* rhsa, float* vel) {
+        point_rows(ctx, points + 3 * static_cast<size_t>(i - 1), r, a, aa, rhs, rhsa, vel);
+      });
 }
 
 void offbody_rows(int32_t lunit, int32_t lu1off, int32_t lu1aoff, int32_t lu2off, int32_t lu4,
@@ -85,11 +85,17 @@ void offbody_rows(int32_t lunit, int32_t lu1off, int32_t lu1aoff, int32_t lu2off
     assemble_offbody_rows(ctx, points, i0, i1, threads, block);
     for (int32_t i = i0; i <= i1; ++i) {
       const size_t off = static_cast<size_t>(i - i0) * n;
-      check(input::write_influence_row(lu1off, std::span<const float>(block.rhs.data() + off, n)), lu1off);
+      check(input::write_influence_row(lu1off, std::span<const float>(block.rhs.data() + off, n)),
+            lu1off);
       if (half)
-        check(input::write_influence_row(lu1aoff, std::span<const float>(block.rhsa.data() + off, n)), lu1aoff);
-      check(input::write_influence_row(lu2off, std::span<const float>(block.a.data() + off, n)), lu2off);
-      if (half) check(input::write_influence_row(lu2off, std::span<const float>(block.aa.data() + off, n)), lu2off);
+        check(
+            input::write_influence_row(lu1aoff, std::span<const float>(block.rhsa.data() + off, n)),
+            lu1aoff);
+      check(input::write_influence_row(lu2off, std::span<const float>(block.a.data() + off, n)),
+            lu2off);
+      if (half)
+        check(input::write_influence_row(lu2off, std::span<const float>(block.aa.data() + off, n)),
+              lu2off);
       const float* v = block.vel.data() + static_cast<size_t>(i - i0) * per_point_vel;
       for (size_t p = 0; p < ctx.velocity_panels.size(); ++p)
         write_velocity_values(v + p * ctx.record_length, ctx.record_length, lu4, lunit);

@@ -37,7 +37,8 @@ bool all_finite(std::initializer_list<float> v) {
 }
 
 [[noreturn]] void list_error(int32_t lun) {
-  stop_block(lun, {"ERROR: Detected in OffbodyPoint_Setup: ", "  Offbody point input file contains error!"});
+  stop_block(lun, {"ERROR: Detected in OffbodyPoint_Setup: ",
+                   "  Offbody point input file contains error!"});
 }
 
 // Plan position (x, y) of the collocation point of unknown u.
@@ -101,9 +102,10 @@ int32_t addNewOffPan(int32_t k, int32_t q, int32_t cp, int32_t ci) {
 }
 
 [[noreturn]] void inside_hull(int32_t lun) {
-  stop_block(lun, {"ERROR: Detected in getcsdim: ", "  offbody point found inside the wethull ",
-                   "  consider to move control surface or offbody point a bit away from the wethull ",
-                   "  or refine the free surface mesh could be possibly help "});
+  stop_block(lun,
+             {"ERROR: Detected in getcsdim: ", "  offbody point found inside the wethull ",
+              "  consider to move control surface or offbody point a bit away from the wethull ",
+              "  or refine the free surface mesh could be possibly help "});
 }
 
 void group_at(int32_t lun, int32_t nsheet, int32_t isym, const float P[3]) {
@@ -151,7 +153,8 @@ double distance(const Vec3& a, const Vec3& b) {
 // The point of the segment a b nearest to q (a itself when a = b).
 Vec3 nearest_on_segment(const Vec3& q, const Vec3& a, const Vec3& b) {
   double ab2 = 0, t = 0;
-  for (int i = 0; i < 3; ++i) ab2 += (b[i] - a[i]) * (b[i] - a[i]), t += (q[i] - a[i]) * (b[i] - a[i]);
+  for (int i = 0; i < 3; ++i)
+    ab2 += (b[i] - a[i]) * (b[i] - a[i]), t += (q[i] - a[i]) * (b[i] - a[i]);
   t = ab2 > 0 ? std::clamp(t / ab2, 0.0, 1.0) : 0.0;
   return {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])};
 }
@@ -172,7 +175,8 @@ Vec3 nearest_on_triangle(const Vec3& q, const Vec3& a, const Vec3& b, const Vec3
   if (det > 1e-12 * d11 * d22) {
     const double u = (w1 * d22 - w2 * d12) / det, v = (w2 * d11 - w1 * d12) / det;
     if (u >= 0 && v >= 0 && u + v <= 1)
-      return {a[0] + u * e1[0] + v * e2[0], a[1] + u * e1[1] + v * e2[1], a[2] + u * e1[2] + v * e2[2]};
+      return {a[0] + u * e1[0] + v * e2[0], a[1] + u * e1[1] + v * e2[1],
+              a[2] + u * e1[2] + v * e2[2]};
   }
   Vec3 best = nearest_on_segment(q, a, b);
   for (const Vec3& f : {nearest_on_segment(q, b, c), nearest_on_segment(q, c, a)})
@@ -188,14 +192,18 @@ void print_table(int32_t lun, int32_t noffpts, int32_t NOFFUDF, int32_t INFWADD,
   rt::write_list(lun, rule);
   rt::write_list(lun, "                             Off-body points                      ");
   if (noffpts >= 1)
-    rt::write_list(lun, std::string("                   Name    :    ") + input::offbody_points_list);
+    rt::write_list(lun,
+                   std::string("                   Name    :    ") + input::offbody_points_list);
   rt::write_list(lun, rule);
-  (void)rt::write_fmt(lun, "(A55,I7)", "          No. of user specified points            : ", NOFFUDF);
+  (void)rt::write_fmt(lun, "(A55,I7)",
+                      "          No. of user specified points            : ", NOFFUDF);
   if (INFWADD != 0)
     (void)rt::write_fmt(lun, "(A55,I7)", "          No. of offbody points in control surface: ",
                         cs.ncspan + cs.nwlseg);
-  (void)rt::write_fmt(lun, "(A55,I7)", "          No. of points to evaluate potential     : ", r.noff_pot);
-  (void)rt::write_fmt(lun, "(A55,I7)", "          No. of points using interpolation       : ", r.noff_interp);
+  (void)rt::write_fmt(lun, "(A55,I7)",
+                      "          No. of points to evaluate potential     : ", r.noff_pot);
+  (void)rt::write_fmt(lun, "(A55,I7)",
+                      "          No. of points using interpolation       : ", r.noff_interp);
   rt::write_list(lun, rule);
   rt::write_list(lun, " ");
 }
@@ -212,7 +220,9 @@ void addNewIntegralPoints(const float P[3], float G1, float G2, float G3, int32_
   std::vector<float>& v = offbody_setup_data.pot_xyz;
   const size_t b = v.size();
   for (int k = 0; k < 7; ++k) v.insert(v.end(), P, P + 3);
-  auto at = [&](int point, int c) -> float& { return v[b + 3 * static_cast<size_t>(point - 1) + c]; };
+  auto at = [&](int point, int c) -> float& {
+    return v[b + 3 * static_cast<size_t>(point - 1) + c];
+  };
   const float x = P[0], y = P[1], z = P[2];
   at(2, 0) = x - G1;
   at(3, 0) = x + G1;
@@ -226,8 +236,9 @@ void addNewIntegralPoints(const float P[3], float G1, float G2, float G3, int32_
 int32_t checkPointInHull(int32_t nsheet, int32_t isym, const float P[3], float G1, float G2,
                          float G3) {
   const SetupPanelArrays& s = setup_panel_arrays;
-  const float pts[7][3] = {{P[0], P[1], P[2]},      {P[0] - G1, P[1], P[2]}, {P[0] + G1, P[1], P[2]},
-                           {P[0], P[1] - G2, P[2]}, {P[0], P[1] + G2, P[2]}, {P[0], P[1], P[2] - G3},
+  const float pts[7][3] = {{P[0], P[1], P[2]},      {P[0] - G1, P[1], P[2]},
+                           {P[0] + G1, P[1], P[2]}, {P[0], P[1] - G2, P[2]},
+                           {P[0], P[1] + G2, P[2]}, {P[0], P[1], P[2] - G3},
                            {P[0], P[1], P[2] + G3}};
   for (const auto& q0 : pts) {
     // The half mesh holds y >= 0 only: its mirror image stands for a point
@@ -255,8 +266,8 @@ int32_t checkPointInHull(int32_t nsheet, int32_t isym, const float P[3], float G
         }
         if (gap2 >= best * best) continue;
         // The panel as its two triangles on the diagonal from corner 1 to 3.
-        for (const Vec3& f : {nearest_on_triangle(q, c[0], c[1], c[2]),
-                              nearest_on_triangle(q, c[0], c[2], c[3])}) {
+        for (const Vec3& f :
+             {nearest_on_triangle(q, c[0], c[1], c[2]), nearest_on_triangle(q, c[0], c[2], c[3])}) {
           const double d = distance(q, f);
           if (d < best) best = d, nearest = u, foot = f;
         }
@@ -427,7 +438,8 @@ void write_xoffbody_lis(int32_t INFWADD, float wl_xmax, float wl_xmin, int32_t N
   const bool with_cs = INFWADD >= 1;
   const int32_t N = with_cs ? cs.ncspan + cs.nwlseg + NOFFUDF : NOFFUDF;
   st = rt::write_list(unit, N, G1, G2, G3, FSDISRATIO(1), FSDISRATIO(2));
-  for (int32_t i = 1; i <= NOFFUDF && st.ok(); ++i) st = rt::write_list(unit, s.XOFF(i), s.YOFF(i), s.ZOFF(i));
+  for (int32_t i = 1; i <= NOFFUDF && st.ok(); ++i)
+    st = rt::write_list(unit, s.XOFF(i), s.YOFF(i), s.ZOFF(i));
   if (with_cs) {
     for (int32_t k = 0; k < cs.ncspan && st.ok(); ++k)
       st = rt::write_list(unit, cs.cs_pan_centre[3 * k], cs.cs_pan_centre[3 * k + 1],
@@ -476,7 +488,8 @@ void OffbodyPoint_Setup(int32_t lun, int32_t nsheet, int32_t nunk, int32_t isym,
     d.off_intidx.resize_fill(0, noffpts);
     d.off_mirror.resize_fill(0, std::max(NOFFUDF, 0));
   } catch (const std::bad_alloc&) {
-    stop_block(lun, {"ERROR: Detected in OffbodyPoint_Setup: ", "  Can't Allocate required memory!"});
+    stop_block(lun,
+               {"ERROR: Detected in OffbodyPoint_Setup: ", "  Can't Allocate required memory!"});
   }
 
   const SetupPanelArrays& s = setup_panel_arrays;
@@ -510,9 +523,10 @@ void OffbodyPoint_Setup(int32_t lun, int32_t nsheet, int32_t nunk, int32_t isym,
     }
     const LocalCoordResult r = findLocalCoord(p, P, isym);
     if (r.status != 0)
-      stop_block(lun, {"ERROR: Detected in OffbodyPoint_Setup: ",
-                       "  Not able to find the local coordinate for offbody point!",
-                       "  Free surface panels stretched/twisted too much on arround an offbody point?"});
+      stop_block(lun,
+                 {"ERROR: Detected in OffbodyPoint_Setup: ",
+                  "  Not able to find the local coordinate for offbody point!",
+                  "  Free surface panels stretched/twisted too much on arround an offbody point?"});
     append_record(r);
     if (cls == 3) {
       for (int32_t k = 1; k <= 4; ++k) {
@@ -576,7 +590,8 @@ void writexoffwcs(int32_t unit, int32_t INFWADD, int32_t isym, int32_t NOFFUDF,
                       cs.cs_pan_normal[3 * k + 2]));
   put(rt::write_unf(unit, cs.nwlseg));
   for (int32_t j = 0; j < cs.nwlseg; ++j)
-    put(rt::write_unf(unit, cs.cs_wl_length[j], cs.cs_wl_normal[2 * j], cs.cs_wl_normal[2 * j + 1]));
+    put(rt::write_unf(unit, cs.cs_wl_length[j], cs.cs_wl_normal[2 * j],
+                      cs.cs_wl_normal[2 * j + 1]));
 }
 
 }  // namespace tavik::setup

@@ -49,8 +49,8 @@ struct ControlSurfacePoints {
 // pot_count(), noff_interp = interp_count(), noff_pan = offpan_panel.size().
 struct OffbodySetupData {
   // ---- per off-body point o = 1 .. noffpts ----
-  rt::FArray<int32_t, 1> off_class;   // 1 evaluated, 2 on the free surface, 3 near it
-  rt::FArray<float, 2> off_xyz;       // (3, noffpts) the point as placed (y mirrored, see off_mirror)
+  rt::FArray<int32_t, 1> off_class;  // 1 evaluated, 2 on the free surface, 3 near it
+  rt::FArray<float, 2> off_xyz;  // (3, noffpts) the point as placed (y mirrored, see off_mirror)
   rt::FArray<int32_t, 1> off_potidx;  // class 1: first of its seven evaluation points, else 0
   rt::FArray<int32_t, 1> off_intidx;  // classes 2, 3: its interpolation record, else 0
   rt::FArray<int32_t, 1> off_mirror;  // (NOFFUDF) 1: user point given at y < 0 on a half body
@@ -60,9 +60,10 @@ struct OffbodySetupData {
   std::vector<int32_t> offpan_panel;  // unknown of each support panel (free-surface sheet)
   std::vector<int32_t> offpan_first;  // its first evaluation point (7 at R1, then 7 at R2)
   std::vector<int32_t> interp_cell;   // 4 per record: unknowns of the cell, in corner order
-  std::vector<int32_t> interp_offpan; // 4 per record: support panel of each corner (0: on the surface)
-  std::vector<float> interp_st;       // 2 per record: local (s, t) in the cell
-  std::vector<int32_t> interp_side;   // cell number 1 .. 4, or the half-body side
+  std::vector<int32_t>
+      interp_offpan;             // 4 per record: support panel of each corner (0: on the surface)
+  std::vector<float> interp_st;  // 2 per record: local (s, t) in the cell
+  std::vector<int32_t> interp_side;     // cell number 1 .. 4, or the half-body side
   std::vector<int32_t> interp_symedge;  // 1: the enclosing panel has a side on y = 0
   std::vector<float> interp_edge_t;     // with symedge: t of the symmetry-plane point
 
@@ -73,7 +74,9 @@ struct OffbodySetupData {
   int32_t pot_count() const { return static_cast<int32_t>(pot_xyz.size() / 3); }
   int32_t interp_count() const { return static_cast<int32_t>(interp_side.size()); }
   float pot(int32_t c, int32_t j) const { return pot_xyz[3 * static_cast<size_t>(j - 1) + c - 1]; }
-  int32_t cell(int32_t k, int32_t i) const { return interp_cell[4 * static_cast<size_t>(i - 1) + k - 1]; }
+  int32_t cell(int32_t k, int32_t i) const {
+    return interp_cell[4 * static_cast<size_t>(i - 1) + k - 1];
+  }
   int32_t offpan(int32_t k, int32_t i) const {
     return interp_offpan[4 * static_cast<size_t>(i - 1) + k - 1];
   }

@@ -15,8 +15,8 @@ std::array<Vec3d, 9> panel_sample_points(const BilinearPanelMap& m) {
   constexpr double f6 = static_cast<double>(0.6f), f7 = static_cast<double>(0.7f),
                    f49 = static_cast<double>(0.49f);
   // s, t and the twist factor (the product s t in single precision).
-  constexpr double st[9][3] = {{0, 0, 0},      {0, f6, 0},      {0, -f6, 0},
-                               {f6, 0, 0},     {-f6, 0, 0},     {f7, f7, f49},
+  constexpr double st[9][3] = {{0, 0, 0},       {0, f6, 0},      {0, -f6, 0},
+                               {f6, 0, 0},      {-f6, 0, 0},     {f7, f7, f49},
                                {-f7, f7, -f49}, {f7, -f7, -f49}, {-f7, -f7, f49}};
   std::array<Vec3d, 9> p;
   for (int k = 0; k < 9; ++k)

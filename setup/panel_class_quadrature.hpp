@@ -81,18 +81,18 @@ inline int distance_class(double S, double H) {
 }
 
 struct PanelQuadraturePoint {
-  double s, t;     // parameters in [-1, 1]
-  double W;        // rule factor
-  Vec3d x;         // surface point
-  Vec3d n;         // area vector x_s x x_t
-  double jac;      // |n|
-  double weight;   // W |n|
+  double s, t;    // parameters in [-1, 1]
+  double W;       // rule factor
+  Vec3d x;        // surface point
+  Vec3d n;        // area vector x_s x x_t
+  double jac;     // |n|
+  double weight;  // W |n|
 };
 
 namespace panel_quadrature_detail {
 
-inline constexpr double gauss4_t[4] = {-0.8611363115940526, -0.33998104358485626, 0.33998104358485626,
-                                       0.8611363115940526};
+inline constexpr double gauss4_t[4] = {-0.8611363115940526, -0.33998104358485626,
+                                       0.33998104358485626, 0.8611363115940526};
 inline constexpr double gauss4_w[4] = {0.34785484513745385, 0.6521451548625461, 0.6521451548625461,
                                        0.34785484513745385};
 
@@ -124,17 +124,17 @@ inline void square_points(const BilinearPanelMap& m, double s0, double t0, doubl
 }
 
 // Lower-left corners of the two rings of the self rule.
-inline constexpr double ring1[12][2] = {{-1, -1},  {-0.5, -1}, {0, -1},  {0.5, -1},
-                                        {-1, -0.5}, {0.5, -0.5}, {-1, 0}, {0.5, 0},
-                                        {-1, 0.5}, {-0.5, 0.5}, {0, 0.5}, {0.5, 0.5}};
-inline constexpr double ring2[12][2] = {{-0.5, -0.5},   {-0.25, -0.5}, {0, -0.5},   {0.25, -0.5},
-                                        {-0.5, -0.25},  {0.25, -0.25}, {-0.5, 0},   {0.25, 0},
-                                        {-0.5, 0.25},   {-0.25, 0.25}, {0, 0.25},   {0.25, 0.25}};
+inline constexpr double ring1[12][2] = {{-1, -1},   {-0.5, -1},  {0, -1},  {0.5, -1},
+                                        {-1, -0.5}, {0.5, -0.5}, {-1, 0},  {0.5, 0},
+                                        {-1, 0.5},  {-0.5, 0.5}, {0, 0.5}, {0.5, 0.5}};
+inline constexpr double ring2[12][2] = {{-0.5, -0.5},  {-0.25, -0.5}, {0, -0.5}, {0.25, -0.5},
+                                        {-0.5, -0.25}, {0.25, -0.25}, {-0.5, 0}, {0.25, 0},
+                                        {-0.5, 0.25},  {-0.25, 0.25}, {0, 0.25}, {0.25, 0.25}};
 // Triangles (a1, a2, c1, c2), clockwise from the top.
 inline constexpr double triangles[8][4] = {
-    {0.0625, 0.0625, 0.125, 0},      {0.125, 0, 0.0625, -0.0625},   {0.125, 0, -0.0625, -0.0625},
-    {0.0625, -0.0625, -0.125, 0},    {-0.0625, -0.0625, -0.125, 0}, {-0.125, 0, -0.0625, 0.0625},
-    {-0.125, 0, 0.0625, 0.0625},     {-0.0625, 0.0625, 0.125, 0}};
+    {0.0625, 0.0625, 0.125, 0},   {0.125, 0, 0.0625, -0.0625},   {0.125, 0, -0.0625, -0.0625},
+    {0.0625, -0.0625, -0.125, 0}, {-0.0625, -0.0625, -0.125, 0}, {-0.125, 0, -0.0625, 0.0625},
+    {-0.125, 0, 0.0625, 0.0625},  {-0.0625, 0.0625, 0.125, 0}};
 
 }  // namespace panel_quadrature_detail
 

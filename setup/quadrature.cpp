@@ -1,16 +1,15 @@
 #include "setup/quadrature.hpp"
 
-#include "setup/flat_panel_forms.hpp"
-
 #include <cmath>
 #include <new>
 
 #include "runtime/list_directed.hpp"
+#include "setup/flat_panel_forms.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::setup {
 FlatPanelView flat_panel_view(const SetupPanelArrays& s, int32_t npan) {
-  return FlatPanelView{npan,         s.pxi.data(),  s.peta.data(),  s.pcol.data(),
+  return FlatPanelView{npan,           s.pxi.data(),  s.peta.data(),  s.pcol.data(),
                        s.pside.data(), s.pmom.data(), s.paxes.data(), s.ipanel.data()};
 }
 
@@ -54,7 +53,8 @@ void vquadr(float x, float y, float z, const FlatPanelView& pv, VquadrWork& work
     Y[p] = T[1] * dx + T[4] * dy + T[7] * dz;
     Z[p] = T[2] * dx + T[5] * dy + T[8] * dz;
   }
-  vquadr_loc(X, Y, Z, pv, work.near_list.data(), work.mid_list.data(), work.far_list.data(), result);
+  vquadr_loc(X, Y, Z, pv, work.near_list.data(), work.mid_list.data(), work.far_list.data(),
+             result);
 }
 
 void vquadr_loc(const float* X, const float* Y, const float* Z, const FlatPanelView& pv,
@@ -110,8 +110,8 @@ void vquadr_near(const float* X, const float* Y, const float* Z, const FlatPanel
   const size_t ld = static_cast<size_t>(pv.npan);
   for (int32_t l = 0; l < count; ++l) {
     const size_t p = static_cast<size_t>(list[l] - 1);
-    flat_forms::near_pair(pv.pxi + 4 * p, pv.peta + 4 * p, pv.pside + 4 * p, pv.pmom[15 * p], X[p], Y[p],
-                          Z[p], result + p, ld);
+    flat_forms::near_pair(pv.pxi + 4 * p, pv.peta + 4 * p, pv.pside + 4 * p, pv.pmom[15 * p], X[p],
+                          Y[p], Z[p], result + p, ld);
   }
 }
 

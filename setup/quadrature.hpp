@@ -21,13 +21,13 @@ namespace tavik::setup {
 // The panel data vquadr reads, as views of the set-up panel arrays (every
 // array column-major with one column per panel slot, slot p at column p).
 struct FlatPanelView {
-  int32_t npan = 0;               // panel slots (spline unknowns of all sheets)
-  const float* pxi = nullptr;     // (4, npan) in-plane xi of the corners, clockwise about the normal
-  const float* peta = nullptr;    // (4, npan) in-plane eta of the corners
-  const float* pcol = nullptr;    // (3, npan) collocation point, origin of the panel frame
-  const float* pside = nullptr;   // (4, npan) edge lengths, edge k from corner k to k + 1
-  const float* pmom = nullptr;    // (15, npan) area moments of xi^i eta^j, entry 1 the area
-  const float* paxes = nullptr;   // (3, 3, npan) rows: in-plane axes, unit normal
+  int32_t npan = 0;              // panel slots (spline unknowns of all sheets)
+  const float* pxi = nullptr;    // (4, npan) in-plane xi of the corners, clockwise about the normal
+  const float* peta = nullptr;   // (4, npan) in-plane eta of the corners
+  const float* pcol = nullptr;   // (3, npan) collocation point, origin of the panel frame
+  const float* pside = nullptr;  // (4, npan) edge lengths, edge k from corner k to k + 1
+  const float* pmom = nullptr;   // (15, npan) area moments of xi^i eta^j, entry 1 the area
+  const float* paxes = nullptr;  // (3, 3, npan) rows: in-plane axes, unit normal
   const int32_t* ipanel = nullptr;  // (npan) nonzero: the slot carries a panel
 };
 

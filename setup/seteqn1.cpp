@@ -111,9 +111,11 @@ int32_t chunk_rows(int32_t N, int32_t threads) {
 // Panels of a block: panels_per_thread a thread, fewer where their columns
 // would pass block_bytes, at least two a thread.
 int32_t block_panels(const Assembly& as, int32_t threads) {
-  const size_t panel_bytes = sizeof(float) * static_cast<size_t>(as.passes()) * as.columns_per_pass() * as.N;
+  const size_t panel_bytes =
+      sizeof(float) * static_cast<size_t>(as.passes()) * as.columns_per_pass() * as.N;
   const size_t fit = block_bytes / std::max<size_t>(panel_bytes, 1);
-  return static_cast<int32_t>(std::max<size_t>(2 * threads, std::min<size_t>(panels_per_thread * threads, fit)));
+  return static_cast<int32_t>(
+      std::max<size_t>(2 * threads, std::min<size_t>(panels_per_thread * threads, fit)));
 }
 
 // Adds one panel's columns to rows [m0, m1) (0-based) of one system; anti
@@ -204,8 +206,8 @@ class VelocityRecords {
       if (s.ipanel(k) == 0) continue;
       float* out = buf_[r % 2].data() + static_cast<size_t>(k - first(r)) * nv_ * rl_;
       for (size_t v = 0; v < nv_; ++v)
-        velocity_record(ctx_.isym, s.pcol(1, k), s.pcol(2, k), s.pcol(3, k), ctx_.velocity_panels[v], ctx_.depth,
-                        out + v * rl_);
+        velocity_record(ctx_.isym, s.pcol(1, k), s.pcol(2, k), s.pcol(3, k),
+                        ctx_.velocity_panels[v], ctx_.depth, out + v * rl_);
     }
   }
   // Divides range r's records by the norms of their rows (symmetric part,
@@ -228,7 +230,8 @@ class VelocityRecords {
       if (s.ipanel(k) == 0) continue;
       const float* out = buf_[r % 2].data() + static_cast<size_t>(k - first(r)) * nv_ * rl_;
       for (size_t v = 0; v < nv_; ++v)
-        if (rt::IoStatus st = try_write_velocity_values(out + v * rl_, ctx_.record_length, lu4); !st.ok())
+        if (rt::IoStatus st = try_write_velocity_values(out + v * rl_, ctx_.record_length, lu4);
+            !st.ok())
           return st;
     }
     return {};
@@ -246,14 +249,16 @@ class VelocityRecords {
 
 // Every range of velocity records computed on the threads, scaled by its
 // rows' norms and written in row order.
-void write_velocity_records(const EquationContext& ctx, int32_t threads, const std::vector<float>& norm,
-                            const std::vector<float>& norma, int32_t lu4, int32_t lunit) {
+void write_velocity_records(const EquationContext& ctx, int32_t threads,
+                            const std::vector<float>& norm, const std::vector<float>& norma,
+                            int32_t lu4, int32_t lunit) {
   VelocityRecords velocity(ctx, 1, lunit);
   for (int32_t r = 0; r < velocity.ranges(); ++r) {
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
     for (int32_t g = 0; g < velocity.groups(r); ++g) velocity.compute(r, g);
     velocity.scale(r, norm, norma);
-    if (const rt::IoStatus st = velocity.write(r, lu4); !st.ok()) stop_velocity_write(lunit, lu4, st);
+    if (const rt::IoStatus st = velocity.write(r, lu4); !st.ok())
+      stop_velocity_write(lunit, lu4, st);
   }
 }
 
@@ -263,9 +268,11 @@ void seteqn1(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4,
              int32_t nsheet, int32_t N, const rt::FArray<int32_t, 1>& ISPLINE, int32_t INFMETH,
              int32_t INFBND, int32_t INFINVS, float depth) {
   if (INFBND != 0 && INFBND != 1 && INFBND != 2)
-    stop(lunit, "ERROR: INFBND = " + std::to_string(INFBND) +
-                    " selects no edge equations; the equation set-up with sheet continuity takes 0 or 1.");
-  const EquationContext ctx = make_equation_context(lunit, isym, nsheet, N, ISPLINE, INFMETH, depth);
+    stop(lunit,
+         "ERROR: INFBND = " + std::to_string(INFBND) +
+             " selects no edge equations; the equation set-up with sheet continuity takes 0 or 1.");
+  const EquationContext ctx =
+      make_equation_context(lunit, isym, nsheet, N, ISPLINE, INFMETH, depth);
   const SetupPanelArrays& s = setup_panel_arrays;
   const bool half = isym != 0;
   rt::FArray<float, 2> amat, rhsmat, amata, rhsmata;
@@ -329,7 +336,8 @@ void seteqn1(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4,
       } else {
         const int32_t b = w - first_panel;
         try {
-          compute_columns(as, panels[static_cast<size_t>(b0 + b)], work[static_cast<size_t>(omp_get_thread_num())],
+          compute_columns(as, panels[static_cast<size_t>(b0 + b)],
+                          work[static_cast<size_t>(omp_get_thread_num())],
                           computed[static_cast<size_t>(b)]);
         } catch (const std::bad_alloc&) {
 #pragma omp atomic write
@@ -361,8 +369,8 @@ void seteqn1(int32_t lunit, int32_t lu1, int32_t lu1a, int32_t lu2, int32_t lu4,
 
   if (INFBND == 0) sheet_continuity_rows(lunit, isym, nsheet, N, amat, amata, rhsmat, rhsmata);
   std::vector<float> norm, norma;
-  scale_and_write_operators(lunit, lu1, lu1a, isym, N, threads, amat, amata, rhsmat, rhsmata, "SETEQN1", &norm,
-                            &norma);
+  scale_and_write_operators(lunit, lu1, lu1a, isym, N, threads, amat, amata, rhsmat, rhsmata,
+                            "SETEQN1", &norm, &norma);
   write_velocity_records(ctx, panel_threads, norm, norma, lu4, lunit);
   const auto t2 = WallClock::now();
   factorise_systems(lunit, lu2, isym, N, INFINVS, amat, amata, rhsmat, rhsmata, amat_names,

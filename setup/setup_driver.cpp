@@ -13,7 +13,6 @@
 #include "geometry/panel_types.hpp"
 #include "geometry/printouts.hpp"
 #include "geometry/sheet_file.hpp"
-#include "support/transforms/transforms.hpp"
 #include "input/input_files.hpp"
 #include "input/journal_files.hpp"
 #include "input/journal_setup_record.hpp"
@@ -35,15 +34,15 @@
 #include "setup/seteqn1.hpp"
 #include "setup/setup_state.hpp"
 #include "setup/sheet_header.hpp"
-#include "support/run/command_line.hpp"
 #include "support/run/banner.hpp"
+#include "support/run/command_line.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/file_open.hpp"
-#include "support/run/run_outputs.hpp"
 #include "support/run/named_values.hpp"
+#include "support/run/run_outputs.hpp"
 #include "support/run/run_startup.hpp"
 #include "support/run/text_utils.hpp"
-
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::setup {
 
@@ -64,7 +63,9 @@ constexpr int32_t namelist_log_unit = 16;
 }
 
 // Progress lines: nine blanks, the text and an empty line.
-void progress(std::string_view text) { (void)rt::write_fmt(listing_unit, "(9X,A,/)", text); }
+void progress(std::string_view text) {
+  (void)rt::write_fmt(listing_unit, "(9X,A,/)", text);
+}
 
 bool open_old(int32_t unit, std::string_view file, rt::Form form = rt::Form::Formatted) {
   rt::OpenSpec open_spec;
@@ -110,7 +111,9 @@ void open_namelist_log() {
 
 // ---- steps 13 to 19 --------------------------------------------------------
 
-void allocation_failure() { stop("ERROR: Insufficient memory for allocation of arrays."); }
+void allocation_failure() {
+  stop("ERROR: Insufficient memory for allocation of arrays.");
+}
 
 void allocate_setup_panel_arrays(int32_t sheets, int32_t unknowns, int32_t nunk, int32_t ndof) {
   SetupPanelArrays& s = setup_panel_arrays;
@@ -219,21 +222,24 @@ constexpr size_t max_journal_prefix_length = 200 - 9;
 void check_journal_prefix(const std::string& FILEJOU) {
   if (rt::trimmed_length(FILEJOU) <= max_journal_prefix_length) return;
   rt::write_list(listing_unit, "ERROR: Error detected in SETUP:");
-  rt::write_list(listing_unit, "The value of FILEJOU is longer than " +
-                                   std::to_string(max_journal_prefix_length) +
-                                   " characters, the most its journal names <FILEJOU>.jou1aoff allow.");
+  rt::write_list(listing_unit,
+                 "The value of FILEJOU is longer than " +
+                     std::to_string(max_journal_prefix_length) +
+                     " characters, the most its journal names <FILEJOU>.jou1aoff allow.");
   support::error_stop();
 }
 
 void open_journals(const input::TavikInp& inp) {
   // The journals replace neither the run input nor the panel model they are
   // computed from.
-  std::vector<support::RunFile> inputs{{"/INPUT", std::string(rt::trim_right(input::read_tavik_inp_state.input_file_name))},
-                                       {"FILE_SSG", std::string(rt::trim_right(inp.FILE_SSG))}};
+  std::vector<support::RunFile> inputs{
+      {"/INPUT", std::string(rt::trim_right(input::read_tavik_inp_state.input_file_name))},
+      {"FILE_SSG", std::string(rt::trim_right(inp.FILE_SSG))}};
   if (!rt::equal_padded(inp.FILE_FS, "0"))
     inputs.push_back({"FILE_FS", std::string(rt::trim_right(inp.FILE_FS))});
   std::vector<support::RunFile> outputs;
-  for (const std::string& name : input::journal_file_names(inp.FILEJOU)) outputs.push_back({"FILEJOU", name});
+  for (const std::string& name : input::journal_file_names(inp.FILEJOU))
+    outputs.push_back({"FILEJOU", name});
   outputs.push_back({"FILEJOU", input::journal_setup_record_name(inp.FILEJOU)});
   support::refuse_outputs_on_inputs(listing_unit, "SETUP", inputs, outputs);
   // One run at a time writes the journals of a FILEJOU.
@@ -356,11 +362,13 @@ void bspline_filters(const input::TavikInp& inp, const SetupScalars& sc) {
 // Beside the journals, what they were set up with, for the solver to
 // compare with its own input and sheet file.
 void write_setup_record(const input::TavikInp& inp, const SetupScalars& sc, float SEA_DEPTH_input) {
-  const input::RunValues values =
-      input::journal_setup_values(inp.ALENGTH, SEA_DEPTH_input, inp.INFINVS, sc.isym, inp.FILE_SSG, inp.FILE_FS);
+  const input::RunValues values = input::journal_setup_values(
+      inp.ALENGTH, SEA_DEPTH_input, inp.INFINVS, sc.isym, inp.FILE_SSG, inp.FILE_FS);
   const int32_t unit = input::get_free_unit();
-  if (const rt::IoStatus st = input::write_journal_setup_record(unit, inp.FILEJOU, values); !st.ok())
-    support::stop_output_failure(listing_unit, "SETUP", st, input::journal_setup_record_name(inp.FILEJOU));
+  if (const rt::IoStatus st = input::write_journal_setup_record(unit, inp.FILEJOU, values);
+      !st.ok())
+    support::stop_output_failure(listing_unit, "SETUP", st,
+                                 input::journal_setup_record_name(inp.FILEJOU));
 }
 
 void close_journals() {
@@ -479,8 +487,8 @@ void localise_user_offbody_points(int32_t NOFFUDF, float ALENGTH, const SetupSca
     s.XOFF(i) /= ALENGTH;
     s.YOFF(i) /= ALENGTH;
     s.ZOFF(i) /= ALENGTH;
-    support::to_local_coords(s.XOFF(i), s.YOFF(i), s.ZOFF(i), sc.dx, sc.dy, sc.dz, sc.heel,
-                              sc.trim, sc.rotz, sc.rotate_first);
+    support::to_local_coords(s.XOFF(i), s.YOFF(i), s.ZOFF(i), sc.dx, sc.dy, sc.dz, sc.heel, sc.trim,
+                             sc.rotz, sc.rotate_first);
     if (std::fabs(s.ZOFF(i)) < 0.001f / ALENGTH) s.ZOFF(i) = 0.0f;
   }
 }
@@ -543,7 +551,8 @@ void SETUP() {
   localise_user_offbody_points(inp->NOFFUDF, inp->ALENGTH, sc);
 
   // 21. listing of the grid and the particulars, in input units
-  geometry::print_grid_info(listing_unit, sc.sheet_title, sc.nsheet, s.NP1, s.NP2, s.NP, s.KP, s.MP);
+  geometry::print_grid_info(listing_unit, sc.sheet_title, sc.nsheet, s.NP1, s.NP2, s.NP, s.KP,
+                            s.MP);
   geometry::PrincipalParticulars pp;
   pp.overall_length = sc.particulars.length;
   pp.waterline_length = sc.wl_xmax - sc.wl_xmin;

@@ -26,25 +26,24 @@ struct SetupIdentity {
 };
 SetupIdentity setup_ident();
 
-
 // Variables of the driver, passed by reference to the steps.
 struct SetupScalars {
-  int32_t ndof = 6;         // rigid-body modes, first extent of pgnorm
-  int32_t nsheet = 0;       // sheets of both sheet files
-  int32_t nsheet_cap = 0;   // allocated sheet capacity
-  int32_t nunk = 0;         // spline unknowns, sum of (I + 2)(J + 2)
-  int32_t np1max = 0;       // largest NP1 (not used further)
-  int32_t isym = 0;         // 1 = half mesh mirrored in y = 0
-  std::string sym_char;     // the character after the symmetry flag
-  std::string sheet_title;  // title record of the sheet file (200)
+  int32_t ndof = 6;                    // rigid-body modes, first extent of pgnorm
+  int32_t nsheet = 0;                  // sheets of both sheet files
+  int32_t nsheet_cap = 0;              // allocated sheet capacity
+  int32_t nunk = 0;                    // spline unknowns, sum of (I + 2)(J + 2)
+  int32_t np1max = 0;                  // largest NP1 (not used further)
+  int32_t isym = 0;                    // 1 = half mesh mirrored in y = 0
+  std::string sym_char;                // the character after the symmetry flag
+  std::string sheet_title;             // title record of the sheet file (200)
   float dx = 0, dy = 0, dz = 0;        // loading-condition offsets, non-dim.
   float heel = 0, trim = 0, rotz = 0;  // loading-condition angles [rad]
   bool rotate_first = false;           // rotate before translating
-  int32_t istat = 0;        // status of the sheet reader
-  int32_t ifs_few = 0;      // 1: a free-surface sheet has fewer than 5 panels in a direction
-  int32_t ntail = 0;        // connectivity records of the sheet file's tail
+  int32_t istat = 0;                   // status of the sheet reader
+  int32_t ifs_few = 0;             // 1: a free-surface sheet has fewer than 5 panels in a direction
+  int32_t ntail = 0;               // connectivity records of the sheet file's tail
   float wl_xmax = 0, wl_xmin = 0;  // x range of the hull's waterline, non-dim.
-  int32_t nbody = 0;        // length of body_list
+  int32_t nbody = 0;               // length of body_list
   geometry::StaticParticulars particulars;  // wet hull, non-dim.
 };
 

@@ -24,8 +24,8 @@
 #include <cstdint>
 #include <string>
 
-#include "support/transforms/transforms.hpp"
 #include "runtime/farray.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::setup {
 
@@ -43,32 +43,32 @@ struct SetupPanelArrays {
   rt::FArray<int32_t, 1> MP;   // second sheet code: on body sheets >= 1 wet hull, 0 dry
 
   // ---- per unknown (extent nunk, or 2 nunk under the capacity rule) ----
-  rt::FArray<int32_t, 1> ipanel;   // 1 when the unknown owns a panel, else 0
-  rt::FArray<int32_t, 2> nbr9;     // (9, nunk) 3 x 3 neighbour unknowns of the same sheet:
-                                   // slot 3(b+1)+(a+1)+1 for offsets a along NP1, b along NP2;
-                                   // slot 5 the unknown itself; 0 outside the sheet
-  rt::FArray<float, 3> pcorner;    // (4, 3, .) corner, coordinate: the panel's four corners
-  rt::FArray<float, 2> pxi;        // (4, .) in-plane xi of the corners (from pcol)
-  rt::FArray<float, 2> peta;       // (4, .) in-plane eta of the corners (from pcol)
-  rt::FArray<float, 2> pcol;       // (3, .) collocation point, mean of the corners
-  rt::FArray<float, 2> pside;      // (4, .) side lengths, side k from corner k to k + 1
-  rt::FArray<float, 2> pmom;       // (15, .) moments of xi^i eta^j, i + j <= 4, over the flat
-                                   // panel; order (0,0) (1,0) (2,0) (3,0) (4,0) (0,1) (1,1)
-                                   // (2,1) (3,1) (0,2) (1,2) (2,2) (0,3) (1,3) (0,4); 1st = area
-  rt::FArray<float, 3> paxes;      // (3, 3, .) global-to-local rotation: rows 1, 2 the in-plane
-                                   // unit axes, row 3 the unit normal
-  rt::FArray<float, 2> pgnorm;     // (ndof, .) generalised normal (n, x cross n)
-  rt::FArray<float, 1> pslope;     // skew s = -(dxi/deta) of the second mid-line, non-dim.
-  rt::FArray<float, 1> pcos;       // 1 / sqrt(1 + s^2), non-dim.
-  rt::FArray<float, 1> plen1;      // plan length between the midpoints of sides 1-2 and 3-4
-  rt::FArray<float, 1> plen2;      // plan length between the midpoints of sides 4-1 and 2-3
-  rt::FArray<float, 3> pjac;       // (3, 3, .) rows: tangents t1, t2 of the bilinear map at the
-                                   // centre, unit normal
-  rt::FArray<float, 3> pjac_inv;   // (3, 3, .) inverse of pjac
-  rt::FArray<float, 3> cgrad;      // (3, 3, nunk) inverse of the collocation-grid tangents and
-                                   // normal; read by no later step
-  rt::FArray<float, 2> pmom13;     // (13, .) far-field record of the influence kernel
-  rt::FArray<float, 2> pmom2;      // (2, .) kernel tolerance length (1.0) and panel area
+  rt::FArray<int32_t, 1> ipanel;     // 1 when the unknown owns a panel, else 0
+  rt::FArray<int32_t, 2> nbr9;       // (9, nunk) 3 x 3 neighbour unknowns of the same sheet:
+                                     // slot 3(b+1)+(a+1)+1 for offsets a along NP1, b along NP2;
+                                     // slot 5 the unknown itself; 0 outside the sheet
+  rt::FArray<float, 3> pcorner;      // (4, 3, .) corner, coordinate: the panel's four corners
+  rt::FArray<float, 2> pxi;          // (4, .) in-plane xi of the corners (from pcol)
+  rt::FArray<float, 2> peta;         // (4, .) in-plane eta of the corners (from pcol)
+  rt::FArray<float, 2> pcol;         // (3, .) collocation point, mean of the corners
+  rt::FArray<float, 2> pside;        // (4, .) side lengths, side k from corner k to k + 1
+  rt::FArray<float, 2> pmom;         // (15, .) moments of xi^i eta^j, i + j <= 4, over the flat
+                                     // panel; order (0,0) (1,0) (2,0) (3,0) (4,0) (0,1) (1,1)
+                                     // (2,1) (3,1) (0,2) (1,2) (2,2) (0,3) (1,3) (0,4); 1st = area
+  rt::FArray<float, 3> paxes;        // (3, 3, .) global-to-local rotation: rows 1, 2 the in-plane
+                                     // unit axes, row 3 the unit normal
+  rt::FArray<float, 2> pgnorm;       // (ndof, .) generalised normal (n, x cross n)
+  rt::FArray<float, 1> pslope;       // skew s = -(dxi/deta) of the second mid-line, non-dim.
+  rt::FArray<float, 1> pcos;         // 1 / sqrt(1 + s^2), non-dim.
+  rt::FArray<float, 1> plen1;        // plan length between the midpoints of sides 1-2 and 3-4
+  rt::FArray<float, 1> plen2;        // plan length between the midpoints of sides 4-1 and 2-3
+  rt::FArray<float, 3> pjac;         // (3, 3, .) rows: tangents t1, t2 of the bilinear map at the
+                                     // centre, unit normal
+  rt::FArray<float, 3> pjac_inv;     // (3, 3, .) inverse of pjac
+  rt::FArray<float, 3> cgrad;        // (3, 3, nunk) inverse of the collocation-grid tangents and
+                                     // normal; read by no later step
+  rt::FArray<float, 2> pmom13;       // (13, .) far-field record of the influence kernel
+  rt::FArray<float, 2> pmom2;        // (2, .) kernel tolerance length (1.0) and panel area
   rt::FArray<int32_t, 1> body_list;  // panel-owning unknowns of body sheets (KP = 2), in
                                      // unknown order; length nbody; one base-flow source each
 
@@ -78,7 +78,7 @@ struct SetupPanelArrays {
   rt::FArray<float, 1> ZOFF;
 
   // ---- free-surface filters, only in runs with B_FILTER ----
-  rt::FArray<int32_t, 1> lufilt;       // file unit of each free-surface sheet's filter file
+  rt::FArray<int32_t, 1> lufilt;        // file unit of each free-surface sheet's filter file
   rt::FArray<std::string, 1> filtfile;  // its name (200 characters)
 
   // ---- loading-condition copy of the control-surface routines ----
@@ -112,11 +112,12 @@ struct SetupMatrixArrays {
   rt::FArray<float, 1> bf_weight;  // (nunk_bf) flux weight of each unknown, non-dim.
   rt::FArray<float, 1> bf_sigma;   // (nbody_bf) right-hand side, then source strengths
   rt::FArray<float, 2> bf_amat;    // (nbody_bf, nbody_bf) dense source influence matrix
-  rt::FArray<int32_t, 1> bf_list1, bf_list2, bf_list3, bf_list4;  // (nbody_bf) basis-flow work lists
-  rt::FArray<float, 1> bf_off_phi;  // (noffpts) potential at the off-body points
-  rt::FArray<float, 1> bf_off_u;    // (noffpts) velocity x at the off-body points
-  rt::FArray<float, 1> bf_off_v;    // (noffpts) velocity y
-  rt::FArray<float, 1> bf_off_w;    // (noffpts) velocity z
+  rt::FArray<int32_t, 1> bf_list1, bf_list2, bf_list3,
+      bf_list4;                      // (nbody_bf) basis-flow work lists
+  rt::FArray<float, 1> bf_off_phi;   // (noffpts) potential at the off-body points
+  rt::FArray<float, 1> bf_off_u;     // (noffpts) velocity x at the off-body points
+  rt::FArray<float, 1> bf_off_v;     // (noffpts) velocity y
+  rt::FArray<float, 1> bf_off_w;     // (noffpts) velocity z
   rt::FArray<float, 3> bf_corners0;  // (4, 3, nunk_bf) undisplaced corners of the mode step
 };
 inline SetupMatrixArrays setup_matrix_arrays;
@@ -147,8 +148,8 @@ inline void set_cs_lc_transform(float dx, float dy, float dz, float heel, float 
 inline void cs_point_to_local(float p[3]) {
   const SetupPanelArrays& s = setup_panel_arrays;
   support::to_local_coords(p[0], p[1], p[2], s.cs_lc_offset[0], s.cs_lc_offset[1],
-                            s.cs_lc_offset[2], s.cs_lc_angles[0], s.cs_lc_angles[1],
-                            s.cs_lc_angles[2], s.cs_rotate_first);
+                           s.cs_lc_offset[2], s.cs_lc_angles[0], s.cs_lc_angles[1],
+                           s.cs_lc_angles[2], s.cs_rotate_first);
 }
 
 }  // namespace tavik::setup

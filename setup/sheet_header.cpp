@@ -41,7 +41,8 @@ class HeaderPass {
       if (I < 0 || J < 0) return bad("negative panel count in a sheet size record");
       // Counted in 64 bits: panel counts near the integer limit must not wrap.
       const int64_t unknowns = (int64_t{I} + 2) * (int64_t{J} + 2);
-      if (unknowns + counts_.nunk > INT32_MAX) return bad("more spline unknowns than can be counted");
+      if (unknowns + counts_.nunk > INT32_MAX)
+        return bad("more spline unknowns than can be counted");
       counts_.nunk += static_cast<int32_t>(unknowns);
       if (I + 2 > counts_.np1max) counts_.np1max = I + 2;
       if (s < n) {
@@ -68,16 +69,15 @@ class HeaderPass {
   }
   bool check(const rt::IoStatus& s) {
     if (s.ok()) return true;
-    failure_ = rt::IoStatus::error(
-        s.end_of_file() ? rt::IOERR_SHORT_RECORD : s.code,
-        "file " + file_ + ", record " + std::to_string(record_) + ": " +
-            (s.end_of_file() ? std::string("end of file") : s.message));
+    failure_ = rt::IoStatus::error(s.end_of_file() ? rt::IOERR_SHORT_RECORD : s.code,
+                                   "file " + file_ + ", record " + std::to_string(record_) + ": " +
+                                       (s.end_of_file() ? std::string("end of file") : s.message));
     return false;
   }
   rt::IoStatus bad(std::string_view what) {
-    return rt::IoStatus::error(rt::IOERR_BAD_VALUE,
-                               "file " + file_ + ", record " + std::to_string(record_) + ": " +
-                                   std::string(what));
+    return rt::IoStatus::error(
+        rt::IOERR_BAD_VALUE,
+        "file " + file_ + ", record " + std::to_string(record_) + ": " + std::string(what));
   }
 
   int32_t unit_;
@@ -94,7 +94,8 @@ std::string unit_file_name(int32_t unit) {
 
 }  // namespace
 
-rt::IoStatus read_ssg_header(int32_t unit, const std::string& second_file, SsgHeaderCounts& counts) {
+rt::IoStatus read_ssg_header(int32_t unit, const std::string& second_file,
+                             SsgHeaderCounts& counts) {
   counts.nunk = 0;
   counts.np1max = 0;
   int32_t s1 = 0;

@@ -2,9 +2,9 @@
 
 #include <span>
 
+#include "input/journal_records.hpp"
 #include "runtime/list_directed.hpp"
 #include "setup/influence_kernel.hpp"
-#include "input/journal_records.hpp"
 #include "setup/setup_state.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
@@ -52,7 +52,8 @@ int32_t velocity_record(int32_t isym, float x, float y, float z, int32_t m, floa
 }
 
 rt::IoStatus try_write_velocity_values(const float* values, int32_t count, int32_t jou4_unit) {
-  return input::write_velocity_record(jou4_unit, std::span<const float>(values, static_cast<size_t>(count)));
+  return input::write_velocity_record(jou4_unit,
+                                      std::span<const float>(values, static_cast<size_t>(count)));
 }
 
 void stop_velocity_write(int32_t lunit, int32_t jou4_unit, const rt::IoStatus& status) {

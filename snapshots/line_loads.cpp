@@ -18,7 +18,8 @@ std::array<float, 9> line_loads_of(int32_t first, int32_t count, size_t load_off
   segments.reserve(static_cast<size_t>(std::max(count, 0)));
   for (int32_t j = first; j < first + count; ++j) {
     const size_t k = 7 * static_cast<size_t>(j - 1);
-    segments.push_back({d.morison.length(j), E[k + 3],
+    segments.push_back({d.morison.length(j),
+                        E[k + 3],
                         {E[k + load_offset], E[k + load_offset + 1], E[k + load_offset + 2]}});
   }
   return split_member_load(segments);

@@ -18,7 +18,7 @@ namespace tavik::snapshots {
 // Fixed file units of the program.
 inline constexpr int32_t input_unit = 5;
 inline constexpr int32_t print_unit = 6;
-inline constexpr int32_t log_inp_unit = 7;         // "<run>.log_inp"
+inline constexpr int32_t log_inp_unit = 7;          // "<run>.log_inp"
 inline constexpr int32_t snapshot_input_unit = 10;  // the snapshot input file, before the series
 inline constexpr int32_t run_file_unit = 11;        // run input, sheet file, par-file in turn
 inline constexpr int32_t motion_unit = 10;
@@ -55,14 +55,14 @@ using support::SeriesRecord;
 
 // The Morison element table of "<FILEPR>_geoMorison".
 struct MorisonTable {
-  int32_t n_mor_elem = 0;     // Morison elements (segments of the beam elements)
-  int32_t n_mor_node = 0;     // Morison nodes
-  int32_t mor_elem_kind = 0;  // 0 two-node beams, 1 three-node beams
-  rt::FArray<int32_t, 1> beam_element;  // beam element number of each Morison element
-  rt::FArray<int32_t, 1> segment_count; // segments n of that beam element
-  rt::FArray<int32_t, 1> segment_index; // own position k (1 ... n) among them
-  rt::FArray<float, 1> length;          // segment length [m]
-  rt::FArray<int32_t, 1> node_number;   // node number of each Morison node
+  int32_t n_mor_elem = 0;                // Morison elements (segments of the beam elements)
+  int32_t n_mor_node = 0;                // Morison nodes
+  int32_t mor_elem_kind = 0;             // 0 two-node beams, 1 three-node beams
+  rt::FArray<int32_t, 1> beam_element;   // beam element number of each Morison element
+  rt::FArray<int32_t, 1> segment_count;  // segments n of that beam element
+  rt::FArray<int32_t, 1> segment_index;  // own position k (1 ... n) among them
+  rt::FArray<float, 1> length;           // segment length [m]
+  rt::FArray<int32_t, 1> node_number;    // node number of each Morison node
 };
 
 // The series of the solver run, their buffers and the picking state come
@@ -74,14 +74,14 @@ struct SnapshotRunData : support::SolverSeries {
   float SC_MAS = 1.0f;  // panel mass unit per structural-model mass unit
 
   // The solver run
-  std::string run_input_file;  // the run's input file with its extension
-  input::TavikInp inp;         // the members read_input_stru hands back
+  std::string run_input_file;          // the run's input file with its extension
+  input::TavikInp inp;                 // the members read_input_stru hands back
   std::string aux_force_series = "0";  // FILEFRC + "_faux", or "0"
   std::string dll_force_series = "0";  // FILEFRC + "_fdll", or "0"
   bool aux_only_via_morison = false;   // only prescribed auxiliary forces pass the Morison model
   bool MORISONLOADONLY = false;
   float XMTN = 0.0f, YMTN = 0.0f, ZMTN = 0.0f;  // motion reference point [m]
-  int32_t mode_code = 1;  // 3 free body (MODE 0), 2 for MODE 7, else 1
+  int32_t mode_code = 1;                        // 3 free body (MODE 0), 2 for MODE 7, else 1
 
   // Point table (npoint_force points): the rudders, then the two
   // roll-couple points at +-B/2
@@ -97,14 +97,14 @@ struct SnapshotRunData : support::SolverSeries {
   bool lc_rotate_first = false;
 
   // Ship parameters of the par-file
-  float par_length = 0;      // [m]
-  float par_beam = 0;        // maximum waterline beam B [m]
-  float par_volume = 0;      // [m^3]
-  float par_area_1 = 0;      // [m^2]
-  float par_point_1[3] = {}; // [m]
-  float par_area_2 = 0;      // [m^2]
-  float par_mass = 0;        // [kg]
-  float par_point_2[3] = {}; // [m]
+  float par_length = 0;       // [m]
+  float par_beam = 0;         // maximum waterline beam B [m]
+  float par_volume = 0;       // [m^3]
+  float par_area_1 = 0;       // [m^2]
+  float par_point_1[3] = {};  // [m]
+  float par_area_2 = 0;       // [m^2]
+  float par_mass = 0;         // [kg]
+  float par_point_2[3] = {};  // [m]
 
   bool morison_series_on() const { return inp.MOR_TOPSEL != 0 && !aux_only_via_morison; }
 
@@ -113,7 +113,7 @@ struct SnapshotRunData : support::SolverSeries {
   // Picking state
   int32_t isnap = 0;
   float snap_time = 0.0f;
-  bool card_not_finite = false;   // a card failed for a value that is no finite number
+  bool card_not_finite = false;  // a card failed for a value that is no finite number
 };
 inline SnapshotRunData snapshot_run_data;
 

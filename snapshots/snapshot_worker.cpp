@@ -25,7 +25,9 @@ namespace {
 
 constexpr int32_t max_sorted_times = 10'000;
 
-void line(int32_t unit, std::string_view text) { (void)rt::write_list(unit, text); }
+void line(int32_t unit, std::string_view text) {
+  (void)rt::write_list(unit, text);
+}
 
 void set_series_switches(int32_t print) {
   SnapshotRunData& d = snapshot_run_data;
@@ -101,8 +103,8 @@ int32_t read_morison_table(int32_t print, const std::string& PREFIX) {
   (void)rt::close_unit(morison_geometry_unit);
   if (!check_morison_table(print, name)) return bad_morison_table_code;
   if (!open_hs_output(PREFIX)) {
-    (void)rt::write_list(print, "ERROR: Not able to open " + std::string(rt::trim_right(PREFIX)) +
-                                    "_HsOutPut");
+    (void)rt::write_list(
+        print, "ERROR: Not able to open " + std::string(rt::trim_right(PREFIX)) + "_HsOutPut");
     return -101;
   }
   return 0;
@@ -128,7 +130,8 @@ void warn_if_behind(int32_t print, int32_t isnap, float t) {
   const SnapshotRunData& d = snapshot_run_data;
   if (!any_series_on() || !(t < d.series_start - 1.0e-6f)) return;
   (void)rt::write_list(print, "WARNING: Snapshot " + std::to_string(isnap) + " at" +
-                                  rt::list_directed_value(t) + " s lies before the last record read at" +
+                                  rt::list_directed_value(t) +
+                                  " s lies before the last record read at" +
                                   rt::list_directed_value(d.series_start) +
                                   " s; it takes that record (the series are read forward only)");
 }
@@ -220,7 +223,8 @@ void snapshot_worker(std::string& FILE, const std::string& PREFIX, std::vector<f
   d.nsnap = nsnap;
   d.SC_LEN = SC_LEN;
   d.SC_MAS = SC_MAS;
-  if (TIME.size() < static_cast<size_t>(std::max(nsnap, 0))) TIME.resize(static_cast<size_t>(nsnap), 0.0f);
+  if (TIME.size() < static_cast<size_t>(std::max(nsnap, 0)))
+    TIME.resize(static_cast<size_t>(nsnap), 0.0f);
   code = run_steps(FILE, PREFIX, TIME, nsnap, NSTEP, print);
   common_end(code);
 }

@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "support/transforms/transforms.hpp"
 #include "input/input_files.hpp"
 #include "runtime/farray.hpp"
 #include "runtime/list_directed.hpp"
@@ -20,6 +19,7 @@
 #include "support/run/named_values.hpp"
 #include "support/run/run_startup.hpp"
 #include "support/run/text_utils.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::snapshots {
 

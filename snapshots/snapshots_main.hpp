@@ -13,8 +13,8 @@ namespace tavik::snapshots {
 
 // The snapshot definition as the main routine hands it to the worker.
 struct SnapshotDefinition {
-  std::string FILE;    // the solver run's input file with its extension (200 characters)
-  std::string PREFIX;  // stem of the output files (200 characters)
+  std::string FILE;         // the solver run's input file with its extension (200 characters)
+  std::string PREFIX;       // stem of the output files (200 characters)
   std::vector<float> TIME;  // the snapshot times [s], nsnap of them
   float SC_LEN = 1.0f;
   float SC_MAS = 1.0f;

@@ -9,17 +9,17 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/waves/check/airy_check.hpp"
-#include "solve/waves/stokes/stokes5_setup.hpp"
-#include "solve/waves/stream/stream_wave.hpp"
 #include "solve/waves/airy/component_waves.hpp"
 #include "solve/waves/airy/constant_frequency_input.hpp"
-#include "solve/waves/extreme/extreme_wave.hpp"
-#include "solve/waves/stokes/stokes3_wave.hpp"
 #include "solve/waves/airy/fft_wave.hpp"
 #include "solve/waves/airy/fft_wave_setup.hpp"
-#include "solve/waves/fields/swd_wave.hpp"
+#include "solve/waves/check/airy_check.hpp"
+#include "solve/waves/extreme/extreme_wave.hpp"
 #include "solve/waves/fields/hosm_wave.hpp"
+#include "solve/waves/fields/swd_wave.hpp"
+#include "solve/waves/stokes/stokes3_wave.hpp"
+#include "solve/waves/stokes/stokes5_setup.hpp"
+#include "solve/waves/stream/stream_wave.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::waves {
@@ -170,8 +170,9 @@ StreamCheckRun stream_input(const input::TavikInp& inp, const solve::RunState& r
     s.heading = first_heading(inp) * 180.0f / 3.1415927f;
   } else {
     if (inp.NOMEGA < 1) {
-      (void)rt::write_list(run.units.listing,
-                           "ERROR: GET_WAVES: the stream-function wave needs a wave component (NOMEGA >= 1)");
+      (void)rt::write_list(
+          run.units.listing,
+          "ERROR: GET_WAVES: the stream-function wave needs a wave component (NOMEGA >= 1)");
       support::error_stop();
     }
     s.heading = inp.BETA(1), s.amplitude = inp.AMPLTD(1), s.omega = run.wave_omega(1);

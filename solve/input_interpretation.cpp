@@ -10,7 +10,6 @@
 
 #include "geometry/debug_log.hpp"
 #include "geometry/panel_mode_sums.hpp"
-#include "support/transforms/transforms.hpp"
 #include "input/input_checks.hpp"
 #include "input/input_files.hpp"
 #include "input/motion_modes.hpp"
@@ -31,6 +30,7 @@
 #include "solve/waves/wave_components.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::solve {
 
@@ -61,10 +61,11 @@ void listing_line(int32_t unit, const std::string& line) {
 }
 
 // A count beyond the places of its arrays.
-void check_places(int32_t listing, int32_t count, int32_t places, const char* count_name, const char* array) {
+void check_places(int32_t listing, int32_t count, int32_t places, const char* count_name,
+                  const char* array) {
   if (count > places)
-    stop(listing, std::string("ERROR: ") + count_name + " = " + std::to_string(count) + " exceeds the " +
-                      std::to_string(places) + " places of " + array);
+    stop(listing, std::string("ERROR: ") + count_name + " = " + std::to_string(count) +
+                      " exceeds the " + std::to_string(places) + " places of " + array);
 }
 
 // The conventions of the two interpretations.
@@ -83,14 +84,17 @@ void to_frame(float& x, float& y, float& z, const LoadingFrame& f) {
 }
 
 // Points 1..n of three coordinate arrays over L, then into the frame.
-void move_points(int32_t n, rt::FArray<float, 1>& x, rt::FArray<float, 1>& y, rt::FArray<float, 1>& z, float L,
-                 const LoadingFrame& f, rt::FArray<float, 2>* copy_before = nullptr,
+void move_points(int32_t n, rt::FArray<float, 1>& x, rt::FArray<float, 1>& y,
+                 rt::FArray<float, 1>& z, float L, const LoadingFrame& f,
+                 rt::FArray<float, 2>* copy_before = nullptr,
                  rt::FArray<float, 2>* copy_after = nullptr) {
   for (int32_t i = 1; i <= n; ++i) {
     x(i) /= L, y(i) /= L, z(i) /= L;
-    if (copy_before) (*copy_before)(1, i) = x(i), (*copy_before)(2, i) = y(i), (*copy_before)(3, i) = z(i);
+    if (copy_before)
+      (*copy_before)(1, i) = x(i), (*copy_before)(2, i) = y(i), (*copy_before)(3, i) = z(i);
     to_frame(x(i), y(i), z(i), f);
-    if (copy_after) (*copy_after)(1, i) = x(i), (*copy_after)(2, i) = y(i), (*copy_after)(3, i) = z(i);
+    if (copy_after)
+      (*copy_after)(1, i) = x(i), (*copy_after)(2, i) = y(i), (*copy_after)(3, i) = z(i);
   }
 }
 
@@ -126,16 +130,20 @@ void run_control(input::TavikInp& inp, RunState& run, const Scales& s) {
     for (int32_t i = 4; i <= 6; ++i) inp.SDIS0(i) *= deg, inp.SVEL0(i) *= deg;
   run.free_motion_flag = inp.MODE == 0 ? 1 : 0;
   interpreted_input.n_free_modes = 0;
-  for (int32_t i = 1; i <= ndof && i <= inp.MFFB.extent(1); ++i) interpreted_input.n_free_modes += inp.MFFB(i) == 0;
+  for (int32_t i = 1; i <= ndof && i <= inp.MFFB.extent(1); ++i)
+    interpreted_input.n_free_modes += inp.MFFB(i) == 0;
 }
 
 // Steps 4 - 8: wave components and the run length.
 void waves_and_run_length(input::TavikInp& inp, RunState& run, const Scales& s) {
   const int32_t P = run.units.listing;
-  if (inp.IWAVE_MODEL < 8 && inp.NOMEGA > 1000) stop(P, "ERROR: MAXNOMEGA is too small; check config");
+  if (inp.IWAVE_MODEL < 8 && inp.NOMEGA > 1000)
+    stop(P, "ERROR: MAXNOMEGA is too small; check config");
   for (int32_t i = 1; i <= std::min(inp.NOMEGA, static_cast<int32_t>(inp.PERIOD.size())); ++i)
     if (!(inp.PERIOD(i) > 0.0f))
-      stop(P, "ERROR: The wave period PERIOD(" + std::to_string(i) + ") must be positive, PERIOD = ", inp.PERIOD(i));
+      stop(P,
+           "ERROR: The wave period PERIOD(" + std::to_string(i) + ") must be positive, PERIOD = ",
+           inp.PERIOD(i));
   const int32_t kind = std::abs(inp.IWAVE_MODEL);
   if (kind == 8 || kind == 9) {
     inp.X0_SWD /= s.L0;
@@ -145,23 +153,29 @@ void waves_and_run_length(input::TavikInp& inp, RunState& run, const Scales& s) 
     if (inp.NOMEGA == 0) inp.BETA(1) *= deg;
   }
   const int32_t n = std::min(inp.NOMEGA, static_cast<int32_t>(inp.PERIOD.size()));
-  const waves::WaveComponentInput w{n, inp.MODE, s.g, input::solver_input_scalars.SEA_DEPTH, inp.SPEEDX};
-  if (const int32_t bad = waves::convert_wave_components(w, inp.PERIOD, inp.BETA, inp.PHASE, inp.AMPLTD,
-                                                          run.wave_omega, run.wave_k, run.wave_omega_e)) {
+  const waves::WaveComponentInput w{n, inp.MODE, s.g, input::solver_input_scalars.SEA_DEPTH,
+                                    inp.SPEEDX};
+  if (const int32_t bad =
+          waves::convert_wave_components(w, inp.PERIOD, inp.BETA, inp.PHASE, inp.AMPLTD,
+                                         run.wave_omega, run.wave_k, run.wave_omega_e)) {
     (void)rt::write_list(P, std::string("ERROR: Error detected in ") + s.routine() + ":");
     char line[160];
-    std::snprintf(line, sizeof line,
-                  "The wave number of the component of period %g s does not converge at the sea depth %g m.",
-                  static_cast<double>(inp.PERIOD(bad)), static_cast<double>(w.SEA_DEPTH));
+    std::snprintf(
+        line, sizeof line,
+        "The wave number of the component of period %g s does not converge at the sea depth %g m.",
+        static_cast<double>(inp.PERIOD(bad)), static_cast<double>(w.SEA_DEPTH));
     stop(P, std::string(line));
   }
   if (inp.TMAX <= 0.0f) {
-    const waves::RunLength r = waves::run_length_from_encounter(inp.TMAX, inp.NO_OF_CYCLES, n, run.wave_omega_e);
+    const waves::RunLength r =
+        waves::run_length_from_encounter(inp.TMAX, inp.NO_OF_CYCLES, n, run.wave_omega_e);
     if (!r.ok) {
       (void)rt::write_list(P, std::string("ERROR: Error detected in ") + s.routine() + ":");
-      stop(P, n < 1 ? "TMAX <= 0 takes the run length from the wave components, but there are none (NOMEGA = 0); "
+      stop(P, n < 1 ? "TMAX <= 0 takes the run length from the wave components, but there are none "
+                      "(NOMEGA = 0); "
                       "give TMAX."
-                    : "TMAX <= 0 takes the run length from the encounter periods, but a wave component meets the "
+                    : "TMAX <= 0 takes the run length from the encounter periods, but a wave "
+                      "component meets the "
                       "ship at zero frequency; give TMAX.");
     }
     inp.TMAX = r.TMAX;
@@ -182,25 +196,31 @@ void body_points(input::TavikInp& inp, const Scales& s, const LoadingFrame& f) {
 
 // Steps 12 - 14: relative-motion, user-library and auxiliary-force points,
 // the auxiliary forces.
-void point_sets_and_auxiliary_forces(input::TavikInp& inp, RunState& run, const Scales& s, const LoadingFrame& f) {
+void point_sets_and_auxiliary_forces(input::TavikInp& inp, RunState& run, const Scales& s,
+                                     const LoadingFrame& f) {
   const int32_t P = run.units.listing;
   check_places(P, inp.NREL, 100, "NREL", "XREL, YREL, ZREL");
   move_points(inp.NREL, inp.XREL, inp.YREL, inp.ZREL, s.L, f);
   if (inp.USE_DLL) {
     check_places(P, inp.NPOSDLL, 10, "NPOSDLL", "XDLL, YDLL, ZDLL");
-    move_points(inp.NPOSDLL, inp.XDLL, inp.YDLL, inp.ZDLL, s.L, f, nullptr, &interpreted_input.dll_points);
+    move_points(inp.NPOSDLL, inp.XDLL, inp.YDLL, inp.ZDLL, s.L, f, nullptr,
+                &interpreted_input.dll_points);
   }
   if (inp.NAUXI >= 1) {
     if (inp.NAUXI > max_auxiliary_locations)
       stop(P,
            s.flexible ? "ERROR: Too many points for auxiliary force&moments given"
-                      : "ERROR: Too many locations of auxiliary                           forces/moments are given",
+                      : "ERROR: Too many locations of auxiliary                           "
+                        "forces/moments are given",
            inp.NAUXI);
-    check_places(P, inp.NAUXI, static_cast<int32_t>(inp.XAUXI.size()), "NAUXI", "XAUXI, YAUXI, ZAUXI");
+    check_places(P, inp.NAUXI, static_cast<int32_t>(inp.XAUXI.size()), "NAUXI",
+                 "XAUXI, YAUXI, ZAUXI");
     for (int32_t i = 1; i <= inp.NAUXI; ++i) {
       inp.XAUXI(i) /= s.L0, inp.YAUXI(i) /= s.L0, inp.ZAUXI(i) /= s.L0;
-      if (s.flexible) support::rotate_xy(inp.XAUXI(i), inp.ZAUXI(i), f.dx, f.dz, f.trim);
-      else to_frame(inp.XAUXI(i), inp.YAUXI(i), inp.ZAUXI(i), f);
+      if (s.flexible)
+        support::rotate_xy(inp.XAUXI(i), inp.ZAUXI(i), f.dx, f.dz, f.trim);
+      else
+        to_frame(inp.XAUXI(i), inp.YAUXI(i), inp.ZAUXI(i), f);
     }
   }
   load_auxiliary_forces(inp, AuxiliaryForceOptions{P, f, s.flexible});
@@ -210,10 +230,12 @@ void point_sets_and_auxiliary_forces(input::TavikInp& inp, RunState& run, const 
 // nonlinear roll damping.
 void damping_values(input::TavikInp& inp, const Scales& s, int32_t P) {
   // An absolute damping has its place in the rigid-body ADD_DAMP only.
-  for (int32_t i = 7; i <= std::min(solver_dims.nmot, static_cast<int32_t>(inp.DAMPCOF.size())); ++i)
+  for (int32_t i = 7; i <= std::min(solver_dims.nmot, static_cast<int32_t>(inp.DAMPCOF.size()));
+       ++i)
     if (inp.DAMPCOF(i) > 1.0f)
       stop(P, "ERROR: DAMPCOF(" + std::to_string(i) +
-                  ") above 1 is an absolute damping, which a flexible mode cannot take; give a ratio of at most 1.");
+                  ") above 1 is an absolute damping, which a flexible mode cannot take; give a "
+                  "ratio of at most 1.");
   for (int32_t i = 1; i <= std::min(solver_dims.nmot, 6); ++i)
     if (inp.DAMPCOF(i) > 1.0f) {
       inp.ADD_DAMP(i, i) += inp.DAMPCOF(i);
@@ -263,14 +285,19 @@ void load_cuts(input::TavikInp& inp, const Scales& s, const LoadingFrame& f, int
 // rotation-rotation entries. A flexible mode (7 and up) scales as a
 // translation: its amplitude is a length.
 enum class MatrixKind { mass, damping, restoring };
-bool translation(int i) { return !input::is_rotation_mode(i); }
+bool translation(int i) {
+  return !input::is_rotation_mode(i);
+}
 float matrix_scale(MatrixKind kind, int i, int j, const Scales& s) {
   const bool ti = translation(i), tj = translation(j);
   const float n = ti && tj ? 3.0f : (!ti && !tj ? 5.0f : 4.0f);
   switch (kind) {
-    case MatrixKind::mass: return s.rho * std::pow(s.L, n);
-    case MatrixKind::damping: return s.rho * std::pow(s.L, n) * s.time();
-    case MatrixKind::restoring: return s.rho * s.g * std::pow(s.L, n - 1.0f);
+    case MatrixKind::mass:
+      return s.rho * std::pow(s.L, n);
+    case MatrixKind::damping:
+      return s.rho * std::pow(s.L, n) * s.time();
+    case MatrixKind::restoring:
+      return s.rho * s.g * std::pow(s.L, n - 1.0f);
   }
   return 1.0f;
 }
@@ -282,14 +309,19 @@ void scale_matrix6(float* m, int64_t ld, MatrixKind kind, const Scales& s) {
 // Step 20, without a mass file: the mass and mode data from the mode file,
 // the point-mass file or the input values; the matrices then go into solver
 // units (over DENSITY and, for the lengths already in solver units, L^3).
-MassFileResult mass_and_mode_data(input::TavikInp& inp, RunState& run, const Scales& s, const LoadingFrame& f) {
+MassFileResult mass_and_mode_data(input::TavikInp& inp, RunState& run, const Scales& s,
+                                  const LoadingFrame& f) {
   const int32_t P = run.units.listing;
   const int32_t ndof = solver_dims.nmot;
   if (!s.flexible) {
-    listing_line(P, "WARNING: THIS FEATURE IS NOT OFFICIALLY SUPPORTED BY TAVIK. IT IS SUGGESTED TO USE NERETH "
-                    "GENERATED MASS INPUT.");
-    listing_line(P, "WARNING: CURRENT IMPLEMENTATION IS ONLY VALID FOR A SHIP WITH TRIM ANGLE BUT NOR WITH ANY "
-                    "HEEL ANGLE");
+    listing_line(
+        P,
+        "WARNING: THIS FEATURE IS NOT OFFICIALLY SUPPORTED BY TAVIK. IT IS SUGGESTED TO USE NERETH "
+        "GENERATED MASS INPUT.");
+    listing_line(
+        P,
+        "WARNING: CURRENT IMPLEMENTATION IS ONLY VALID FOR A SHIP WITH TRIM ANGLE BUT NOR WITH ANY "
+        "HEEL ANGLE");
   }
   MassDataInput in;
   in.rigid = !s.flexible;
@@ -334,13 +366,15 @@ MassFileResult mass_and_mode_data(input::TavikInp& inp, RunState& run, const Sca
       for (int w = 0; w < 3; ++w)
         for (int32_t c = 1; c <= a[w]->extent(3); ++c)
           for (int32_t k = 1; k <= a[w]->extent(2); ++k)
-            for (int32_t l = 1; l <= a[w]->extent(1); ++l) (*a[w])(l, k, c) /= matrix_scale(kinds[w], l, k, s);
+            for (int32_t l = 1; l <= a[w]->extent(1); ++l)
+              (*a[w])(l, k, c) /= matrix_scale(kinds[w], l, k, s);
     }
   }
   MassFileResult r;
   r.body_mass = M(1, 1);
   r.XCG = d.XCG, r.YCG = d.YCG, r.ZCG = d.ZCG;
-  for (size_t k = 0; k < 6 && k < d.gyration_radii.size(); ++k) r.gyration_radii[k] = d.gyration_radii[k];
+  for (size_t k = 0; k < 6 && k < d.gyration_radii.size(); ++k)
+    r.gyration_radii[k] = d.gyration_radii[k];
   return r;
 }
 
@@ -349,7 +383,9 @@ MassFileResult mass_and_mode_data(input::TavikInp& inp, RunState& run, const Sca
 // body axes): otherwise its equations of motion have no solution.
 void free_body_inertia(const input::TavikInp& inp, int32_t P, float body_mass) {
   if (body_mass < 0.0f)
-    stop(P, "ERROR: The mass of a free body is negative (MASS, or the mass matrix of the mass file): mass =",
+    stop(P,
+         "ERROR: The mass of a free body is negative (MASS, or the mass matrix of the mass file): "
+         "mass =",
          body_mass * inp.DENSITY * inp.ALENGTH * inp.ALENGTH * inp.ALENGTH);
   const auto& M = solver_panel_arrays.mass_matrix;
   const char* radius[3] = {"RGYR_X", "RGYR_Y", "RGYR_Z"};
@@ -369,9 +405,10 @@ void check_restart_leaves_steps(const input::TavikInp& inp, const RunState& run)
   const int32_t last_step = step_count(inp.TSTEP, inp.TMAX);
   if (run.first_step < last_step) return;
   (void)rt::write_list(run.units.listing, "ERROR: Error detected in READ_RESTART:");
-  stop(run.units.listing, "The restart file " + std::string(rt::trim_right(run.restart_name)) + " holds step " +
-                              std::to_string(run.first_step) + ", and TMAX ends the run at step " +
-                              std::to_string(last_step) + ": give a TMAX beyond the restart time.");
+  stop(run.units.listing, "The restart file " + std::string(rt::trim_right(run.restart_name)) +
+                              " holds step " + std::to_string(run.first_step) +
+                              ", and TMAX ends the run at step " + std::to_string(last_step) +
+                              ": give a TMAX beyond the restart time.");
 }
 
 // What a restart state is written for, as the run input gives it (before
@@ -384,24 +421,29 @@ input::RunValues restart_run_values(const input::TavikInp& inp) {
   input::add_value(v, "TSTEP", value_text(inp.TSTEP));
   input::add_value(v, "MODE", value_text(inp.MODE));
   const int32_t nmodes = std::clamp(solver_dims.nmot, 0, static_cast<int32_t>(inp.MFFB.size()));
-  input::add_values(v, "MFFB", std::span<const int32_t>(inp.MFFB.data(), static_cast<size_t>(nmodes)));
+  input::add_values(v, "MFFB",
+                    std::span<const int32_t>(inp.MFFB.data(), static_cast<size_t>(nmodes)));
   input::add_value(v, "ALENGTH", value_text(inp.ALENGTH));
   const float depth = input::solver_input_scalars.SEA_DEPTH;
-  input::add_value(v, "SEA_DEPTH", value_text(depth > 0.0f ? depth : 0.0f));  // every depth <= 0 is deep water
+  input::add_value(v, "SEA_DEPTH",
+                   value_text(depth > 0.0f ? depth : 0.0f));  // every depth <= 0 is deep water
   input::add_value(v, "SPEEDX", value_text(inp.SPEEDX));
   input::add_value(v, "SPEEDY", value_text(inp.SPEEDY));
   input::add_value(v, "SPEEDR", value_text(inp.SPEEDR));
   input::add_value(v, "IWAVE_MODEL", value_text(inp.IWAVE_MODEL));
   input::add_value(v, "NOMEGA", value_text(inp.NOMEGA));
-  const size_t n = static_cast<size_t>(std::clamp(inp.NOMEGA, 0, static_cast<int32_t>(inp.PERIOD.size())));
+  const size_t n =
+      static_cast<size_t>(std::clamp(inp.NOMEGA, 0, static_cast<int32_t>(inp.PERIOD.size())));
   const std::pair<const char*, const rt::FArray<float, 1>*> components[] = {
       {"PERIOD", &inp.PERIOD}, {"AMPLTD", &inp.AMPLTD}, {"BETA", &inp.BETA}, {"PHASE", &inp.PHASE}};
   for (const auto& [name, a] : components)
-    input::add_values(v, name, std::span<const float>(a->data(), std::min(n, static_cast<size_t>(a->size()))));
+    input::add_values(
+        v, name, std::span<const float>(a->data(), std::min(n, static_cast<size_t>(a->size()))));
   input::add_value(v, "RAMP_LENGTH", value_text(inp.RAMP_LENGTH));
   if (given(inp.IWAVE_FILE)) {
     const std::string file(rt::trim_right(inp.IWAVE_FILE));
-    input::add_value(v, "IWAVE_FILE", file + " " + input::file_fingerprint(file).value_or("unreadable"));
+    input::add_value(v, "IWAVE_FILE",
+                     file + " " + input::file_fingerprint(file).value_or("unreadable"));
   }
   return v;
 }
@@ -428,28 +470,34 @@ void check_restart_record(const input::TavikInp& inp, RunState& run) {
     if (b.step == run.first_step) block = &b;
     steps += (steps.empty() ? "" : ", ") + std::to_string(b.step);
   }
-  if (blocks->size() > 1) steps = "s " + steps;
-  else steps = " " + steps;
+  if (blocks->size() > 1)
+    steps = "s " + steps;
+  else
+    steps = " " + steps;
   const std::string at = "step " + std::to_string(run.first_step);
   if (!block)
-    refuse_restart(P, "The restart file " + name + " holds " + at + ", but its record " + record +
-                          (blocks->empty() ? std::string(" holds no save") : " was written at step" + steps) +
-                          ": the restart file is not the one the record was written with (a restart file of "
-                          "another run?). Start the run afresh (ISTART = 0).");
+    refuse_restart(
+        P, "The restart file " + name + " holds " + at + ", but its record " + record +
+               (blocks->empty() ? std::string(" holds no save") : " was written at step" + steps) +
+               ": the restart file is not the one the record was written with (a restart file of "
+               "another run?). Start the run afresh (ISTART = 0).");
   if (!block->values)
-    refuse_restart(P, "The record " + record + " of the restart file " + name +
-                          " does not say what the restart file was written for (an earlier build wrote it). "
-                          "Start the run afresh (ISTART = 0).");
+    refuse_restart(
+        P, "The record " + record + " of the restart file " + name +
+               " does not say what the restart file was written for (an earlier build wrote it). "
+               "Start the run afresh (ISTART = 0).");
   const input::RunValue* saved = input::find_value(*block->values, input::restart_file_value);
   if (!saved || restart_file_fingerprint(run) != saved->value)
-    refuse_restart(P, "The restart file " + name + " at " + at + " is not the one its record " + record +
-                          " was written with (a restart file of another run, or a file changed since its save). "
-                          "Start the run afresh (ISTART = 0).");
+    refuse_restart(
+        P,
+        "The restart file " + name + " at " + at + " is not the one its record " + record +
+            " was written with (a restart file of another run, or a file changed since its save). "
+            "Start the run afresh (ISTART = 0).");
   if (const auto d = input::first_difference(*block->values, input::series_marks.run_values))
-    refuse_restart(P, "The restart file " + name + " at " + at + " was written by a run with " + d->member +
-                          " = " + d->recorded + "; this run has " + d->member + " = " + d->now +
-                          ". A restart continues the run that wrote the file: give its " + d->member +
-                          ", or start the run afresh (ISTART = 0).");
+    refuse_restart(P, "The restart file " + name + " at " + at + " was written by a run with " +
+                          d->member + " = " + d->recorded + "; this run has " + d->member + " = " +
+                          d->now + ". A restart continues the run that wrote the file: give its " +
+                          d->member + ", or start the run afresh (ISTART = 0).");
 }
 
 // Step 20: the mass data.
@@ -458,22 +506,27 @@ void mass_data(input::TavikInp& inp, RunState& run, const Scales& s, const Loadi
   // The roll-yaw product enters the matrix built from the input's mass and
   // radii only; a matrix read from a file keeps its own.
   if (inp.MOM_XZ != 0.0f) {
-    const char* source = inp.LOUTGLO              ? "the mass file (LOUTGLO = T)"
-                         : given(inp.FILE_MTX)    ? "the mode file (FILE_MTX)"
-                         : given(inp.FILE_MASS)   ? "the mass file (FILE_MASS)"
-                                                  : nullptr;
+    const char* source = inp.LOUTGLO            ? "the mass file (LOUTGLO = T)"
+                         : given(inp.FILE_MTX)  ? "the mode file (FILE_MTX)"
+                         : given(inp.FILE_MASS) ? "the mass file (FILE_MASS)"
+                                                : nullptr;
     if (source != nullptr)
-      listing_line(P, std::string("WARNING: The roll-yaw product of inertia (MOM_XZ) has no effect: the mass "
-                                  "matrix comes from ") +
-                          source + ".");
+      listing_line(
+          P,
+          std::string("WARNING: The roll-yaw product of inertia (MOM_XZ) has no effect: the mass "
+                      "matrix comes from ") +
+              source + ".");
   }
-  const MassFileResult r = inp.LOUTGLO ? mass_data_from_mass_file(inp, f, true, solver_panel_arrays.mass_matrix)
-                                       : mass_and_mode_data(inp, run, s, f);
+  const MassFileResult r =
+      inp.LOUTGLO ? mass_data_from_mass_file(inp, f, true, solver_panel_arrays.mass_matrix)
+                  : mass_and_mode_data(inp, run, s, f);
   interpreted_input.body_mass = r.body_mass;
   interpreted_input.gyration_radii = r.gyration_radii;
   inp.XCG = r.XCG, inp.YCG = r.YCG, inp.ZCG = r.ZCG;
   if (r.body_mass == 0.0f && run.free_motion_flag == 1)
-    stop(P, "ERROR: Zero mass matrix due to improperly specified parameters with mass file and loutglo");
+    stop(P,
+         "ERROR: Zero mass matrix due to improperly specified parameters with mass file and "
+         "loutglo");
   if (run.free_motion_flag == 1) free_body_inertia(inp, P, r.body_mass);
 }
 
@@ -492,7 +545,8 @@ void steering(input::TavikInp& inp, RunState& run, const Scales& s, const Loadin
   inp.TPOSLOG = t * std::max(inp.TPOSLOG, inp.TSTEP);
   inp.TDRIFT *= t;
   check_places(P, inp.IRUD, 100, "IRUD", "the rudder arrays");
-  move_points(std::max(inp.IRUD, 0), inp.RUD_XR, inp.RUD_YR, inp.RUD_ZR, L, f, &interpreted_input.rudder_points);
+  move_points(std::max(inp.IRUD, 0), inp.RUD_XR, inp.RUD_YR, inp.RUD_ZR, L, f,
+              &interpreted_input.rudder_points);
   for (int32_t r = 1; r <= inp.IRUD; ++r) {
     inp.RUD_AR(r) /= L * L;
     inp.RUD_K2(r) *= t;
@@ -518,7 +572,8 @@ void output_points(input::TavikInp& inp, RunState& run, const Scales& s, const L
   for (int32_t i = 1; i <= ndof && i <= inp.T_NATURAL.extent(1); ++i)
     if (std::fabs(inp.T_NATURAL(i)) > 1e-8f) interpreted_input.natural_period_option = 4;
   check_places(P, inp.NPROP, 6, "NPROP", "XPROP, YPROP, ZPROP");
-  move_points(inp.NPROP, inp.XPROP, inp.YPROP, inp.ZPROP, s.L, f, &interpreted_input.propeller_points);
+  move_points(inp.NPROP, inp.XPROP, inp.YPROP, inp.ZPROP, s.L, f,
+              &interpreted_input.propeller_points);
   if (inp.NPRESS < 1) {
     inp.FILEPRESS = rt::fixed("0", 200);
   } else if (inp.NPRESS > 1000) {
@@ -608,8 +663,8 @@ void final_conversions(input::TavikInp& inp, RunState& run, const Scales& s) {
     if (!angular_amplitude) inp.AMPLTD(i) /= L;  // forced-motion angles keep their value
     run.wave_k(i) *= L;
   }
-  for (float* u : {&inp.TSTEP, &inp.TMAX, &inp.TPRESCRIBE, &inp.TPRESCRIBE_START, &inp.TSLAMVIEW1, &inp.TSLAMVIEW2,
-                   &inp.TPROP})
+  for (float* u : {&inp.TSTEP, &inp.TMAX, &inp.TPRESCRIBE, &inp.TPRESCRIBE_START, &inp.TSLAMVIEW1,
+                   &inp.TSLAMVIEW2, &inp.TPROP})
     *u *= t;
   inp.UVRSLAM /= v;
   for (int32_t i = 1; i <= ndof && i <= inp.T_NATURAL.extent(1); ++i) inp.T_NATURAL(i) *= t;
@@ -689,7 +744,8 @@ void interpret(input::TavikInp& inp, RunState& run, bool flexible) {
   if (inp.ISTART != 0 && inp.ISTART != 1)
     stop(P, "ERROR: Invalid option for ISTART, ISTART = " + std::to_string(inp.ISTART));
   // Every step count divides by it.
-  if (!(inp.TSTEP > 0.0f)) stop(P, "ERROR: The time step TSTEP must be positive, TSTEP = ", inp.TSTEP);
+  if (!(inp.TSTEP > 0.0f))
+    stop(P, "ERROR: The time step TSTEP must be positive, TSTEP = ", inp.TSTEP);
   interpreted_input = InterpretedInput{};
   input::series_marks.run_values = restart_run_values(inp);
   Scales s;
@@ -699,48 +755,56 @@ void interpret(input::TavikInp& inp, RunState& run, bool flexible) {
   s.g = inp.GRAV;
   s.rho = inp.DENSITY;
   const LoadingFrame f = loading_frame(run);
-  run_control(inp, run, s);                          // 1 - 3
-  waves_and_run_length(inp, run, s);                 // 4 - 8
+  run_control(inp, run, s);                                 // 1 - 3
+  waves_and_run_length(inp, run, s);                        // 4 - 8
   animation_frame.anim_transform = make_anim_transform(f);  // 9
-  body_points(inp, s, f);                            // 10
-  open_restart_file(inp, run);                       // 11
+  body_points(inp, s, f);                                   // 10
+  open_restart_file(inp, run);                              // 11
   check_restart_record(inp, run);
   check_restart_leaves_steps(inp, run);
-  point_sets_and_auxiliary_forces(inp, run, s, f);   // 12 - 14
-  damping_values(inp, s, P);                         // 15, 16, 18
+  point_sets_and_auxiliary_forces(inp, run, s, f);  // 12 - 14
+  damping_values(inp, s, P);                        // 15, 16, 18
   run.nwp_first = steps_of(inp.TIMWP1, inp.TSTEP);  // 17
   run.nwp_step = steps_of(inp.WPSTEP, inp.TSTEP);
   interpreted_input.wave_profile_order = 3;
   run.time_filter_coef = 0.2f;
-  load_cuts(inp, s, f, run.units.listing);           // 19
-  mass_data(inp, run, s, f);                         // 20
-  steering(inp, run, s, f);                          // 21
-  output_points(inp, run, s, f);                     // 22 - 26
-  output_switches(inp, s);                           // 27
+  load_cuts(inp, s, f, run.units.listing);  // 19
+  mass_data(inp, run, s, f);                // 20
+  steering(inp, run, s, f);                 // 21
+  output_points(inp, run, s, f);            // 22 - 26
+  output_switches(inp, s);                  // 27
   final_conversions(inp, run, s);
-  slamming_and_waterline(inp, run, s);               // 28
-  if (flexible || input::solver_input_scalars.DEBUGLOG) geometry::write_debug_log("Input read successfully");  // 29
+  slamming_and_waterline(inp, run, s);  // 28
+  if (flexible || input::solver_input_scalars.DEBUGLOG)
+    geometry::write_debug_log("Input read successfully");  // 29
 }
 
 }  // namespace
 
 void stop_options_of_later_builds(const input::TavikInp& inp, int32_t unit) {
   const std::string r = "INSLV_NEW: ";
-  const int32_t last_mode = solver_dims.nmot == 6 ? 7 : solver_dims.nmot;  // 7 on a rigid body is the fixed body
-  if (inp.MODE < -1 || inp.MODE > last_mode) stop(unit, "ERROR: Invalid option for MODE, MODE = ", inp.MODE);
+  const int32_t last_mode =
+      solver_dims.nmot == 6 ? 7 : solver_dims.nmot;  // 7 on a rigid body is the fixed body
+  if (inp.MODE < -1 || inp.MODE > last_mode)
+    stop(unit, "ERROR: Invalid option for MODE, MODE = ", inp.MODE);
   // The wind-turbine program's records hold the six rigid-body modes; read
   // for another count of modes they would be misaligned.
   if (given(inp.FILEPMOT_ROTAVO) && solver_dims.nmot != 6)
-    stop(unit, "ERROR: The Rotavo prescribed motions (FILEPMOT_ROTAVO) need a rigid body of 6 modes; ndof =",
+    stop(unit,
+         "ERROR: The Rotavo prescribed motions (FILEPMOT_ROTAVO) need a rigid body of 6 modes; "
+         "ndof =",
          solver_dims.nmot);
   // The strip-theory derivatives thicken every section by a boundary layer
   // that grows with the Reynolds number, and differentiate along stations.
   if (inp.MANOEUVRE && !(inp.SPEEDX > 0.0f))
-    stop(unit, "ERROR: The manoeuvring derivatives (MANOEUVRE) need a forward speed SPEEDX > 0; SPEEDX =",
+    stop(unit,
+         "ERROR: The manoeuvring derivatives (MANOEUVRE) need a forward speed SPEEDX > 0; SPEEDX =",
          inp.SPEEDX);
   if (inp.MANOEUVRE && inp.NSTATION_MAN < 2)
-    stop(unit, "ERROR: The manoeuvring derivatives (MANOEUVRE) need at least two stations; NSTATION_MAN =",
-         inp.NSTATION_MAN);
+    stop(
+        unit,
+        "ERROR: The manoeuvring derivatives (MANOEUVRE) need at least two stations; NSTATION_MAN =",
+        inp.NSTATION_MAN);
 }
 
 void open_restart_file(const input::TavikInp& inp, RunState& run) {
@@ -755,19 +819,24 @@ void open_restart_file(const input::TavikInp& inp, RunState& run) {
     (void)rt::write_list(run.units.listing, "ERROR: Error detected in READ_RESTART:");
     stop(run.units.listing,
          "File " + name + ", record 1: " +
-             (!s.ok() ? (s.end_of_file() ? std::string("the file ends early") : s.message)
-                      : "it holds " + std::to_string(bytes.size()) + " bytes, the step number is 4"));
+             (!s.ok()
+                  ? (s.end_of_file() ? std::string("the file ends early") : s.message)
+                  : "it holds " + std::to_string(bytes.size()) + " bytes, the step number is 4"));
   }
   std::memcpy(&run.first_step, bytes.data(), sizeof(int32_t));
 }
 
-void INSLV_NEW(input::TavikInp& inp, RunState& run) { interpret(inp, run, false); }
+void INSLV_NEW(input::TavikInp& inp, RunState& run) {
+  interpret(inp, run, false);
+}
 
 // The flexible interpretation takes every length in units of ALENGTH, the
 // unit of the panel model and its journals, as the rigid one does: the
 // shape files and the mode file are in metres (a flexible mode's amplitude
 // a length, its shape a deflection per metre of amplitude) and go into
 // solver units at start-up.
-void INSLV(input::TavikInp& inp, RunState& run) { interpret(inp, run, true); }
+void INSLV(input::TavikInp& inp, RunState& run) {
+  interpret(inp, run, true);
+}
 
 }  // namespace tavik::solve

@@ -91,7 +91,8 @@ std::string write_run_time(float t) {
   // A duration that no text of days, hours, minutes and seconds holds.
   if (!(std::isfinite(t) && std::fabs(t) < 1.0e9f)) {
     (void)rt::write_list(6, "ERROR: Not able to write into file.");
-    (void)rt::write_list(6, "       write_run_time: the duration is not a number of seconds below 1E9.");
+    (void)rt::write_list(
+        6, "       write_run_time: the duration is not a number of seconds below 1E9.");
     support::error_stop();
   }
   int32_t rest = static_cast<int32_t>(t);

@@ -12,7 +12,6 @@
 
 #include "geometry/connectivity.hpp"
 #include "geometry/debug_log.hpp"
-#include "solve/state/drag_boxes.hpp"
 #include "geometry/dry_geometry.hpp"
 #include "geometry/hydrostatics.hpp"
 #include "geometry/panel_types.hpp"
@@ -56,6 +55,7 @@
 #include "solve/pressures/pressures_forces.hpp"
 #include "solve/stage_solves_and_pressures.hpp"
 #include "solve/state/array_sizing.hpp"
+#include "solve/state/drag_boxes.hpp"
 #include "solve/state/history_aging.hpp"
 #include "solve/state/panel_model.hpp"
 #include "solve/state/physical_bounds.hpp"
@@ -80,15 +80,18 @@ namespace {
 
 using geometry::debug_array_trace;
 
-
-bool given(const std::string& name) { return !rt::equal_padded(name, "0"); }
+bool given(const std::string& name) {
+  return !rt::equal_padded(name, "0");
+}
 
 [[noreturn]] void stop(int32_t unit, const std::string& line) {
   (void)rt::write_list(unit, line);
   support::error_stop();
 }
 
-const input::SolverInputScalars& scalars() { return input::solver_input_scalars; }
+const input::SolverInputScalars& scalars() {
+  return input::solver_input_scalars;
+}
 
 // A listing record that must reach the file.
 template <class... A>
@@ -120,8 +123,11 @@ void loop_trace(const RunState& run, std::string_view text) {
 // one, goes to unit 6.
 void path_length_check(int32_t n, const char* message) {
   if (input::check_path_length(n) == 0) return;
-  if (message) (void)rt::write_list(6, message);
-  else (void)rt::write_list(6, "ERROR: The path of the working directory and the file name exceed 259 characters.");
+  if (message)
+    (void)rt::write_list(6, message);
+  else
+    (void)rt::write_list(
+        6, "ERROR: The path of the working directory and the file name exceed 259 characters.");
   support::error_stop();
 }
 
@@ -144,7 +150,8 @@ void start_up(RunState& run) {
   if (rt::file_exists(run_name + ".inp")) path_length_check(L + 4, nullptr);
   std::string listing_name = run_name + ".LIS";
   support::NAMSTR("PUT", "OUTNAME", listing_name);
-  if (rt::file_exists(run_name + ".LIS")) path_length_check(L + 8, "ERROR: Too long file name of .LIS.bak");
+  if (rt::file_exists(run_name + ".LIS"))
+    path_length_check(L + 8, "ERROR: Too long file name of .LIS.bak");
 
   support::ProgramIdentity pid;
   pid.PROGRAM = run.identity.name;
@@ -184,11 +191,13 @@ void start_up(RunState& run) {
   if (ierr != 0) {
     std::string reason(72, ' ');
     support::IOSTXT(ierr, reason);
-    support::stop_result_failure(run.units.listing, "ERROR: Unable to open log_nml file.", "start_up",
-                                 run_name + ".log_nml", rt::IoStatus::error(ierr, std::string(rt::trim(reason))));
+    support::stop_result_failure(run.units.listing, "ERROR: Unable to open log_nml file.",
+                                 "start_up", run_name + ".log_nml",
+                                 rt::IoStatus::error(ierr, std::string(rt::trim(reason))));
   }
 
-  for (auto* a : {&run.wave_omega, &run.wave_omega_e, &run.wave_k, &run.wave_ampltd0}) a->allocate(1000);
+  for (auto* a : {&run.wave_omega, &run.wave_omega_e, &run.wave_k, &run.wave_ampltd0})
+    a->allocate(1000);
 }
 
 // ---- phase 2 ---------------------------------------------------------------
@@ -196,7 +205,8 @@ void start_up(RunState& run) {
 void read_input(RunState& run) {
   input::TavikInp& inp = *run.inp;
   inp.ANIMTYPE = rt::fixed(run.animation_type, 3);
-  input::read_input_solve(run.units.input, run.units.debug, inp, run.mass_properties, run.morison_lt_only);
+  input::read_input_solve(run.units.input, run.units.debug, inp, run.mass_properties,
+                          run.morison_lt_only);
   run.animation_type = inp.ANIMTYPE;
   waves::select_wave_model(run.iwave_rec, inp.IWAVE_MODEL);
   // The start time of the wind-turbine program's simulation, for its wave
@@ -213,8 +223,8 @@ void read_input(RunState& run) {
 void cut_wave_components(RunState& run) {
   input::TavikInp& inp = *run.inp;
   if (inp.NOMEGA < 1) return;
-  for (auto* a : {&inp.PERIOD, &inp.BETA, &inp.AMPLTD, &inp.PHASE, &run.wave_omega, &run.wave_omega_e,
-                  &run.wave_k, &run.wave_ampltd0})
+  for (auto* a : {&inp.PERIOD, &inp.BETA, &inp.AMPLTD, &inp.PHASE, &run.wave_omega,
+                  &run.wave_omega_e, &run.wave_k, &run.wave_ampltd0})
     input::shrink_real_array(*a, inp.NOMEGA);
 }
 
@@ -236,8 +246,8 @@ void frequency_to_time_run(RunState& run) {
   f2t::F2T_DRIVER(f2t::F2tUnits{}, inp, run.iwave_rec, run.rotavo_start_time);
   if (scalars().MORISONNODELTONLY) {
     f2t::dealloc_f2t(6);
-    for (auto* a : {&inp.PERIOD, &inp.BETA, &inp.AMPLTD, &inp.PHASE, &run.wave_omega, &run.wave_omega_e,
-                    &run.wave_k, &run.wave_ampltd0})
+    for (auto* a : {&inp.PERIOD, &inp.BETA, &inp.AMPLTD, &inp.PHASE, &run.wave_omega,
+                    &run.wave_omega_e, &run.wave_k, &run.wave_ampltd0})
       a->deallocate();
     if (inp.MOR_TOPSEL != 0) free_morison_model();
   } else if (inp.MOR_TOPSEL != 0) {
@@ -262,11 +272,12 @@ void morison_only_run(RunState& run) {
   open_debug_log(run);
   listing(run, std::string(48, '*'));
   listing(run, "COMPUTE MORISON LOADS");
-  const bool wave_file = given(inp.IWAVE_FILE) || given(inp.IWAVELEV_FILE) || given(inp.IROTAVOSEA_FILE) ||
-                         given(inp.IWAVELEVVREM_FILE);
+  const bool wave_file = given(inp.IWAVE_FILE) || given(inp.IWAVELEV_FILE) ||
+                         given(inp.IROTAVOSEA_FILE) || given(inp.IWAVELEVVREM_FILE);
   if (!wave_file && inp.NOMEGA >= 1)
-    waves::init_wave_components({inp.NOMEGA, inp.MODE, inp.ALENGTH, inp.GRAV, inp.SPEEDX}, inp.BETA, inp.PHASE,
-                                inp.PERIOD, run.wave_omega_e, run.wave_omega, inp.AMPLTD, run.wave_k);
+    waves::init_wave_components({inp.NOMEGA, inp.MODE, inp.ALENGTH, inp.GRAV, inp.SPEEDX}, inp.BETA,
+                                inp.PHASE, inp.PERIOD, run.wave_omega_e, run.wave_omega, inp.AMPLTD,
+                                run.wave_k);
   if (inp.NOMEGA >= 1 || wave_file) {
     bool read = true;
     if (scalars().IF2T >= 1) {
@@ -283,7 +294,8 @@ void morison_only_run(RunState& run) {
     }
   }
   run_morison_only(run);
-  if (!rt::close_unit(run.units.debug, true).ok()) stop(out, "ERROR: Not able to delete debug.log.");
+  if (!rt::close_unit(run.units.debug, true).ok())
+    stop(out, "ERROR: Not able to delete debug.log.");
   closing_sweep(run);
   support::write_finished_success(out, "Morison loads FINISHED: SUCCESS");
   support::exit_program(0);
@@ -323,7 +335,8 @@ void open_debug_log(RunState& run) {
   rt::OpenSpec open_spec;
   open_spec.file = run.debug_log_name;
   open_spec.status = rt::FileStatus::Replace;
-  if (!rt::open_unit(run.units.debug, open_spec).ok()) stop(run.units.listing, "ERROR: Unable to debug.log file.");
+  if (!rt::open_unit(run.units.debug, open_spec).ok())
+    stop(run.units.listing, "ERROR: Unable to debug.log file.");
   (void)rt::write_list(run.units.debug, "Input number of threads", scalars().NTHRDS);
   (void)rt::write_list(run.units.debug, "OMP THREADS number", run.omp_threads);
   (void)rt::write_list(run.units.debug, "MKL thread number", run.blas_threads);
@@ -336,8 +349,9 @@ void read_sheet_grids(RunState& run) {
     input::OPEN_INPUT_FILES(run.units.listing, run.units.sheet, inp.FILE_SSG, "formatted");
     geometry::read_sheet_file(options, run.units.sheet, run.sheet_model, panel_arrays);
   } else {
-    geometry::open_read_sheet_file(options, run.units.sheet, std::string(rt::trim_right(inp.FILE_SSG)),
-                                   std::string(rt::trim_right(inp.FILE_FS)), run.sheet_model, panel_arrays);
+    geometry::open_read_sheet_file(
+        options, run.units.sheet, std::string(rt::trim_right(inp.FILE_SSG)),
+        std::string(rt::trim_right(inp.FILE_FS)), run.sheet_model, panel_arrays);
   }
   geometry::report_sheet_file_status(run.units.listing, run.sheet_model);
   run.nsheet = run.sheet_model.nsheet;
@@ -347,7 +361,8 @@ void read_sheet_grids(RunState& run) {
 void check_panel_types(RunState& run) {
   const geometry::PanelTypeCounts c = geometry::count_grid_sizes(run.nsheet, panel_arrays);
   const SOLVER_DIMS& d = solver_dims;
-  const geometry::PanelTypeCounts sized{d.nbodpan, d.nbodtot, d.nkp2pan, d.nkp2tot, d.nfspan, d.nfstot};
+  const geometry::PanelTypeCounts sized{d.nbodpan, d.nbodtot, d.nkp2pan,
+                                        d.nkp2tot, d.nfspan,  d.nfstot};
   if (!(c == sized)) {
     (void)rt::write_list(run.units.listing, "ERROR: Error in computation of panel types");
     (void)rt::write_list(run.units.listing, "or input error");
@@ -448,8 +463,8 @@ void output_file_counts(RunState& run) {
 
 void print_particulars(RunState& run, int32_t unit) {
   const input::TavikInp& inp = *run.inp;
-  geometry::print_grid_info(unit, run.sheet_model.title, run.nsheet, panel_arrays.NP1, panel_arrays.NP2,
-                            panel_arrays.NP, panel_arrays.KP, panel_arrays.MP);
+  geometry::print_grid_info(unit, run.sheet_model.title, run.nsheet, panel_arrays.NP1,
+                            panel_arrays.NP2, panel_arrays.NP, panel_arrays.KP, panel_arrays.MP);
   const SolverPanelArrays& s = solver_panel_arrays;
   const float L = inp.ALENGTH;
   geometry::MassDataReport d;
@@ -471,9 +486,9 @@ void print_particulars(RunState& run, int32_t unit) {
   d.mass_matrix = &s.mass_matrix;
   d.A = &s.gravity_matrix;
   d.H = &s.restoring_matrix;
-  d.lc = geometry::LoadingCondition{run.sheet_model.DX,   run.sheet_model.DY,   run.sheet_model.DZ,
-                                    run.sheet_model.HEEL, run.sheet_model.TRIM, run.sheet_model.ROTZ,
-                                    run.sheet_model.ROTATE_FIRST};
+  d.lc = geometry::LoadingCondition{
+      run.sheet_model.DX,   run.sheet_model.DY,   run.sheet_model.DZ,          run.sheet_model.HEEL,
+      run.sheet_model.TRIM, run.sheet_model.ROTZ, run.sheet_model.ROTATE_FIRST};
   d.xwl_max = run.sheet_model.xwl_max, d.xwl_min = run.sheet_model.xwl_min;
   d.ADD_REST = &inp.ADD_REST;
   d.morison = &morison_data.mor_stiffness;  // zero without a Morison model
@@ -492,7 +507,8 @@ void build_morison_model(RunState& run) {
   if (run.morison_lt_only == 1)
     init_morison_model_f2t(run.units.listing, run.units.morison, p, inp.ALENGTH, inp);
   else
-    init_morison_model(run.units.listing, run.units.morison, p, inp.GRAV, inp.DENSITY, inp.ALENGTH, inp);
+    init_morison_model(run.units.listing, run.units.morison, p, inp.GRAV, inp.DENSITY, inp.ALENGTH,
+                       inp);
 }
 
 void set_up(RunState& run) {
@@ -504,11 +520,13 @@ void set_up(RunState& run) {
   // 3, 4: the namelist log is complete; its unit becomes debug.log
   support::close_output(run.units.debug, out, "TAVIK_SOLVE");
   open_debug_log(run);
-  SetArrayDim(SizingUnits{out, run.units.sheet, run.units.dry_geometry, run.units.mode_file}, "solve", inp);
+  SetArrayDim(SizingUnits{out, run.units.sheet, run.units.dry_geometry, run.units.mode_file},
+              "solve", inp);
   // 5 - 8
   read_sheet_grids(run);
-  geometry::FIND_CONNECTIVITY(out, solver_dims.isym, run.nsheet, panel_arrays.indom, panel_arrays.NP1,
-                              panel_arrays.NP2, panel_arrays.KP, panel_arrays.panel_corners);
+  geometry::FIND_CONNECTIVITY(out, solver_dims.isym, run.nsheet, panel_arrays.indom,
+                              panel_arrays.NP1, panel_arrays.NP2, panel_arrays.KP,
+                              panel_arrays.panel_corners);
   run.ntot_asym = solver_dims.isym != 0 ? run.ntot : 1;
   check_panel_types(run);
   if (inp.MOR_TOPSEL != 0) build_morison_model(run);
@@ -518,11 +536,14 @@ void set_up(RunState& run) {
       inp.ALENGTH, scalars().SEA_DEPTH, inp.INFINVS, solver_dims.isym, inp.FILE_SSG, inp.FILE_FS);
   // 9, 10
   stop_options_of_later_builds(inp, out);
-  if (solver_dims.nmot < 7) INSLV_NEW(inp, run);
-  else INSLV(inp, run);
+  if (solver_dims.nmot < 7)
+    INSLV_NEW(inp, run);
+  else
+    INSLV(inp, run);
   // 11 - 16
   run.nstep = step_count(inp.TSTEP, inp.TMAX);
-  geometry::SSG2GEO(solver_dims.nmot, solver_dims.isym, run.nsheet, panel_arrays, run.panel_counts, run.waterline);
+  geometry::SSG2GEO(solver_dims.nmot, solver_dims.isym, run.nsheet, panel_arrays, run.panel_counts,
+                    run.waterline);
   solver_dims.npan_dry = 0;
   run.nsheet_out = 2 * run.nsheet;
   check_geometry_symmetry(run);
@@ -539,9 +560,10 @@ void set_up(RunState& run) {
     offbody_dims.NOFFUDF = inp.NOFFUDF;
     offbody_dims.INFWADD = inp.INFWADD;
     if ((inp.NOFFUDF >= 1 || inp.INFWADD == 1) && std::abs(inp.IWAVE_MODEL) == 10) {
-      for (const char* line : {"ERROR: Offbody point calculation and", "       wave added resistance calculation are",
-                               "       not supported if FFT method is used ", "       for wave kinematics.",
-                               "       Set iwave_model=3 "})
+      for (const char* line :
+           {"ERROR: Offbody point calculation and", "       wave added resistance calculation are",
+            "       not supported if FFT method is used ", "       for wave kinematics.",
+            "       Set iwave_model=3 "})
         (void)rt::write_list(out, line);
       support::error_stop();
     }
@@ -550,8 +572,8 @@ void set_up(RunState& run) {
   if (std::max({inp.NLOAD1, inp.NLOAD2, inp.NLOAD3}) >= 1) OPEN_LOAD_FILES(inp, run);
   rcij_trace("rcij from *****    ");
   // 21, 22
-  if (inp.NOMEGA >= 1 || given(inp.IWAVE_FILE) || given(inp.IWAVELEV_FILE) || given(inp.IROTAVOSEA_FILE) ||
-      given(inp.IWAVELEVVREM_FILE) || inp.IWAVE_MODEL != 0) {
+  if (inp.NOMEGA >= 1 || given(inp.IWAVE_FILE) || given(inp.IWAVELEV_FILE) ||
+      given(inp.IROTAVOSEA_FILE) || given(inp.IWAVELEVVREM_FILE) || inp.IWAVE_MODEL != 0) {
     geometry::write_debug_log("Enter get_waves...");
     waves::GET_WAVES(inp, run);
     geometry::write_debug_log("Exit get_waves...");
@@ -559,15 +581,16 @@ void set_up(RunState& run) {
     for (int32_t i = 1; i <= inp.NOMEGA; ++i) run.wave_ampltd0(i) = inp.AMPLTD(i);
   }
   geometry::write_debug_log("Exit get_waves...");
-  if (given(inp.FILE_FAUX) || given(inp.FILE_FAUX_VREM) || given(inp.FILE_FAUX_ROTAVO)) WRITE_POINT_PANELS(inp, run);
+  if (given(inp.FILE_FAUX) || given(inp.FILE_FAUX_VREM) || given(inp.FILE_FAUX_ROTAVO))
+    WRITE_POINT_PANELS(inp, run);
   write_library_point_panels(inp, run);
   // 23, 24
   geometry::write_debug_log("Enter STATIC...");
   rcij_trace("rcij from Inslv    ");
   run.particulars = geometry::STATIC(solver_dims.isym, run.nsheet, panel_arrays);
   // The depth and the draft in the run's length unit, the reference length.
-  geometry::check_sea_depth(run.units.listing, input::solver_input_scalars.SEA_DEPTH, run.particulars.draft,
-                            inp.ALENGTH);
+  geometry::check_sea_depth(run.units.listing, input::solver_input_scalars.SEA_DEPTH,
+                            run.particulars.draft, inp.ALENGTH);
   geometry::write_debug_log("Enter RESTOR...");
   rcij_trace("rcij from Inslv    ");
   RESTOR(inp, run);
@@ -587,8 +610,10 @@ void set_up(RunState& run) {
   if (run.has_free_surface) {
     geometry::write_debug_log("Enter SETFSC...");
     rcij_trace("rcij from *****    ");
-    if (inp.SPLINES) SETFSC(inp, run);
-    else SETFSC_BAND(inp, run);
+    if (inp.SPLINES)
+      SETFSC(inp, run);
+    else
+      SETFSC_BAND(inp, run);
     check_time_step_limit(inp, run);
   }
   // 29 - 31
@@ -625,7 +650,8 @@ void inertia_force(RunState& run, int32_t level) {
   const int32_t n = solver_dims.nmot;
   for (int32_t i = 1; i <= n; ++i) {
     float v = 0.0f;
-    for (int32_t j = 1; j <= n; ++j) v += (s.mass_matrix(i, j) + s.mode_force_a(i, j)) * s.SACC(level, j);
+    for (int32_t j = 1; j <= n; ++j)
+      v += (s.mass_matrix(i, j) + s.mode_force_a(i, j)) * s.SACC(level, j);
     s.inertia_force(i) = v - s.FTOT(i);
   }
   const auto E = [&](int i, int k) { return run.EUL[static_cast<size_t>((i - 1) + 3 * (k - 1))]; };
@@ -644,15 +670,16 @@ void inertia_force(RunState& run, int32_t level) {
 // the step, for the output.
 void fft_point_elevations(const input::TavikInp& inp, RunState& run) {
   if (!run.iwave_rec.model->synthesised_sea()) return;
-  waves::fft_wave_elev_at_points(run.time, inp.ISMOOTH, run.ramp_time, inp.NWEL, inp.NREL, run.iwave_rec,
-                                 run.point_wave_elevations);
+  waves::fft_wave_elev_at_points(run.time, inp.ISMOOTH, run.ramp_time, inp.NWEL, inp.NREL,
+                                 run.iwave_rec, run.point_wave_elevations);
 }
 
 void initial_state(RunState& run) {
   input::TavikInp& inp = *run.inp;
   // The FFT wave's point histories, in a restarted run as well.
   if (run.iwave_rec.model->synthesised_sea())
-    waves::fft_wave_locate_points(inp.NWEL, inp.XWEL, inp.YWEL, inp.NREL, inp.XREL, inp.YREL, inp.ZREL);
+    waves::fft_wave_locate_points(inp.NWEL, inp.XWEL, inp.YWEL, inp.NREL, inp.XREL, inp.YREL,
+                                  inp.ZREL);
   if (inp.ISTART != 0) {
     READ_RESTART(inp, run);
     check_restart_record_found(run);
@@ -663,8 +690,10 @@ void initial_state(RunState& run) {
     run.first_step = first_step_rule(inp);
     geometry::write_debug_log("Enter WVPR...");
     rcij_trace("rcij from *****    ");
-    if (inp.SPLINES) WVPR(inp, run, 1);
-    else WVPR_DENSE(inp, run, 1);
+    if (inp.SPLINES)
+      WVPR(inp, run, 1);
+    else
+      WVPR_DENSE(inp, run, 1);
     if (offbody_dims.nout > 0) {
       geometry::write_debug_log("Enter WVPROFF...");
       WVPROFF(inp, run, 1);
@@ -708,8 +737,10 @@ bool prescribed_motions(const input::TavikInp& inp) {
 void step_start(RunState& run) {
   const input::TavikInp& inp = *run.inp;
   run.time = static_cast<float>(run.mstep) * inp.TSTEP;
-  if (run.mstep % 90 == 0) (void)rt::write_fmt(run.units.listing, "(I8)", run.mstep);
-  else if (run.mstep % 10 == 0) (void)rt::write_text_partial(run.units.listing, rt::format("(I8)", run.mstep));
+  if (run.mstep % 90 == 0)
+    (void)rt::write_fmt(run.units.listing, "(I8)", run.mstep);
+  else if (run.mstep % 10 == 0)
+    (void)rt::write_text_partial(run.units.listing, rt::format("(I8)", run.mstep));
   run.filter_step_flag = inp.KFILTER != 0 && run.mstep % inp.KFILTER == 0 ? 1 : 0;
   run.step_start_flag = 1;
   if (run.free_motion_flag == 0) {
@@ -717,8 +748,9 @@ void step_start(RunState& run) {
   } else if (run.mstep <= 4) {
     run.npass = 4;
   } else if (prescribed_motions(inp)) {
-    const bool window = run.time <= inp.TPRESCRIBE ||
-                        (run.time >= inp.TPRESCRIBE_START && std::fabs(run.time - inp.TPRESCRIBE) <= 1e-5f);
+    const bool window =
+        run.time <= inp.TPRESCRIBE ||
+        (run.time >= inp.TPRESCRIBE_START && std::fabs(run.time - inp.TPRESCRIBE) <= 1e-5f);
     run.npass = inp.IMSTEP == 0 && window ? 1 : 2;
   } else {
     run.npass = 2;
@@ -740,7 +772,9 @@ void motion_trace(RunState& run) {
                                    std::pair{"SACC    ", &s.SACC}}) {
       float v[6];
       for (int j = 1; j <= 6; ++j) v[j - 1] = (*h)(L, j) * (j <= 3 ? inp.ALENGTH : 1.0f);
-      if (!rt::write_fmt(geometry::debug_log_unit, "(A8,F14.6,6E14.6)", label, t, std::span<const float>(v, 6)).ok())
+      if (!rt::write_fmt(geometry::debug_log_unit, "(A8,F14.6,6E14.6)", label, t,
+                         std::span<const float>(v, 6))
+               .ok())
         geometry::debug_log_write_failed();
     }
   }
@@ -785,7 +819,8 @@ void pass_opening(RunState& run) {
     const float r = inp.ISMOOTH == 1 && run.time < run.ramp_time
                         ? (1.0f - std::cos(3.1415925f * run.time / run.ramp_time)) / 2.0f
                         : 1.0f;
-    inp.AMPLTD(i) = inp.ISMOOTH == 1 && run.time < run.ramp_time ? r * run.wave_ampltd0(i) : run.wave_ampltd0(i);
+    inp.AMPLTD(i) = inp.ISMOOTH == 1 && run.time < run.ramp_time ? r * run.wave_ampltd0(i)
+                                                                 : run.wave_ampltd0(i);
   }
   if (offbody_dims.nout >= 1) {
     offbody_arrays.outpt_velocity.fill(0.0f);
@@ -797,7 +832,8 @@ void pass_opening(RunState& run) {
   // Vrem and turbine motions inside their window carry the transfer rule of
   // ITRANSFORM: their rotation is built by that rule too.
   const bool file_rotation = given(inp.FILEPMOT_VREM) || given(inp.FILEPMOT_ROTAVO);
-  if (file_rotation && inp.TPRESCRIBE_START <= run.time && run.time <= inp.TPRESCRIBE && run.mstep > 5)
+  if (file_rotation && inp.TPRESCRIBE_START <= run.time && run.time <= inp.TPRESCRIBE &&
+      run.mstep > 5)
     SETEUL2(inp, run, 4);
   else
     SETEUL(inp, run, 4);
@@ -830,8 +866,10 @@ void solves_and_pressures_in_turn(RunState& run) {
   }
   if (offbody_dims.nout >= 1) {
     loop_trace(run, "Enter WVPR...");
-    if (inp.SPLINES) WVPR(inp, run, 2);
-    else WVPR_DENSE(inp, run, 2);
+    if (inp.SPLINES)
+      WVPR(inp, run, 2);
+    else
+      WVPR_DENSE(inp, run, 2);
     loop_trace(run, "Enter WVPROFF...");
     WVPROFF(inp, run, 2);
     loop_trace(run, "Enter PRESSURES...");
@@ -855,7 +893,8 @@ void pass_physics(RunState& run) {
   for (int32_t s = 1; s <= run.nsheet; ++s)
     if (panel_arrays.KP(s) == 3) free_surface = true;
   // Nothing between the solves and the pressure step of the stage.
-  const bool solves_then_pressures = solver_dims.isym == 1 && offbody_dims.noff < 1 && offbody_dims.nout < 1;
+  const bool solves_then_pressures =
+      solver_dims.isym == 1 && offbody_dims.noff < 1 && offbody_dims.nout < 1;
   const StageTraces traces{[&] { loop_trace(run, "Enter DYNFSC..."); },
                            [&] {
                              loop_trace(run, "Enter BODYBC...");
@@ -869,7 +908,8 @@ void pass_physics(RunState& run) {
   // The conditions, the solves and the pressure step in one region where
   // they fit (it clears the pass's accumulators of the pressure step too),
   // else call after call.
-  const bool one_region = free_surface && solves_then_pressures && whole_stage_in_one_region(inp, run, 2, traces);
+  const bool one_region =
+      free_surface && solves_then_pressures && whole_stage_in_one_region(inp, run, 2, traces);
   if (!one_region) {
     clear_pass_accumulators();
     if (free_surface) free_surface_conditions(inp, run, traces.dynamic);
@@ -966,13 +1006,14 @@ void closing_sweep(RunState& run) {
 // binary file holds every frame the head announces; otherwise it stays
 // beside a WARNING (as does a removal that fails).
 void convert_animation_files(RunState& run) {
-  const char* text_files[7] = {"totwave.vec", "incwave.vec", "radwave.vec", "totpres.scl",
+  const char* text_files[7] = {"totwave.vec", "incwave.vec", "radwave.vec",  "totpres.scl",
                                "fkrpres.scl", "radpres.scl", "velnormal.scl"};
   for (int k = 0; k < 7; ++k) {
     int32_t& unit = output_file_units.animation[static_cast<size_t>(k)];
     if (unit != 0 && rt::is_open(unit))
       if (const rt::IoStatus st = rt::close_unit(unit); !st.ok())
-        support::stop_result_failure(run.units.listing, std::string("ERROR: Not able to close file: ") + text_files[k],
+        support::stop_result_failure(run.units.listing,
+                                     std::string("ERROR: Not able to close file: ") + text_files[k],
                                      "convert_animation_files", text_files[k], st);
     unit = 0;
     if (!rt::file_exists(text_files[k])) continue;
@@ -984,8 +1025,8 @@ void convert_animation_files(RunState& run) {
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(binary, ec);
     if (ec || size != expected)
-      listing(run, std::string("WARNING: Not able to convert ") + text_files[k] + " into " + binary +
-                       " (see convert.log); the text file is kept.");
+      listing(run, std::string("WARNING: Not able to convert ") + text_files[k] + " into " +
+                       binary + " (see convert.log); the text file is kept.");
     else if (!support::delete_file(text_files[k]))
       listing(run, std::string("WARNING: Unable to delete file: ") + text_files[k]);
   }
@@ -1003,8 +1044,10 @@ void end_of_run(RunState& run) {
   write_constant_memory_flow(inp, run);
   side_wave_profiles(inp, run);
   SAVE(inp, run, run.nstep);
-  if (!rt::write_fmt(run.units.listing, "(//,9X,A,/)", "Successful Completion.").ok()) support::error_stop();
-  if (inp.NLOAD1 + inp.NLOAD2 + inp.NLOAD3 > 0 && given(inp.FILEWP) && given(inp.FILLD)) vtf_global_loads(inp, run);
+  if (!rt::write_fmt(run.units.listing, "(//,9X,A,/)", "Successful Completion.").ok())
+    support::error_stop();
+  if (inp.NLOAD1 + inp.NLOAD2 + inp.NLOAD3 > 0 && given(inp.FILEWP) && given(inp.FILLD))
+    vtf_global_loads(inp, run);
   if (given(inp.FILEWP) && run.animation_type == "vtf") vtf_close(run.units.listing);
   if (inp.USE_DLL) free_force_dll(run.units.listing, inp.NPOSDLL);
   if (inp.MOR_TOPSEL != 0) free_morison_model();
@@ -1014,8 +1057,8 @@ void end_of_run(RunState& run) {
   OFFBODY_ARRAYS& o = offbody_arrays;
   for (auto* a : {&s.neighbour_data_b, &s.neighbour_data_c}) a->deallocate();
   s.neighbour_index.deallocate();
-  for (auto* a : {&m.A, &m.AA, &m.rmat, &m.rmata, &o.offbody_infl1, &o.offbody_infl2, &o.offbody_infl1_asym,
-                  &o.offbody_infl2_asym, &o.outpt_velocity})
+  for (auto* a : {&m.A, &m.AA, &m.rmat, &m.rmata, &o.offbody_infl1, &o.offbody_infl2,
+                  &o.offbody_infl1_asym, &o.offbody_infl2_asym, &o.outpt_velocity})
     a->deallocate();
   o.outpt_pressure.deallocate();
   geometry::write_debug_log("releasepancon");
@@ -1023,12 +1066,13 @@ void end_of_run(RunState& run) {
   release_sparse_handles();
   for (auto* a : {&m.fsc_rowindex, &m.fsc_columns}) a->deallocate();
   for (auto* a : {&m.fsc_values_kin, &m.fsc_values_full, &m.fsc_values_half}) a->deallocate();
-  for (auto* a : {&run.wave_omega_e, &run.wave_omega, &inp.AMPLTD, &inp.BETA, &inp.PERIOD, &inp.PHASE,
-                  &run.wave_k, &run.wave_ampltd0})
+  for (auto* a : {&run.wave_omega_e, &run.wave_omega, &inp.AMPLTD, &inp.BETA, &inp.PERIOD,
+                  &inp.PHASE, &run.wave_k, &run.wave_ampltd0})
     a->deallocate();
   if (run.animation_type == "byu") convert_animation_files(run);
   timeinfo_stop();
-  if (!rt::close_unit(run.units.debug, true).ok()) stop(run.units.listing, "ERROR: Not able to delete debug.log.");
+  if (!rt::close_unit(run.units.debug, true).ok())
+    stop(run.units.listing, "ERROR: Not able to delete debug.log.");
   closing_sweep(run);
   support::write_finished_success(run.units.listing);
   run.point_wave_elevations.deallocate();
@@ -1147,8 +1191,8 @@ void write_constant_memory_flow(const input::TavikInp& inp, RunState& run) {
     return;
   }
   const float n = static_cast<float>(run.cmf_count);
-  for (auto* a : {&o.cmf_potential, &o.cmf_normal_velocity, &o.cmf_potential_coef, &o.cmf_normal_velocity_coef,
-                  &o.cmf_fs_wave, &o.cmf_fs_wave_coef})
+  for (auto* a : {&o.cmf_potential, &o.cmf_normal_velocity, &o.cmf_potential_coef,
+                  &o.cmf_normal_velocity_coef, &o.cmf_fs_wave, &o.cmf_fs_wave_coef})
     for (float& v : *a) v /= n;
   for (float& v : o.cmf_flow_vector) v /= n;
   listing(run, "");
@@ -1156,12 +1200,14 @@ void write_constant_memory_flow(const input::TavikInp& inp, RunState& run) {
   listing(run, "");
   const int32_t u = run.units.cmf;
   const size_t nt = static_cast<size_t>(run.ntot);
-  for (auto* a : {&o.cmf_potential, &o.cmf_normal_velocity, &o.cmf_potential_coef, &o.cmf_normal_velocity_coef,
-                  &o.cmf_fs_wave, &o.cmf_fs_wave_coef})
+  for (auto* a : {&o.cmf_potential, &o.cmf_normal_velocity, &o.cmf_potential_coef,
+                  &o.cmf_normal_velocity_coef, &o.cmf_fs_wave, &o.cmf_fs_wave_coef})
     if (const rt::IoStatus st = rt::write_list(u, std::span<const float>(a->data(), nt)); !st.ok())
       support::stop_result_failure(run.units.listing, "ERROR: Not able to write into file: " + name,
                                    "write_constant_memory_flow", name, st);
-  if (const rt::IoStatus st = rt::write_list(u, std::span<const float>(o.cmf_flow_vector.data(), 3 * nt)); !st.ok())
+  if (const rt::IoStatus st =
+          rt::write_list(u, std::span<const float>(o.cmf_flow_vector.data(), 3 * nt));
+      !st.ok())
     support::stop_result_failure(run.units.listing, "ERROR: Not able to write into file: " + name,
                                  "write_constant_memory_flow", name, st);
 }

@@ -6,7 +6,6 @@
 #include <new>
 #include <vector>
 
-#include "support/transforms/transforms.hpp"
 #include "input/input_checks.hpp"
 #include "input/input_files.hpp"
 #include "input/program_inputs.hpp"
@@ -24,6 +23,7 @@
 #include "support/results/run_files.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/file_open.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::stru {
 

@@ -551,10 +551,9 @@ bool read_history_record(float& t) {
 // ends first.
 bool pick_history_record(float T) {
   PressureHistoryState& H = pressure_history_state;
-  const support::NearestRecordSteps steps{[&] { H.picked = H.current; },
-                                          [&] { std::swap(H.picked, H.current); },
-                                          [&] { return read_history_record(H.current_time); },
-                                          [&] { return H.current_time; }};
+  const support::NearestRecordSteps steps{
+      [&] { H.picked = H.current; }, [&] { std::swap(H.picked, H.current); },
+      [&] { return read_history_record(H.current_time); }, [&] { return H.current_time; }};
   return support::pick_nearest_record(steps, H.current_time, T, H.half_spacing);
 }
 
@@ -847,8 +846,10 @@ int32_t read_results(Reader& rd, const std::string& PREFIX, float& FROUDE, int32
   const std::string scratch = s.run_name.empty()
                                   ? std::string("TMPP1.QIN")
                                   : support::claim_fixed_name(print_unit, "TMPP1.QIN", s.run_name);
-  const std::string scratch_prefix = scratch.substr(0, scratch.size() - std::string("P1.QIN").size());
-  if (scratch != "TMPP1.QIN") line("NOTE: Another run in this folder holds TMPP1.QIN; this run writes " + scratch + ".");
+  const std::string scratch_prefix =
+      scratch.substr(0, scratch.size() - std::string("P1.QIN").size());
+  if (scratch != "TMPP1.QIN")
+    line("NOTE: Another run in this folder holds TMPP1.QIN; this run writes " + scratch + ".");
   support::OPEN73(scratch_md_file, scratch_prefix, "P1", ".QIN", status);
   int32_t nin = results_card_unit, nout = scratch_md_file, flag = 0, ierr = 0;
   support::SRES73(nin, "FORMATTED", nout, "VETRAK", 0, flag);

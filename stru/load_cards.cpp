@@ -66,7 +66,9 @@ rt::StagedBytes* card_buffer(int32_t unit) {
   return &b;
 }
 
-bool framed() { return stru_input_state.IACCESS == 1 || stru_input_state.IACCESS == 2; }
+bool framed() {
+  return stru_input_state.IACCESS == 1 || stru_input_state.IACCESS == 2;
+}
 
 // A record framed by its length in one byte before and after.
 bool put_framed(int32_t unit, std::span<const std::byte> record) {
@@ -94,10 +96,10 @@ void FILNUM(std::string_view prefix, int32_t number, std::string& name, int32_t&
   if (number >= 10000000) {
     name.assign(8, ' ');
     status = -1;
-    (void)rt::write_text_record(print_unit,
-                                " *** ERROR *** INTEGER PART OF FILENAME =" + rt::format("(I12)", number));
-    (void)rt::write_text_record(print_unit, "               MUST BE SMALLER THAN      " +
-                                                rt::format("(I12)", 9999999));
+    (void)rt::write_text_record(
+        print_unit, " *** ERROR *** INTEGER PART OF FILENAME =" + rt::format("(I12)", number));
+    (void)rt::write_text_record(
+        print_unit, "               MUST BE SMALLER THAN      " + rt::format("(I12)", 9999999));
     return;
   }
   const std::string first = prefix.empty() ? std::string(" ") : std::string(prefix.substr(0, 1));
@@ -105,8 +107,8 @@ void FILNUM(std::string_view prefix, int32_t number, std::string& name, int32_t&
 }
 
 int32_t OPNBAK(int32_t unit, std::string_view prefix, std::string_view name,
-               std::string_view extension, std::string_view status_text,
-               std::string_view form_text, std::string* file) {
+               std::string_view extension, std::string_view status_text, std::string_view form_text,
+               std::string* file) {
   const std::string fname = std::string(rt::trim_right(prefix)) +
                             std::string(rt::trim_right(name)) +
                             std::string(rt::trim_right(extension));
@@ -192,8 +194,9 @@ void WRCARD(int32_t unit, bool LFORM, std::string_view name, std::span<float> va
     }
     if (iend) *at++ = iend_mark;
     const bool handed_over =
-        buffer == nullptr ? put_bytes(unit, std::span<const std::byte>(out, size))
-        : (buffer->bytes.size() < hand_over_bytes && !iend) || put_bytes(unit, {});
+        buffer == nullptr
+            ? put_bytes(unit, std::span<const std::byte>(out, size))
+            : (buffer->bytes.size() < hand_over_bytes && !iend) || put_bytes(unit, {});
     if (!handed_over) {
       status = write_failed;
       return;
@@ -238,8 +241,7 @@ bool framed_cards_added(int32_t unit) {
   return put_bytes(unit, {});
 }
 
-void WRCARD_TEXT(int32_t unit, bool LFORM, std::string_view line, int32_t& LINO,
-                 int32_t& status) {
+void WRCARD_TEXT(int32_t unit, bool LFORM, std::string_view line, int32_t& LINO, int32_t& status) {
   status = 0;
   if (!card_writing_on) return;
   const std::string text = rt::fixed(line, 72);

@@ -35,8 +35,8 @@ void FILNUM(std::string_view prefix, int32_t number, std::string& name, int32_t&
 // 2 stream; the same bytes). Returns the open's status code (0 on success) and
 // the file name.
 int32_t OPNBAK(int32_t unit, std::string_view prefix, std::string_view name,
-               std::string_view extension, std::string_view status_text,
-               std::string_view form_text, std::string* file = nullptr);
+               std::string_view extension, std::string_view status_text, std::string_view form_text,
+               std::string* file = nullptr);
 
 // Writes one card of NW values in the form LFORM and IACCESS select. The
 // values are padded with zeros to a multiple of four in values (room for
@@ -67,7 +67,6 @@ inline std::byte* framed_card_line(std::byte* at, const char* name8, const float
 }
 
 // One text line of a card (72 characters, blank-padded) in the file's form.
-void WRCARD_TEXT(int32_t unit, bool LFORM, std::string_view line, int32_t& LINO,
-                 int32_t& status);
+void WRCARD_TEXT(int32_t unit, bool LFORM, std::string_view line, int32_t& LINO, int32_t& status);
 
 }  // namespace tavik::stru

@@ -45,8 +45,7 @@ bool s_card(std::string_view name, const std::vector<T>& values, const char* for
     items.push_back(rt::make_out_item(first_line ? nv : bv));
     const size_t count = std::min(first_line ? first : next, values.size() - at);
     if (!first_line) items.push_back(rt::make_out_item(zero));
-    if (count > 0)
-      items.push_back({rt::item_type_of<T>(), values.data() + at, count});
+    if (count > 0) items.push_back({rt::item_type_of<T>(), values.data() + at, count});
     if (!rt::write_formatted(s_file_unit, form, items).ok()) return false;
     at += count;
     first_line = false;
@@ -63,12 +62,20 @@ bool WRSCR4(std::string_view name, const std::vector<float>& v) {
 
 bool WRSCR8(std::string_view name, const std::vector<double>& v) {
   const std::string_view n = rt::trim_right(name);
-  return s_card(name, v, n == "LCOM" ? lcom8_form : n == "TILO" ? tilo_step_form : double_form, 8, 7);
+  return s_card(name, v,
+                n == "LCOM"   ? lcom8_form
+                : n == "TILO" ? tilo_step_form
+                              : double_form,
+                8, 7);
 }
 
 bool WRSCRL(std::string_view name, const std::vector<double>& v) {
   const std::string_view n = rt::trim_right(name);
-  return s_card(name, v, n == "LCOM" ? lcom8_form : n == "TILO" ? tilo_list_form : double_form, 8, 7);
+  return s_card(name, v,
+                n == "LCOM"   ? lcom8_form
+                : n == "TILO" ? tilo_list_form
+                              : double_form,
+                8, 7);
 }
 
 void WRSFIL(int32_t ISEANA, const std::vector<float>& headings, const std::vector<float>& lengths,
@@ -84,7 +91,8 @@ void WRSFIL(int32_t ISEANA, const std::vector<float>& headings, const std::vecto
                                               " gives no load-case file name (at most 9999999)."));
     return;
   }
-  const std::string file = std::string(rt::trim_right(FILPRE)) + std::string(rt::trim_right(name)) + ".FEM";
+  const std::string file =
+      std::string(rt::trim_right(FILPRE)) + std::string(rt::trim_right(name)) + ".FEM";
   const rt::IoStatus ost = support::open_output(s_file_unit, file, rt::Form::Formatted,
                                                 rt::Access::Sequential, 0, /*keep_backup=*/true);
   if (!ost.ok()) {

@@ -36,7 +36,9 @@ using writers::side_code;
 using writers::Vec;
 using writers::zero_length;
 
-void text(int32_t unit, std::string_view t) { (void)rt::write_text_record(unit, t); }
+void text(int32_t unit, std::string_view t) {
+  (void)rt::write_text_record(unit, t);
+}
 
 float wave_number(float omega, float G, float h) {
   if (h < 0.0f) return omega * omega / G;
@@ -71,13 +73,15 @@ void PRLCAS(int32_t NS, int32_t NDIR, int32_t NLEN, int32_t ICODE, int32_t NTIME
             int32_t IGRA, int32_t ISTA, int32_t IDYN, int32_t IACC, int32_t LUNIT) {
   const std::string b18(18, ' ');
   for (const std::string& l :
-       {std::string(), std::string(" ") + "   THE FOLLOWING LOADCASES ARE GENERATED FOR " +
-                           "THIS SUPERELEMENT TYPE:",
+       {std::string(),
+        std::string(" ") + "   THE FOLLOWING LOADCASES ARE GENERATED FOR " +
+            "THIS SUPERELEMENT TYPE:",
         std::string(), std::string(13, ' ') + "LOAD TYPES:", std::string(),
         b18 + "STA - HYDROSTATIC LOAD", b18 + "GRA - GRAVITY LOAD", b18 + "DYN - HYDRODYNAMIC LOAD",
         b18 + "ACC - ACCELERATION OR INERTIA LOAD", std::string(),
         std::string(13, ' ') + "BOUNDARY CONDITIONS:", std::string(),
-        b18 + "SX  - SYMMETRIC LOAD ABOUT THE XZ-PLANE", b18 + "SY  - SYMMETRIC LOAD ABOUT THE YZ-PLANE",
+        b18 + "SX  - SYMMETRIC LOAD ABOUT THE XZ-PLANE",
+        b18 + "SY  - SYMMETRIC LOAD ABOUT THE YZ-PLANE",
         b18 + "AX  - ANTISYMMETRIC LOAD ABOUT THE XZ-PLANE",
         b18 + "AY  - ANTISYMMETRIC LOAD ABOUT THE YZ-PLANE", std::string()})
     text(LUNIT, l);
@@ -96,10 +100,14 @@ void PRLCAS(int32_t NS, int32_t NDIR, int32_t NLEN, int32_t ICODE, int32_t NTIME
   if (ISTA > 0) block_lines(ISTA, "     STA    ");
   if (IGRA > 0) block_lines(IGRA, "     GRA    ");
   static const std::vector<std::vector<const char*>> labels = {
-      {}, {"  SX"}, {"  AX"}, {"  SX"}, {"  SX"}, {"  AX"}, {"  SX", "  AX"},
-      {"  SX SY"}, {"  SX AY"}, {"  AX SY"}, {"  AX AY"},
-      {"  SX SY", "  SX AY", "  AX SY", "  AX AY"}};
-  const int32_t C = ICODE == 0 ? 1 : (ICODE >= 1 && ICODE <= 11 ? (ICODE == 6 ? 2 : ICODE == 11 ? 4 : 1) : 0);
+      {},          {"  SX"},    {"  AX"},         {"  SX"},
+      {"  SX"},    {"  AX"},    {"  SX", "  AX"}, {"  SX SY"},
+      {"  SX AY"}, {"  AX SY"}, {"  AX AY"},      {"  SX SY", "  SX AY", "  AX SY", "  AX AY"}};
+  const int32_t C = ICODE == 0 ? 1
+                               : (ICODE >= 1 && ICODE <= 11 ? (ICODE == 6    ? 2
+                                                               : ICODE == 11 ? 4
+                                                                             : 1)
+                                                            : 0);
   const std::vector<const char*> label =
       ICODE >= 1 && ICODE <= 11 ? labels[static_cast<size_t>(ICODE)] : std::vector<const char*>{};
   auto pass = [&](int32_t B, const char* kind) {
@@ -111,8 +119,8 @@ void PRLCAS(int32_t NS, int32_t NDIR, int32_t NLEN, int32_t ICODE, int32_t NTIME
             for (int32_t v = 1; v <= NS; ++v) {
               const int32_t lc = LC1 + (B - 1) * NS + (v - 1) + NS * (s - 1) + NS * S * (c - 1) +
                                  NS * S * C * (l - 1) + NS * S * C * NLEN * (d - 1);
-              text(LUNIT, " " + i_field(lc, 7) + kind + i_field(v, 5) + i_field(d, 9) +
-                              i_field(l, 6));
+              text(LUNIT,
+                   " " + i_field(lc, 7) + kind + i_field(v, 5) + i_field(d, 9) + i_field(l, 6));
               if (static_cast<size_t>(c) <= label.size())
                 text(LUNIT, "+" + std::string(39, ' ') + label[static_cast<size_t>(c - 1)]);
               if (NTIME > 0) text(LUNIT, "+" + std::string(49, ' ') + i_field(s, 3));
@@ -253,21 +261,32 @@ bool WRRBFD_pair(const RigidOccurrence& o, int32_t ih, int32_t j, int32_t m, int
       v[4] = static_cast<float>(stru_input_tables.NODEN(p));
       v[5] = 3.0f;
       for (int c = 0; c < 3; ++c)
-        v[6 + c] = part == 0 ? a.POINT_FORCE_RE(c + 1, column, p)
-                             : a.POINT_FORCE_IM(c + 1, column, p);
+        v[6 + c] =
+            part == 0 ? a.POINT_FORCE_RE(c + 1, column, p) : a.POINT_FORCE_IM(c + 1, column, p);
       if (!card("BNLOAD", 12)) return false;
     }
   return true;
 }
 
-bool WRRBFD_reference(int32_t ref, int32_t ih, int32_t j, float froude, int32_t unit,
-                      int32_t& LINO, int32_t& status) {
+bool WRRBFD_reference(int32_t ref, int32_t ih, int32_t j, float froude, int32_t unit, int32_t& LINO,
+                      int32_t& status) {
   const StruLoadInputArrays& a = stru_load_input_arrays;
-  std::array<float, 16> v = {16.0f, static_cast<float>(ref), 1.0f, 4.0f,
-                             1.0f,  static_cast<float>(ih), a.HEADING(ih),
-                             2.0f,  static_cast<float>(j), a.FREQUENCY(j),
-                             3.0f,  0.0f, 0.0f,
-                             4.0f,  static_cast<float>(j), encounter_frequency(ih, j, froude)};
+  std::array<float, 16> v = {16.0f,
+                             static_cast<float>(ref),
+                             1.0f,
+                             4.0f,
+                             1.0f,
+                             static_cast<float>(ih),
+                             a.HEADING(ih),
+                             2.0f,
+                             static_cast<float>(j),
+                             a.FREQUENCY(j),
+                             3.0f,
+                             0.0f,
+                             0.0f,
+                             4.0f,
+                             static_cast<float>(j),
+                             encounter_frequency(ih, j, froude)};
   return writers::write_card("WDRESREF", v, 16, unit, LINO, status);
 }
 
@@ -367,8 +386,8 @@ void WRHLFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t
     SIDCEN(m.INODC1_ARR(k, X, f, U), m.INODC2_ARR(k, X, f, U), m.INODC3_ARR(k, X, f, U),
            m.INODC4_ARR(k, X, f, U), c, nrm);
     SUMLOD(m.INODC1_ARR(k, X, f, U), m.INODC2_ARR(k, X, f, U), m.INODC3_ARR(k, X, f, U),
-           m.INODC4_ARR(k, X, f, U), c[0], c[1], c[2], std::complex<float>(pr, pi_), mirrored, 1,
-           i, e);
+           m.INODC4_ARR(k, X, f, U), c[0], c[1], c[2], std::complex<float>(pr, pi_), mirrored, 1, i,
+           e);
   }
 }
 
@@ -379,16 +398,16 @@ void WRBEUS(int32_t U, int32_t& LINO, int32_t unit, int32_t& NLSET, int32_t& sta
   const MappingArrays& m = mapping_arrays;
   const int32_t NBELM = m.NBELM_ARR(U), NSEL = m.NSEL_ARR(U);
   if (NBELM == 0 || NSEL == 0) return;
-  const bool tanks = s.NTNK > 0 && tank_state.NTANK > 0 && m.LPAN_TANK.allocated() &&
-                     m.LPAN_ITANK.allocated();
+  const bool tanks =
+      s.NTNK > 0 && tank_state.NTANK > 0 && m.LPAN_TANK.allocated() && m.LPAN_ITANK.allocated();
   if (tanks) {
     int32_t st = 0;
     ALLTNK(NSEL, NBELM, print_unit, st);
     if (st != 0) {
       status = -12;
-      (void)rt::write_list(print_unit, s.LTIME
-                                           ? "ERROR FOUND WHILE WRITING BEUSLO CARDS IN TIME DOMAIN"
-                                           : "ERROR FOUND WHILE WRITING BEUSLO CARDS IN FREQUENCY DOMAIN");
+      (void)rt::write_list(print_unit,
+                           s.LTIME ? "ERROR FOUND WHILE WRITING BEUSLO CARDS IN TIME DOMAIN"
+                                   : "ERROR FOUND WHILE WRITING BEUSLO CARDS IN FREQUENCY DOMAIN");
       DEATNK();
       return;
     }
@@ -432,22 +451,37 @@ void WRBEUS(int32_t U, int32_t& LINO, int32_t unit, int32_t& NLSET, int32_t& sta
   }
   if (tanks) DEATNK();
   if (status < 0)
-    (void)rt::write_list(print_unit, s.LTIME
-                                         ? "ERROR FOUND WHILE WRITING BEUSLO CARDS IN TIME DOMAIN"
-                                         : "ERROR FOUND WHILE WRITING BEUSLO CARDS IN FREQUENCY DOMAIN");
+    (void)rt::write_list(print_unit,
+                         s.LTIME ? "ERROR FOUND WHILE WRITING BEUSLO CARDS IN TIME DOMAIN"
+                                 : "ERROR FOUND WHILE WRITING BEUSLO CARDS IN FREQUENCY DOMAIN");
 }
 
 void print_load_sums(int32_t nsets) {
   const StruInputState& s = stru_input_state;
   const StruLoadInputArrays& a = stru_load_input_arrays;
   const int32_t NOH = s.NHEAD, NOK = s.NFREQ;
-  for (const char* l :
-       {"1", "", "", "    SUM OF LOADS WRITTEN TO THE LOADS INTERFACE FILES",
-        "    -------------------------------------------------", "",
-        "    (SHELL/SOLID STRUCTURAL MODEL)", "", "", "    EXPLANATION:", "    ------------", "",
-        "    HDG = HEADING ANGLE IN DEGREES", "    WL  = WAVELENGTH", "    OMG = ANGULAR FREQUENCY",
-        "    FRQ = FREQUENCY IN HERTZ", "    PER = WAVE PERIOD", "", "", "    DYNAMIC:",
-        "    --------", ""})
+  for (const char* l : {"1",
+                        "",
+                        "",
+                        "    SUM OF LOADS WRITTEN TO THE LOADS INTERFACE FILES",
+                        "    -------------------------------------------------",
+                        "",
+                        "    (SHELL/SOLID STRUCTURAL MODEL)",
+                        "",
+                        "",
+                        "    EXPLANATION:",
+                        "    ------------",
+                        "",
+                        "    HDG = HEADING ANGLE IN DEGREES",
+                        "    WL  = WAVELENGTH",
+                        "    OMG = ANGULAR FREQUENCY",
+                        "    FRQ = FREQUENCY IN HERTZ",
+                        "    PER = WAVE PERIOD",
+                        "",
+                        "",
+                        "    DYNAMIC:",
+                        "    --------",
+                        ""})
     text(print_unit, l);
   text(print_unit, std::string("    HDG        WL      OMG      FRQ      PER       ") +
                        "          FX          FY          FZ          MX          M" +
@@ -458,8 +492,8 @@ void print_load_sums(int32_t nsets) {
       for (int32_t set = 1; set <= nsets; ++set) {
         const float omega = a.FREQUENCY(k), frq = omega / (2.0f * pi);
         const float per = a.WAVE_LENGTH(k) > zero_length ? 1.0f / frq : 0.0f;
-        std::string re = rt::format("(2F10.2,3F9.3)", a.HEADING(j) * 180.0f / pi, a.WAVE_LENGTH(k), omega,
-                                    frq, per) +
+        std::string re = rt::format("(2F10.2,3F9.3)", a.HEADING(j) * 180.0f / pi, a.WAVE_LENGTH(k),
+                                    omega, frq, per) +
                          std::string(7, ' ') + " RE  ";
         std::string im = std::string(54, ' ') + " IM  ";
         const bool inside = j <= LoadSums::headings && k <= LoadSums::lengths;
@@ -517,12 +551,11 @@ void LOTRAN(int32_t unit, std::string_view extension, std::string_view FILPRE,
       IER = -3;
       return;
     }
-    const int32_t ost = OPNBAK(unit, FILPRE, name, extension, "NEW",
-                               s.LFORM ? "FORMATTED" : "UNFORMATTED", &file);
+    const int32_t ost =
+        OPNBAK(unit, FILPRE, name, extension, "NEW", s.LFORM ? "FORMATTED" : "UNFORMATTED", &file);
     if (ost != 0) {
-      support::report_output_failure(
-          print_unit, "LOTRAN",
-          rt::IoStatus::error(ost, "cannot open the load file"), file);
+      support::report_output_failure(print_unit, "LOTRAN",
+                                     rt::IoStatus::error(ost, "cannot open the load file"), file);
       IER = -4;
       return;
     }

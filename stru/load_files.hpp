@@ -8,8 +8,8 @@
 
 #include <array>
 #include <complex>
-#include <span>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -100,8 +100,8 @@ float encounter_frequency(int32_t ih, int32_t j, float froude);
 // a failed write (status -12, the card named on the listing).
 bool WRRBFD_pair(const RigidOccurrence& o, int32_t ih, int32_t j, int32_t m, int32_t i,
                  int32_t nocc, float froude, int32_t unit, int32_t& LINO, int32_t& status);
-bool WRRBFD_reference(int32_t ref, int32_t ih, int32_t j, float froude, int32_t unit,
-                      int32_t& LINO, int32_t& status);
+bool WRRBFD_reference(int32_t ref, int32_t ih, int32_t j, float froude, int32_t unit, int32_t& LINO,
+                      int32_t& status);
 
 // The hull and tank pressure cards of superelement index U.
 void WRBEUS(int32_t U, int32_t& LINO, int32_t unit, int32_t& NLSET, int32_t& status);
@@ -141,8 +141,8 @@ void WRHLFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t
 // (no cards at static entries). status -12 after a failed card write.
 void WRTKTD(int32_t U, int32_t f, int32_t X, int32_t& LINO, int32_t unit, int32_t i, int32_t LC,
             int32_t& status);
-void WRTKFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t& LINO,
-            int32_t i, int32_t e, int32_t& status);
+void WRTKFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t& LINO, int32_t i,
+            int32_t e, int32_t& status);
 
 // The pressure(s) that candidate IPAN hands to a side under the symmetry
 // combination ICODE (N panels per image; PRE, PIM the candidates of every
@@ -168,8 +168,8 @@ void PNTACC(std::span<const float> WORK, int32_t I1, int32_t I2, const float P[3
 // RHO G times the depth of each node below ZREF (0 above). The card
 // writer's status of the last card.
 void WRHYDS(int32_t IEL, int32_t IOCC, int32_t NS, const LoadedSides& sides, int32_t ISTA,
-            int32_t LC1, float ZREF, float G, float RHO, int32_t IUNIT, bool LFORM,
-            int32_t& IREC, int32_t& status);
+            int32_t LC1, float ZREF, float G, float RHO, int32_t IUNIT, bool LFORM, int32_t& IREC,
+            int32_t& status);
 
 // The sea of a time-domain run, from the solver's input.
 struct SolverSea {

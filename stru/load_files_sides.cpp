@@ -30,15 +30,35 @@ void NODPRE(std::span<const float> PRE, std::span<const float> PIM, int32_t IPAN
       AXSY{1, -1, -1, 1}, AXAY{1, -1, 1, -1};
   std::vector<Signs> rows;
   switch (ICODE) {
-    case 1: case 4: rows = {SX}; break;
-    case 2: case 5: rows = {AX}; break;
-    case 3: case 6: rows = {SX, AX}; break;
-    case 7: rows = {SXSY}; break;
-    case 8: rows = {SXAY}; break;
-    case 9: rows = {AXSY}; break;
-    case 10: rows = {AXAY}; break;
-    case 11: rows = {SXSY, SXAY, AXSY, AXAY}; break;
-    default: break;
+    case 1:
+    case 4:
+      rows = {SX};
+      break;
+    case 2:
+    case 5:
+      rows = {AX};
+      break;
+    case 3:
+    case 6:
+      rows = {SX, AX};
+      break;
+    case 7:
+      rows = {SXSY};
+      break;
+    case 8:
+      rows = {SXAY};
+      break;
+    case 9:
+      rows = {AXSY};
+      break;
+    case 10:
+      rows = {AXAY};
+      break;
+    case 11:
+      rows = {SXSY, SXAY, AXSY, AXAY};
+      break;
+    default:
+      break;
   }
   if (rows.empty()) {
     NRES = 1;
@@ -84,8 +104,8 @@ void PNTACC(std::span<const float> WORK, int32_t I1, int32_t I2, const float P[3
 }
 
 void WRHYDS(int32_t IEL, int32_t IOCC, int32_t NS, const LoadedSides& sides, int32_t ISTA,
-            int32_t LC1, float ZREF, float G, float RHO, int32_t IUNIT, bool LFORM,
-            int32_t& IREC, int32_t& status) {
+            int32_t LC1, float ZREF, float G, float RHO, int32_t IUNIT, bool LFORM, int32_t& IREC,
+            int32_t& status) {
   status = 0;
   const auto& TSH4 = transfer_shared_state.TSH4;
   auto height = [&](const Point& x) {

@@ -126,11 +126,12 @@ void tank_sides(int32_t U, int32_t f, int32_t X, bool first, SideCards side) {
     }
     if (ts.ISIDE_TANKS(t, X, f) == 0) continue;
     for (int32_t k = 1; k <= ts.NLOSID_TANK(t, X, f) && go_on; ++k)
-      go_on = side(t, rg,
-                   TankSide{{ts.XM_TANK(k, t, X, f), ts.YM_TANK(k, t, X, f), ts.ZM_TANK(k, t, X, f)},
-                            ts.NNOLS_TANK(k, t, X, f),
-                            side_code(ts.LOSINO_TANK(k, t, X, f), ts.NSIDE_TANK(t, X, f)),
-                            ts.LODIR_TANK(t, X, f) >= 1 ? 1.0f : -1.0f});
+      go_on =
+          side(t, rg,
+               TankSide{{ts.XM_TANK(k, t, X, f), ts.YM_TANK(k, t, X, f), ts.ZM_TANK(k, t, X, f)},
+                        ts.NNOLS_TANK(k, t, X, f),
+                        side_code(ts.LOSINO_TANK(k, t, X, f), ts.NSIDE_TANK(t, X, f)),
+                        ts.LODIR_TANK(t, X, f) >= 1 ? 1.0f : -1.0f});
   }
   if (identified) set_load_case(1);
 }
@@ -168,8 +169,8 @@ void WRTKTD(int32_t U, int32_t f, int32_t X, int32_t& LINO, int32_t unit, int32_
     // The static head of the vessel at rest is taken off without static loads.
     if (s.ISTATIC == 0) a = minus(a, e);
     const float p = -side.lodir * rg * dot(a, d);
-    if (write_side_card(unit, static_cast<float>(LC), X, side.nodes, side.code, p, nullptr,
-                        LINO) < 0) {
+    if (write_side_card(unit, static_cast<float>(LC), X, side.nodes, side.code, p, nullptr, LINO) <
+        0) {
       pressure_card_failed("TANK BEUSLO", LC, X);
       status = -12;
       return false;
@@ -178,8 +179,8 @@ void WRTKTD(int32_t U, int32_t f, int32_t X, int32_t& LINO, int32_t unit, int32_
   });
 }
 
-void WRTKFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t& LINO,
-            int32_t i, int32_t e, int32_t& status) {
+void WRTKFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t& LINO, int32_t i,
+            int32_t e, int32_t& status) {
   status = 0;
   const StruInputState& s = stru_input_state;
   const TankTable& tt = tank_table;
@@ -206,8 +207,8 @@ void WRTKFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t
                            LINO);
       if (st >= 0) {
         lc = 2 * base;
-        st = write_side_card(unit, static_cast<float>(lc), X, side.nodes, side.code, im,
-                             nullptr, LINO);
+        st = write_side_card(unit, static_cast<float>(lc), X, side.nodes, side.code, im, nullptr,
+                             LINO);
       }
     }
     if (st < 0) {

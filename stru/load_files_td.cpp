@@ -54,8 +54,8 @@ Vec snapshot_gravity(int32_t t) {
   const StruLoadInputArrays& a = stru_load_input_arrays;
   const float* e = transfer_shared_state.BODY_ZAXIS;
   const float G = s.GRAV_ACC;
-  Vec g = a.GRAVITY_TD.allocated() ? series(a.GRAVITY_TD, 1, t)
-                                   : Vec{-G * e[0], -G * e[1], -G * e[2]};
+  Vec g =
+      a.GRAVITY_TD.allocated() ? series(a.GRAVITY_TD, 1, t) : Vec{-G * e[0], -G * e[1], -G * e[2]};
   if (s.ISTATIC == 0) g = plus(g, {G * e[0], G * e[1], G * e[2]});
   return g;
 }
@@ -107,7 +107,8 @@ void WRRBTD(int32_t U, int32_t nocc, int32_t unit, int32_t& LINO, int32_t& statu
     }
   if (nocc < 1) return;
   for (int32_t t = 1; t <= s.NSNAP; ++t) {
-    const float time = a.SNAP_TIME.allocated() && t <= a.SNAP_TIME.extent(1) ? a.SNAP_TIME(t) : 0.0f;
+    const float time =
+        a.SNAP_TIME.allocated() && t <= a.SNAP_TIME.extent(1) ? a.SNAP_TIME(t) : 0.0f;
     v = {7.0f, static_cast<float>(t), 1.0f, 1.0f, 3.0f, static_cast<float>(t), time};
     if (!card("WDRESREF", 7)) return;
   }
@@ -152,8 +153,8 @@ void WRHLTD(const HullSides& sides, int32_t X, int32_t unit, int32_t& NLSET, int
     // The first two lines of every card of the element, the side's node
     // count and code filled in per card.
     std::byte head[52];
-    const float first[4] = {lc, 1.0f, 0.0f, 0.0f}, second[4] = {static_cast<float>(X), 0.0f,
-                                                                 0.0f, 0.0f};
+    const float first[4] = {lc, 1.0f, 0.0f, 0.0f},
+                second[4] = {static_cast<float>(X), 0.0f, 0.0f, 0.0f};
     framed_card_line(framed_card_line(head, "BEUSLO  ", first), "        ", second);
     // The panels of the sides a few elements on are fetched while these
     // cards are built: matched panels lie anywhere in the pressures.
@@ -207,15 +208,13 @@ void WRMORS(int32_t U, int32_t& LINO, int32_t unit, int32_t& status) {
     WRCARD(unit, s.LFORM, name, v, NW, LINO, st);
     if (st >= 0) return true;
     card_failed(name);
-    failed_card_reference(static_cast<int32_t>(v[0]), "MORISON BEAM ELEMENT/NODES REFERENCE NO.= ",
-                          ref);
+    failed_card_reference(static_cast<int32_t>(v[0]),
+                          "MORISON BEAM ELEMENT/NODES REFERENCE NO.= ", ref);
     status = -12;
     return false;
   };
   // A static part that was not read removes nothing.
-  auto at = [](const auto& arr, auto... idx) {
-    return arr.allocated() ? arr(idx...) : 0.0f;
-  };
+  auto at = [](const auto& arr, auto... idx) { return arr.allocated() ? arr(idx...) : 0.0f; };
   auto beload1 = [&](float lc, int32_t elem, float s1, float s2, const Vec& q) {
     v = {};
     v[0] = lc;
@@ -255,7 +254,8 @@ void WRMORS(int32_t U, int32_t& LINO, int32_t unit, int32_t& status) {
         }
       }
     }
-  const int32_t points = std::min<int32_t>(s.NPOINT, static_cast<int32_t>(stru_input_tables.NODEN.extent(1)));
+  const int32_t points =
+      std::min<int32_t>(s.NPOINT, static_cast<int32_t>(stru_input_tables.NODEN.extent(1)));
   for (int32_t t = 1; t <= s.NSNAP; ++t)
     for (int32_t i = 1; i <= nocc; ++i) {
       support::GEOCUR(U, i);

@@ -42,7 +42,9 @@ using writers::side_code;
 using writers::Vec;
 using writers::zero_length;
 
-void text(int32_t unit, std::string_view t) { (void)rt::write_text_record(unit, t); }
+void text(int32_t unit, std::string_view t) {
+  (void)rt::write_text_record(unit, t);
+}
 
 // The symmetry images searched: one per pressure value of a panel.
 struct Images {
@@ -69,8 +71,8 @@ bool put_card(int32_t unit, const char* name, std::vector<float>& v, int32_t NW,
 // n equal values of re (and with im as many of im, a complex card); a
 // failed write names the card, load case and element on the listing and
 // gives status -12.
-bool beuslo(int32_t unit, float lc, int32_t e, int32_t n, int32_t code, float re,
-            const float* im, int32_t& LINO, int32_t& status, const char* what = "BEUSLO") {
+bool beuslo(int32_t unit, float lc, int32_t e, int32_t n, int32_t code, float re, const float* im,
+            int32_t& LINO, int32_t& status, const char* what = "BEUSLO") {
   if (writers::write_side_card(unit, lc, e, n, code, re, im, LINO) >= 0) return true;
   writers::pressure_card_failed(what, static_cast<int32_t>(lc), e);
   status = write_failed_status;
@@ -80,8 +82,9 @@ bool beuslo(int32_t unit, float lc, int32_t e, int32_t n, int32_t code, float re
 // The loaded sides of element e of the current occurrence for the selected
 // load number: false when it has none (or takes no pressure); status -7
 // after a failure of the side tables.
-bool loaded_sides(int32_t e, int32_t type, const std::array<int32_t, support::max_element_nodes>& nodes,
-                  LoadedSides& sides, int32_t& status) {
+bool loaded_sides(int32_t e, int32_t type,
+                  const std::array<int32_t, support::max_element_nodes>& nodes, LoadedSides& sides,
+                  int32_t& status) {
   int32_t code = 0;
   support::GEOELL(e, code);
   if (code == 0) return false;
@@ -245,8 +248,7 @@ void WRRBF1(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, 
         if (a.WAVE_LENGTH(j) <= zero_length) continue;
         ++m;
         if (!WRRBFD_pair(o, ih, j, m, i, nocc, froude, unit, LINO, status)) return;
-        if (i == 1 && s.NON_COMPLEX == 0 &&
-            !WRRBFD_reference(m, ih, j, froude, unit, LINO, status))
+        if (i == 1 && s.NON_COMPLEX == 0 && !WRRBFD_reference(m, ih, j, froude, unit, LINO, status))
           return;
       }
   }
@@ -268,16 +270,14 @@ void WRRBT1(int32_t U, int32_t nocc, int32_t unit, int32_t& LINO, int32_t& statu
         v[8 + c] = r.linear[c];
         v[11 + c] = r.angular[c];
       }
-      if (!put_card(unit, "BRIGAC", v, 14, LINO, status, "BODY REFERENCE NO.= ", i))
-        return;
+      if (!put_card(unit, "BRIGAC", v, 14, LINO, status, "BODY REFERENCE NO.= ", i)) return;
       if (s.IFLGRA == 1) {
         const Vec lg = rotate(o.R, writers::snapshot_gravity(t));
         v.assign(7, 0.0f);
         v[0] = lc;
         v[3] = 1.0f;
         for (int c = 0; c < 3; ++c) v[4 + c] = lg[c];
-        if (!put_card(unit, "BGRAV", v, 7, LINO, status, "BODY REFERENCE NO.= ", i))
-          return;
+        if (!put_card(unit, "BGRAV", v, 7, LINO, status, "BODY REFERENCE NO.= ", i)) return;
       }
       for (int32_t p = 1; p <= s.NPOINT; ++p) {
         v.assign(9, 0.0f);
@@ -286,15 +286,19 @@ void WRRBT1(int32_t U, int32_t nocc, int32_t unit, int32_t& LINO, int32_t& statu
         v[5] = 3.0f;
         for (int c = 0; c < 3; ++c)
           v[6 + c] = a.POINT_FORCE_TD.allocated() ? a.POINT_FORCE_TD(c + 1, t, p) : 0.0f;
-        if (!put_card(unit, "BNLOAD", v, 9, LINO, status, "NODE REFERENCE NO.= ",
-                      stru_input_tables.NODEN(p)))
+        if (!put_card(unit, "BNLOAD", v, 9, LINO, status,
+                      "NODE REFERENCE NO.= ", stru_input_tables.NODEN(p)))
           return;
       }
       if (i == 1) {
-        v = {7.0f, static_cast<float>(t), 1.0f, 1.0f, 3.0f, static_cast<float>(t),
+        v = {7.0f,
+             static_cast<float>(t),
+             1.0f,
+             1.0f,
+             3.0f,
+             static_cast<float>(t),
              a.SNAP_TIME.allocated() ? a.SNAP_TIME(t) : 0.0f};
-        if (!put_card(unit, "WDRESREF", v, 7, LINO, status, "SNAPSHOT NO.= ", t))
-          return;
+        if (!put_card(unit, "WDRESREF", v, 7, LINO, status, "SNAPSHOT NO.= ", t)) return;
       }
     }
   }
@@ -317,8 +321,8 @@ void WRMOR1(int32_t j, int32_t nocc, int32_t& LINO, int32_t unit, int32_t& statu
   const bool statics = s.ISTATIC == 0;
   std::vector<float> v;
   auto card = [&](const char* name, int32_t NW, int32_t reference) {
-    return put_card(unit, name, v, NW, LINO, status, "MORISON BEAM ELEMENT/NODES REFERENCE NO.= ",
-                    reference);
+    return put_card(unit, name, v, NW, LINO, status,
+                    "MORISON BEAM ELEMENT/NODES REFERENCE NO.= ", reference);
   };
   for (int32_t t = 1; t <= s.NSNAP; ++t) {
     const float lc = static_cast<float>((t - 1) * nocc + j);
@@ -417,8 +421,7 @@ void SIDPRS(int32_t j, int32_t m, int32_t nelm, int32_t& LINO, int32_t unit, int
     if (in.LTIME)
       side_cards_td(e, j, REFL, m, sides, im, DISTOL, ANGTOL, unit, KCOUNT, LINO, NUNSID, status);
     else
-      SIDCPX(e, j, REFL, m, sides, im, DISTOL, ANGTOL, WAVEAM, unit, KCOUNT, LINO, NUNSID,
-             status);
+      SIDCPX(e, j, REFL, m, sides, im, DISTOL, ANGTOL, WAVEAM, unit, KCOUNT, LINO, NUNSID, status);
     if (status < 0) return;
     if (NUNSID > 0) ++NUNMOC;
   }
@@ -497,8 +500,8 @@ void WRTKOP(int32_t nelm, int32_t f, int32_t NSEL, int32_t& LINO, int32_t unit, 
             if (s.ISTATIC == 0)
               for (int cc = 0; cc < 3; ++cc) acc[cc] -= e_axis[cc];
             const float U = dot(acc, d);
-            if (!beuslo(unit, static_cast<float>((i - 1) * NSEL + f), e, n, code,
-                        -sign * rho_g * U, nullptr, LINO, status, "TANK BEUSLO"))
+            if (!beuslo(unit, static_cast<float>((i - 1) * NSEL + f), e, n, code, -sign * rho_g * U,
+                        nullptr, LINO, status, "TANK BEUSLO"))
               return;
           }
           continue;
@@ -616,9 +619,10 @@ void LOTRMA(int32_t unit, std::string_view extension, std::string_view FILPRE,
         WRTKOP(nelm, j, m, LINO, unit, status);
         if (status == -7) {
           error_head(-7);
-          failed(-7, rt::IoStatus::error(rt::IOERR_OS, "the tank sides of an element of "
-                                                      "superelement type " + std::to_string(n) +
-                                                      " could not be found"));
+          failed(-7, rt::IoStatus::error(rt::IOERR_OS,
+                                         "the tank sides of an element of "
+                                         "superelement type " +
+                                             std::to_string(n) + " could not be found"));
           IER = -7;
           return;
         }
@@ -641,18 +645,19 @@ void LOTRMA(int32_t unit, std::string_view extension, std::string_view FILPRE,
           text(L, std::string(19, ' ') + rt::format("(3E12.4)", T[static_cast<size_t>(3 * r)],
                                                     T[static_cast<size_t>(3 * r + 1)],
                                                     T[static_cast<size_t>(3 * r + 2)]));
-        return failed(-6, rt::IoStatus::error(
-                              rt::IOERR_OS, "occurrence " + std::to_string(j) +
-                                                " of superelement type " + std::to_string(n) +
-                                                " is not placed by a rotation"));
+        return failed(
+            -6, rt::IoStatus::error(rt::IOERR_OS, "occurrence " + std::to_string(j) +
+                                                      " of superelement type " + std::to_string(n) +
+                                                      " is not placed by a rotation"));
       }
       SIDPRS(j, m, nelm, LINO, unit, NUNMOC, refl != 0 ? 1 : 0, KCOUNT, DISTOL, ANGTOL, WAVEAM,
              status);
       if (status == -7) {
         error_head(-2);
-        return failed(-2, rt::IoStatus::error(rt::IOERR_OS, "the loaded sides of an element of "
-                                                          "superelement type " + std::to_string(n) +
-                                                          " could not be found"));
+        return failed(-2, rt::IoStatus::error(rt::IOERR_OS,
+                                              "the loaded sides of an element of "
+                                              "superelement type " +
+                                                  std::to_string(n) + " could not be found"));
       }
       if (status < 0) return write_failed(-2);
       type_total += NUNMOC;
@@ -674,7 +679,8 @@ void LOTRMA(int32_t unit, std::string_view extension, std::string_view FILPRE,
   text(L, "");
   text(L, std::string("    ") +
               (total > 0 ? "  WARNING: A GRAND TOTAL OF " : "  *** A GRAND TOTAL OF ") +
-              i_field(total, 6) + " LEGAL ELEMENTS " + "DID NOT MATCH WITH ANY HYDRODYNAMIC PANELS!");
+              i_field(total, 6) + " LEGAL ELEMENTS " +
+              "DID NOT MATCH WITH ANY HYDRODYNAMIC PANELS!");
   text(L, "      NO PRESSURE HAVE BEEN TRANSFERRED TO THESE ELEMENTS.");
   if (s.IFLGRA == 1) print_load_sums(KCOUNT);
 }

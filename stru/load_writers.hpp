@@ -31,9 +31,15 @@ using Vec = std::array<float, 3>;
 inline Vec cross(const Vec& a, const Vec& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
-inline Vec plus(const Vec& a, const Vec& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-inline Vec minus(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-inline float dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline Vec plus(const Vec& a, const Vec& b) {
+  return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
+inline Vec minus(const Vec& a, const Vec& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+inline float dot(const Vec& a, const Vec& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 // R (column by column) applied to v.
 inline Vec rotate(const std::array<float, 9>& R, const Vec& v) {
@@ -65,7 +71,9 @@ inline std::string i_field(int32_t v, int w) {
   return rt::format("(I" + std::to_string(w) + ")", v);
 }
 
-inline void listing_line(std::string_view t) { (void)rt::write_text_record(print_unit, t); }
+inline void listing_line(std::string_view t) {
+  (void)rt::write_text_record(print_unit, t);
+}
 
 // A card could not be written: its name on the listing.
 inline void card_failed(std::string_view name) {
@@ -79,8 +87,7 @@ bool write_card(const char* name, std::span<float> v, int32_t NW, int32_t unit, 
 
 // The load case of a card that could not be written and what it refers to
 // (reference_label, e.g. "NODE REFERENCE NO.= ", then the number).
-inline void failed_card_reference(int32_t lc, std::string_view reference_label,
-                                  int32_t reference) {
+inline void failed_card_reference(int32_t lc, std::string_view reference_label, int32_t reference) {
   listing_line("        LOADING CASE NO.= " + i_field(lc, 4));
   listing_line("        " + std::string(reference_label) + i_field(reference, 16));
 }

@@ -236,7 +236,8 @@ void restore_error_lines(int32_t L) {
   (void)rt::write_text_record(L, "");
   (void)rt::write_text_record(L, " *** ERROR RETURN FROM DAT459");
   (void)rt::write_text_record(L, "     ERROR FLAG =" + rt::format("(I10)", -1));
-  (void)rt::write_text_record(L, std::string(" *** ERROR RESTORING HYDRODYNAMIC LOADS AND") + " MOTION DATA");
+  (void)rt::write_text_record(
+      L, std::string(" *** ERROR RESTORING HYDRODYNAMIC LOADS AND") + " MOTION DATA");
   (void)rt::write_text_record(L, "");
 }
 

@@ -45,8 +45,6 @@ std::string marks_line(std::span<const int32_t> m, int32_t n) {
   return out;
 }
 
-
-
 double CLKSEC() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
@@ -67,7 +65,9 @@ double CPUSEC(double x) {
 }
 
 // No channel-time source: the channel time is -X.
-double CHNSEC(double x) { return -x; }
+double CHNSEC(double x) {
+  return -x;
+}
 
 }  // namespace
 
@@ -124,9 +124,8 @@ void SaveFileLoader::TIMUSE(float& CLOCK, float& CPU, float& CHANNEL, int32_t MO
     dhs_print(std::string(12, ' ') + " REAL-CLOCK TIME :" + rt::format("(F10.3)", CLOCK));
     return;
   }
-  dhs_print(std::string(46, ' ') + "CPU Time:" + rt::format("(F10.2)", CPU) +
-            "   Clock Time:" + rt::format("(F10.2)", CLOCK) + "   Channel Time:" +
-            rt::format("(F10.2)", CHANNEL));
+  dhs_print(std::string(46, ' ') + "CPU Time:" + rt::format("(F10.2)", CPU) + "   Clock Time:" +
+            rt::format("(F10.2)", CLOCK) + "   Channel Time:" + rt::format("(F10.2)", CHANNEL));
 }
 
 void SaveFileLoader::ADDF04(int32_t IFLAG, int32_t NPMARK, std::span<const int32_t> MPMARK,
@@ -136,9 +135,9 @@ void SaveFileLoader::ADDF04(int32_t IFLAG, int32_t NPMARK, std::span<const int32
   if (ierr() < 0) return;
   auto entry_lines = [&] {
     dhs_print("");
-    dhs_print("  ENTERING ADDF04 : IFLAG=" + I(IFLAG, 3) + " IARR=" + I(IARR, 3) + " IFILE=" +
-              I(IFILE, 3) + " IAF=" + I(IAF, 3) + " IAFREE=" + I(IAFREE, 3) + " NPMARK=" +
-              I(NPMARK, 4) + " NNMARK=" + I(NNMARK, 4));
+    dhs_print("  ENTERING ADDF04 : IFLAG=" + I(IFLAG, 3) + " IARR=" + I(IARR, 3) +
+              " IFILE=" + I(IFILE, 3) + " IAF=" + I(IAF, 3) + " IAFREE=" + I(IAFREE, 3) +
+              " NPMARK=" + I(NPMARK, 4) + " NNMARK=" + I(NNMARK, 4));
     dhs_print("  -LDSTOP" + I(LDSTOP, 7));
     dhs_print("");
     dhs_print("      MPMARK=");
@@ -174,8 +173,8 @@ void SaveFileLoader::ADDF04(int32_t IFLAG, int32_t NPMARK, std::span<const int32
   }
   const int32_t NCDA = dhs.safe.NCDA;
   if (IFLAG == 0 || ISFILE > dhs.fil.NSF || NPMARK < 1 || NNMARK < 0 || IAFREE == 0 ||
-      std::abs(IAFREE) > NCDA || IARR > NCDA || std::abs(IAFREE) == IARR ||
-      IMDF > dhs.fil.NMDF || static_cast<int32_t>(MPMARK.size()) < 2 * NPMARK ||
+      std::abs(IAFREE) > NCDA || IARR > NCDA || std::abs(IAFREE) == IARR || IMDF > dhs.fil.NMDF ||
+      static_cast<int32_t>(MPMARK.size()) < 2 * NPMARK ||
       static_cast<int32_t>(MNMARK.size()) < 2 * NNMARK)
     return abandon(-2);
   const int32_t directory_array = std::abs(IAFREE);
@@ -231,9 +230,12 @@ void SaveFileLoader::ADDF04(int32_t IFLAG, int32_t NPMARK, std::span<const int32
     bool fatal = false;
     if (MARK[0] != 0) {
       LTYP04(MARK[0], IAF, IMDF, ISTYP);
-      if (ierr() == -2) next_icon = 2;
-      else if (ierr() <= -3 && ierr() >= -7) next_icon = 1;
-      else if (ierr() < 0) fatal = true;
+      if (ierr() == -2)
+        next_icon = 2;
+      else if (ierr() <= -3 && ierr() >= -7)
+        next_icon = 1;
+      else if (ierr() < 0)
+        fatal = true;
     } else {
       const int32_t n = IWORK(1);
       std::vector<int32_t> items(static_cast<size_t>(n));
@@ -253,9 +255,12 @@ void SaveFileLoader::ADDF04(int32_t IFLAG, int32_t NPMARK, std::span<const int32
           } else {
             LMAC04(ISTYP);
           }
-          if (ierr() == -3) next_icon = 2;
-          else if (ierr() == -2) next_icon = 1;
-          else if (ierr() < 0) fatal = true;
+          if (ierr() == -3)
+            next_icon = 2;
+          else if (ierr() == -2)
+            next_icon = 1;
+          else if (ierr() < 0)
+            fatal = true;
           if (next_icon != 0 || fatal) break;
           if (ipsw() >= 3) {
             std::string m;
@@ -268,8 +273,10 @@ void SaveFileLoader::ADDF04(int32_t IFLAG, int32_t NPMARK, std::span<const int32
         if (code <= 10) {
           int32_t a = 0, p = 0;
           LSPM04(a, p, IMDF);
-          if (ierr() == -2) next_icon = 2;
-          else if (ierr() <= -3) next_icon = 1;
+          if (ierr() == -2)
+            next_icon = 2;
+          else if (ierr() <= -3)
+            next_icon = 1;
           if (next_icon != 0) break;
           item[3] = a;
           item[4] = p;

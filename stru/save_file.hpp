@@ -63,12 +63,12 @@ struct ElementType {
     int32_t code, array, pointer, words;  // CD-array or MD-file; words or units
     bool owned;                           // allocated by the load (not a kept pointer)
   };
-  std::vector<int32_t> mask;            // the mask of its last load
-  std::vector<Area> areas;              // codes 18, 19, 27
-  std::vector<int32_t> supermatrices;   // code 20: directories in CD-array 9
-  int32_t IP38 = 0;                     // its MARS list in CD-array 9 (0: none)
-  int32_t MPLCD = 0, NELT = 0;          // code 27 in CD-array IAF
-  int32_t parent = 0;                   // code 28
+  std::vector<int32_t> mask;           // the mask of its last load
+  std::vector<Area> areas;             // codes 18, 19, 27
+  std::vector<int32_t> supermatrices;  // code 20: directories in CD-array 9
+  int32_t IP38 = 0;                    // its MARS list in CD-array 9 (0: none)
+  int32_t MPLCD = 0, NELT = 0;         // code 27 in CD-array IAF
+  int32_t parent = 0;                  // code 28
 };
 
 // The superelement index table: NIAS words in CD-array IA from IPIAS

@@ -1,9 +1,8 @@
-#include "stru/save_file.hpp"
-
 #include <algorithm>
 #include <array>
 #include <string>
 
+#include "stru/save_file.hpp"
 #include "stru/save_file_words.hpp"
 #include "support/datafile/accounts.hpp"
 #include "support/datafile/cd_storage.hpp"
@@ -29,7 +28,6 @@ void loader_load_failed(std::string_view routine) {
   dhs_print("     ERROR FLAG =" + I(code, 5));
   ierr() = code;
 }
-
 
 }  // namespace
 
@@ -158,7 +156,6 @@ std::vector<MarsArray> read_mars(int32_t IP38) {
   return list;
 }
 
-
 }  // namespace
 
 // Gives back what an element type loaded before it is loaded again: its
@@ -166,8 +163,8 @@ std::vector<MarsArray> read_mars(int32_t IP38) {
 // its supermatrices. Its MARS list and its subelement link stay.
 void SaveFileLoader::release_element_type(int32_t IELT, ElementType& et) {
   if (ipsw() >= 3)
-    dhs_print("     RELEASED DATA OF ELEMENT TYPE NO." + I(IELT, 7) + " WITH MASK=" +
-              first_six(et.mask));
+    dhs_print("     RELEASED DATA OF ELEMENT TYPE NO." + I(IELT, 7) +
+              " WITH MASK=" + first_six(et.mask));
   for (auto a = et.areas.rbegin(); a != et.areas.rend() && ierr() >= 0; ++a) {
     if (!a->owned) continue;
     if (a->code == 19) {
@@ -314,10 +311,10 @@ void SaveFileLoader::LTYP04(int32_t IELT, int32_t IAF, int32_t IFILE, int32_t IF
           if (same != merged.end()) {
             const MarsArray old = *same;
             if (ipsw() >= 3) {
-              dhs_print("     RELEASED MARS ARRAY NO. =" + I(imars, 3) + " NMARS=" +
-                        I(static_cast<int32_t>(merged.size()), 7));
-              dhs_print("     ID1=" + I(old[0], 4) + " ID2=" + I(old[1], 4) + " IPL=" +
-                        I(old[2], 4) + " IPPMA=" + I(old[3], 9));
+              dhs_print("     RELEASED MARS ARRAY NO. =" + I(imars, 3) +
+                        " NMARS=" + I(static_cast<int32_t>(merged.size()), 7));
+              dhs_print("     ID1=" + I(old[0], 4) + " ID2=" + I(old[1], 4) +
+                        " IPL=" + I(old[2], 4) + " IPPMA=" + I(old[3], 9));
             }
             if (old[3] > 0) RESM03(supermatrix_directory_array, old[3]);
             if (ierr() < 0) return failed(-1);
@@ -326,9 +323,9 @@ void SaveFileLoader::LTYP04(int32_t IELT, int32_t IAF, int32_t IFILE, int32_t IF
             merged.push_back(m);
           }
           if (reload && ipsw() >= 3)
-            dhs_print("     MERGE RETRACK DATA FOR IELT=" + I(IELT, 7) + " IMARS=" +
-                      I(imars, 7) + " NMARS=" + I(static_cast<int32_t>(merged.size()), 7) +
-                      " ID1=" + I(m[0], 4) + " ID2=" + I(m[1], 4) + " IPL=" + I(m[2], 4));
+            dhs_print("     MERGE RETRACK DATA FOR IELT=" + I(IELT, 7) + " IMARS=" + I(imars, 7) +
+                      " NMARS=" + I(static_cast<int32_t>(merged.size()), 7) + " ID1=" + I(m[0], 4) +
+                      " ID2=" + I(m[1], 4) + " IPL=" + I(m[2], 4));
         }
         if (reload)
           support::RECD03(supermatrix_directory_array, et.IP38,
@@ -384,8 +381,8 @@ void SaveFileLoader::LTYP04(int32_t IELT, int32_t IAF, int32_t IFILE, int32_t IF
     }
   }
   if (ipsw() >= 3) {
-    dhs_print("     LOADED DATA OF ELEMENT TYPE NO." + I(IELT, 7) + " WITH MASK=" +
-              first_six(mask_words));
+    dhs_print("     LOADED DATA OF ELEMENT TYPE NO." + I(IELT, 7) +
+              " WITH MASK=" + first_six(mask_words));
     dhs_print("     LEAVING LTYP04");
   }
 }
@@ -399,11 +396,11 @@ void SaveFileLoader::ALSM03(int32_t MDI, int32_t& IPMDI, int32_t IFILE) {
     dhs_print("");
     dhs_print("     ERROR FLAG =" + I(code, 3));
     dhs_print("");
-    dhs_print("     ENTERING ALSM03 : MDI=" + I(MDI, 5) + " IPMDI=" + I(IPMDI, 9) + " IFILE=" +
-              I(IFILE, 5));
+    dhs_print("     ENTERING ALSM03 : MDI=" + I(MDI, 5) + " IPMDI=" + I(IPMDI, 9) +
+              " IFILE=" + I(IFILE, 5));
     dhs_print("");
-    dhs_print("     VALUES OF ELEMENTS MAXSUB AND NCDA OF COMMON/SAFE/ :" +
-              I(dhs.safe.MAXSUB, 4) + I(dhs.safe.NCDA, 4));
+    dhs_print("     VALUES OF ELEMENTS MAXSUB AND NCDA OF COMMON/SAFE/ :" + I(dhs.safe.MAXSUB, 4) +
+              I(dhs.safe.NCDA, 4));
     dhs_print("");
     dhs_print("     DUMP OF MDI OF THE SUPERMATRIX IS ATTEMPTED");
     ierr() = code;
@@ -510,8 +507,8 @@ int32_t INDX29(int32_t I_, int32_t K, int32_t M, int32_t N, int32_t ITYP, int32_
     return 0;
   };
   if (I_ < 1 || K < 1 || I_ > M || K > N)
-    return failed("     I =" + I(I_, 3) + "   K =" + I(K, 3) + "   M =" + I(M, 3) + "   N =" +
-                  I(N, 3));
+    return failed("     I =" + I(I_, 3) + "   K =" + I(K, 3) + "   M =" + I(M, 3) +
+                  "   N =" + I(N, 3));
   if (ITYP > 4) return IORD < 2 ? I_ + M * (K - 1) : K + N * (I_ - 1);
   if (ITYP == 4) {
     if (I_ < K) return I_ + K * (K - 1) / 2;
@@ -531,8 +528,10 @@ void SaveFileLoader::PIAS05(int32_t& IER) {
   std::vector<int32_t> ias(static_cast<size_t>(std::max(t.NIAS, 0)));
   if (t.NIAS > 0) {
     int32_t at = t.IPIAS;
-    if (t.IPIAS < 1) ierr() = -1;
-    else support::NCDR01(t.IA, at, t.NIAS, ias.data());
+    if (t.IPIAS < 1)
+      ierr() = -1;
+    else
+      support::NCDR01(t.IA, at, t.NIAS, ias.data());
   }
   if (ierr() < 0) {
     ierr() = 0;
@@ -598,8 +597,7 @@ void SaveFileLoader::LIAS09(int32_t IA, int32_t& IPIAS, int32_t& IER) {
   const int32_t nw = load_word();
   if (ierr() < 0) return load_failed();
   if (nw != t.NIAS)
-    return failed(-5,
-                  "     LENGTH OF IAS ON SAVE FILE DIFFERS FROM NIAS IN COMMON/ISELTY/.");
+    return failed(-5, "     LENGTH OF IAS ON SAVE FILE DIFFERS FROM NIAS IN COMMON/ISELTY/.");
   const int64_t scratch = 2LL * dhs.safe.MAXSUB * dhs.safe.MAXSUB;
   if (nw > scratch)
     return failed(-5, "     LOCAL SCRATCH ARRAY IS TOO SMALL. SHOULD BE" + I(nw, 5));
@@ -645,8 +643,8 @@ void SaveFileLoader::LIAS09(int32_t IA, int32_t& IPIAS, int32_t& IER) {
       }
     } else if (seltyp < 0) {
       const int32_t parent = -seltyp;
-      const bool loaded = parent <= entries && at(now, parent - 1, 1) >= 1 &&
-                          at(now, parent - 1, 0) > 0;
+      const bool loaded =
+          parent <= entries && at(now, parent - 1, 1) >= 1 && at(now, parent - 1, 0) > 0;
       if (!loaded) {
         dhs_print("");
         dhs_print(" *** WARNING FROM LIAS09 ***");
@@ -728,9 +726,9 @@ void SaveFileLoader::LSES09(int32_t IELT, int32_t ICODE, int32_t IFLAG) {
       if (ierr() < 0) {
         const int32_t f = ierr();
         ierr() = 0;
-        return failed(f == -3 ? -3 : -7,
-                      "     NEGATIVE ERROR FLAG RETURNED FROM SUBROUTINE WHEN LOADING CD-ARRAY" +
-                          I(a, 5));
+        return failed(
+            f == -3 ? -3 : -7,
+            "     NEGATIVE ERROR FLAG RETURNED FROM SUBROUTINE WHEN LOADING CD-ARRAY" + I(a, 5));
       }
       if (nwa != length)
         return failed(-5, "     LENGTH OF CD-ARRAY NO." + I(a, 5) + " ON SAVE-FILE IS WRONG.");
@@ -758,8 +756,10 @@ void SaveFileLoader::RMAR03(int32_t IP38) {
     ierr() = code;
   };
   int32_t at = IP38, nmars = 0;
-  if (IP38 < 1) ierr() = -2;
-  else support::NCDR01(supermatrix_directory_array, at, 1, &nmars);
+  if (IP38 < 1)
+    ierr() = -2;
+  else
+    support::NCDR01(supermatrix_directory_array, at, 1, &nmars);
   if (ierr() < 0) return failed();
   if (nmars < 0 || nmars > support::NWCD03(supermatrix_directory_array, at) / 4) {
     ierr() = -3;
@@ -861,9 +861,8 @@ void SaveFileLoader::PMDI03(int32_t MDI, int32_t IPMDI, int32_t IT) {
   dhs_print("");
   dhs_print("     DUMP OF MATRIX CONTROL DATA");
   dhs_print("");
-  dhs_print("      MDI=" + I(MDI, 4) + " IPMDI=" + I(IPMDI, 9) + " IT=" + I(IT, 4) +
-            " MA=" + I(MDI, 4) + " IPMA=" + I(IPMDI + 4, 9) + " NRP=" + I(1, 5) +
-            " NCP=" + I(1, 5));
+  dhs_print("      MDI=" + I(MDI, 4) + " IPMDI=" + I(IPMDI, 9) + " IT=" + I(IT, 4) + " MA=" +
+            I(MDI, 4) + " IPMA=" + I(IPMDI + 4, 9) + " NRP=" + I(1, 5) + " NCP=" + I(1, 5));
   dhs_print("");
   dhs_print("     MATRIX OF ROW PARTITIONS");
   dhs_print(I(dir[2], 10));
@@ -921,11 +920,12 @@ void SaveFileLoader::PSMS05(int32_t MDI, int32_t IPMDI, int32_t IOP) {
   dhs_print("     FILE NUMBER                :" + I(file, 6));
   dhs_print("");
   if (units <= 0)
-    dhs_print("     SUBMATRIX :    ROW:" + I(1, 4) + "   COLUMN:" + I(1, 4) + "    IS EQUAL TO ZERO");
+    dhs_print("     SUBMATRIX :    ROW:" + I(1, 4) + "   COLUMN:" + I(1, 4) +
+              "    IS EQUAL TO ZERO");
   else
     dhs_print("     SUBMATRIX :    ROW:" + I(1, 4) + "   COLUMN:" + I(1, 4) +
-              "    ADDRESS IN FILE:" + I(address, 12) + "    SIZE:" +
-              I(static_cast<int32_t>(words), 12));
+              "    ADDRESS IN FILE:" + I(address, 12) +
+              "    SIZE:" + I(static_cast<int32_t>(words), 12));
   dhs_print(I(static_cast<int32_t>(words), 14));
   const std::string sums = "     MATRIX " + I(static_cast<int32_t>(words), 8) + " WORDS STORED," +
                            I(static_cast<int32_t>(words), 8) + " WORDS ALLOCATED";

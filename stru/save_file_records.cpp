@@ -1,8 +1,7 @@
-#include "stru/save_file.hpp"
-
 #include <algorithm>
 #include <string>
 
+#include "stru/save_file.hpp"
 #include "stru/save_file_words.hpp"
 #include "support/datafile/accounts.hpp"
 #include "support/datafile/cd_storage.hpp"
@@ -16,14 +15,26 @@ using namespace save_file_words;
 
 namespace {
 
-int32_t& work(int64_t i) { return dhs.work[static_cast<size_t>(i - 1)]; }
+int32_t& work(int64_t i) {
+  return dhs.work[static_cast<size_t>(i - 1)];
+}
 
-int32_t entry(int32_t ISFILE) { return 19 * (dhs.fil.NMDF + ISFILE); }
-int32_t& pk(int32_t E, int off) { return support::W(E + off); }
-bool legal(int32_t ISFILE) { return ISFILE >= 1 && ISFILE <= dhs.fil.NSF; }
-bool sequential(int32_t E) { return pk(E, pkt::SAVE_KIND) < 0; }
+int32_t entry(int32_t ISFILE) {
+  return 19 * (dhs.fil.NMDF + ISFILE);
+}
+int32_t& pk(int32_t E, int off) {
+  return support::W(E + off);
+}
+bool legal(int32_t ISFILE) {
+  return ISFILE >= 1 && ISFILE <= dhs.fil.NSF;
+}
+bool sequential(int32_t E) {
+  return pk(E, pkt::SAVE_KIND) < 0;
+}
 
-void fail(std::string_view routine, int32_t code) { support::dhs_fail(routine, code); }
+void fail(std::string_view routine, int32_t code) {
+  support::dhs_fail(routine, code);
+}
 
 }  // namespace
 
@@ -33,9 +44,13 @@ int32_t& SaveFileLoader::IWORK(int32_t i) {
   return iwork_[static_cast<size_t>(i)];
 }
 
-int32_t& SaveFileLoader::adm(Adm k) { return IWORK(101 + k); }
+int32_t& SaveFileLoader::adm(Adm k) {
+  return IWORK(101 + k);
+}
 
-int32_t SaveFileLoader::buffer_start(int32_t b) { return b == 1 ? adm(IPBUF1) : adm(IPBUF2); }
+int32_t SaveFileLoader::buffer_start(int32_t b) {
+  return b == 1 ? adm(IPBUF1) : adm(IPBUF2);
+}
 
 void SaveFileLoader::SADM04(int32_t ISFILE) {
   if (ierr() < 0) return;
@@ -98,13 +113,17 @@ int32_t SaveFileLoader::TPRD04(int32_t ISFILE, int32_t* BUF) {
     st = support::ITPI00(u, BUF);
     // The runtime's end of file is the physical end; any other failure is
     // a read error.
-    if (st == -1) st = -3;
-    else if (st < 0) st = -1;
+    if (st == -1)
+      st = -3;
+    else if (st < 0)
+      st = -1;
   } else {
     const int32_t at = pk(E, pkt::SAVE_KIND);
     st = support::IINP00(u, nwsr, BUF, at, u);
-    if (st > 0) pk(E, pkt::SAVE_KIND) = at + st;
-    else if (st != -3) st = -1;
+    if (st > 0)
+      pk(E, pkt::SAVE_KIND) = at + st;
+    else if (st != -3)
+      st = -1;
   }
   last_status_[static_cast<size_t>(ISFILE)] = st;
   if (ipsw() >= 4) dhs_print("LEAVING TPRD04 : ISTAT=" + I(st, 6));
@@ -154,8 +173,8 @@ void SaveFileLoader::PSAD04(int32_t ICODE) {
   dhs_print(I(ICODE, 3) + " ISFILE:" + I(adm(ISFILE_), 3) + " NWSR:" + I(adm(NWSR), 5) +
             " NWBLKH:" + I(adm(NWBLKH), 2) + " IPAID:" + I(adm(IPAID), 5) + " NDBR:" +
             I(adm(NDBR), 4) + " IPOBUF:" + I(adm(IPOBUF), 2) + " IPPBUF:" + I(adm(IPPBUF), 5) +
-            " IPBUF1:" + I(b1, 6) + " NDWR1:" + I(ready ? work(b1 + 2) : 0, 5) + " IPBUF2:" +
-            I(b2, 6) + " NDWR2:" + I(ready ? work(b2 + 2) : 0, 5));
+            " IPBUF1:" + I(b1, 6) + " NDWR1:" + I(ready ? work(b1 + 2) : 0, 5) +
+            " IPBUF2:" + I(b2, 6) + " NDWR2:" + I(ready ? work(b2 + 2) : 0, 5));
 }
 
 void SaveFileLoader::LCON04(int32_t& ICON, int32_t MARK[2]) {
@@ -237,8 +256,12 @@ void SaveFileLoader::LCON04(int32_t& ICON, int32_t MARK[2]) {
 namespace {
 
 // The copy's own unit entry holds the count of the words its transfer moved.
-int32_t packet_unit(int32_t P) { return P - dhs.fil.LENFT + 1; }
-int32_t& packet_count(int32_t P) { return support::W(packet_unit(P) + support::ue::NWASY); }
+int32_t packet_unit(int32_t P) {
+  return P - dhs.fil.LENFT + 1;
+}
+int32_t& packet_count(int32_t P) {
+  return support::W(packet_unit(P) + support::ue::NWASY);
+}
 
 bool arena_index(int64_t i) {
   return i >= 1 && i < static_cast<int64_t>(dhs.fil.area.size());
@@ -277,8 +300,8 @@ int32_t IARL02(int32_t INDX) {
       !arena_index(IPF) || !arena_index(IPF - 1) || !arena_index(IPB)) {
     ierr() = -1;
     dhs_print(" *** ERROR RETURN FROM IARL02 *** ERROR FLAG:" + I(-1, 5));
-    dhs_print("     Pointer error in chain of I/O packets." + std::string(" INDX=") +
-              I(INDX, 10) + " IPF=" + I(IPF, 10) + " IPB=" + I(IPB, 10));
+    dhs_print("     Pointer error in chain of I/O packets." + std::string(" INDX=") + I(INDX, 10) +
+              " IPF=" + I(IPF, 10) + " IPB=" + I(IPB, 10));
     return 0;
   }
   support::W(IPB) = IPF;
@@ -317,8 +340,8 @@ void ICHK02(int32_t IFILE) {
         dhs_print(" *** ERROR RETURN FROM ICHK02 ***");
         dhs_print("     ERROR FLAG =" + I(-1, 5));
         dhs_print("     Error status from chek of asynchronous transfer." + std::string(" IFILE=") +
-                  I(IFILE, 4) + " ISTAT=" + I(ISTAT, 10) + " INDI=" + I(INDI, 10) + " NWTR=" +
-                  I(NWTR, 10));
+                  I(IFILE, 4) + " ISTAT=" + I(ISTAT, 10) + " INDI=" + I(INDI, 10) +
+                  " NWTR=" + I(NWTR, 10));
       }
       IARL02(INDI);
       if (ierr() < 0) return;
@@ -425,6 +448,5 @@ void SaveFileLoader::SCDW00(int32_t IA, int32_t& IP, int32_t VALUE) {
   support::NCDW01(IA, IP, 1, &VALUE);
   if (ipsw() >= 4) dhs_print("LEAVING SCDW00 : IP=" + I(IP, 8));
 }
-
 
 }  // namespace tavik::stru

@@ -25,7 +25,11 @@ inline constexpr int32_t superelement_table_code = 29;
 inline constexpr int32_t superelement_arrays_code = 30;
 inline constexpr int32_t superelement_array = supermatrix_directory_array;
 
-inline int32_t& ierr() { return dhs.safe.IERR; }
-inline int32_t ipsw() { return dhs.safe.IPSWSA; }
+inline int32_t& ierr() {
+  return dhs.safe.IERR;
+}
+inline int32_t ipsw() {
+  return dhs.safe.IPSWSA;
+}
 
 }  // namespace tavik::stru::save_file_words

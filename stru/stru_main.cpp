@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "support/transforms/transforms.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
@@ -33,6 +32,7 @@
 #include "support/run/run_startup.hpp"
 #include "support/run/system_queries.hpp"
 #include "support/run/text_utils.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::stru {
 
@@ -66,7 +66,8 @@ std::string model_file(const std::string& prefix, int32_t type) {
   std::string name;
   int32_t status = 0;
   FILNUM("T", type, name, status);
-  return std::string(rt::trim_right(prefix)) + (status >= 0 ? std::string(rt::trim_right(name)) : "T?") + ".FEM";
+  return std::string(rt::trim_right(prefix)) +
+         (status >= 0 ? std::string(rt::trim_right(name)) : "T?") + ".FEM";
 }
 
 void settings_echo(const MainRunData& run, int32_t waterline) {
@@ -164,9 +165,10 @@ void check_time_input() {
                      "          AND THE NUMBER OF TIME STEPS (NSTEP) ",
                      "          HAVE TO BE LARGER THAN ZERO."});
   if (s.TSTART > s.TLAST)
-    time_input_stop({"** ERROR: THE FIRST POINT (TSTART) IN TIME IS AFTER THE LAST POINT (TLAST).",
-                     "          TSTART = " + std::string(rt::trim(rt::format("(F12.3)", s.TSTART))) +
-                         ", TLAST = " + std::string(rt::trim(rt::format("(F12.3)", s.TLAST)))});
+    time_input_stop(
+        {"** ERROR: THE FIRST POINT (TSTART) IN TIME IS AFTER THE LAST POINT (TLAST).",
+         "          TSTART = " + std::string(rt::trim(rt::format("(F12.3)", s.TSTART))) +
+             ", TLAST = " + std::string(rt::trim(rt::format("(F12.3)", s.TLAST)))});
   if (s.NSTEP <= 0) return;
   if (s.NSTEP + 1 != s.NSNAP)
     time_input_stop({"** ERROR: WRONG INPUT FOR TIME DOMAIN STRUCTURE ANALYSIS.",
@@ -235,7 +237,8 @@ void DEASER() {
 
 void PRSTOP(int32_t unit) {
   const support::ClockStamp now = support::clock_stamp();
-  if (!rt::write_list(unit, "STOP TIME :  date yyyymmdd = " + now.date + "    time hhmmss.sss = " + now.time)
+  if (!rt::write_list(
+           unit, "STOP TIME :  date yyyymmdd = " + now.date + "    time hhmmss.sss = " + now.time)
            .ok()) {
     (void)rt::write_list(print_unit, "ERROR: Not able to write into LIS file.");
     support::error_stop();
@@ -245,8 +248,9 @@ void PRSTOP(int32_t unit) {
 namespace {
 
 // The default path: the panel-to-element matching, then the load files.
-void transfer_by_mapping(const MainRunData& run, const std::array<int32_t, 4>& IMGCODE, float froude,
-                         const std::array<std::string, 6>& id, const std::string& extension) {
+void transfer_by_mapping(const MainRunData& run, const std::array<int32_t, 4>& IMGCODE,
+                         float froude, const std::array<std::string, 6>& id,
+                         const std::string& extension) {
   StruInputState& s = stru_input_state;
   const int32_t LUNIT = print_unit;
   int32_t status = 0;
@@ -282,9 +286,11 @@ void claim_load_files(const std::string& INPUT, const MainRunData& run) {
   std::string name;
   int32_t status = 0;
   FILNUM("T", s.ISEANA, name, status);
-  if (status >= 0) inputs.push_back({"FILPRE", prefix + std::string(rt::trim_right(name)) + ".FEM"});
+  if (status >= 0)
+    inputs.push_back({"FILPRE", prefix + std::string(rt::trim_right(name)) + ".FEM"});
   FILNUM("S", s.ISEANA, name, status);
-  if (status >= 0) outputs.push_back({"FILPRE", prefix + std::string(rt::trim_right(name)) + ".FEM"});
+  if (status >= 0)
+    outputs.push_back({"FILPRE", prefix + std::string(rt::trim_right(name)) + ".FEM"});
   support::refuse_outputs_on_inputs(print_unit, "DRUSK", inputs, outputs);
   support::lock_output_stem(print_unit, prefix.empty() ? std::string("loads") : prefix);
 }
@@ -359,17 +365,20 @@ void DRUSK() {
   if (s.LTIME && s.IRESTYP != 4) check_time_input();
   GM1472(run.FILPRE, s.ISEANA, extension, status);
   if (status != 0)
-    step_failed(-2, "The structural model " + model_file(run.FILPRE, s.ISEANA) +
-                        " (or a superelement file it names) could not be read: it is missing, empty, cut or "
-                        "holds a card that cannot be read or a hierarchy that places a superelement "
-                        "inside itself (see the lines above).");
+    step_failed(
+        -2,
+        "The structural model " + model_file(run.FILPRE, s.ISEANA) +
+            " (or a superelement file it names) could not be read: it is missing, empty, cut or "
+            "holds a card that cannot be read or a hierarchy that places a superelement "
+            "inside itself (see the lines above).");
 
   s.LTANK = s.NTNK > 0;
   if (s.LOLD) {
     LOTRMA(load_file_unit, extension, run.FILPRE, id[0], id[2], id[5], run.DISTOL, run.ANGTOL,
            run.WAVEAM(1), froude, status);
-    if (status != 0) step_failed(-3, "The load files of prefix '" + std::string(rt::trim_right(run.FILPRE)) +
-                                         "' could not be written (see the lines above).");
+    if (status != 0)
+      step_failed(-3, "The load files of prefix '" + std::string(rt::trim_right(run.FILPRE)) +
+                          "' could not be written (see the lines above).");
   } else {
     transfer_by_mapping(run, IMGCODE, froude, id, extension);
   }
@@ -392,8 +401,9 @@ void DRUSK() {
   (void)rt::write_text_record(print_unit, "    " + std::string(39, '-'));
   (void)rt::write_text_record(print_unit, "");
   (void)rt::write_text_record(print_unit, "");
-  (void)rt::write_text_record(print_unit, "    TOP LEVEL SUPERELEMENT FOR SHELL STRUCTURAL MODEL =" +
-                                              rt::format("(I10)", s.ISEANA));
+  (void)rt::write_text_record(
+      print_unit,
+      "    TOP LEVEL SUPERELEMENT FOR SHELL STRUCTURAL MODEL =" + rt::format("(I10)", s.ISEANA));
   (void)rt::write_text_record(print_unit, "");
   PRSTOP(print_unit);
   support::write_finished_success(print_unit);

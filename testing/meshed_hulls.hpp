@@ -66,7 +66,8 @@ inline void remove_earlier_builds(const fs::path& cache, const std::string& prog
 inline std::filesystem::path meshed_hull(const std::string& hull, const std::string& setup_extra,
                                          const std::filesystem::path& examples,
                                          const std::filesystem::path& cache,
-                                         const std::string& mesh_exe, const std::string& setup_exe) {
+                                         const std::string& mesh_exe,
+                                         const std::string& setup_exe) {
   namespace fs = std::filesystem;
   using namespace meshed_hulls_detail;
   const fs::path source = examples / hull;

@@ -90,7 +90,8 @@ TEST(FourierBrokenInputs, EveryBrokenInputStopsAndKeepsTheEarlierInterfaceFile) 
        },
        {},
        2,
-       {"ERROR: The series t12.mot ends at 300.000000 s", "before the end of its run, TMAX = 400.000000 s."}},
+       {"ERROR: The series t12.mot ends at 300.000000 s",
+        "before the end of its run, TMAX = 400.000000 s."}},
       {"no ship-parameter file",
        [] {
          std::filesystem::copy_file("barge.par", "barge2.par");

@@ -71,9 +71,7 @@ class CommonData : public ::testing::Test {
  protected:
   void SetUp() override { reset(); }
   void TearDown() override { reset(); }
-  static void reset() {
-    testing::reset_fourier_state();
-  }
+  static void reset() { testing::reset_fourier_state(); }
   TempWorkdir dir{"fourier_common"};
   CapturedUnit listing{print_unit, "common.LIS"};
 };

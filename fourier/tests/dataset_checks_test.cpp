@@ -53,9 +53,7 @@ class DatasetChecks : public ::testing::Test {
  protected:
   void SetUp() override { reset(); }
   void TearDown() override { reset(); }
-  static void reset() {
-    testing::reset_fourier_state();
-  }
+  static void reset() { testing::reset_fourier_state(); }
   int32_t check(int32_t i) {
     int32_t status = 0;
     check_dataset(i, status);

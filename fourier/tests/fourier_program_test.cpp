@@ -249,12 +249,13 @@ TEST(FourierProgram, SectionalLoadsOfAFreeRun) {
   TempWorkdir dir("fourier_program_loads");
   write_barge_files();
   for (const auto& [name, T] : {std::pair{"t8", 8.0}, std::pair{"t12", 12.0}}) {
-    write_free_run(name, T, 0.4, " NLOAD1 = 1, XLOAD1 = 50.0, 0.0, 10.0, FILLD = '" + std::string(name) +
-                                     "', IFORM = 1\n");
+    write_free_run(
+        name, T, 0.4,
+        " NLOAD1 = 1, XLOAD1 = 50.0, 0.0, 10.0, FILLD = '" + std::string(name) + "', IFORM = 1\n");
     const double w = 2 * std::numbers::pi / T;
-    testing::write_load_series(std::string(name) + "_x_total.ld", 1, 1, 4001, [&](double t, int, int c) {
-      return c == 3 ? 5.0e5 + 2.0e6 * std::cos(w * t - 0.4) : 0.0;
-    });
+    testing::write_load_series(
+        std::string(name) + "_x_total.ld", 1, 1, 4001,
+        [&](double t, int, int c) { return c == 3 ? 5.0e5 + 2.0e6 * std::cos(w * t - 0.4) : 0.0; });
   }
   write_file("barge.inp", "t8.inp\nt12.inp\n");
   ASSERT_EQ(tavik::testing::run({TAVIK_FOURIER_EXE, "/INPUT=barge", "/CYCLES=4"}), 0)
@@ -268,7 +269,8 @@ TEST(FourierProgram, SectionalLoadsOfAFreeRun) {
   for (const std::string& l : ldout) {
     if (l.find("UNSTEADY GLOBAL STRUCTURAL LOADS") != std::string::npos) unsteady = true;
     std::istringstream in(l);
-    std::vector<std::string> f{std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+    std::vector<std::string> f{std::istream_iterator<std::string>(in),
+                               std::istream_iterator<std::string>()};
     if (f.empty() || f[0] != "1.3") continue;
     SCOPED_TRACE(l);
     if (!unsteady) {

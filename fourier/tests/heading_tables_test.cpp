@@ -95,16 +95,32 @@ TEST_F(HeadingTables, SortsTheListAndPrintsTheSteadyTablesOverTheRuns) {
   EXPECT_EQ(a.force_mean(1), -1500.0f);
   const std::string r = "    " + std::string(73, '-');
   const std::vector<std::string> page = {
-      "", "", "", "", r,
-      "                                 STEADY    FORCES", r,
-      "               Speed      R(p)         Fz          My", r,
-      "                L/T       ML/T2       ML/T2       ML2/T2", r,
-      "               2.500  -1.500E+03   5.000E+05  -1.250E+05", r, "", "", r,
-      "                                 STEADY    RESPONSES", r,
-      "             Sinkage at : (x,y,z) = (   50.000,    0.000,    1.500)", r,
-      "               Speed      Sinkage            Trim", r,
-      "                L/T            L             deg", r,
-      "               2.500    -5.000E-02         2.500E-01", r};
+      "",
+      "",
+      "",
+      "",
+      r,
+      "                                 STEADY    FORCES",
+      r,
+      "               Speed      R(p)         Fz          My",
+      r,
+      "                L/T       ML/T2       ML/T2       ML2/T2",
+      r,
+      "               2.500  -1.500E+03   5.000E+05  -1.250E+05",
+      r,
+      "",
+      "",
+      r,
+      "                                 STEADY    RESPONSES",
+      r,
+      "             Sinkage at : (x,y,z) = (   50.000,    0.000,    1.500)",
+      r,
+      "               Speed      Sinkage            Trim",
+      r,
+      "                L/T            L             deg",
+      r,
+      "               2.500    -5.000E-02         2.500E-01",
+      r};
   EXPECT_EQ(closed_lines(fmout_unit, "t.fmout"), page);
 }
 
@@ -126,19 +142,35 @@ TEST_F(HeadingTables, RelativeMotionsByPointAndAscendingFrequency) {
   print_result_tables(2, 1, pi_f / 2, 1, -1, {});  // a calm-sea run's means: D = 1
   const std::string r70 = "       " + std::string(70, '-'), r87 = "       " + std::string(87, '-');
   const std::vector<std::string> page = {
-      "", "", "", "", r70,
-      "                      STEADY RELATIVE MOTION", r70,
-      "                    X            Y           Z          Speed      Motion", r70,
-      "                    L            L           L           L/T         L", r70,
-      "              -1.23456E+01  0.00000E+00  2.00000E+00     2.500       2.500", r70,
-      "", "", "", "", r87,
-      "                          UNSTEADY RELATIVE MOTIONS       ", r87,
-      "               X            Y             Z        Speed   Heading Period    |Relmot|  <Relmot",
+      "",
+      "",
+      "",
+      "",
+      r70,
+      "                      STEADY RELATIVE MOTION",
+      r70,
+      "                    X            Y           Z          Speed      Motion",
+      r70,
+      "                    L            L           L           L/T         L",
+      r70,
+      "              -1.23456E+01  0.00000E+00  2.00000E+00     2.500       2.500",
+      r70,
+      "",
+      "",
+      "",
+      "",
+      r87,
+      "                          UNSTEADY RELATIVE MOTIONS       ",
+      r87,
+      "               X            Y             Z        Speed   Heading Period    |Relmot|  "
+      "<Relmot",
       r87,
       "               L            L             L         L/T     deg      T        L/L       deg",
       r87,
-      "          -1.23456E+01  0.00000E+00  2.00000E+00   2.500    90    1.571E+01   1.000E+00    180",
-      "          -1.23456E+01  0.00000E+00  2.00000E+00   2.500    90    7.854E+00   2.000E+00     90",
+      "          -1.23456E+01  0.00000E+00  2.00000E+00   2.500    90    1.571E+01   1.000E+00    "
+      "180",
+      "          -1.23456E+01  0.00000E+00  2.00000E+00   2.500    90    7.854E+00   2.000E+00     "
+      "90",
       r87};
   EXPECT_EQ(closed_lines(relout_unit, "t.relout"), page);
 }
@@ -165,8 +197,10 @@ TEST_F(HeadingTables, SectionalLoadsOfOneCut) {
   print_result_tables(2, 1, 0.0f, 2, 0, {});
   const std::vector<std::string> lines = closed_lines(ldout_unit, "t.ldout");
   ASSERT_EQ(lines.size(), 11u + 2 + 1 + 11 + 6 * 3);
-  EXPECT_EQ(lines[11], "          2.3   1.00000E+01  0.00000E+00  0.00000E+00     2.500   2.000000E+00");
-  EXPECT_EQ(lines[12], "          2.5   1.00000E+01  0.00000E+00  0.00000E+00     2.500   0.000000E+00");
+  EXPECT_EQ(lines[11],
+            "          2.3   1.00000E+01  0.00000E+00  0.00000E+00     2.500   2.000000E+00");
+  EXPECT_EQ(lines[12],
+            "          2.5   1.00000E+01  0.00000E+00  0.00000E+00     2.500   0.000000E+00");
   // Direction 5, the lowest frequency first (column 2).
   EXPECT_EQ(lines[25 + 4 * 3],
             "          2.5   1.00000E+01  0.00000E+00  0.00000E+00     2.500      0 1.571E+01  "

@@ -2,6 +2,8 @@
 // the rigid-body transfer of matrices against closed forms, and cards
 // written by the two writers read back through the data-group layer.
 
+#include "fourier/result_cards.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,8 +12,6 @@
 #include <vector>
 
 #include "fourier/fourier_records.hpp"
-#include "fourier/result_cards.hpp"
-#include "support/transforms/transforms.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "support/datafile/dhs_state.hpp"
@@ -19,6 +19,7 @@
 #include "support/results/result_files.hpp"
 #include "support/results/results_state.hpp"
 #include "support/run/named_values.hpp"
+#include "support/transforms/transforms.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::fourier {
@@ -232,8 +233,8 @@ TEST_F(InterfaceFiles, ResultsFileFramingAndInterpolatedMotions) {
   // one slot); between them heave 0.8 and 1.2i blend to amplitude 1 at 45
   // degrees. Rotations in radians: one degree is pi/180.
   const float roll = pi_f / 180.0f;
-  const std::vector<std::vector<float>> heave = {{0.8f, 0.0f}, {std::sqrt(0.5f), std::sqrt(0.5f)},
-                                                 {0.0f, 1.2f}};
+  const std::vector<std::vector<float>> heave = {
+      {0.8f, 0.0f}, {std::sqrt(0.5f), std::sqrt(0.5f)}, {0.0f, 1.2f}};
   for (size_t j = 0; j < 3; ++j) {
     SCOPED_TRACE(j + 1);
     const std::vector<float>& w = motions[j].words;

@@ -123,7 +123,8 @@ TEST_F(SeriesAnalysis, LibraryForcesAfterTheirPositionsAndElementNumbers) {
   for (int c = 0; c < 12; ++c) channels.push_back({100.0 * c, 1.0e3 * (c + 1), 0.2 * c});
   testing::write_record_series(
       "run_fdll",
-      " title=\"External dll forces\"\n variables =t f_1 f_2 f_3 f_4 f_5 f_6 wav\n zone\n           2\n"
+      " title=\"External dll forces\"\n variables =t f_1 f_2 f_3 f_4 f_5 f_6 wav\n zone\n          "
+      " 2\n"
       "  5.000000E+01  0.000000E+00  1.000000E+01  2.000000E+01  0.000000E+00  5.000000E+00\n"
       "           0\n           0\n",
       502, 0.1f, 100, 100, [&](double t) {

@@ -94,9 +94,10 @@ inline void write_point_series(const std::string& name, int32_t steps, float dt,
 // cut k (1-based) at time t.
 inline void write_load_series(const std::string& name, int32_t IFORM, int ncut, int steps,
                               const std::function<double(double, int, int)>& at) {
-  std::string text = IFORM == 0 ? " TITLE= \"" + name +
-                                      "\"\n VARIABLES= TIME X Y Z F1 F2 F3 F4 F5 F6\n ZONE I= 3 J= 1\n"
-                                : " TITLE= \"" + rt::fixed(name, 200) + "\"\n";
+  std::string text =
+      IFORM == 0
+          ? " TITLE= \"" + name + "\"\n VARIABLES= TIME X Y Z F1 F2 F3 F4 F5 F6\n ZONE I= 3 J= 1\n"
+          : " TITLE= \"" + rt::fixed(name, 200) + "\"\n";
   for (int i = 0; i < steps; ++i) {
     const double t = 0.1 * i;
     std::vector<float> v;
@@ -104,8 +105,8 @@ inline void write_load_series(const std::string& name, int32_t IFORM, int ncut, 
       for (int c = 1; c <= 6; ++c) v.push_back(static_cast<float>(at(t, k, c)));
     if (IFORM == 0) {
       for (int k = 0; k < ncut; ++k)
-        text += rt::format("(F14.6,3(1PE11.3),6(1PE20.10))", static_cast<float>(t), 10.0f * k, 0.0f, 1.0f,
-                           std::span<const float>(v.data() + 6 * k, 6)) +
+        text += rt::format("(F14.6,3(1PE11.3),6(1PE20.10))", static_cast<float>(t), 10.0f * k, 0.0f,
+                           1.0f, std::span<const float>(v.data() + 6 * k, 6)) +
                 "\n";
     } else {
       for (int k = 0; k < ncut; k += 2) {

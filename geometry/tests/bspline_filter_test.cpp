@@ -240,9 +240,11 @@ TEST(BsplineFilter, SparseFormKeepsTheEntriesAboveItsThreshold) {
   for (int32_t r = 1; r <= N; ++r) {
     double bound = 0;
     for (int32_t c = 1; c <= N; ++c) {
-      const float lower = r >= c ? dense.f(r, c) : dense.f(c, r);  // the entry the sparse form mirrors
+      const float lower =
+          r >= c ? dense.f(r, c) : dense.f(c, r);  // the entry the sparse form mirrors
       // A kept entry above the diagonal differs from its mirror by rounding only.
-      bound += std::fabs(x[c - 1]) * (std::fabs(lower) > threshold ? std::fabs(dense.f(r, c) - lower) : std::fabs(lower));
+      bound += std::fabs(x[c - 1]) *
+               (std::fabs(lower) > threshold ? std::fabs(dense.f(r, c) - lower) : std::fabs(lower));
     }
     EXPECT_LE(std::fabs(ys[r - 1] - yd[r - 1]), bound + 32 * eps) << "row " << r;
   }

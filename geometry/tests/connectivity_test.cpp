@@ -13,8 +13,8 @@ namespace {
 
 using tavik::testing::any_line_has;
 using tavik::testing::CapturedUnit;
-using tavik::testing::TempWorkdir;
 using tavik::testing::stop_status;
+using tavik::testing::TempWorkdir;
 
 constexpr int32_t msg_unit = 31;
 

@@ -17,8 +17,12 @@ namespace {
 // Gauss-Jordan elimination with full pivoting, row by row, the last of
 // equal candidates in row-major order as pivot.
 void textbook_inverse(std::vector<float>& A, int32_t n, std::vector<float>& B, int32_t m) {
-  auto a = [&](int32_t i, int32_t j) -> float& { return A[static_cast<size_t>((i - 1) + (j - 1) * n)]; };
-  auto b = [&](int32_t i, int32_t j) -> float& { return B[static_cast<size_t>((i - 1) + (j - 1) * n)]; };
+  auto a = [&](int32_t i, int32_t j) -> float& {
+    return A[static_cast<size_t>((i - 1) + (j - 1) * n)];
+  };
+  auto b = [&](int32_t i, int32_t j) -> float& {
+    return B[static_cast<size_t>((i - 1) + (j - 1) * n)];
+  };
   std::vector<int32_t> ipiv(static_cast<size_t>(n) + 1, 0), indxr(ipiv), indxc(ipiv);
   int32_t irow = 1, icol = 1;
   for (int32_t i = 1; i <= n; ++i) {

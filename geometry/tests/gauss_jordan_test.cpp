@@ -12,8 +12,8 @@ namespace tavik::geometry {
 namespace {
 
 using tavik::testing::CapturedUnit;
-using tavik::testing::TempWorkdir;
 using tavik::testing::stop_status;
+using tavik::testing::TempWorkdir;
 
 constexpr float eps = std::numeric_limits<float>::epsilon();
 

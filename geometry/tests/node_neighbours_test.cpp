@@ -22,8 +22,8 @@ struct Neighbours {
   void run(const SolverModel& m, int32_t nsheet) {
     const int64_t nodes = m.pa.sheet_nodes.extent(2);
     geo.allocate(4, nodes), panel.allocate(4, nodes), w.allocate(4, nodes);
-    NeighbourInputs in{nsheet, &m.pa.indom, &m.pa.NP1, &m.pa.NP2, &m.pa.KP,
-                       &m.pa.xct, &m.pa.panel_corners, 1.0f};
+    NeighbourInputs in{nsheet,   &m.pa.indom, &m.pa.NP1,           &m.pa.NP2,
+                       &m.pa.KP, &m.pa.xct,   &m.pa.panel_corners, 1.0f};
     FIND_NEIGHBOUR(6, in, {&geo, &panel, &w});
   }
   float sum(int32_t n) const { return w(1, n) + w(2, n) + w(3, n) + w(4, n); }
@@ -50,7 +50,7 @@ TEST(FindNeighbour, SingleSheet) {
   for (int32_t n = 1; n <= nodes; ++n) EXPECT_NEAR(nb.sum(n), 1.0f, 4 * eps) << n;
   EXPECT_EQ(nb.w(1, 1), 1.0f);  // corner node (1, 1)
   EXPECT_EQ(nb.geo(2, 1), nb.geo(1, 1));
-  EXPECT_EQ(nb.w(1, 8), 0.25f);  // inner node (2, 2)
+  EXPECT_EQ(nb.w(1, 8), 0.25f);            // inner node (2, 2)
   EXPECT_NEAR(nb.w(1, 2), 0.5f, 4 * eps);  // edge node (2, 1): two panels alike
   EXPECT_EQ(nb.w(3, 2), 0.0f);
   EXPECT_TRUE(testing::any_line_has(testing::read_lines("neighbor.info"), " nodal point"));

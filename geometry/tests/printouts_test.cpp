@@ -14,8 +14,8 @@ namespace tavik::geometry {
 namespace {
 
 using tavik::testing::CapturedUnit;
-using tavik::testing::TempWorkdir;
 using tavik::testing::stop_status;
+using tavik::testing::TempWorkdir;
 
 constexpr int32_t out_unit = 41;
 const std::string dashes = std::string(9, ' ') + std::string(58, '-');

@@ -17,8 +17,8 @@ namespace {
 using tavik::testing::any_line_has;
 using tavik::testing::CapturedUnit;
 using tavik::testing::read_all;
-using tavik::testing::TempWorkdir;
 using tavik::testing::stop_status;
+using tavik::testing::TempWorkdir;
 using tavik::testing::write_file;
 
 constexpr int32_t sheet_unit = 20;

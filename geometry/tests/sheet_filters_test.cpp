@@ -94,7 +94,8 @@ TEST(SplinePanelValues, LinearCoefficientsAndGhostZeros) {
 // positions inside the sheets as well, in either lane form, serial and on a
 // team of three.
 TEST(SplinePanelValues, EqualThePlainStencilSumBitwise) {
-  const std::vector<std::pair<int32_t, int32_t>> shapes = {{1, 1}, {1, 6}, {6, 1}, {2, 2}, {3, 5}, {34, 42}, {4, 3}};
+  const std::vector<std::pair<int32_t, int32_t>> shapes = {{1, 1}, {1, 6},   {6, 1}, {2, 2},
+                                                           {3, 5}, {34, 42}, {4, 3}};
   const int32_t ns = static_cast<int32_t>(shapes.size());
   rt::FArray<int32_t, 1> NP1(ns), NP2(ns);
   int64_t n = 0;
@@ -116,13 +117,15 @@ TEST(SplinePanelValues, EqualThePlainStencilSumBitwise) {
     std::vector<float> want(n);
     for (int64_t k = 1; k <= n; ++k) {
       auto cs = [&](int s) { return c[stencil(s, k) - 1]; };
-      want[k - 1] = (*indom)(k) == 0
-                        ? 0.0f
-                        : cs(1) + cs(3) + cs(7) + cs(9) + 6.0f * (cs(2) + cs(4) + cs(6) + cs(8)) + 36.0f * cs(5);
+      want[k - 1] = (*indom)(k) == 0 ? 0.0f
+                                     : cs(1) + cs(3) + cs(7) + cs(9) +
+                                           6.0f * (cs(2) + cs(4) + cs(6) + cs(8)) + 36.0f * cs(5);
     }
-    for (bool lanes : platform::cpu_has_avx2_fma() ? std::vector<bool>{false, true} : std::vector<bool>{false})
+    for (bool lanes :
+         platform::cpu_has_avx2_fma() ? std::vector<bool>{false, true} : std::vector<bool>{false})
       for (int team : {1, 3}) {
-        SCOPED_TRACE(::testing::Message() << "holes " << (indom == &holes) << " AVX2 " << lanes << " team " << team);
+        SCOPED_TRACE(::testing::Message()
+                     << "holes " << (indom == &holes) << " AVX2 " << lanes << " team " << team);
         spline_values_wide_lanes() = lanes;
         std::vector<float> got(n, -1.0f);
 #pragma omp parallel num_threads(team)

@@ -117,12 +117,13 @@ TEST(Mterms, SphereDoubleBodyFlowSecondOrder) {
     // The parameterisation's normal d/ds x d/dt: outward or inward.
     const double sign = sh.m(1, c, c) * exact[0] >= 0 ? 1 : -1;
     err[r] = 0;
-    for (int d = 0; d < 3; ++d) err[r] = std::max(err[r], std::fabs(sign * sh.m(d + 1, c, c) - exact[d]));
+    for (int d = 0; d < 3; ++d)
+      err[r] = std::max(err[r], std::fabs(sign * sh.m(d + 1, c, c) - exact[d]));
   }
   for (int r = 0; r < 2; ++r) {
-    SCOPED_TRACE(::testing::Message() << sizes[r] << " points: error " << err[r] << ", then "
-                                      << err[r + 1] << "; exact " << exact[0] << " " << exact[1]
-                                      << " " << exact[2]);
+    SCOPED_TRACE(::testing::Message()
+                 << sizes[r] << " points: error " << err[r] << ", then " << err[r + 1] << "; exact "
+                 << exact[0] << " " << exact[1] << " " << exact[2]);
     EXPECT_NEAR(std::log2(err[r] / err[r + 1]), 2.0, 0.2);
   }
 }
@@ -134,12 +135,20 @@ TEST(Mterms, StopsOnTooFewPanelsAndSingularSheet) {
   OneSheet small(5, 8, flat(5, 8), W);
   EXPECT_EQ(testing::stop_status([&] { small.run(); }), 2);
   // Both grid directions along x: dx/du x dx/dv vanishes.
-  OneSheet singular(6, 6, [](double s, double t) { return std::array<double, 3>{s + t, 0, 0}; }, W);
+  OneSheet singular(
+      6, 6,
+      [](double s, double t) {
+        return std::array<double, 3>{s + t, 0, 0};
+      },
+      W);
   EXPECT_EQ(testing::stop_status([&] { singular.run(); }), 2);
   // Kind-1 sheets are not worked: m stays 0.
-  OneSheet kind1(6, 6, flat(6, 6), [](double x, double, double) {
-    return std::array<double, 3>{x, 0, 0};
-  }, 1);
+  OneSheet kind1(
+      6, 6, flat(6, 6),
+      [](double x, double, double) {
+        return std::array<double, 3>{x, 0, 0};
+      },
+      1);
   kind1.run();
   for (float v : kind1.mterm) EXPECT_EQ(v, 0.0f);
   const auto lines = listing.lines();

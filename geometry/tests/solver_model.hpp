@@ -22,12 +22,14 @@ namespace tavik::geometry::test {
 using Surface = std::function<void(double s, double t, double& x, double& y, double& z)>;
 
 struct Sheet {
-  int n1, n2;   // panels along the first and second direction
-  int KP, MP;   // sheet kind and flag as written in the file
-  Surface at;   // the surface over (s, t) in [0, 1]^2, first direction s
+  int n1, n2;  // panels along the first and second direction
+  int KP, MP;  // sheet kind and flag as written in the file
+  Surface at;  // the surface over (s, t) in [0, 1]^2, first direction s
 };
 
-inline double lin(double a, double b, double s) { return a + (b - a) * s; }
+inline double lin(double a, double b, double s) {
+  return a + (b - a) * s;
+}
 
 // A sheet file in the current layout.
 inline void write_sheet_file(const std::filesystem::path& file, int isym,
@@ -55,8 +57,8 @@ inline void write_sheet_file(const std::filesystem::path& file, int isym,
 inline std::vector<Sheet> mirrored(const std::vector<Sheet>& sheets) {
   std::vector<Sheet> out;
   for (const Sheet& sh : sheets)
-    out.push_back({sh.n1, sh.n2, sh.KP, sh.MP, [f = sh.at](double s, double t, double& x,
-                                                           double& y, double& z) {
+    out.push_back({sh.n1, sh.n2, sh.KP, sh.MP,
+                   [f = sh.at](double s, double t, double& x, double& y, double& z) {
                      f(1 - s, t, x, y, z);
                      y = -y;
                    }});
@@ -96,8 +98,7 @@ inline void size_solver_model(PANEL_ARRAYS& pa, int32_t ndof, int64_t positions,
 // Reads the file into a roomy model; with run_ssg2geo also builds the
 // solver's model (debug.log must then be open on unit 123).
 inline void read_solver_model(const std::filesystem::path& file, SolverModel& m,
-                              bool run_ssg2geo = true, int64_t room = 20000,
-                              float ALENGTH = 1.0f) {
+                              bool run_ssg2geo = true, int64_t room = 20000, float ALENGTH = 1.0f) {
   size_solver_model(m.pa, m.ndof, room, room, 40, room);
   rt::OpenSpec open_spec;
   open_spec.file = file.string();
@@ -113,16 +114,20 @@ inline void read_solver_model(const std::filesystem::path& file, SolverModel& m,
 // free-surface sheet beside it.
 inline std::vector<Sheet> half_box_sheets() {
   return {
-      {5, 5, 2, 1, [](double s, double t, double& x, double& y, double& z) {
+      {5, 5, 2, 1,
+       [](double s, double t, double& x, double& y, double& z) {
          x = lin(-2, 2, s), y = lin(0, 1, t), z = -1;
        }},
-      {5, 5, 2, 1, [](double s, double t, double& x, double& y, double& z) {
+      {5, 5, 2, 1,
+       [](double s, double t, double& x, double& y, double& z) {
          x = lin(-2, 2, s), y = 1, z = lin(-1, 0, t);
        }},
-      {5, 5, 2, 1, [](double s, double t, double& x, double& y, double& z) {
+      {5, 5, 2, 1,
+       [](double s, double t, double& x, double& y, double& z) {
          x = 2, y = lin(1, 0, s), z = lin(-1, 0, t);
        }},
-      {5, 5, 3, 0, [](double s, double t, double& x, double& y, double& z) {
+      {5, 5, 3, 0,
+       [](double s, double t, double& x, double& y, double& z) {
          x = lin(-2, 2, s), y = lin(1.2, 2, t), z = 0;
        }},
   };
@@ -133,16 +138,20 @@ inline std::vector<Sheet> half_box_sheets() {
 // body (along d/ds x d/dt, the sheet reader's sense).
 inline std::vector<Sheet> half_box_hull(double L, double B, double T, int n) {
   return {
-      {n, n, 2, 1, [=](double s, double t, double& x, double& y, double& z) {
+      {n, n, 2, 1,
+       [=](double s, double t, double& x, double& y, double& z) {
          x = lin(-L / 2, L / 2, s), y = lin(0, B / 2, t), z = -T;
        }},
-      {n, n, 2, 1, [=](double s, double t, double& x, double& y, double& z) {
+      {n, n, 2, 1,
+       [=](double s, double t, double& x, double& y, double& z) {
          x = lin(-L / 2, L / 2, s), y = B / 2, z = lin(-T, 0, t);
        }},
-      {n, n, 2, 1, [=](double s, double t, double& x, double& y, double& z) {
+      {n, n, 2, 1,
+       [=](double s, double t, double& x, double& y, double& z) {
          x = L / 2, y = lin(B / 2, 0, s), z = lin(-T, 0, t);
        }},
-      {n, n, 2, 1, [=](double s, double t, double& x, double& y, double& z) {
+      {n, n, 2, 1,
+       [=](double s, double t, double& x, double& y, double& z) {
          x = -L / 2, y = lin(0, B / 2, s), z = lin(-T, 0, t);
        }},
   };

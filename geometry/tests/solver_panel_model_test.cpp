@@ -167,10 +167,8 @@ TEST(SSG2GEO, BodyListTooSmallForKindOneSheet) {
   test::read_solver_model("kind1.ssg", m, false);
   EXPECT_EQ(ssg2geo_body_panel_count(1, m.file.nsheet, m.pa), 150);
   m.pa.body_pan.allocate(2 * 50);  // kind-2 sheets with MP = 1 only
-  EXPECT_EQ(testing::stop_status([&] {
-              SSG2GEO(6, 1, m.file.nsheet, m.pa, m.counts, m.waterline);
-            }),
-            2);
+  EXPECT_EQ(
+      testing::stop_status([&] { SSG2GEO(6, 1, m.file.nsheet, m.pa, m.counts, m.waterline); }), 2);
   const auto lines = listing.lines();
   EXPECT_TRUE(testing::any_line_has(lines, "has room for 100 entries; the sheet model needs 150."));
 }
@@ -187,10 +185,8 @@ TEST(SSG2GEO, WaterlineListOverflowStops) {
                            }}});
   SolverModel m;
   test::read_solver_model("long.ssg", m, false);
-  EXPECT_EQ(testing::stop_status([&] {
-              SSG2GEO(6, 1, m.file.nsheet, m.pa, m.counts, m.waterline);
-            }),
-            2);
+  EXPECT_EQ(
+      testing::stop_status([&] { SSG2GEO(6, 1, m.file.nsheet, m.pa, m.counts, m.waterline); }), 2);
   EXPECT_TRUE(testing::any_line_has(listing.lines(), "More waterline nodes than the limit of"));
 }
 

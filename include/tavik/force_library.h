@@ -39,14 +39,16 @@ extern "C" {
  * time           [s]
  * result         6 x N: Fx, Fy, Fz [N], Mx, My, Mz [N m] of each point, body axes
  */
-typedef void (*tavik_cal_force_dll_fn)(int32_t in_loop, int32_t ILIN, int32_t npos, const float* positions,
-                                       const float* wave_input, const float* displacement, const float* velocity,
-                                       const float* acceleration, const float* displacement_integral,
-                                       float track_x, float track_y, float speed, float time, float* result);
-void CAL_FORCE_DLL(int32_t in_loop, int32_t ILIN, int32_t npos, const float* positions, const float* wave_input,
-                   const float* displacement, const float* velocity, const float* acceleration,
-                   const float* displacement_integral, float track_x, float track_y, float speed, float time,
-                   float* result);
+typedef void (*tavik_cal_force_dll_fn)(int32_t in_loop, int32_t ILIN, int32_t npos,
+                                       const float* positions, const float* wave_input,
+                                       const float* displacement, const float* velocity,
+                                       const float* acceleration,
+                                       const float* displacement_integral, float track_x,
+                                       float track_y, float speed, float time, float* result);
+void CAL_FORCE_DLL(int32_t in_loop, int32_t ILIN, int32_t npos, const float* positions,
+                   const float* wave_input, const float* displacement, const float* velocity,
+                   const float* acceleration, const float* displacement_integral, float track_x,
+                   float track_y, float speed, float time, float* result);
 
 /* Test entries: the larger and the sum of two values, of two pairs, the
  * larger of two integers, and BB = 2 AA of a 4 x 3 array (column order). */

@@ -13,8 +13,8 @@
 namespace tavik::input {
 namespace {
 
-using testing::ListingDir;
 using tavik::testing::stop_status;
+using testing::ListingDir;
 
 // A run input at its presets, with the program-wide blocks reset; the members
 // without a preset that the checks read get plain values.
@@ -34,8 +34,8 @@ std::unique_ptr<TavikInp> preset_input() {
 struct CheckCase {
   const char* name;
   std::function<void(TavikInp&)> setup;
-  int status;               // -1: the checks pass
-  std::string first_line;   // first listing line; "" for none when the checks pass, else not tested
+  int status;              // -1: the checks pass
+  std::string first_line;  // first listing line; "" for none when the checks pass, else not tested
   std::string last_line = {};  // last listing line, when given
 };
 
@@ -71,8 +71,12 @@ std::string value_line(const std::string& text, int32_t v) {
 TEST(WaveChecks, TableOfGroups) {
   const std::vector<CheckCase> cases = {
       {"presets pass", [](TavikInp&) {}, -1, ""},
-      {"FFT in check mode, nonlinear", [](TavikInp& i) { i.IWAVE_MODEL = -10; i.ILIN = 1; }, 2,
-       "ERROR: Only linear and zero speed can be used."},
+      {"FFT in check mode, nonlinear",
+       [](TavikInp& i) {
+         i.IWAVE_MODEL = -10;
+         i.ILIN = 1;
+       },
+       2, "ERROR: Only linear and zero speed can be used."},
       {"FFT in check mode, linear at rest",
        [](TavikInp& i) {
          i.IWAVE_MODEL = -10;
@@ -86,7 +90,9 @@ TEST(WaveChecks, TableOfGroups) {
          i.FILE_FAUX_ROTAVO = file_member("f");
          i.FILEWP = file_member("anim");
        },
-       2, "ERROR: For FFT wave, animation is not supported if node load transfer is desired through Morison model. "},
+       2,
+       "ERROR: For FFT wave, animation is not supported if node load transfer is desired through "
+       "Morison model. "},
       {"stream function in deep water",
        [](TavikInp& i) {
          i.IWAVE_MODEL = 7;
@@ -107,21 +113,57 @@ TEST(WaveChecks, TableOfGroups) {
          solver_input_scalars.SEA_DEPTH = 30.f;
        },
        2, "ERROR: Only nonlinear option is allowed for this wave model (Stream Function)."},
-      {"ilin_surf 6 with Airy", [](TavikInp& i) { i.IWAVE_MODEL = 3; i.ILIN_SURF = 6; }, 2,
-       "ERROR: Only Stream Function and SWD wave are allowed for this free surface condition.",
+      {"ilin_surf 6 with Airy",
+       [](TavikInp& i) {
+         i.IWAVE_MODEL = 3;
+         i.ILIN_SURF = 6;
+       },
+       2, "ERROR: Only Stream Function and SWD wave are allowed for this free surface condition.",
        value_line("       The current fs condition is: ilin_surf=", 6)},
-      {"ilin_surf 5 with model 5", [](TavikInp& i) { i.IWAVE_MODEL = 5; i.ILIN_SURF = 5; }, 2,
-       "ERROR: Only stream function and swd wave are allowed for this free surface condition."},
-      {"ilin_surf 5 with model 6", [](TavikInp& i) { i.IWAVE_MODEL = 6; i.ILIN_SURF = 5; }, -1, ""},
-      {"ilin_surf 5 with FFT", [](TavikInp& i) { i.IWAVE_MODEL = 10; i.ILIN_SURF = 5; }, -1, ""},
-      {"drift force, two waves", [](TavikInp& i) { i.INFWADD = 1; i.NOMEGA = 2; }, 2, "",
-       "       for drift force calculation!"},
-      {"drift force with Airy in check mode", [](TavikInp& i) { i.INFWADD = 1; i.NOMEGA = 1; i.IWAVE_MODEL = -3; },
+      {"ilin_surf 5 with model 5",
+       [](TavikInp& i) {
+         i.IWAVE_MODEL = 5;
+         i.ILIN_SURF = 5;
+       },
+       2, "ERROR: Only stream function and swd wave are allowed for this free surface condition."},
+      {"ilin_surf 5 with model 6",
+       [](TavikInp& i) {
+         i.IWAVE_MODEL = 6;
+         i.ILIN_SURF = 5;
+       },
        -1, ""},
-      {"drift force with Stokes", [](TavikInp& i) { i.INFWADD = 1; i.NOMEGA = 1; i.IWAVE_MODEL = 4; }, 2, "",
-       "       applied with airy wave model!"},
-      {"constant memory flow", [](TavikInp& i) { i.FILE_CSTMF = file_member("m"); i.IFSBC = 2; }, 2, "",
-       "       double body solution!"},
+      {"ilin_surf 5 with FFT",
+       [](TavikInp& i) {
+         i.IWAVE_MODEL = 10;
+         i.ILIN_SURF = 5;
+       },
+       -1, ""},
+      {"drift force, two waves",
+       [](TavikInp& i) {
+         i.INFWADD = 1;
+         i.NOMEGA = 2;
+       },
+       2, "", "       for drift force calculation!"},
+      {"drift force with Airy in check mode",
+       [](TavikInp& i) {
+         i.INFWADD = 1;
+         i.NOMEGA = 1;
+         i.IWAVE_MODEL = -3;
+       },
+       -1, ""},
+      {"drift force with Stokes",
+       [](TavikInp& i) {
+         i.INFWADD = 1;
+         i.NOMEGA = 1;
+         i.IWAVE_MODEL = 4;
+       },
+       2, "", "       applied with airy wave model!"},
+      {"constant memory flow",
+       [](TavikInp& i) {
+         i.FILE_CSTMF = file_member("m");
+         i.IFSBC = 2;
+       },
+       2, "", "       double body solution!"},
       {"negative Tz", [](TavikInp& i) { i.TZ = -1.f; }, 2,
        "ERROR: Seastate information such as Hs or Tp should be larger than zero."},
       {"Tukey window 1 passes", [](TavikInp& i) { i.R_TUKEY_WINDOW = 1.f; }, -1, ""},
@@ -141,12 +183,24 @@ TEST(WaveChecks, TableOfGroups) {
          i.IROTAVOSEA_FILE = file_member("EA");
        },
        2, "ERROR: Rotavo wave component file should have a file extension of SEA."},
-      {"Rotavo sea file passes", [](TavikInp& i) { i.IWAVE_MODEL = 3; i.IROTAVOSEA_FILE = file_member("waves.SEA"); },
+      {"Rotavo sea file passes",
+       [](TavikInp& i) {
+         i.IWAVE_MODEL = 3;
+         i.IROTAVOSEA_FILE = file_member("waves.SEA");
+       },
        -1, ""},
-      {"wave components with Stokes", [](TavikInp& i) { i.IWAVE_MODEL = 4; i.IWAVE_FILE = file_member("w.dat"); }, 2,
-       "ERROR: Only airy wave, iwave_model=2,3,or 10, is allowed ",
+      {"wave components with Stokes",
+       [](TavikInp& i) {
+         i.IWAVE_MODEL = 4;
+         i.IWAVE_FILE = file_member("w.dat");
+       },
+       2, "ERROR: Only airy wave, iwave_model=2,3,or 10, is allowed ",
        value_line("       The current wave option is: iwave_model=", 4)},
-      {"extreme-wave file of kind 6 passes", [](TavikInp& i) { i.IWAVE_MODEL = 6; i.IWAVE_FILE = file_member("x.bin"); },
+      {"extreme-wave file of kind 6 passes",
+       [](TavikInp& i) {
+         i.IWAVE_MODEL = 6;
+         i.IWAVE_FILE = file_member("x.bin");
+       },
        -1, ""},
       {"Vrem elevation with check-mode model 8",
        [](TavikInp& i) {
@@ -179,9 +233,17 @@ TEST(WaveChecks, TableOfGroups) {
          i.IROTAVOSEA_FILE = file_member("r.SEA");
        },
        2, "ERROR: User specified Rotavo wave components can not be used "},
-      {"SWD file with Airy", [](TavikInp& i) { i.IWAVE_MODEL = 3; i.IWAVE_FILE = file_member("field.Swd"); }, 2,
-       "ERROR: SWD file can only be used if iwave_model = 9."},
-      {"SWD file with the SWD model", [](TavikInp& i) { i.IWAVE_MODEL = -9; i.IWAVE_FILE = file_member("field.swd"); },
+      {"SWD file with Airy",
+       [](TavikInp& i) {
+         i.IWAVE_MODEL = 3;
+         i.IWAVE_FILE = file_member("field.Swd");
+       },
+       2, "ERROR: SWD file can only be used if iwave_model = 9."},
+      {"SWD file with the SWD model",
+       [](TavikInp& i) {
+         i.IWAVE_MODEL = -9;
+         i.IWAVE_FILE = file_member("field.swd");
+       },
        -1, ""},
   };
   run_cases(cases, [](TavikInp& inp) {
@@ -205,10 +267,19 @@ TEST(MotionChecks, TableOfGroups) {
          i.TPRESCRIBE_START = 10.f;
        },
        -1, "WARNING: User has specified the starting time but "},
-      {"forced motion with start only", [](TavikInp& i) { i.FILEPMOT = file_member("pm"); i.TPRESCRIBE_START = 10.f; },
+      {"forced motion with start only",
+       [](TavikInp& i) {
+         i.FILEPMOT = file_member("pm");
+         i.TPRESCRIBE_START = 10.f;
+       },
        2, "ERROR: User has specified the starting time of prescribed motion but "},
-      {"start after end", [](TavikInp& i) { i.MODE = -1; i.TPRESCRIBE_START = 30.f; i.TPRESCRIBE = 20.f; }, 2,
-       "ERROR: The specified starting time is larger than the ending time of"},
+      {"start after end",
+       [](TavikInp& i) {
+         i.MODE = -1;
+         i.TPRESCRIBE_START = 30.f;
+         i.TPRESCRIBE = 20.f;
+       },
+       2, "ERROR: The specified starting time is larger than the ending time of"},
       {"no window with a motion file", [](TavikInp& i) { i.FILEPMOT = file_member("pm"); }, 2,
        "ERROR: Neither the starting time nor the ending time of prescribed motion"},
       {"no window with a motion file in F2T",
@@ -218,7 +289,12 @@ TEST(MotionChecks, TableOfGroups) {
        },
        -1, "Neither the starting nor the ending of prescribed motion",
        "the precribed motion will be applied."},
-      {"start beyond the simulation", [](TavikInp& i) { i.FILEPMOT_VREM = file_member("v"); i.TPRESCRIBE_START = 150.f; i.TPRESCRIBE = 200.f; },
+      {"start beyond the simulation",
+       [](TavikInp& i) {
+         i.FILEPMOT_VREM = file_member("v");
+         i.TPRESCRIBE_START = 150.f;
+         i.TPRESCRIBE = 200.f;
+       },
        2, "ERROR: The specified starting time of prescribed motion is longer than the "},
       {"two motion sources",
        [](TavikInp& i) {
@@ -235,7 +311,12 @@ TEST(MotionChecks, TableOfGroups) {
        "       at the same time with Rotavo prescribed auxiliary forces."},
       {"window without files", [](TavikInp& i) { i.TPRESCRIBE = 20.f; }, 2,
        "ERROR: The name of prescribed motion files has not been given yet."},
-      {"window without files, fixed body", [](TavikInp& i) { i.MODE = -1; i.TPRESCRIBE = 20.f; }, -1, ""},
+      {"window without files, fixed body",
+       [](TavikInp& i) {
+         i.MODE = -1;
+         i.TPRESCRIBE = 20.f;
+       },
+       -1, ""},
       {"drift motion alone", [](TavikInp&) { solver_input_scalars.LFMOT_CORR = 1; }, 2,
        "ERROR: Prescribed drift motion can not be used alone."},
       {"drift motion without its file",
@@ -332,10 +413,16 @@ TEST(ForceLibraryChecks, PositionsReplaceOutputPoints) {
 
 TEST(ForceLibraryChecks, Stops) {
   const std::vector<CheckCase> cases = {
-      {"no library", [](TavikInp& i) { i.USE_DLL = true; }, 2, "INFO: User defined dll will be applied",
+      {"no library", [](TavikInp& i) { i.USE_DLL = true; }, 2,
+       "INFO: User defined dll will be applied",
        "ERROR: The file path of external dll is not specified by users"},
-      {"library missing", [](TavikInp& i) { i.USE_DLL = true; i.FILEDLL = file_member("none.so"); }, 2,
-       "INFO: User defined dll will be applied", "ERROR: The input file none.so does not exist!!!"},
+      {"library missing",
+       [](TavikInp& i) {
+         i.USE_DLL = true;
+         i.FILEDLL = file_member("none.so");
+       },
+       2, "INFO: User defined dll will be applied",
+       "ERROR: The input file none.so does not exist!!!"},
   };
   run_cases(cases, [](TavikInp& inp) { check_force_library(inp); });
 
@@ -355,12 +442,14 @@ TEST(ForceLibraryChecks, Stops) {
   EXPECT_EQ(stop_status([&] { check_force_library(*inp); }), 2);
   const auto lines = dir.lines();
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[lines.size() - 2], " ERROR: Can not derive an output file name from filemot = mot");
+  EXPECT_EQ(lines[lines.size() - 2],
+            " ERROR: Can not derive an output file name from filemot = mot");
 }
 
 // A frequency-to-time run whose files all exist, reading Wamit pressures.
 void f2t_ready(ListingDir& dir, TavikInp& inp) {
-  for (const char* f : {"waves.dat", "pm.mot", "pm.mot_vel", "pm.mot_acc", "ship.ssg", "body.pnl", "body.gdf"}) {
+  for (const char* f :
+       {"waves.dat", "pm.mot", "pm.mot_vel", "pm.mot_acc", "ship.ssg", "body.pnl", "body.gdf"}) {
     dir.write_file(f, "");
   }
   solver_input_scalars.IF2T = 1;
@@ -386,7 +475,8 @@ TEST(F2tChecks, ReadyRunAndPanelNumbers) {
   EXPECT_EQ(shared_input_arrays.NPRESS_ID(4), 0);
   const auto lines = dir.lines();
   ASSERT_GE(lines.size(), 4u);
-  const std::string header = " F2T: The following panel number has been defined for output in .pres file";
+  const std::string header =
+      " F2T: The following panel number has been defined for output in .pres file";
   EXPECT_EQ(lines[lines.size() - 4], header);
   EXPECT_EQ(lines[lines.size() - 2], header);
   std::vector<std::string> number;
@@ -415,12 +505,21 @@ TEST(F2tChecks, AnyRaosResets) {
 
 TEST(F2tChecks, Stops) {
   const std::vector<CheckCase> cases = {
-      {"IF2T 2", [](TavikInp&) { solver_input_scalars.IF2T = 2; }, 2, "F2T STARTED: Tavik will run through F2T option",
+      {"IF2T 2", [](TavikInp&) { solver_input_scalars.IF2T = 2; }, 2,
+       "F2T STARTED: Tavik will run through F2T option",
        value_line("         which has to be 1 or 0", 2)},
-      {"Airy in check mode", [](TavikInp& i) { solver_input_scalars.IF2T = 1; i.IWAVE_MODEL = -3; }, 2, "",
-       "  ERROR: For F2T, wave model has to be set as 3, i.e. Airy wave"},
-      {"no wave input", [](TavikInp& i) { solver_input_scalars.IF2T = 1; i.IWAVE_MODEL = 3; }, 2, "",
-       "             wave elevation is not given"},
+      {"Airy in check mode",
+       [](TavikInp& i) {
+         solver_input_scalars.IF2T = 1;
+         i.IWAVE_MODEL = -3;
+       },
+       2, "", "  ERROR: For F2T, wave model has to be set as 3, i.e. Airy wave"},
+      {"no wave input",
+       [](TavikInp& i) {
+         solver_input_scalars.IF2T = 1;
+         i.IWAVE_MODEL = 3;
+       },
+       2, "", "             wave elevation is not given"},
   };
   run_cases(cases, [](TavikInp& inp) { check_f2t_mode(inp); });
 
@@ -442,8 +541,10 @@ TEST(F2tChecks, Stops) {
        "  ERROR F2T: No pressure component is requested, no need to proceed."},
       {"bad IF2TP", [](TavikInp&) { solver_input_scalars.IF2TP = 4; },
        value_line("             which has to be 1 or 2, IF2TP = ", 4)},
-      {"Vrem forces", [](TavikInp& i) { i.FILE_FAUX_VREM = file_member("v"); }, "             Please use file_faux instead."},
-      {"animation", [](TavikInp& i) { i.FILEWP = file_member("a"); }, "ERROR F2T: Animation is not supported."},
+      {"Vrem forces", [](TavikInp& i) { i.FILE_FAUX_VREM = file_member("v"); },
+       "             Please use file_faux instead."},
+      {"animation", [](TavikInp& i) { i.FILEWP = file_member("a"); },
+       "ERROR F2T: Animation is not supported."},
   };
   for (const auto& c : ready_cases) {
     SCOPED_TRACE(c.name);
@@ -477,19 +578,32 @@ TEST(MorisonChecks, TableOfGroups) {
          i.SPEEDY = 0.5f;
        },
        2, "  ERROR: If only Morison loads are to be computed, it only supports zero speed."},
-      {"loads only without motions", [](TavikInp&) { solver_input_scalars.MORISONLOADONLY = true; }, 2,
-       "  ERROR: If only Morison loads are to be computed, the path of "},
+      {"loads only without motions", [](TavikInp&) { solver_input_scalars.MORISONLOADONLY = true; },
+       2, "  ERROR: If only Morison loads are to be computed, the path of "},
       {"FFT with forces but no model",
        [](TavikInp& i) {
          i.IWAVE_MODEL = 10;
          i.FILE_FAUX = file_member("f");
        },
        -1, "WARNING: Prescribed auxiliary forces/moments needs a Morison model "},
-      {"FFT with a model but no forces", [](TavikInp& i) { i.IWAVE_MODEL = 10; i.MOR_TOPSEL = 1; }, 2,
-       "ERROR: For this wave model, Morison loads can not be computed"},
-      {"nonlinear with linear Morison", [](TavikInp& i) { i.ILIN = 3; solver_input_scalars.ILIN_MOR = 0; }, 2,
-       "  ERROR: For nonlinear analysis, morison loads should not be handled linearly"},
-      {"linear Morison in a linear run", [](TavikInp& i) { i.ILIN = 1; solver_input_scalars.ILIN_MOR = 0; }, -1, ""},
+      {"FFT with a model but no forces",
+       [](TavikInp& i) {
+         i.IWAVE_MODEL = 10;
+         i.MOR_TOPSEL = 1;
+       },
+       2, "ERROR: For this wave model, Morison loads can not be computed"},
+      {"nonlinear with linear Morison",
+       [](TavikInp& i) {
+         i.ILIN = 3;
+         solver_input_scalars.ILIN_MOR = 0;
+       },
+       2, "  ERROR: For nonlinear analysis, morison loads should not be handled linearly"},
+      {"linear Morison in a linear run",
+       [](TavikInp& i) {
+         i.ILIN = 1;
+         solver_input_scalars.ILIN_MOR = 0;
+       },
+       -1, ""},
   };
   run_cases(cases, [](TavikInp& inp) {
     int32_t flag = 7;
@@ -533,9 +647,12 @@ TEST(PhysicalRangeChecks, TableOfRanges) {
   };
   const std::vector<CheckCase> cases = {
       {"ship scale", ship, -1, ""},
-      {"model scale, one wave of 0.9 s", [&](TavikInp& i) {
-         ship(i), i.ALENGTH = 2.f, i.TSTEP = 0.005f, i.TMAX = 60.f, i.NOMEGA = 1, i.PERIOD(1) = 0.9f;
-       }, -1, ""},
+      {"model scale, one wave of 0.9 s",
+       [&](TavikInp& i) {
+         ship(i), i.ALENGTH = 2.f, i.TSTEP = 0.005f, i.TMAX = 60.f, i.NOMEGA = 1,
+                  i.PERIOD(1) = 0.9f;
+       },
+       -1, ""},
       {"ALENGTH zero", [&](TavikInp& i) { ship(i), i.ALENGTH = 0.f; }, 2,
        "ERROR: Invalid input value for ALENGTH,"},
       {"GRAV negative", [&](TavikInp& i) { ship(i), i.GRAV = -9.81f; }, 2,
@@ -551,11 +668,13 @@ TEST(PhysicalRangeChecks, TableOfRanges) {
        "ERROR: Invalid input value for TMAX,"},
       {"TMAX 1e30 s", [&](TavikInp& i) { ship(i), i.TMAX = 1e30f; }, 2,
        "ERROR: Invalid input value for TMAX,"},
-      {"period 1e-3 s", [&](TavikInp& i) { ship(i), i.NOMEGA = 2, i.PERIOD(1) = 8.f, i.PERIOD(2) = 1e-3f; }, 2,
+      {"period 1e-3 s",
+       [&](TavikInp& i) { ship(i), i.NOMEGA = 2, i.PERIOD(1) = 8.f, i.PERIOD(2) = 1e-3f; }, 2,
        "ERROR: Invalid input value for PERIOD(2),"},
       {"negative period", [&](TavikInp& i) { ship(i), i.NOMEGA = 1, i.PERIOD(1) = -8.f; }, 2,
        "ERROR: Invalid input value for PERIOD(1),"},
-      {"calm water with a wave model", [&](TavikInp& i) { ship(i), i.NOMEGA = -1, i.IWAVE_MODEL = 3; }, 2,
+      {"calm water with a wave model",
+       [&](TavikInp& i) { ship(i), i.NOMEGA = -1, i.IWAVE_MODEL = 3; }, 2,
        "ERROR: Invalid input value for NOMEGA,"},
   };
   run_cases(cases, [](TavikInp& i) { check_physical_ranges(i); });

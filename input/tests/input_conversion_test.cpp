@@ -10,8 +10,8 @@
 namespace tavik::input {
 namespace {
 
-using testing::ListingDir;
 using tavik::testing::stop_status;
+using testing::ListingDir;
 
 using Vec3 = std::array<float, 3>;
 
@@ -59,7 +59,8 @@ std::array<Vec3, 3> frame_rotation(float a1, float a2, float a3) {
 
 void expect_matrix_near(const Matrix6& a, const Matrix6& b, float tol) {
   for (int i = 1; i <= 6; ++i)
-    for (int j = 1; j <= 6; ++j) EXPECT_NEAR(m6(a, i, j), m6(b, i, j), tol) << "(" << i << "," << j << ")";
+    for (int j = 1; j <= 6; ++j)
+      EXPECT_NEAR(m6(a, i, j), m6(b, i, j), tol) << "(" << i << "," << j << ")";
 }
 
 TEST(BuildTransform6, RotationAndOffsetBlocks) {
@@ -171,7 +172,8 @@ TEST_F(Inp2Int, CutTransformsAndZeroPlacementLeaveMassUnchanged) {
   inp2int(0, 0, 0, 0, 0, 0, 2, points, shear);
 
   for (size_t k = 0; k < 36; ++k) EXPECT_EQ(lc.body_mass_matrix.data()[k], body_before.data()[k]);
-  for (size_t k = 0; k < 72; ++k) EXPECT_EQ(lc.cut_section_mass.data()[k], sections_before.data()[k]);
+  for (size_t k = 0; k < 72; ++k)
+    EXPECT_EQ(lc.cut_section_mass.data()[k], sections_before.data()[k]);
 
   // Lower-left block -S(r) with r = (10, 1, 2) and, for the shear point, (10, 1, 5).
   const float lower_left[3][3] = {{0, 2, -1}, {-2, 0, 10}, {1, -10, 0}};
@@ -198,7 +200,8 @@ TEST_F(Inp2Int, CutTransformMovesMomentToTheCutPoint) {
   const float load[6] = {100, -20, 30, 5, 6, 7};
   float moved[6] = {};
   for (int i = 1; i <= 6; ++i)
-    for (int k = 1; k <= 6; ++k) moved[i - 1] += load_cut_data.cut_load_transform(i, k, 1) * load[k - 1];
+    for (int k = 1; k <= 6; ++k)
+      moved[i - 1] += load_cut_data.cut_load_transform(i, k, 1) * load[k - 1];
   const float r[3] = {12, -1, 4};
   const float rxF[3] = {r[1] * load[2] - r[2] * load[1], r[2] * load[0] - r[0] * load[2],
                         r[0] * load[1] - r[1] * load[0]};

@@ -65,11 +65,21 @@ TEST_F(InputFilesTest, OpenFailuresEndTheRunWithTheirMessages) {
     const char* form;
     std::vector<std::string> lines;
   } cases[] = {
-      {"missing", 73, "absent.txt", "formatted",
-       {" Error detected in OPEN_INPUT_FILES:", " The following input file does not exist!!!", " absent.txt"}},
-      {"mixed-case form", 73, "here.txt", "Formatted",
+      {"missing",
+       73,
+       "absent.txt",
+       "formatted",
+       {" Error detected in OPEN_INPUT_FILES:", " The following input file does not exist!!!",
+        " absent.txt"}},
+      {"mixed-case form",
+       73,
+       "here.txt",
+       "Formatted",
        {" Error detected in OPEN_INPUT_FILES:", " form = Formatted"}},
-      {"busy unit", 72, "here.txt", "formatted",
+      {"busy unit",
+       72,
+       "here.txt",
+       "formatted",
        {" Error detected in OPEN_INPUT_FILES:", " Busy unit number. luopn =           72"}},
   };
   for (const auto& c : cases) {
@@ -105,7 +115,8 @@ TEST_F(InputFilesTest, MissingInputFileStops) {
   write_file("run.inp", "&TAVIK_INP /\n");
   EXPECT_EQ(stop_status([] { check_input_exists("run.inp", listing); }), -1);
   EXPECT_EQ(stop_status([] { check_input_exists("gone.inp  ", listing); }), 2);
-  EXPECT_EQ(messages(), std::vector<std::string>{" ERROR: The input file gone.inp does not exist!!!"});
+  EXPECT_EQ(messages(),
+            std::vector<std::string>{" ERROR: The input file gone.inp does not exist!!!"});
 }
 
 TEST_F(InputFilesTest, PathLengthAgainstTheCurrentDirectory) {
@@ -169,7 +180,8 @@ TEST_F(InputFilesTest, TrapModesFollowTheSwitches) {
   EXPECT_EQ(platform::enabled_fp_traps(), platform::fp_trap_none);
   if (platform::supported_fp_traps() == platform::fp_trap_all) {
     set_my_ieee_modes(true, false, true);
-    EXPECT_EQ(platform::enabled_fp_traps(), platform::fp_trap_invalid | platform::fp_trap_divide_by_zero);
+    EXPECT_EQ(platform::enabled_fp_traps(),
+              platform::fp_trap_invalid | platform::fp_trap_divide_by_zero);
     set_my_ieee_modes(false, false, false);
   }
 }

@@ -1,10 +1,10 @@
 #include "input/journal_files.hpp"
-#include "input/series_marks.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "input/series_marks.hpp"
 #include "runtime/units.hpp"
 #include "testing/test_support.hpp"
 
@@ -46,7 +46,9 @@ TEST_F(JournalFilesTest, BodyJournalsOpenAsASet) {
 
   // With the count flag the missing .jou3 stops the run.
   SetUp();
-  EXPECT_EQ(stop_status([&] { open_journal_files(listing, 11, 15, 12, 13, 14, "ship", 1, "old", error); }), 2);
+  EXPECT_EQ(stop_status(
+                [&] { open_journal_files(listing, 11, 15, 12, 13, 14, "ship", 1, "old", error); }),
+            2);
   EXPECT_EQ(messages().back(), " ship.jou3");
 
   // Writing: a status other than OLD opens directly; "Old" is such a status,
@@ -78,7 +80,10 @@ TEST_F(JournalFilesTest, OffBodyJournalsOnlyWhenTheSetUpMadeThem) {
   EXPECT_FALSE(rt::is_open(16));
 
   write_file("xoffbody.lis", "1\n");
-  EXPECT_EQ(stop_status([&] { open_journal_files_off(listing, 16, 17, 18, 19, 90, "ship", "OLD", error, present); }), 2);
+  EXPECT_EQ(stop_status([&] {
+              open_journal_files_off(listing, 16, 17, 18, 19, 90, "ship", "OLD", error, present);
+            }),
+            2);
   EXPECT_EQ(present, 1);
   const auto lines = messages();
   EXPECT_EQ(lines.back(), " ship.jou1off");
@@ -156,8 +161,10 @@ TEST_F(JournalFilesTest, NewRunsAndMissingRestartFiles) {
   ASSERT_EQ(lines.size(), box.size() + 5);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 10), box);
   EXPECT_EQ(lines[10], " ERROR: Error detected in INITFIL:");
-  EXPECT_EQ(lines[11], " Not able to open the time series forces.dat: it exists already: FILESTATUS = 'replace' "
-                       "replaces it.");
+  EXPECT_EQ(
+      lines[11],
+      " Not able to open the time series forces.dat: it exists already: FILESTATUS = 'replace' "
+      "replaces it.");
   EXPECT_EQ(lines[12], " lu         =           83");
   EXPECT_EQ(lines[13], " filnam     = forces.dat");
   EXPECT_EQ(lines[14], " filestatus = NEW");
@@ -176,7 +183,8 @@ TEST_F(JournalFilesTest, FailedOpensNameTheirCause) {
     const char* cause;
     const char* shown_status;  // a restart opens an existing file OLD, a missing one NEW
   } cases[] = {
-      {"nofolder/run.frc", "NEW", 0, "it lies in the folder nofolder, which does not exist.", "NEW"},
+      {"nofolder/run.frc", "NEW", 0, "it lies in the folder nofolder, which does not exist.",
+       "NEW"},
       {"series", "REPLACE", 0, "it is a directory, not a file.", "REPLACE"},
       {"series", "NEW", 1, "it is a directory, not a file.", "NEW"},
       {"plain/run.frc", "NEW", 0, "it lies under plain, which is not a folder.", "NEW"},
@@ -188,7 +196,8 @@ TEST_F(JournalFilesTest, FailedOpensNameTheirCause) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    EXPECT_EQ(stop_status([&] { INITFIL(listing, 85, c.name, c.restart, 1, 4, new_file, c.status); }), 2);
+    EXPECT_EQ(
+        stop_status([&] { INITFIL(listing, 85, c.name, c.restart, 1, 4, new_file, c.status); }), 2);
     const auto lines = messages();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], " ERROR: Error detected in INITFIL:");
@@ -220,9 +229,12 @@ TEST_F(JournalFilesTest, RestartCutsEachSeriesAtItsMark) {
   } cases[] = {
       {"mark at step 3 of a longer file", true, "loads.ld", static_cast<int64_t>(ends[3]), nullptr},
       {"mark at the end", true, "loads.ld", static_cast<int64_t>(ends[5]), nullptr},
-      {"file ends before the mark", true, "loads.ld", static_cast<int64_t>(ends[5] + 9), "ends before the restart step 7"},
-      {"mark inside a record", true, "loads.ld", static_cast<int64_t>(ends[3] + 2), "was changed since restart step 7"},
-      {"series of another run", true, "other.ld", static_cast<int64_t>(ends[3]), "was not written by the run"},
+      {"file ends before the mark", true, "loads.ld", static_cast<int64_t>(ends[5] + 9),
+       "ends before the restart step 7"},
+      {"mark inside a record", true, "loads.ld", static_cast<int64_t>(ends[3] + 2),
+       "was changed since restart step 7"},
+      {"series of another run", true, "other.ld", static_cast<int64_t>(ends[3]),
+       "was not written by the run"},
       {"no marks for the step", false, "loads.ld", 0, "holds no record of where the series stood"},
   };
   for (const auto& c : cases) {
@@ -256,7 +268,8 @@ TEST_F(JournalFilesTest, RestartCutsEachSeriesAtItsMark) {
 // The marks file read back: the block of the step asked for, the later
 // save first; a file that does not parse gives no block.
 TEST_F(JournalFilesTest, SeriesMarksFileKeepsTwoSaves) {
-  const std::vector<SeriesMarkBlock> blocks = {{200, {{"a.mot", 4096}, {"b b.ld", 77}}}, {100, {{"a.mot", 2048}}}};
+  const std::vector<SeriesMarkBlock> blocks = {{200, {{"a.mot", 4096}, {"b b.ld", 77}}},
+                                               {100, {{"a.mot", 2048}}}};
   write_file("ship.restar.series", format_series_marks(blocks));
   for (int32_t step : {200, 100, 300}) {
     load_series_marks("ship.restar   ", step);

@@ -41,9 +41,9 @@ TEST(MassInput, MatricesAreDividedByTheDensityRowByRow) {
   std::string secmat = "SECMAT =";
   for (int k = 0; k < 72; ++k) secmat.append(" ").append(std::to_string(100 + k)).append(".");
   int32_t status = -9;
-  ASSERT_FALSE(m.read("NLOAD1 = 1, NLOAD3 = 1, XLOAD3 = 0, 0, 4\n" + massmat + "\n" + secmat,
-                      &status)
-                   .has_value())
+  ASSERT_FALSE(
+      m.read("NLOAD1 = 1, NLOAD3 = 1, XLOAD3 = 0, 0, 4\n" + massmat + "\n" + secmat, &status)
+          .has_value())
       << m.h.listing();
   EXPECT_EQ(status, 0);
   const auto& bm = load_cut_data.body_mass_matrix;
@@ -71,12 +71,10 @@ TEST(MassInput, DefaultBoxesGiveWayToTheFilesBoxValues) {
                       "NLOAD3 = 1, XLOAD3 = 0, 0, 4\n"
                       "MASS = 5000., ZCG = 2.5, RGYR_X = 5., MOM_XY = 1.")
                    .has_value());
-  const float expected[4][6] = {{10, B, -B, B, -B, B},
-                                {1, 2, 3, 4, 5, 6},
-                                {-B, B, 3, B, -B, B},
-                                {-B, B, -B, B, 4, B}};
+  const float expected[4][6] = {
+      {10, B, -B, B, -B, B}, {1, 2, 3, 4, 5, 6}, {-B, B, 3, B, -B, B}, {-B, B, -B, B, 4, B}};
   const rt::FArray<float, 2>* boxes[4] = {&m.run.BOXLOAD1, &m.run.BOXLOAD1, &m.run.BOXLOAD2,
-                                           &m.run.BOXLOAD3};
+                                          &m.run.BOXLOAD3};
   const int column[4] = {1, 2, 1, 1};
   for (int c = 0; c < 4; ++c)
     for (int j = 1; j <= 6; ++j)
@@ -111,8 +109,7 @@ TEST(MassInput, FailuresStopTheRun) {
       {"NLOAD2 = 100",
        " Error: Maximum number of load cross sections\n        at each direction is:\n"
        "          99\n"},
-      {"NLOAD1 = 100, BOGUS = 1",
-       " Error: Maximum number of load cross sections\n"},
+      {"NLOAD1 = 100, BOGUS = 1", " Error: Maximum number of load cross sections\n"},
       {"BOGUS = 1", " Not able to read mass information.\n"},
       {"NLOAD1 = 1, XLOAD1(4, 1) = 1.", " Not able to read mass information.\n"},
       {"NFLEX = 2", "NFLEX = "},
@@ -143,7 +140,8 @@ TEST(MassInput, AnUnreadableGroupNamesTheFileTheMemberAndTheLine) {
   };
   const Case cases[] = {
       {"BOGUS = 1", "unknown member BOGUS of namelist group MASS_INP (line 2: BOGUS = 1)"},
-      {"NLOAD1 = 1\nXLOAD1(4, 1) = 1.", "subscript 4 of member XLOAD1 outside 1:3 (line 3: XLOAD1(4, 1) = 1.)"},
+      {"NLOAD1 = 1\nXLOAD1(4, 1) = 1.",
+       "subscript 4 of member XLOAD1 outside 1:3 (line 3: XLOAD1(4, 1) = 1.)"},
       {"MASS = 1.0\nXCG = abc", "for member XCG (line 3: XCG = abc)"},
       {"RGYR_X = NaN", "RGYR_X"},
   };

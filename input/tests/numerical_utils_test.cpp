@@ -12,8 +12,8 @@
 namespace tavik::input {
 namespace {
 
-using testing::ListingDir;
 using tavik::testing::stop_status;
+using testing::ListingDir;
 
 // Single-precision tolerance for values of order 10-30 after a few operations.
 constexpr float tol_f = 8 * 30 * 1.2e-7f;
@@ -46,9 +46,9 @@ TEST(InterpolateDataset2D, TableOfCases) {
   // Values of the bilinear data at the point; across the 270-360 wrap the
   // direction cell runs from D(:,4) back to D(:,1).
   const Case cases[] = {
-      {0.5f, 45.f, 15.5f},   {0.1f, 45.f, 0.5f},    {0.9f, 45.f, 30.5f},  {0.5f, 315.f, 16.5f},
-      {0.5f, -45.f, 16.5f},  {0.4f, 359.f, 10.0f + 3.f * 1.f / 90.f}, {0.8f, 270.f, 33.f},
-      {0.2f, 0.f, 0.f},
+      {0.5f, 45.f, 15.5f},  {0.1f, 45.f, 0.5f},   {0.9f, 45.f, 30.5f},
+      {0.5f, 315.f, 16.5f}, {0.5f, -45.f, 16.5f}, {0.4f, 359.f, 10.0f + 3.f * 1.f / 90.f},
+      {0.8f, 270.f, 33.f},  {0.2f, 0.f, 0.f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "f=" << c.f << " beta=" << c.beta);
@@ -112,8 +112,10 @@ TEST(InterpolateDataset2D, MismatchedExtentsStop) {
   int32_t hint[2] = {1, 1};
   complex_f r;
   const float p[2] = {0.5f, 45.f};
-  EXPECT_EQ(stop_status([&] { interpolate_dataset_2d(6, p, g.data, short_freq, g.dir, hint, r); }), 2);
-  EXPECT_EQ(stop_status([&] { interpolate_dataset_2d(6, p, g.data, g.freq, short_dir, hint, r); }), 2);
+  EXPECT_EQ(stop_status([&] { interpolate_dataset_2d(6, p, g.data, short_freq, g.dir, hint, r); }),
+            2);
+  EXPECT_EQ(stop_status([&] { interpolate_dataset_2d(6, p, g.data, g.freq, short_dir, hint, r); }),
+            2);
   EXPECT_EQ(stop_status([&] { interpolate_dataset_2d(6, p, none, empty, empty, hint, r); }), 2);
   const auto lines = dir.lines();
   ASSERT_EQ(lines.size(), 3u);
@@ -124,7 +126,8 @@ TEST(InterpolateDataset2D, MismatchedExtentsStop) {
 TEST(InterpolateComplex1D, PartsAndAmplitudePhase) {
   const float pi = std::numbers::pi_v<float>;
   const std::vector<float> grid{1.f, 2.f};
-  const std::vector<complex_f> v{std::polar(1.f, 170.f * pi / 180.f), std::polar(2.f, -170.f * pi / 180.f)};
+  const std::vector<complex_f> v{std::polar(1.f, 170.f * pi / 180.f),
+                                 std::polar(2.f, -170.f * pi / 180.f)};
   complex_f r;
   int32_t hint = 1;
   interpolate_complex_1d(r, 1.5f, grid, v, hint, 2);
@@ -192,7 +195,8 @@ TEST(Interpolate1D, TableQueriesAndStops) {
   const auto lines = dir.lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], " Interpolation value is outside valid range. Extrapolation not supported.");
-  EXPECT_EQ(lines[1], " Input to interpolation routine x_in is not sorted (should be strictly increasing).");
+  EXPECT_EQ(lines[1],
+            " Input to interpolation routine x_in is not sorted (should be strictly increasing).");
 }
 
 TEST(Interpolate1D, ReproducesLinearFunctions) {
@@ -227,12 +231,17 @@ TEST(InterpolateTables, LinearTableExtrapolatesAndBilinearIsExact) {
   ListingDir dir("i2d");
   const std::vector<double> bad_y{0.5}, bad_x{3.0};
   EXPECT_EQ(stop_status([&] { interpolate_2d(o, xi, yi, z, bad_x, bad_y); }), 2);
-  EXPECT_EQ(stop_status([&] { interpolate_2d(o, xi, std::vector<double>{0, 0, 1}, z, qx, qy); }), 2);
+  EXPECT_EQ(stop_status([&] {
+              interpolate_2d(o, xi, std::vector<double>{0, 0, 1}, z, qx, qy);
+            }),
+            2);
   const auto lines = dir.lines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_NE(lines[0].find("range = ["), std::string::npos);
-  EXPECT_EQ(lines[1], " Interpolation value is outside valid range of x_in. Extrapolation not supported.");
-  EXPECT_EQ(lines[2], " Input to interpolation routine y_in is not sorted (should be strictly increasing).");
+  EXPECT_EQ(lines[1],
+            " Interpolation value is outside valid range of x_in. Extrapolation not supported.");
+  EXPECT_EQ(lines[2],
+            " Input to interpolation routine y_in is not sorted (should be strictly increasing).");
 }
 
 TEST(SortIndex, PublishedOrderAndPermutationProperty) {
@@ -281,7 +290,8 @@ TEST(SmallUtilities, CrossProductAngleWordsNearlyEqual) {
   cross_product(alias, b, alias);  // output over an input
   EXPECT_FLOAT_EQ(alias[1], -14.f);
 
-  const std::pair<float, float> angles[] = {{0, 0}, {360, 360}, {720, 360}, {-360, 360}, {370, 10}, {-10, 350}};
+  const std::pair<float, float> angles[] = {{0, 0},      {360, 360}, {720, 360},
+                                            {-360, 360}, {370, 10},  {-10, 350}};
   for (auto [in, out] : angles) EXPECT_FLOAT_EQ(angle_360(in), out) << in;
 
   EXPECT_EQ(count_words("run one  two"), 2);  // the first word follows no blank
@@ -319,7 +329,8 @@ TEST(WaveNumber, NewtonStepsReachTheDispersionRoot) {
   struct Case {
     float omega, h;
   };
-  for (const Case c : {Case{0.3f, 10.f}, Case{0.5f, 50.f}, Case{1.0f, 5.f}, Case{2.0f, 3.f}, Case{0.05f, 200.f}}) {
+  for (const Case c :
+       {Case{0.3f, 10.f}, Case{0.5f, 50.f}, Case{1.0f, 5.f}, Case{2.0f, 3.f}, Case{0.05f, 200.f}}) {
     SCOPED_TRACE(::testing::Message() << "omega " << c.omega << " h " << c.h);
     float k = -1.f;
     int32_t count = -1;

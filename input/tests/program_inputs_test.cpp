@@ -16,11 +16,11 @@ namespace tavik::input {
 namespace {
 
 using tavik::testing::fixture_text;
+using tavik::testing::stop_status;
 using testing::ListingDir;
 using testing::open_run_input;
 using testing::run_input_unit;
 using testing::run_log_unit;
-using tavik::testing::stop_status;
 using testing::with_members;
 
 class ProgramInputs : public ::testing::Test {
@@ -106,8 +106,10 @@ TEST_F(ProgramInputs, FourierTakesCutsFromTheMassFile) {
 }
 
 TEST_F(ProgramInputs, FourierRejectsWaveModelsWithoutComponents) {
-  const std::pair<const char*, int> cases[] = {
-      {"IWAVE_MODEL = 9", 2}, {"IWAVE_MODEL = -9", -1}, {"IWAVE_MODEL = 2", 2}, {"IWAVE_MODEL = -10, ILIN = 0", -1}};
+  const std::pair<const char*, int> cases[] = {{"IWAVE_MODEL = 9", 2},
+                                               {"IWAVE_MODEL = -9", -1},
+                                               {"IWAVE_MODEL = 2", 2},
+                                               {"IWAVE_MODEL = -10, ILIN = 0", -1}};
   for (auto [extra, status] : cases) {
     SCOPED_TRACE(extra);
     testing::reset_input_state();
@@ -144,7 +146,8 @@ TEST_F(ProgramInputs, FourierSeriesFaultsStopTheRun) {
   };
   const Case cases[] = {
       {"count differs", "h\nh\nh\n3\n", dll_run,
-       " ERROR: Different number of external dll defined in *solve.inp. and file" + std::string("run.frc_fdll")},
+       " ERROR: Different number of external dll defined in *solve.inp. and file" +
+           std::string("run.frc_fdll")},
       {"no node for position 2", "h\nh\nh\n2\n1 2 3 4 5 6\n7 0\n", dll_run,
        " ERROR: No Morison node number found for this dll force location"},
       {"series cut short", "h\nh\nh\n2\n1 2 3 4 5 6\n", dll_run, " Error reading:run.frc_fdll"},
@@ -207,7 +210,9 @@ TEST_F(ProgramInputs, LoadTransferSeriesNamesAndFlag) {
 }
 
 TEST_F(ProgramInputs, MorisonTransferWritesBothInformationBlocks) {
-  open("IWAVE_MODEL = 10, ILIN = 0, IF2T = 1, MORISONNODELTONLY = T, FILE_FAUX = 'f.dat', MOR_TOPSEL = 1");
+  open(
+      "IWAVE_MODEL = 10, ILIN = 0, IF2T = 1, MORISONNODELTONLY = T, FILE_FAUX = 'f.dat', "
+      "MOR_TOPSEL = 1");
   read_input_morison_lt(run_input_unit, run_log_unit, *inp, flag);
   EXPECT_EQ(flag, 1);
   const auto lines = dir.lines();

@@ -18,8 +18,12 @@ using ::testing::Not;
 using testing::RunInputHarness;
 
 constexpr float M = largest_real;
-std::string trimmed(const std::string& s) { return std::string(rt::trim_right(s)); }
-std::string group(const std::string& body) { return "&TAVIK_INP\n" + body + "\n/\n"; }
+std::string trimmed(const std::string& s) {
+  return std::string(rt::trim_right(s));
+}
+std::string group(const std::string& body) {
+  return "&TAVIK_INP\n" + body + "\n/\n";
+}
 
 // ---- checks ----------------------------------------------------------------
 
@@ -103,8 +107,7 @@ TEST(ReadTavikInpChecks, UseDllWithoutLocationsIsSwitchedOff) {
 TEST(ReadTavikInpChecks, ACountTheReadReachedIsReportedBeforeALaterBadLine) {
   RunInputHarness h;
   TavikInp inp;
-  EXPECT_EQ(h.read("&TAVIK_INP\nNOMEGA = 1001\nTSTEPP = 1.\n/\n", inp),
-            support::error_stop_status);
+  EXPECT_EQ(h.read("&TAVIK_INP\nNOMEGA = 1001\nTSTEPP = 1.\n/\n", inp), support::error_stop_status);
   EXPECT_THAT(h.listing(), HasSubstr("wave components is beyond the limit of"));
   EXPECT_THAT(h.listing(), Not(HasSubstr("during reading line")));
 }
@@ -150,10 +153,11 @@ TEST(ReadTavikInpBadLine, ReportsTheLineAndItsText) {
     RunInputHarness h;
     TavikInp inp;
     EXPECT_EQ(h.read(c.text, inp), support::error_stop_status);
-    const std::string expected = " [get_namelist]\n ERROR: An error condition occurred during "
-                                 "reading line " +
-                                 std::string(12 - std::to_string(c.line).size(), ' ') +
-                                 std::to_string(c.line) + "\n " + c.line_text + "\n";
+    const std::string expected =
+        " [get_namelist]\n ERROR: An error condition occurred during "
+        "reading line " +
+        std::string(12 - std::to_string(c.line).size(), ' ') + std::to_string(c.line) + "\n " +
+        c.line_text + "\n";
     EXPECT_THAT(h.listing(), HasSubstr(expected));
     EXPECT_THAT(h.log(), HasSubstr(expected));
   }
@@ -381,8 +385,9 @@ TEST(ReadTavikInpEcho, TooLongLogNameWritesNoEcho) {
   const std::string log = dir + std::string(259 - dir.size(), 'l');
   TavikInp inp;
   ASSERT_FALSE(h.read(group("TSTEP = 1."), inp, log).has_value());
-  EXPECT_THAT(h.listing(), HasSubstr(" INFO: Too long file name of .log_nml2         260\n"
-                                     "       The detailed info of namelist will not be printed \n"));
+  EXPECT_THAT(h.listing(),
+              HasSubstr(" INFO: Too long file name of .log_nml2         260\n"
+                        "       The detailed info of namelist will not be printed \n"));
   EXPECT_FALSE(std::filesystem::exists(log + "2"));
 }
 

@@ -48,7 +48,7 @@ TEST(RunParticulars, BlankAndOverflowedFields) {
   struct Case {
     const char* field;  // written into the beam's line
     bool blank_is_zero;
-    int32_t refused;    // expected table line, 0 for none
+    int32_t refused;  // expected table line, 0 for none
     float beam;
   };
   const Case cases[] = {{"", true, 0, 0.0f},

@@ -119,13 +119,18 @@ TEST(RunRecord, JournalSetupRecordRoundTrip) {
   write_file("hull.ssg", "Version 2.0\nhull\n  1   'o'\n");
   EXPECT_EQ(journal_setup_record_name("runs/hull   "), "runs/hull.jousetup");
   const RunValues v = journal_setup_values(100.0f, -1.0f, 1, 1, "hull.ssg", "0");
-  EXPECT_FALSE(first_difference(v, journal_setup_values(100.0f, 0.0f, 1, 1, "hull.ssg", "0")).has_value());
-  EXPECT_EQ(first_difference(v, journal_setup_values(100.0f, 30.0f, 1, 1, "hull.ssg", "0"))->member, "SEA_DEPTH");
+  EXPECT_FALSE(
+      first_difference(v, journal_setup_values(100.0f, 0.0f, 1, 1, "hull.ssg", "0")).has_value());
+  EXPECT_EQ(first_difference(v, journal_setup_values(100.0f, 30.0f, 1, 1, "hull.ssg", "0"))->member,
+            "SEA_DEPTH");
   // The influence solution's form goes by the sign of INFINVS: factors for
   // every positive value, the complete operator for every negative one.
-  EXPECT_FALSE(first_difference(v, journal_setup_values(100.0f, 0.0f, 3, 1, "hull.ssg", "0")).has_value());
-  EXPECT_EQ(first_difference(v, journal_setup_values(100.0f, 0.0f, -1, 1, "hull.ssg", "0"))->member, "INFINVS");
-  EXPECT_EQ(first_difference(v, journal_setup_values(100.0f, 0.0f, 0, 1, "hull.ssg", "0"))->member, "INFINVS");
+  EXPECT_FALSE(
+      first_difference(v, journal_setup_values(100.0f, 0.0f, 3, 1, "hull.ssg", "0")).has_value());
+  EXPECT_EQ(first_difference(v, journal_setup_values(100.0f, 0.0f, -1, 1, "hull.ssg", "0"))->member,
+            "INFINVS");
+  EXPECT_EQ(first_difference(v, journal_setup_values(100.0f, 0.0f, 0, 1, "hull.ssg", "0"))->member,
+            "INFINVS");
   EXPECT_EQ(find_value(v, "FILE_FS"), nullptr);
   const int32_t unit = 77;
   ASSERT_TRUE(write_journal_setup_record(unit, "hull", v).ok());

@@ -15,11 +15,11 @@ namespace tavik::input {
 namespace {
 
 using tavik::testing::fixture_text;
+using tavik::testing::stop_status;
 using testing::ListingDir;
 using testing::open_run_input;
 using testing::run_input_unit;
 using testing::run_log_unit;
-using tavik::testing::stop_status;
 using testing::with_members;
 
 constexpr float M = largest_real;
@@ -33,8 +33,9 @@ class SolverInput : public ::testing::Test {
   // status, or -1 when it returned.
   int run(const std::string& extra = "") {
     open_run_input(dir, with_members(fixture_text("chk_full_run.inp"), extra));
-    return stop_status(
-        [&] { read_input_solve(run_input_unit, run_log_unit, *inp, mass_properties, morison_faux_lt_only); });
+    return stop_status([&] {
+      read_input_solve(run_input_unit, run_log_unit, *inp, mass_properties, morison_faux_lt_only);
+    });
   }
 
   ListingDir dir{"solver"};
@@ -47,8 +48,8 @@ TEST_F(SolverInput, FullRunIsPresetHandedOverAndEchoed) {
   ASSERT_EQ(run(), -1);
   EXPECT_EQ(inp->ALENGTH, 180.f);
   EXPECT_EQ(inp->GRAV, 9.81f);
-  EXPECT_EQ(inp->VISCOSITY, 1.14e-6f);   // preset, not in the file
-  EXPECT_EQ(inp->RAMP_LENGTH, 50.f);     // preset, not in the file
+  EXPECT_EQ(inp->VISCOSITY, 1.14e-6f);  // preset, not in the file
+  EXPECT_EQ(inp->RAMP_LENGTH, 50.f);    // preset, not in the file
   EXPECT_EQ(solver_input_scalars.NTHRDS, 4);
   EXPECT_EQ(solver_input_scalars.XMTN, 90.f);
   EXPECT_EQ(rt::trim_right(inp->FILEFRC), "ship_total.frc");
@@ -81,7 +82,8 @@ TEST_F(SolverInput, FullRunIsPresetHandedOverAndEchoed) {
   const auto lines = dir.lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], " WARNING: A forward-speed run about the double-body flow requires the");
-  EXPECT_EQ(lines[1], "          incident wave in the free-surface conditions. Reset ifscond as 1.");
+  EXPECT_EQ(lines[1],
+            "          incident wave in the free-surface conditions. Reset ifscond as 1.");
 }
 
 TEST_F(SolverInput, MassFileReplacesCutsAndShearHeightsFollow) {
@@ -128,7 +130,8 @@ TEST_F(SolverInput, LinearAnalysisAndFreeSurfaceKinematics) {
     inp = std::make_unique<TavikInp>();
     open_run_input(case_dir, with_members(fixture_text("chk_full_run.inp"), c.extra));
     ASSERT_EQ(stop_status([&] {
-                read_input_solve(run_input_unit, run_log_unit, *inp, mass_properties, morison_faux_lt_only);
+                read_input_solve(run_input_unit, run_log_unit, *inp, mass_properties,
+                                 morison_faux_lt_only);
               }),
               -1);
     EXPECT_EQ(solver_input_scalars.linear_fs_kinematics, c.linear_fs);
@@ -147,7 +150,8 @@ TEST_F(SolverInput, FirstFailingGroupInOrderIsReported) {
 
 TEST_F(SolverInput, MotionChecksRunBeforeTheSwdCheck) {
   // An SWD file with Airy waves (W9) and two motion sources (M2): M2 first.
-  EXPECT_EQ(run("IWAVE_FILE = 'sea.swd', FILEPMOT = 'a', FILEPMOT_VREM = 'b', TPRESCRIBE = 10.0"), 2);
+  EXPECT_EQ(run("IWAVE_FILE = 'sea.swd', FILEPMOT = 'a', FILEPMOT_VREM = 'b', TPRESCRIBE = 10.0"),
+            2);
   const auto lines = dir.lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], " ERROR: User specified Vrem motions can not be prescribed ");

@@ -19,7 +19,9 @@ rt::NamelistStatus read_text(TavikInp& inp, std::vector<std::string> lines) {
   return tavik_inp_namelist(inp).read_lines(lines);
 }
 
-std::string trimmed(const std::string& s) { return std::string(rt::trim_right(s)); }
+std::string trimmed(const std::string& s) {
+  return std::string(rt::trim_right(s));
+}
 
 TEST(TavikInpTable, HoldsEveryMemberOnceInDeclaredOrder) {
   TavikInp inp;
@@ -159,12 +161,12 @@ TEST(TavikInpForm, AssignmentRulesOfTheGroup) {
 
 TEST(TavikInpForm, MalformedAssignmentsFailTheRead) {
   const char* const cases[] = {
-      "&TAVIK_INP TSTEPP = 1. /",          // no such member
-      "&TAVIK_INP NOMEGA = 'ten' /",       // text for an integer
-      "&TAVIK_INP ICOMP = 1, 0, 0, 1 /",   // more values than elements
-      "&TAVIK_INP PERIOD(1001) = 1. /",    // index outside the extent
-      "&TAVIK_INP ISPLINE(3) = 1 /",       // beyond the upper bound 2
-      "&TAVIK_INP TSTEP = 1.",             // no closing slash
+      "&TAVIK_INP TSTEPP = 1. /",         // no such member
+      "&TAVIK_INP NOMEGA = 'ten' /",      // text for an integer
+      "&TAVIK_INP ICOMP = 1, 0, 0, 1 /",  // more values than elements
+      "&TAVIK_INP PERIOD(1001) = 1. /",   // index outside the extent
+      "&TAVIK_INP ISPLINE(3) = 1 /",      // beyond the upper bound 2
+      "&TAVIK_INP TSTEP = 1.",            // no closing slash
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);

@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     mesh::MeshParameters p;
     std::string output = rt::fixed(written.string(), 200);
-    const mesh::DefaultsReadResult r =
-        mesh::read_default_values(6, defaults_unit, extension_unit, rt::fixed(defaults.string(), 200),
-                                  output, rt::fixed(extension_name, 200), p);
+    const mesh::DefaultsReadResult r = mesh::read_default_values(
+        6, defaults_unit, extension_unit, rt::fixed(defaults.string(), 200), output,
+        rt::fixed(extension_name, 200), p);
     if (r.error_flag == 0) {
       // What was read is written back for the next run, which must read it.
       if (!mesh::write_default_values(extension_unit, output, p).ok()) __builtin_trap();

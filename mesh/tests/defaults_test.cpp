@@ -1,12 +1,13 @@
 // Namelist DEFAULT_VALUES: reading with the ".inp" fallback and the extension
 // merge, the prompt routines, and the defaults file written back.
 
+#include "mesh/defaults.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "mesh/defaults.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "testing/test_support.hpp"
@@ -18,7 +19,9 @@ using tavik::testing::read_lines;
 using tavik::testing::TempWorkdir;
 using tavik::testing::write_file;
 
-std::string name200(const char* s) { return rt::fixed(s, 200); }
+std::string name200(const char* s) {
+  return rt::fixed(s, 200);
+}
 
 DefaultsReadResult read_from(const char* input, std::string& output, MeshParameters& p,
                              const char* ext = "") {
@@ -27,8 +30,9 @@ DefaultsReadResult read_from(const char* input, std::string& output, MeshParamet
 
 TEST(Defaults, ReadsTheGroupAndKeepsAnglesInRadians) {
   TempWorkdir dir;
-  write_file("defaults", "&DEFAULT_VALUES FILNAM='hull.pln', HEEL=2.0, NBX(3)=7, MINWK=-5,"
-                         " ROTATE_FIRST=T, BASELINE=0.5 /\n");
+  write_file("defaults",
+             "&DEFAULT_VALUES FILNAM='hull.pln', HEEL=2.0, NBX(3)=7, MINWK=-5,"
+             " ROTATE_FIRST=T, BASELINE=0.5 /\n");
   MeshParameters p;
   p.RAD = 99.0f;  // built-in defaults come first
   std::string out = name200("defaults");
@@ -108,10 +112,10 @@ void answers(const std::string& text) {
 TEST(Defaults, PromptAnswersAndTheirDefaults) {
   TempWorkdir dir;
   answers("\n7\n/\nabc\n\n2.5\n/\n");
-  EXPECT_EQ(ask_int_default(5, 6, 3), 3);   // empty line
+  EXPECT_EQ(ask_int_default(5, 6, 3), 3);  // empty line
   EXPECT_EQ(ask_int_default(5, 6, 3), 7);
-  EXPECT_EQ(ask_int_default(5, 6, 3), 0);   // a lone slash ends the list before any value
-  EXPECT_EQ(ask_int_default(5, 6, 3), 3);   // unreadable
+  EXPECT_EQ(ask_int_default(5, 6, 3), 0);  // a lone slash ends the list before any value
+  EXPECT_EQ(ask_int_default(5, 6, 3), 3);  // unreadable
   EXPECT_FLOAT_EQ(ask_real_default(5, 6, 1.5f), 1.5f);
   EXPECT_FLOAT_EQ(ask_real_default(5, 6, 1.5f), 2.5f);
   EXPECT_FLOAT_EQ(ask_real_default(5, 6, 1.5f), 0.0f);
@@ -168,7 +172,8 @@ TEST(Defaults, DialogueOffersThePreviousPatchCountForAZero) {
   EXPECT_FALSE(p.ROTATE_FIRST);  // the order prompt offers 0, not the namelist value
   (void)rt::close_unit(6);
   int body_lines = 0;
-  for (const auto& l : read_lines("listing")) body_lines += l.find("Body part no.") != std::string::npos;
+  for (const auto& l : read_lines("listing"))
+    body_lines += l.find("Body part no.") != std::string::npos;
   EXPECT_EQ(body_lines, 3);
 }
 

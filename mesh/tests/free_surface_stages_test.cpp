@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mesh/free_surface.hpp"
@@ -94,7 +94,8 @@ TEST(HullPatchTable, DegeneratePatchesAreDeletedByTheirLargestAspectRatio) {
     gz(n) = hull_grids.wet_grid_z(i, j, 1);
   }
   const float v = patch_aspect_value(1, 1, gx, gy, gz);
-  for (const auto& [limit, kept] : {std::pair{v, true}, std::pair{std::nextafter(v, 1.0f), false}}) {
+  for (const auto& [limit, kept] :
+       {std::pair{v, true}, std::pair{std::nextafter(v, 1.0f), false}}) {
     set_up_patches({{0, 1, 1, 0, 1, 0, 0, 0, -1}});
     mesh_parameters.MIN_ASPECT = limit;
     build_hull_patch_table(patch_data, mesh_parameters, mesh_run.IDELETED);
@@ -154,7 +155,8 @@ TEST(HullPatchTable, RowsAreOrientedByTypeAndWaterlineRow) {
 TEST(HullPatchTable, LowestPointCountsDeletedAndSkippedPatches) {
   // A deleted thin patch reaching z = -3, a kept square reaching z = -1, a
   // type 2 patch (no wetted grid) reaching z = -9 that is skipped entirely.
-  set_up_patches({{0, 1, 1, 0, 1, 0, 0, 0, -1}, {0, 1, 1, 0, 0.0001f, 0, 0, 0, -3},
+  set_up_patches({{0, 1, 1, 0, 1, 0, 0, 0, -1},
+                  {0, 1, 1, 0, 0.0001f, 0, 0, 0, -3},
                   {2, 1, 1, 0, 1, 0, 0, 0, -9}});
   build_hull_patch_table(patch_data, mesh_parameters, mesh_run.IDELETED);
   EXPECT_EQ(free_surface_work.NKEPT, 1);
@@ -190,12 +192,56 @@ TEST(GapSheetCounts, PanelsAcrossTheGapsAndSheetsCounted) {
   const Case cases[] = {
       // One hull on both sides: no rectangular sheet; the wake spans the aft ends.
       {"monohull, narrow transom", 0, 0, 6, 6, {{0, 1, 1, 100}, {0, -1, 1, 100}}, 0, 0, 0, 0, 0, 2},
-      {"monohull, transom of 2 spacings", 0, 0, 6, 2, {{0, 1, 1, 100}, {0, -1, 1, 100}}, 0, 0, 4, 0, 1, 3},
+      {"monohull, transom of 2 spacings",
+       0,
+       0,
+       6,
+       2,
+       {{0, 1, 1, 100}, {0, -1, 1, 100}},
+       0,
+       0,
+       4,
+       0,
+       1,
+       3},
       // 2.5 spacings round half away from zero to 3: even(4) + 2.
-      {"monohull, 2.5 spacings", 0, 0, 6, 3, {{0, 1.25f, 1, 100}, {0, -1.25f, 1, 100}}, 0, 0, 6, 0, 1, 3},
+      {"monohull, 2.5 spacings",
+       0,
+       0,
+       6,
+       3,
+       {{0, 1.25f, 1, 100}, {0, -1.25f, 1, 100}},
+       0,
+       0,
+       6,
+       0,
+       1,
+       3},
       // MINWK = 0 gives a wake of 2 panels even to a pointed stern.
-      {"monohull, MINWK 0, pointed", 0, 0, 6, 0, {{0, 0, 1, 100}, {0, 0, 1, 100}}, 0, 0, 2, 0, 1, 3},
-      {"monohull, MINWK -5", 0, 0, 6, -5, {{0, 0.2f, 1, 100}, {0, -0.2f, 1, 100}}, 0, 0, 6, 0, 1, 3},
+      {"monohull, MINWK 0, pointed",
+       0,
+       0,
+       6,
+       0,
+       {{0, 0, 1, 100}, {0, 0, 1, 100}},
+       0,
+       0,
+       2,
+       0,
+       1,
+       3},
+      {"monohull, MINWK -5",
+       0,
+       0,
+       6,
+       -5,
+       {{0, 0.2f, 1, 100}, {0, -0.2f, 1, 100}},
+       0,
+       0,
+       6,
+       0,
+       1,
+       3},
       // Half model of one hull: the wake runs from the aft end to the bow's y.
       {"half monohull", 1, 0, 6, 6, {{0, 3, 1, 100}}, 0, 0, 4, 0, 1, 2},
       {"half monohull, MINWK -5", 1, 0, 6, -5, {{0, 0.3f, 1, 100}}, 0, 0, 5, 0, 1, 2},
@@ -204,27 +250,93 @@ TEST(GapSheetCounts, PanelsAcrossTheGapsAndSheetsCounted) {
       {"single segment, whole model", 0, 0, 6, 0, {{0, 0, 1, 100}}, 0, 0, 1, 0, 1, 2},
       // Catamaran whose hull sides close at the centre lines: the gap of 20 at
       // the bows over max(1, 0.03 * 100) gives 6 panels across.
-      {"catamaran, MINREC 4", 0, 0, 4, 6,
+      {"catamaran, MINREC 4",
+       0,
+       0,
+       4,
+       6,
        {{20, 15, 1, 100}, {10, 15, 1, 100}, {-10, -15, 1, 100}, {-20, -15, 1, 100}},
-       6, 6, 0, 0, 0, 3},
-      {"catamaran, MINREC 8", 0, 0, 8, 6,
+       6,
+       6,
+       0,
+       0,
+       0,
+       3},
+      {"catamaran, MINREC 8",
+       0,
+       0,
+       8,
+       6,
        {{20, 15, 1, 100}, {10, 15, 1, 100}, {-10, -15, 1, 100}, {-20, -15, 1, 100}},
-       8, 8, 0, 0, 0, 3},
+       8,
+       8,
+       0,
+       0,
+       0,
+       3},
       // MINREC = 0 builds no rectangular sheet and no wake beyond the first hull's.
-      {"catamaran with transoms, MINREC 0", 0, 0, 0, 2,
+      {"catamaran with transoms, MINREC 0",
+       0,
+       0,
+       0,
+       2,
        {{20, 22, 1, 100}, {10, 8, 1, 100}, {-10, -8, 1, 100}, {-20, -22, 1, 100}},
-       6, 6, 16, 16, 2, 3},
-      {"catamaran with transoms, MINREC 4", 0, 0, 4, 2,
+       6,
+       6,
+       16,
+       16,
+       2,
+       3},
+      {"catamaran with transoms, MINREC 4",
+       0,
+       0,
+       4,
+       2,
        {{20, 22, 1, 100}, {10, 8, 1, 100}, {-10, -8, 1, 100}, {-20, -22, 1, 100}},
-       6, 6, 16, 16, 2, 5},
+       6,
+       6,
+       16,
+       16,
+       2,
+       5},
       // Half model of a catamaran: the centre gap (7 spacings, then 6) is even,
       // at least 2 * MINREC, and counts half; the mirrored segment has no wake test.
-      {"half catamaran, gap 7", 1, 1, 2, 6, {{20, 15, 1, 100}, {10, 15, 1, 100}, {-11, -15, 1, 100}},
-       6, 3, 0, 0, 0, 2},
-      {"half catamaran, MINREC 4", 1, 1, 4, 6, {{20, 15, 1, 100}, {10, 15, 1, 100}, {-10, -15, 1, 100}},
-       8, 4, 0, 0, 0, 2},
-      {"half catamaran, MINREC 0", 1, 1, 0, 6, {{20, 15, 1, 100}, {10, 15, 1, 100}, {-10, -15, 1, 100}},
-       6, 3, 0, 0, 0, 1},
+      {"half catamaran, gap 7",
+       1,
+       1,
+       2,
+       6,
+       {{20, 15, 1, 100}, {10, 15, 1, 100}, {-11, -15, 1, 100}},
+       6,
+       3,
+       0,
+       0,
+       0,
+       2},
+      {"half catamaran, MINREC 4",
+       1,
+       1,
+       4,
+       6,
+       {{20, 15, 1, 100}, {10, 15, 1, 100}, {-10, -15, 1, 100}},
+       8,
+       4,
+       0,
+       0,
+       0,
+       2},
+      {"half catamaran, MINREC 0",
+       1,
+       1,
+       0,
+       6,
+       {{20, 15, 1, 100}, {10, 15, 1, 100}, {-10, -15, 1, 100}},
+       6,
+       3,
+       0,
+       0,
+       0,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -271,10 +383,20 @@ TEST(SheetBoundaries, RadialSideLinesAndOuterArc) {
   // Outward steps of 0.05 growing by 1.1: 0.055, 0.0605, 0.06655; S3 = 0.18205.
   constexpr float s3 = 0.05f * (1.1f + 1.21f + 1.331f);
   const RadialCase cases[] = {
-      {"bow extension: half first steps", {0.5f, 0.3f, 0, -0.3f, -0.5f}, {0, 0, 0.1f, 0, 0}, 0.3f,
-       pi - 0.3f, 2, 3},
-      {"no bow extension: full first steps", {0.5f, 0.3f, 0, -0.3f, -0.5f}, {0, 0.1f, 0.1f, 0.1f, 0},
-       0.3f, pi - 0.3f, 2, 3},
+      {"bow extension: half first steps",
+       {0.5f, 0.3f, 0, -0.3f, -0.5f},
+       {0, 0, 0.1f, 0, 0},
+       0.3f,
+       pi - 0.3f,
+       2,
+       3},
+      {"no bow extension: full first steps",
+       {0.5f, 0.3f, 0, -0.3f, -0.5f},
+       {0, 0.1f, 0.1f, 0.1f, 0},
+       0.3f,
+       pi - 0.3f,
+       2,
+       3},
       {"no straight part", {0.5f, 0, -0.5f}, {0, 0.1f, 0}, 0.3f, pi - 0.3f, 0, 3},
       // The stern line ends at a smaller polar angle than the bow line: the arc
       // turns counter-clockwise through the lower half plane.
@@ -361,7 +483,8 @@ TEST(SheetBoundaries, WakeFarSideAndOuterEnd) {
     int32_t nj, m;
   };
   const float phi = 0.4f, ax = 0.0f, bx = 0.05f, by = -1.0f;
-  for (const Case c : {Case{"outward part after the pivot", 5, 2}, Case{"parallel copy only", 3, 2}}) {
+  for (const Case c :
+       {Case{"outward part after the pivot", 5, 2}, Case{"parallel copy only", 3, 2}}) {
     SCOPED_TRACE(c.name);
     wake_sheet_boundary(4, c.nj, c.m, phi, ax, bx, by, slx, sly, wox, woy, wex, wey);
     for (int32_t k = 1; k <= c.m + 1; ++k) {
@@ -385,7 +508,6 @@ TEST(SheetBoundaries, WakeFarSideAndOuterEnd) {
   }
 }
 
-
 // ---- side pairing ------------------------------------------------------------------
 
 struct Walk {
@@ -397,8 +519,17 @@ struct Walk {
        int32_t ngeo, float phi) {
     for (size_t k = 0; k < t.size(); ++k) tx(k + 1) = t[k][0], ty(k + 1) = t[k][1];
     for (size_t k = 0; k < s.size(); ++k) sx(k + 1) = s[k][0], sy(k + 1) = s[k][1];
-    SidePairingInput in{static_cast<int32_t>(t.size()), static_cast<int32_t>(s.size()), 0, ngeo, phi,
-                        0.0f, 0.0f, -100.0f, 100.0f, 1.0f, 1.0f};
+    SidePairingInput in{static_cast<int32_t>(t.size()),
+                        static_cast<int32_t>(s.size()),
+                        0,
+                        ngeo,
+                        phi,
+                        0.0f,
+                        0.0f,
+                        -100.0f,
+                        100.0f,
+                        1.0f,
+                        1.0f};
     nout = pair_tunnel_sides(in, tx, ty, sx, sy, ux, uy, vx, vy);
   }
 };
@@ -421,7 +552,11 @@ TEST(SidePairing, SameStationsPairThenMadeUpFarPoints) {
   // the ray (-cos phi, sin phi) from (-4, -1) at the outward points' distances
   // from the pivot.
   const float r1 = std::sqrt(2.0f), r2 = 2.0f * std::sqrt(2.0f);
-  const float far[7][2] = {{0, -1}, {-1, -1}, {-2, -1}, {-3, -1}, {-4, -1},
+  const float far[7][2] = {{0, -1},
+                           {-1, -1},
+                           {-2, -1},
+                           {-3, -1},
+                           {-4, -1},
                            {-4 - r1 * std::cos(phi), -1 + r1 * std::sin(phi)},
                            {-4 - r2 * std::cos(phi), -1 + r2 * std::sin(phi)}};
   for (int32_t k = 1; k <= 7; ++k) {

@@ -64,7 +64,9 @@ SsgContents mesh_and_read(int32_t& status) {
 // Signed area of quadrilateral (a, b, c, d) in the plane z = 0.
 double quad_area(const SsgSheet& s, int32_t i, int32_t j) {
   const int32_t w = s.N1 + 1;
-  const auto at = [&](int32_t ii, int32_t jj) { return static_cast<size_t>((jj - 1) * w + ii - 1); };
+  const auto at = [&](int32_t ii, int32_t jj) {
+    return static_cast<size_t>((jj - 1) * w + ii - 1);
+  };
   const size_t p[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
   double a = 0.0;
   for (int32_t m = 0; m < 4; ++m) {

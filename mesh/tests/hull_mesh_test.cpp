@@ -2,11 +2,11 @@
 // a box section (bilge corner on a grid point), the collapse of a crossing
 // end, the type rewriting and the whole-body test of the dry side.
 
+#include "mesh/hull_mesh.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "mesh/hull_mesh.hpp"
 
 namespace tavik::mesh {
 namespace {
@@ -44,7 +44,9 @@ MeshParameters params(int32_t nbx, int32_t nbz) {
 }
 
 // Box section keel (y 0) - bilge (y 10) - deck (z 15), 10 m draft: z - 10.
-Curve box_section(float x) { return {{x, 0, 0}, {x, 10, 0}, {x, 10, 15}}; }
+Curve box_section(float x) {
+  return {{x, 0, 0}, {x, 10, 0}, {x, 10, 15}};
+}
 
 TEST(HullMesh, BoxSectionGridsAreExactOnBothSides) {
   PatchData d = patch_of({box_section(100), box_section(50), box_section(0)}, 1);
@@ -77,7 +79,8 @@ TEST(HullMesh, BoxSectionGridsAreExactOnBothSides) {
 TEST(HullMesh, BottomRisingAboveTheWaterCollapsesTheFirstColumn) {
   // Curve 1 starts above the water, curve 2 below: the first end is the one
   // point where the line through their first points crosses z = 0.
-  PatchData d = patch_of({{{10, 0, 1}, {10, 1, 2}}, {{0, 0, -1}, {0, 1, 1}}, {{-10, 0, -1}, {-10, 1, 1}}}, 1);
+  PatchData d =
+      patch_of({{{10, 0, 1}, {10, 1, 2}}, {{0, 0, -1}, {0, 1, 1}}, {{-10, 0, -1}, {-10, 1, 1}}}, 1);
   HullGrids g;
   int32_t status = 0;
   make_wet_hull_mesh({}, params(2, 2), d, g, status);
@@ -95,8 +98,8 @@ TEST(HullMesh, TypesAreRewrittenByWhatLiesBelowTheWater) {
     int32_t type;
     bool submerged;
     int32_t expected;
-  } cases[] = {{1, true, 0},    {10, true, 0},  {-1, true, -2}, {-10, true, -2}, {3, true, 3},
-               {1, false, 2},   {10, false, 2}, {-1, false, 4}, {0, false, 0},   {2, false, 2}};
+  } cases[] = {{1, true, 0},  {10, true, 0},  {-1, true, -2}, {-10, true, -2}, {3, true, 3},
+               {1, false, 2}, {10, false, 2}, {-1, false, 4}, {0, false, 0},   {2, false, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << c.type << " submerged " << c.submerged);
     PatchData d = c.submerged ? patch_of({under, under2}, c.type) : patch_of({over, over2}, c.type);

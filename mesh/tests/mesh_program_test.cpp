@@ -77,8 +77,8 @@ TEST(MeshProgram, BoxBargeBatchRunWritesEveryFileAndItsVolumeIsTheBox) {
   copy_example("box_barge");
   ASSERT_EQ(run_mesh({"/MODE=batch", "/INPUT=defaults.inp"}), 0);
   EXPECT_TRUE(listing_has("FINISHED: SUCCESS"));
-  for (const std::string f : {"box_barge.ssg", "box_barge_dry.ssg", "box_barge.geo",
-                              "box_barge_dry.geo"})
+  for (const std::string f :
+       {"box_barge.ssg", "box_barge_dry.ssg", "box_barge.geo", "box_barge_dry.geo"})
     EXPECT_TRUE(fs::exists(f)) << f;
   for (const auto& f : model_files) EXPECT_TRUE(fs::exists(f)) << f;
 
@@ -294,8 +294,9 @@ TEST(MeshProgram, InteractiveRunTakesItsAnswersFromStandardInput) {
   for (int k = 0; k < 80; ++k) answers += "\n";
   write_file("answers.txt", answers);
   const platform::SpawnResult r =
-      platform::run_program({"/bin/sh", "-c", std::string("\"$0\" /INPUT=defaults.inp "
-                                                          "/OUTPUT=new.inp < answers.txt"),
+      platform::run_program({"/bin/sh", "-c",
+                             std::string("\"$0\" /INPUT=defaults.inp "
+                                         "/OUTPUT=new.inp < answers.txt"),
                              TAVIK_MESH_EXE});
   ASSERT_TRUE(r.started);
   EXPECT_EQ(r.exit_status, 0);
@@ -402,8 +403,10 @@ TEST(MeshProgram, AnOutputNamedLikeAnInputIsRefused) {
     const char* message;
   };
   const Case cases[] = {
-      {"box.ssg", "box", "The output FILPRE (box.ssg) is the same file as the input FILNAM (box.ssg)"},
-      {"hull_dry.geo", "hull", "The output FILPRE (hull_dry.geo) is the same file as the input FILNAM"},
+      {"box.ssg", "box",
+       "The output FILPRE (box.ssg) is the same file as the input FILNAM (box.ssg)"},
+      {"hull_dry.geo", "hull",
+       "The output FILPRE (hull_dry.geo) is the same file as the input FILNAM"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pln);
@@ -425,7 +428,8 @@ TEST(MeshProgram, AnOutputNamedLikeAnInputIsRefused) {
   fs::create_hard_link("defaults.inp", "box_barge.geo");
   const std::string before = tavik::testing::read_all("defaults.inp");
   EXPECT_EQ(run_mesh({"/MODE=BATCH", "/INPUT=defaults.inp"}), 2);
-  EXPECT_TRUE(listing_has("The output FILPRE (box_barge.geo) is the same file as the input /INPUT (defaults.inp)"));
+  EXPECT_TRUE(listing_has(
+      "The output FILPRE (box_barge.geo) is the same file as the input /INPUT (defaults.inp)"));
   EXPECT_EQ(tavik::testing::read_all("defaults.inp"), before);
 }
 

@@ -25,8 +25,8 @@
 #include "geometry/panel_arrays.hpp"
 #include "geometry/sheet_file.hpp"
 #include "mesh/sheet_writer.hpp"
-#include "platform/process.hpp"
 #include "mesh/tests/sheet_read_back.hpp"
+#include "platform/process.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::mesh {
@@ -42,18 +42,19 @@ const fs::path data = fs::path(TAVIK_TEST_DATA) / "multi_hull";
 // Hull particulars of the fixtures (patch-file units): length 100 from x = 0
 // to 100, hull centres at y = +-15.
 constexpr double hull_length = 100.0, hull_centre = 15.0;
-constexpr double wigley_beam = 10.0;     // Wigley-like hulls, 11 stations
-constexpr double box_half_beam = 5.0;    // box hulls, 5 m wedge bow, open transom
+constexpr double wigley_beam = 10.0;   // Wigley-like hulls, 11 stations
+constexpr double box_half_beam = 5.0;  // box hulls, 5 m wedge bow, open transom
 constexpr double box_bow_length = 5.0;
 
 int run_mesh(const std::string& pln, double draft, int minrec, int minwk) {
   fs::copy_file(data / pln, pln, fs::copy_options::overwrite_existing);
-  const std::string panels = "  NBX = 20, 20, 20, 20, 20, 20, 20, 20\n  NBZ = 6, 6, 6, 6, 6, 6, 6, 6\n";
+  const std::string panels =
+      "  NBX = 20, 20, 20, 20, 20, 20, 20, 20\n  NBZ = 6, 6, 6, 6, 6, 6, 6, 6\n";
   write_file("defaults.inp", "&DEFAULT_VALUES\n  FILNAM = '" + pln + "'\n  FILPRE = 'cat'\n" +
-                                 "  DRAFTA = " + std::to_string(draft) + "\n  DRAFTF = " +
-                                 std::to_string(draft) + "\n" + panels + "  RAD = 3.0\n" +
-                                 "  MINREC = " + std::to_string(minrec) + "\n  MINWK = " +
-                                 std::to_string(minwk) + "\n  KUTTA = 1\n/\n");
+                                 "  DRAFTA = " + std::to_string(draft) +
+                                 "\n  DRAFTF = " + std::to_string(draft) + "\n" + panels +
+                                 "  RAD = 3.0\n" + "  MINREC = " + std::to_string(minrec) +
+                                 "\n  MINWK = " + std::to_string(minwk) + "\n  KUTTA = 1\n/\n");
   const platform::SpawnResult r =
       platform::run_program({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"});
   EXPECT_TRUE(r.started);
@@ -98,10 +99,14 @@ Polygon clip_to_box(Polygon p, double x0, double x1, double y0, double y1) {
     p = out;
   };
   const auto at_x = [](double x) {
-    return [x](const Pt& a, const Pt& b) { return Pt{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+    return [x](const Pt& a, const Pt& b) {
+      return Pt{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)};
+    };
   };
   const auto at_y = [](double y) {
-    return [y](const Pt& a, const Pt& b) { return Pt{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+    return [y](const Pt& a, const Pt& b) {
+      return Pt{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y};
+    };
   };
   clip([&](const Pt& q) { return q.x >= x0; }, at_x(x0));
   clip([&](const Pt& q) { return q.x <= x1; }, at_x(x1));
@@ -134,7 +139,8 @@ std::vector<Polygon> free_surface_panels(const SsgContents& c) {
 
 double covered_area(const std::vector<Polygon>& panels, const Box& b) {
   double a = 0.0;
-  for (const Polygon& p : panels) a += std::fabs(polygon_area(clip_to_box(p, b.x0, b.x1, b.y0, b.y1)));
+  for (const Polygon& p : panels)
+    a += std::fabs(polygon_area(clip_to_box(p, b.x0, b.x1, b.y0, b.y1)));
   return a;
 }
 
@@ -227,26 +233,58 @@ struct CatCase {
   int32_t ISYM;
   double draft;
   int minrec, minwk;
-  int32_t free_sheets;       // free-surface sheets expected in the file
+  int32_t free_sheets;         // free-surface sheets expected in the file
   std::vector<int32_t> wakes;  // sheet numbers of the wake sheets, file order
   int32_t panels_across_wake;  // NGAP of every wake
-  bool covered;              // rectangular sheets close the gap between the hulls
-  double waterplane;         // of one hull
-  double half_beam;          // widest half-breadth of a hull
+  bool covered;                // rectangular sheets close the gap between the hulls
+  double waterplane;           // of one hull
+  double half_beam;            // widest half-breadth of a hull
 };
 
 TEST(MultiHull, CatamaranSheetFilesAreCompleteAndCoverTheGap) {
   const CatCase cases[] = {
       // radial, rectangular, mirror radial
-      {"full Wigley, MINREC 4", "wigley_cat.pln", 0, 6.25, 4, 6, 3, {}, 0, true, wigley_waterplane(), wigley_beam / 2},
+      {"full Wigley, MINREC 4",
+       "wigley_cat.pln",
+       0,
+       6.25,
+       4,
+       6,
+       3,
+       {},
+       0,
+       true,
+       wigley_waterplane(),
+       wigley_beam / 2},
       // radial and mirror radial only: the gap between the hulls is left open
       {"full Wigley, MINREC 0", "wigley_cat.pln", 0, 6.25, 0, 6, 2, {}, 0, false, 0.0, 0.0},
       // radial and the rectangular sheet to the centre plane
-      {"half Wigley, MINREC 4", "wigley_cat_half.pln", 1, 6.25, 4, 6, 2, {}, 0, true,
-       wigley_waterplane(), wigley_beam / 2},
+      {"half Wigley, MINREC 4",
+       "wigley_cat_half.pln",
+       1,
+       6.25,
+       4,
+       6,
+       2,
+       {},
+       0,
+       true,
+       wigley_waterplane(),
+       wigley_beam / 2},
       {"half Wigley, MINREC 0", "wigley_cat_half.pln", 1, 6.25, 0, 6, 1, {}, 0, false, 0.0, 0.0},
       // radial, wake 1, rectangular, wake 2, mirror radial
-      {"full box, MINREC 4", "box_cat.pln", 0, 5.0, 4, 2, 5, {2, 4}, 6, true, box_waterplane(), box_half_beam},
+      {"full box, MINREC 4",
+       "box_cat.pln",
+       0,
+       5.0,
+       4,
+       2,
+       5,
+       {2, 4},
+       6,
+       true,
+       box_waterplane(),
+       box_half_beam},
       // radial, wake 1, mirror radial: only the first hull's wake is built
       {"full box, MINREC 0", "box_cat.pln", 0, 5.0, 0, 2, 3, {2}, 6, false, 0.0, 0.0},
   };

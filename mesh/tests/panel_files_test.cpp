@@ -22,7 +22,9 @@ using tavik::testing::TempWorkdir;
 
 const fs::path data = fs::path(TAVIK_TEST_DATA) / "panel_files";
 
-std::string expected(const std::string& name) { return read_all((data / name).string()); }
+std::string expected(const std::string& name) {
+  return read_all((data / name).string());
+}
 
 // A half mesh of a 2 x 1 hull sheet and a 1 x 1 free-surface sheet.
 TEST(PanelFiles, TwoSheetHalfMeshMatchesTheLaidOutFiles) {
@@ -92,8 +94,7 @@ TEST(SheetRecords, LayoutsOfTheFixedRecords) {
   EXPECT_EQ(ssg_point_record(0.0f, -1.5f, 12.345678f),
             "  0.000000E+00   -1.500000E+00    1.234568E+01   ");
   EXPECT_EQ(ssg_point_record(0.0f, 0.0f, 0.0f).size(), 49u);
-  EXPECT_EQ(ssg_kutta_record({1234, 5, 4, 77, 78, 3, 3}),
-            "    1234  5  4      77      78  3  3");
+  EXPECT_EQ(ssg_kutta_record({1234, 5, 4, 77, 78, 3, 3}), "    1234  5  4      77      78  3  3");
   struct TitleCase {
     const char* name;
     const char* title;
@@ -103,8 +104,9 @@ TEST(SheetRecords, LayoutsOfTheFixedRecords) {
 
 TEST(SheetRecords, TruncatedSheetFileIsReportedNotRead) {
   TempWorkdir dir;
-  tavik::testing::write_file("cut.ssg", "Version 2.0\ncut\n  0\n 1\n 0 0 0 0 0 0\n F\n 1 1 2 1\n"
-                                          " 0 0 0\n 1 0 0\n");
+  tavik::testing::write_file("cut.ssg",
+                             "Version 2.0\ncut\n  0\n 1\n 0 0 0 0 0 0\n F\n 1 1 2 1\n"
+                             " 0 0 0\n 1 0 0\n");
   SsgContents c;
   std::string error;
   EXPECT_FALSE(read_ssg_file(20, "cut.ssg", c, error));

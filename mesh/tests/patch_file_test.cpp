@@ -1,11 +1,12 @@
 // The patch file reader: sizes from the first pass, values from the second,
 // and the input it refuses.
 
+#include "mesh/patch_file.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "mesh/patch_file.hpp"
 #include "runtime/units.hpp"
 #include "testing/test_support.hpp"
 
@@ -38,7 +39,8 @@ TEST(PatchFile, SizesAndPointsOfAPatchOfThreeCurves) {
   // A title longer than 40 characters, types over two lines, a fourth number
   // on a point line and a patch without curves.
   const std::string text = std::string(60, 'T') + "\n2\n1\n-1\n1\n100.0, 0.0\nfirst patch\n3\n" +
-                           curve(5, 30) + "7\n20 1 2 99\n20 2 2\n20 3 2\n20 4 2\n20 5 2\n20 6 2\n20 7 2\n" +
+                           curve(5, 30) +
+                           "7\n20 1 2 99\n20 2 2\n20 3 2\n20 4 2\n20 5 2\n20 6 2\n20 7 2\n" +
                            curve(6, 10) + "empty patch\n0\n";
   PatchData d;
   const PatchFileResult r = read_text(text, d);

@@ -41,7 +41,8 @@ TEST(ResamplePolyline, PointsAlongStraightLines) {
     std::vector<float> expected;
   };
   const std::vector<Case> cases = {
-      // lengths 0, 1, 3 to four points: second output is the middle vertex, third halfway on segment 2
+      // lengths 0, 1, 3 to four points: second output is the middle vertex, third halfway on
+      // segment 2
       {"vertex match and interpolation", {0.f, 1.f, 3.f}, 4, {0.f, 1.f, 2.f, 3.f}},
       // zero-length segments never interpolate across, and the tolerance returns the repeated point
       {"repeated points", {0.f, 0.f, 2.f, 2.f, 4.f}, 3, {0.f, 2.f, 4.f}},
@@ -119,10 +120,12 @@ TEST(ResamplePolyline, CircleArcStaysOnCircle) {
         EXPECT_GE(rad, r - sagitta - tol) << "point " << k;
       }
     }
-    // consecutive outputs are equally far apart along the polyline, so chord lengths are nearly equal
+    // consecutive outputs are equally far apart along the polyline, so chord lengths are nearly
+    // equal
     const float h0 = std::hypot(line.x[1] - line.x[0], line.y[1] - line.y[0]);
     for (int32_t k = 2; k < m; ++k) {
-      EXPECT_NEAR(std::hypot(line.x[k] - line.x[k - 1], line.y[k] - line.y[k - 1]), h0, 2 * sagitta + tol);
+      EXPECT_NEAR(std::hypot(line.x[k] - line.x[k - 1], line.y[k] - line.y[k - 1]), h0,
+                  2 * sagitta + tol);
     }
   }
 }

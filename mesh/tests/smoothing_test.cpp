@@ -49,7 +49,8 @@ TEST(SmoothGridPoisson, BoundaryUntouchedAndNegativeForcingPullsTowardFirstRow) 
   for (Grid* g : {&plain, &forced}) {
     for (int32_t j = 1; j <= nj; ++j)
       for (int32_t i = 1; i <= ni; ++i) {
-        const float s = static_cast<float>(i - 1) / (ni - 1), t = static_cast<float>(j - 1) / (nj - 1);
+        const float s = static_cast<float>(i - 1) / (ni - 1),
+                    t = static_cast<float>(j - 1) / (nj - 1);
         g->GX(i, j) = s + 0.3f * t;
         g->GY(i, j) = t * (1.0f + 0.5f * s);
       }
@@ -77,9 +78,9 @@ TEST(SmoothGridPoisson, NoInteriorConvergesAtOnceAndOversizeIsAnError) {
 
   tavik::testing::TempWorkdir dir;
   tavik::testing::open_output(6, "listing.lis");
-  EXPECT_EQ(tavik::testing::stop_status(
-                [&] { smooth_grid_poisson(800, 10, 801, g.GX, g.GY, g.P, g.Q); }),
-            support::error_stop_status);
+  EXPECT_EQ(
+      tavik::testing::stop_status([&] { smooth_grid_poisson(800, 10, 801, g.GX, g.GY, g.P, g.Q); }),
+      support::error_stop_status);
 }
 
 }  // namespace

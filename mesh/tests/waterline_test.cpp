@@ -1,11 +1,10 @@
-#include "mesh/waterline_segments.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "mesh/free_surface_state.hpp"
+#include "mesh/waterline_segments.hpp"
 
 namespace tavik::mesh {
 namespace {
@@ -66,7 +65,9 @@ TEST(WaterlineSegments, PatchesJoinIntoOneSegment) {
       // shared end point stored once
       {"touching patches", {{10.f, 1.f, 2}, {8.f, 1.f, 2}}, {10.f, 9.f, 8.f, 7.f, 6.f}},
       // a gap of 2.5 intervals gets two points at 1/3 and 2/3 of it
-      {"bridged gap", {{10.f, 1.f, 2}, {5.5f, 1.f, 1}}, {10.f, 9.f, 8.f, 7.1666667f, 6.3333333f, 5.5f, 4.5f}},
+      {"bridged gap",
+       {{10.f, 1.f, 2}, {5.5f, 1.f, 1}},
+       {10.f, 9.f, 8.f, 7.1666667f, 6.3333333f, 5.5f, 4.5f}},
       // listed aft patch first: visited in order of decreasing forward x
       {"sorted by forward x", {{8.f, 1.f, 2}, {10.f, 1.f, 2}}, {10.f, 9.f, 8.f, 7.f, 6.f}},
   };

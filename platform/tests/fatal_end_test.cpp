@@ -70,9 +70,10 @@ TEST_F(FatalEnd, OverrunOfTheGuardedResultIsNamed) {
       ::testing::ExitedWithCode(2),
       "ERROR: the user force library libuser.so ended the run \\(SIGSEGV, an access past the end "
       "of its result\\)\nThe run stopped in time step 27.\n");
-  EXPECT_EQ(listing(),
-            "first line\nstep counter\nERROR: the user force library libuser.so ended the run (SIGSEGV, "
-            "an access past the end of its result)\nThe run stopped in time step 27.\n");
+  EXPECT_EQ(
+      listing(),
+      "first line\nstep counter\nERROR: the user force library libuser.so ended the run (SIGSEGV, "
+      "an access past the end of its result)\nThe run stopped in time step 27.\n");
   EXPECT_FALSE(fs::exists(temporary_));
 }
 
@@ -110,9 +111,11 @@ TEST_F(FatalEnd, ExitInsideTheLibraryNamesIt) {
         const ForeignCall call;
         std::exit(0);
       },
-      ::testing::ExitedWithCode(2), "ERROR: the user force library libuser.so ended the run \\(exit status 0\\)\n");
-  EXPECT_NE(listing().find("ERROR: the user force library libuser.so ended the run (exit status 0)\n"),
-            std::string::npos);
+      ::testing::ExitedWithCode(2),
+      "ERROR: the user force library libuser.so ended the run \\(exit status 0\\)\n");
+  EXPECT_NE(
+      listing().find("ERROR: the user force library libuser.so ended the run (exit status 0)\n"),
+      std::string::npos);
 }
 
 // A crash outside the library's calls is not the library's: it goes on to

@@ -1,12 +1,11 @@
 #include "platform/fp_env.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cfenv>
 #include <cmath>
 #include <csignal>
-
-#include <sys/wait.h>
 
 namespace tavik::platform {
 namespace {

@@ -24,9 +24,9 @@ TEST(Meminfo, ParsesFixturesInBytes) {
 TEST(Meminfo, RefusesIncompleteOrBadText) {
   const char* bad[] = {
       "",
-      "MemFree: 10 kB\n",                      // no total
-      "MemTotal: lots kB\nMemFree: 1 kB\n",    // not a number
-      "MemTotal: 10 MB\nMemFree: 1 kB\n",      // unknown unit
+      "MemFree: 10 kB\n",                                    // no total
+      "MemTotal: lots kB\nMemFree: 1 kB\n",                  // not a number
+      "MemTotal: 10 MB\nMemFree: 1 kB\n",                    // unknown unit
       "MemTotal: 99999999999999999999 kB\nMemFree: 1 kB\n",  // out of range
   };
   for (const char* text : bad) {

@@ -1,7 +1,6 @@
 #include "platform/process.hpp"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,8 +47,8 @@ TEST(RunProgram, ArgumentsReachTheProgramUnchanged) {
   const fs::path out =
       fs::temp_directory_path() / ("tavik_spawn_args_" + std::to_string(::getpid()) + ".txt");
   fs::remove(out);
-  SpawnResult r = run_program({"/bin/sh", "-c", "printf '%s|' \"$@\" > \"$0\"", out.string(),
-                               "a b", "$HOME", "*", "; rm -rf x"});
+  SpawnResult r = run_program({"/bin/sh", "-c", "printf '%s|' \"$@\" > \"$0\"", out.string(), "a b",
+                               "$HOME", "*", "; rm -rf x"});
   ASSERT_TRUE(r.started);
   EXPECT_EQ(r.exit_status, 0);
   std::ifstream in(out);

@@ -4,9 +4,8 @@
 
 #include "platform/threads.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cblas.h>
+#include <gtest/gtest.h>
 #include <omp.h>
 #include <sched.h>
 
@@ -83,11 +82,11 @@ TEST_F(Threads, EnvironmentCountsKeepTheirMeaning) {
   const int32_t cores = cores_available();
   const std::vector<Case> cases = {
       {std::nullopt, std::nullopt, std::nullopt, cores, 0},
-      {"5", std::nullopt, std::nullopt, 0, 0},   // the runtime has applied it at its start
+      {"5", std::nullopt, std::nullopt, 0, 0},  // the runtime has applied it at its start
       {"5,2", std::nullopt, std::nullopt, 0, 0},
       {std::nullopt, "3", std::nullopt, cores, 3},
       {std::nullopt, std::nullopt, "2", cores, 2},
-      {std::nullopt, "3", "2", cores, 3},          // OpenBLAS's own variable first
+      {std::nullopt, "3", "2", cores, 3},              // OpenBLAS's own variable first
       {std::nullopt, "many", std::nullopt, cores, 0},  // not a count: ignored
       {"", "0", std::nullopt, cores, 0},
   };
@@ -130,9 +129,9 @@ TEST_F(Threads, RunCountBoundedByTheMaximum) {
     int32_t NTHRDS, blas_env, omp_threads, blas_threads;
   };
   const std::vector<Case> cases = {
-      {-3, 0, 1, 16}, {0, 0, 1, 16}, {1, 0, 1, 16}, {4, 0, 4, 4},
-      {15, 0, 15, 15}, {16, 0, 16, 16}, {64, 0, 16, 16},
-      {4, 2, 4, 2},   {0, 2, 1, 2},   // OPENBLAS_NUM_THREADS=2 stays
+      {-3, 0, 1, 16},  {0, 0, 1, 16},   {1, 0, 1, 16}, {4, 0, 4, 4}, {15, 0, 15, 15},
+      {16, 0, 16, 16}, {64, 0, 16, 16}, {4, 2, 4, 2},  {0, 2, 1, 2},  // OPENBLAS_NUM_THREADS=2
+                                                                      // stays
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("NTHRDS " + std::to_string(c.NTHRDS) + " blas " + std::to_string(c.blas_env));
@@ -160,21 +159,22 @@ TEST_F(Threads, LoopTeamWakesTheThreadsOnlyWhereTheWorkPaysForIt) {
   };
   const double C = region_wake_ns, B = barrier_wake_ns;
   const std::vector<Case> cases = {
-      {1, 1000000, 1000.0, 0, 1},       // one thread: never a team
-      {8, 1, 1e9, 0, 1},                // one item has nothing to share
-      {8, 1932, 12.0, 1, 1},            // 23 us of entry stores: serial
-      {8, 1428, 276.0, 1, 8},           // 394 us of a condition's right-hand sides
-      {8, 3864, 20.0, 0, 8},            // 77 us with no barrier pays for a team
-      {8, 3864, 20.0, 10, 1},           // the same with ten barriers does not
+      {1, 1000000, 1000.0, 0, 1},         // one thread: never a team
+      {8, 1, 1e9, 0, 1},                  // one item has nothing to share
+      {8, 1932, 12.0, 1, 1},              // 23 us of entry stores: serial
+      {8, 1428, 276.0, 1, 8},             // 394 us of a condition's right-hand sides
+      {8, 3864, 20.0, 0, 8},              // 77 us with no barrier pays for a team
+      {8, 3864, 20.0, 10, 1},             // the same with ten barriers does not
       {2, 1000, 2.0 * C / 1000.0, 0, 1},  // at the break-even: serial
       {2, 1000, 2.1 * C / 1000.0, 0, 2},
       {4, 1000, 4.0 / 3.0 * (C + 2 * B) / 1000.0 * 1.01, 2, 4},
       {4, 1000, 4.0 / 3.0 * (C + 2 * B) / 1000.0 * 0.99, 2, 1},
-      {8, 1000, 1000.0, -5, 8},         // a negative barrier count counts none
+      {8, 1000, 1000.0, -5, 8},  // a negative barrier count counts none
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("threads " + std::to_string(c.threads) + " items " + std::to_string(c.items) + " ns " +
-                 std::to_string(c.ns_per_item) + " barriers " + std::to_string(c.barriers));
+    SCOPED_TRACE("threads " + std::to_string(c.threads) + " items " + std::to_string(c.items) +
+                 " ns " + std::to_string(c.ns_per_item) + " barriers " +
+                 std::to_string(c.barriers));
     set_loop_threads(c.threads);
     EXPECT_EQ(loop_team(c.items, c.ns_per_item, c.barriers), c.team);
   }
@@ -307,7 +307,8 @@ TEST_F(Threads, ArriveAndWaitHoldsEachThreadUntilTheWholeTeamHasArrived) {
     saw_all[static_cast<size_t>(t)] = all;
   }
   ASSERT_GE(threads, 2);
-  for (int32_t t = 0; t < threads; ++t) EXPECT_EQ(saw_all[static_cast<size_t>(t)], 1) << "thread " << t;
+  for (int32_t t = 0; t < threads; ++t)
+    EXPECT_EQ(saw_all[static_cast<size_t>(t)], 1) << "thread " << t;
   EXPECT_EQ(arrived.load(), threads);
 }
 

@@ -3,16 +3,15 @@
 // off a lost wake-up leaves a thread asleep for good: the test would hang,
 // and CTest's timeout for this executable (platform/CMakeLists.txt) fails it.
 
-#include "platform/threads.hpp"
-
 #include <gtest/gtest.h>
-
 #include <omp.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
+
+#include "platform/threads.hpp"
 
 namespace tavik::platform {
 namespace {
@@ -46,7 +45,8 @@ TEST_F(Waits, TokenRingWithMoreThreadsThanCoresHandsOffEveryTurn) {
     });
   for (std::thread& t : team) t.join();
   EXPECT_EQ(token.load(), rounds * threads);
-  for (int32_t i = 0; i < threads; ++i) EXPECT_EQ(turns[static_cast<size_t>(i)], rounds) << "thread " << i;
+  for (int32_t i = 0; i < threads; ++i)
+    EXPECT_EQ(turns[static_cast<size_t>(i)], rounds) << "thread " << i;
 }
 
 // Barrier after barrier in an OpenMP team twice the cores, the threads
@@ -100,7 +100,8 @@ TEST_F(Waits, AChannelsNotifiesWakeItsOwnWaitersOnly) {
     team.emplace_back([&, i] {
       for (int32_t r = 0; r < rounds; ++r) {
         const int32_t mine = r * threads + i;
-        wait_until([&] { return token.load(std::memory_order_acquire) == mine; }, WaitChannel::substitution);
+        wait_until([&] { return token.load(std::memory_order_acquire) == mine; },
+                   WaitChannel::substitution);
         token.store(mine + 1, std::memory_order_release);
         notify_waiters(WaitChannel::substitution);
       }
@@ -124,7 +125,8 @@ TEST_F(Waits, NotifiesCallTheKernelOnlyForNewSleepers) {
   for (int32_t i = 0; i < 10000; ++i) notify_waiters();
   EXPECT_EQ(wait_board.wakes.load(), before);
   std::atomic<int32_t> flag{0};
-  std::thread sleeper([&] { wait_until([&] { return flag.load(std::memory_order_acquire) != 0; }); });
+  std::thread sleeper(
+      [&] { wait_until([&] { return flag.load(std::memory_order_acquire) != 0; }); });
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   flag.store(1, std::memory_order_release);
   for (int32_t i = 0; i < 1000; ++i) notify_waiters();

@@ -15,7 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write_file(const fs::path& f, const std::string& text) { std::ofstream(f, std::ios::binary) << text; }
+void write_file(const fs::path& f, const std::string& text) {
+  std::ofstream(f, std::ios::binary) << text;
+}
 std::string read_all(const fs::path& f) {
   std::ifstream in(f, std::ios::binary);
   std::stringstream s;

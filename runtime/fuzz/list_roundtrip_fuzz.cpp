@@ -1,8 +1,8 @@
 // Reals taken from arbitrary bytes, written list-directed or by a format and
 // read back: the layouts carry enough digits (9 for REAL, 17 for DOUBLE PRECISION) that
 // every finite value (negative zero and subnormals included) must come back
-// bit for bit, and infinities and NaN as themselves. This checks the digit generation of the writer against the
-// number reading of the reader on values no table would list.
+// bit for bit, and infinities and NaN as themselves. This checks the digit generation of the writer
+// against the number reading of the reader on values no table would list.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -39,9 +39,9 @@ void round_trip(const uint8_t* data, size_t size, bool formatted) {
   }
   std::vector<T> back(values.size(), T(7));
   const InItem in = make_in_span(back.data(), back.size());
-  const IoStatus st =
-      formatted ? read_formatted_records(records, fmt, std::span<const InItem>(&in, 1))
-                : read_list_directed_records(records, std::span<const InItem>(&in, 1));
+  const IoStatus st = formatted
+                          ? read_formatted_records(records, fmt, std::span<const InItem>(&in, 1))
+                          : read_list_directed_records(records, std::span<const InItem>(&in, 1));
   if (!st.ok()) __builtin_trap();
   for (size_t k = 0; k < values.size(); ++k)
     if (!same_value(values[k], back[k])) __builtin_trap();

@@ -4,8 +4,8 @@
 
 #include <bit>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -126,8 +126,8 @@ TEST(EditFields, ExponentDigitsAgreeWithTheCLibrary) {
     std::string mantissa = text.substr(0, e);
     if (leading_zero_form) {  // d1.d2d3 -> 0.d1d2d3, one more in the exponent
       const size_t point = mantissa.find('.');
-      mantissa = mantissa.substr(0, point - 1) + "0." + mantissa[point - 1] +
-                 mantissa.substr(point + 1);
+      mantissa =
+          mantissa.substr(0, point - 1) + "0." + mantissa[point - 1] + mantissa.substr(point + 1);
       ++x;
     }
     std::snprintf(buf, sizeof buf, "E%c%03d", x < 0 ? '-' : '+', x < 0 ? -x : x);

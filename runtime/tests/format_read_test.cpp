@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
-
 #include <bit>
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,7 +26,9 @@ std::vector<std::string> split(const std::string& s, char sep) {
   return parts;
 }
 
-std::string outcome(const IoStatus& st) { return st.code > 0 ? "ERR" : "END"; }
+std::string outcome(const IoStatus& st) {
+  return st.code > 0 ? "ERR" : "END";
+}
 
 // Each fixture line is one READ that gfortran ran (format_read_cases.f90):
 // format, records joined by '~', target type, and what it read.
@@ -141,15 +142,14 @@ TEST(FormatRead, ScaleFactorLeavesInfinityAndNaN) {
   // Infinity and NaN that the formatter writes for non-finite values read
   // back as themselves under the same format.
   double x = 0, inf = 0, minus_inf = 0, nan = 0;
-  ASSERT_TRUE(read_fmt_from("      1.5  Infinity -Infinity       NaN", "(1P4E10.3)", x, inf,
-                            minus_inf, nan)
-                  .ok());
+  ASSERT_TRUE(
+      read_fmt_from("      1.5  Infinity -Infinity       NaN", "(1P4E10.3)", x, inf, minus_inf, nan)
+          .ok());
   EXPECT_EQ(x, 0.15);
   EXPECT_EQ(inf, std::numeric_limits<double>::infinity());
   EXPECT_EQ(minus_inf, -std::numeric_limits<double>::infinity());
   EXPECT_TRUE(std::isnan(nan));
 }
-
 
 }  // namespace
 }  // namespace tavik::rt
@@ -163,8 +163,9 @@ TEST(FormatUnits, WriteThenReadThroughAFile) {
   open_spec.file = path;
   open_spec.status = FileStatus::Replace;
   ASSERT_TRUE(open_unit(61, open_spec).ok());
-  ASSERT_TRUE(write_fmt(61, "(A,I4/(1P2E16.8))", "n=", int32_t{3},
-                        std::vector<double>{7302.0, -1.0, 0.5}).ok());
+  ASSERT_TRUE(
+      write_fmt(61, "(A,I4/(1P2E16.8))", "n=", int32_t{3}, std::vector<double>{7302.0, -1.0, 0.5})
+          .ok());
   ASSERT_TRUE(rewind_unit(61).ok());
   std::string head;
   int32_t n = 0;

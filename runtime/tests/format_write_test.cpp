@@ -91,8 +91,8 @@ TEST(FormatWrite, MatchesGnuFortranStatements) {
       [&] { return records("(I3,F6.2,E9.2)", int32_t{12345}, 1e10, 1e200); },
       [&] { return records("(3F8.3)", nan, inf, -inf); },
       [&] {
-        return records("(F6.2,1X,E12.4,1X,ES11.3,1X,EN12.3,1X,D12.4)", -0.0, -0.0, 1e-40,
-                       1234567.0, 0.5);
+        return records("(F6.2,1X,E12.4,1X,ES11.3,1X,EN12.3,1X,D12.4)", -0.0, -0.0, 1e-40, 1234567.0,
+                       0.5);
       },
       [&] { return records("(I3,(1PE10.2))", i1, 2.0f, 3.0f); },
       [&] { return records("(1x,10(f8.3))", halves); },
@@ -112,11 +112,10 @@ TEST(FormatWrite, BlanksAndCaseInTheFormatDoNotMatter) {
 
 TEST(FormatWrite, MalformedFormatsReturnAStatus) {
   const char* const bad[] = {
-      "",           "I5",         "(I5",          "(I5))",       "((I5)",      "(I5,)",
-      "(,I5)",      "(I)",        "(F8)",         "(E12.)",      "(Q5)",       "(I5 2X)",
-      "(0I5)",      "(2000000000I5)", "(P)",         "(T0)",       "(TL)",
-      "('abc)",     "(3'x')",     "(E12.4E0)",    "(A0)",        "(5H ab)",    "(I5) x",
-      "(B)",        "(-2I5)",     "(I5.6)",       "(3:)",        "(F1000000.2)",
+      "",        "I5",     "(I5",    "(I5))",  "((I5)",   "(I5,)",     "(,I5)",
+      "(I)",     "(F8)",   "(E12.)", "(Q5)",   "(I5 2X)", "(0I5)",     "(2000000000I5)",
+      "(P)",     "(T0)",   "(TL)",   "('abc)", "(3'x')",  "(E12.4E0)", "(A0)",
+      "(5H ab)", "(I5) x", "(B)",    "(-2I5)", "(I5.6)",  "(3:)",      "(F1000000.2)",
   };
   const int32_t v = 1;
   for (const char* fmt : bad) {

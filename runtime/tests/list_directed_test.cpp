@@ -124,8 +124,7 @@ struct Targets {
 };
 
 IoStatus read_targets(const std::vector<std::string>& lines, Targets& t) {
-  const std::vector<InItem> items =
-      make_in_list(t.i, t.x, t.l, fixed_text(t.s, 5), t.c, t.j, t.y);
+  const std::vector<InItem> items = make_in_list(t.i, t.x, t.l, fixed_text(t.s, 5), t.c, t.j, t.y);
   return read_list_directed_records(lines, items);
 }
 
@@ -144,18 +143,48 @@ TEST(ListDirectedRead, AcceptsWhatGfortranAccepts) {
     float y;
   };
   const std::vector<Case> cases = {
-      {"blanks, rest of record skipped", {"1 2.5 T abc (1,2) 7 8.5 extra", "next"},
-       1, 2.5f, true, "abc  ", {1, 2}, 7, 8.5f},
-      {"values span records", {"1,", "2.5", "", ".false. \"a,b c\"", "(1,", "2) 7", "8 junk"},
-       1, 2.5f, false, "a,b c", {1, 2}, 7, 8.0f},
+      {"blanks, rest of record skipped",
+       {"1 2.5 T abc (1,2) 7 8.5 extra", "next"},
+       1,
+       2.5f,
+       true,
+       "abc  ",
+       {1, 2},
+       7,
+       8.5f},
+      {"values span records",
+       {"1,", "2.5", "", ".false. \"a,b c\"", "(1,", "2) 7", "8 junk"},
+       1,
+       2.5f,
+       false,
+       "a,b c",
+       {1, 2},
+       7,
+       8.0f},
       {"slash ends the list", {"5 / 6", "next"}, 5, -1, false, "none ", {0, 0}, -1, -1},
       {"doubled quote", {"1 2 t 'it''s' (3,4) 5 6"}, 1, 2, true, "it's ", {3, 4}, 5, 6},
       {"tabs", {"1\t2\tt xy\t(1,2)\t3\t4"}, 1, 2, true, "xy   ", {1, 2}, 3, 4},
       {"text cut to its length", {"1 2 t abcdefgh (1,2) 3 4"}, 1, 2, true, "abcde", {1, 2}, 3, 4},
-      {"slash ends an unquoted text", {"1 2 t ab/cd (1,2) 3 4"}, 1, 2, true, "ab   ", {0, 0}, -1, -1},
+      {"slash ends an unquoted text",
+       {"1 2 t ab/cd (1,2) 3 4"},
+       1,
+       2,
+       true,
+       "ab   ",
+       {0, 0},
+       -1,
+       -1},
       {"nulls keep values", {"7,,,,,,9"}, 7, -1, false, "none ", {0, 0}, -1, 9},
       {"repeated nulls", {"2* T", " x (1,1) 2*"}, -1, -1, true, "x    ", {1, 1}, -1, -1},
-      {"comma after record end is no null", {"1", ",2.5,t /"}, 1, 2.5f, true, "none ", {0, 0}, -1, -1},
+      {"comma after record end is no null",
+       {"1", ",2.5,t /"},
+       1,
+       2.5f,
+       true,
+       "none ",
+       {0, 0},
+       -1,
+       -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -241,7 +270,9 @@ TEST(ListDirectedRead, NumbersMixedWithOtherForms) {
       {"null values", {"1.5, ,3,,"}, IOSTAT_OK, {1.5, -1, 3, -1}},
       {"slash", {"1.5 2 / 3 4"}, IOSTAT_OK, {1.5, 2, -1, -1}},
       {"next record", {"1.5 2", "", "3 4 5"}, IOSTAT_OK, {1.5, 2, 3, 4}},
-      {"overflow reads as infinity", {"1 1e400 -1e400 1e-400"}, IOSTAT_OK,
+      {"overflow reads as infinity",
+       {"1 1e400 -1e400 1e-400"},
+       IOSTAT_OK,
        {1, HUGE_VAL, -HUGE_VAL, 0}},
       {"bad value after good ones", {"1.5 2.5 3.5x 4"}, IOERR_BAD_VALUE, {1.5, 2.5, -1, -1}},
       {"punctuation belongs to the value", {"1.5 2.5! 3 4"}, IOERR_BAD_VALUE, {1.5, -1, -1, -1}},

@@ -1,15 +1,14 @@
 #include "runtime/namelist.hpp"
 
-#include "runtime/list_directed.hpp"
-#include "runtime/units.hpp"
-
 #include <gtest/gtest.h>
 
 #include <bit>
-
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "runtime/list_directed.hpp"
+#include "runtime/units.hpp"
 
 namespace tavik::rt {
 namespace {
@@ -174,8 +173,7 @@ TEST(NamelistRead, FullGroupAsGfortranReadsIt) {
   EXPECT_EQ(g.ia_values(), (std::vector<int32_t>{1, 2, -1, -1, -1}));
   EXPECT_EQ(g.m_values(), (std::vector<int32_t>{-1, -1, -1, -1, 9, -1}));
   EXPECT_EQ(g.x, 2.5f);
-  EXPECT_EQ(std::vector<float>(g.xs.begin(), g.xs.end()),
-            (std::vector<float>{-1, 7, 7, 7, -1}));
+  EXPECT_EQ(std::vector<float>(g.xs.begin(), g.xs.end()), (std::vector<float>{-1, 7, 7, 7, -1}));
   EXPECT_EQ(g.d, 1000.0);
   EXPECT_TRUE(g.flag);
   EXPECT_EQ(std::vector<bool>(g.fl.begin(), g.fl.end()), (std::vector<bool>{true, false, false}));
@@ -290,35 +288,35 @@ TEST(NamelistRead, FailuresReportLineAndKeepEarlierValues) {
     int32_t n;  // N afterwards
   };
   const std::vector<Case> cases = {
-      {{"&grp n=1,", " zz=3, x=2 /"}, IOERR_NAMELIST, 2, 1},          // unknown member
-      {{"&grp n=1,", " x=abc /"}, IOERR_BAD_VALUE, 2, 1},             // bad real
-      {{"&grp n=1.5 /"}, IOERR_BAD_VALUE, 1, -1},                     // real for integer
-      {{"&grp n=99999999999 /"}, IOERR_BAD_VALUE, 1, -1},             // overflow
-      {{"&grp n=2 flag=7 /"}, IOERR_BAD_VALUE, 1, 2},                 // bad logical
-      {{"&grp n=2 title=abc /"}, IOERR_BAD_VALUE, 1, 2},              // unquoted text
-      {{"&grp n=2", "c=1.0 /"}, IOERR_BAD_VALUE, 2, 2},               // real for complex
-      {{"&grp n=2", "", "ia(6)=1 /"}, IOERR_NAMELIST, 3, 2},          // index out of range
+      {{"&grp n=1,", " zz=3, x=2 /"}, IOERR_NAMELIST, 2, 1},  // unknown member
+      {{"&grp n=1,", " x=abc /"}, IOERR_BAD_VALUE, 2, 1},     // bad real
+      {{"&grp n=1.5 /"}, IOERR_BAD_VALUE, 1, -1},             // real for integer
+      {{"&grp n=99999999999 /"}, IOERR_BAD_VALUE, 1, -1},     // overflow
+      {{"&grp n=2 flag=7 /"}, IOERR_BAD_VALUE, 1, 2},         // bad logical
+      {{"&grp n=2 title=abc /"}, IOERR_BAD_VALUE, 1, 2},      // unquoted text
+      {{"&grp n=2", "c=1.0 /"}, IOERR_BAD_VALUE, 2, 2},       // real for complex
+      {{"&grp n=2", "", "ia(6)=1 /"}, IOERR_NAMELIST, 3, 2},  // index out of range
       {{"&grp xs(-1)=1 /"}, IOERR_NAMELIST, 1, -1},
       {{"&grp db(3)%x_max=5 /"}, IOERR_NAMELIST, 1, -1},
       {{"&grp db(1)%zz=5 /"}, IOERR_NAMELIST, 1, -1},
-      {{"&grp ia(2:6)=1 /"}, IOERR_NAMELIST, 1, -1},                  // section out of range
-      {{"&grp m(1)=1 /"}, IOERR_NAMELIST, 1, -1},                     // subscript count
+      {{"&grp ia(2:6)=1 /"}, IOERR_NAMELIST, 1, -1},  // section out of range
+      {{"&grp m(1)=1 /"}, IOERR_NAMELIST, 1, -1},     // subscript count
       {{"&grp m(1,2,3)=1 /"}, IOERR_NAMELIST, 1, -1},
-      {{"&grp n(1)=1 /"}, IOERR_NAMELIST, 1, -1},                     // scalar subscripted
-      {{"&grp ia(1:5:0)=1 /"}, IOERR_NAMELIST, 1, -1},                // zero stride
-      {{"&grp n=4 ia=1,2,3,4,5,6 /"}, IOERR_NAMELIST, 1, 4},          // too many values
-      {{"&grp n=4, ia=1000000000*0 /"}, IOERR_NAMELIST, 1, 4},        // huge repeat count
+      {{"&grp n(1)=1 /"}, IOERR_NAMELIST, 1, -1},               // scalar subscripted
+      {{"&grp ia(1:5:0)=1 /"}, IOERR_NAMELIST, 1, -1},          // zero stride
+      {{"&grp n=4 ia=1,2,3,4,5,6 /"}, IOERR_NAMELIST, 1, 4},    // too many values
+      {{"&grp n=4, ia=1000000000*0 /"}, IOERR_NAMELIST, 1, 4},  // huge repeat count
       {{"&grp ia(2:4)=5,6,7,8 /"}, IOERR_NAMELIST, 1, -1},
       {{"&grp m(2,3)=1,2 /"}, IOERR_NAMELIST, 1, -1},
       {{"&grp n=1,2 /"}, IOERR_NAMELIST, 1, 1},
-      {{"&grp ia=0*1 /"}, IOERR_BAD_VALUE, 1, -1},                    // zero repeat count
-      {{"&grp n 1 /"}, IOERR_NAMELIST, 1, -1},                        // no '='
-      {{"&grp n=1 x=2 &grp n=3 /"}, IOERR_NAMELIST, 1, 1},            // not ended by /
-      {{"&grp n=1", " x=3"}, IOSTAT_END, 2, 1},                       // end of file inside
-      {{"&other n=1 /"}, IOSTAT_END, 1, -1},                          // group missing
+      {{"&grp ia=0*1 /"}, IOERR_BAD_VALUE, 1, -1},          // zero repeat count
+      {{"&grp n 1 /"}, IOERR_NAMELIST, 1, -1},              // no '='
+      {{"&grp n=1 x=2 &grp n=3 /"}, IOERR_NAMELIST, 1, 1},  // not ended by /
+      {{"&grp n=1", " x=3"}, IOSTAT_END, 2, 1},             // end of file inside
+      {{"&other n=1 /"}, IOSTAT_END, 1, -1},                // group missing
       {{}, IOSTAT_END, 0, -1},
       {{"&grp 5 /"}, IOERR_NAMELIST, 1, -1},
-      {{"&grp n=3 title='abc"}, IOSTAT_END, 1, 3},                    // open quote
+      {{"&grp n=3 title='abc"}, IOSTAT_END, 1, 3},  // open quote
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.empty() ? std::string("(empty)") : c.lines.back());

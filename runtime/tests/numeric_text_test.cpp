@@ -63,8 +63,8 @@ TEST(NumericText, RealsAsGnuFortranReadsThem) {
       {"1.e5", 0, true, 1e5},
       {"  1.5  ", 0, true, 1.5},
       {"-.25", 0, true, -0.25},
-      {"12345", 2, true, 123.45},   // implied decimals
-      {"12345.", 2, true, 12345.0}, // a written point overrides them
+      {"12345", 2, true, 123.45},    // implied decimals
+      {"12345.", 2, true, 12345.0},  // a written point overrides them
       {"-1.25e-1", 3, true, -0.125},
       {"+1.5e+3", 0, true, 1500.0},
       {"12345E1", 2, true, 1234.5},
@@ -154,10 +154,10 @@ TEST(NumericText, Logicals) {
     bool value;
   };
   const Case cases[] = {
-      {"T", true, true},       {"F", true, false},     {".TRUE.", true, true},
+      {"T", true, true},        {"F", true, false},     {".TRUE.", true, true},
       {".false.", true, false}, {"  true", true, true}, {"  .Txyz", true, true},
-      {"", false, false},      {"   ", false, false},  {".", false, false},
-      {"X", false, false},     {"1", false, false},
+      {"", false, false},       {"   ", false, false},  {".", false, false},
+      {"X", false, false},      {"1", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -48,7 +48,8 @@ class StagedRecordsTest : public ::testing::Test {
   }
   // Record k: a name and k bytes of its own, so that every record differs.
   static std::string record(const std::string& who, int k) {
-    return who + std::to_string(k) + ":" + std::string(static_cast<size_t>(k % 37), static_cast<char>('a' + k % 26));
+    return who + std::to_string(k) + ":" +
+           std::string(static_cast<size_t>(k % 37), static_cast<char>('a' + k % 26));
   }
   static IoStatus staged(int32_t unit, StagedRecords& block, const std::string& r) {
     const std::span<const std::byte> pieces[] = {std::as_bytes(std::span<const char>(r))};
@@ -86,12 +87,15 @@ TEST_F(StagedRecordsTest, FilesAreTheSameAsRecordsWrittenOneByOne) {
   int k = 0;
   for (const Step& s : steps) {
     for (int i = 0; i < s.records; ++i, ++k)
-      records.emplace_back(k == 1500 ? std::string(70000, 'L') : k == 1600 ? std::string(150000, 'M') : record("s", k),
+      records.emplace_back(k == 1500   ? std::string(70000, 'L')
+                           : k == 1600 ? std::string(150000, 'M')
+                                       : record("s", k),
                            true);
     if (s.direct_after) records.emplace_back(record("d", k), false);
   }
   open(31, "staged.bin");
-  for (const auto& [r, stage] : records) ASSERT_TRUE((stage ? staged(31, *block, r) : direct(31, r)).ok());
+  for (const auto& [r, stage] : records)
+    ASSERT_TRUE((stage ? staged(31, *block, r) : direct(31, r)).ok());
   open(32, "plain.bin");
   for (const auto& [r, stage] : records) ASSERT_TRUE(direct(32, r).ok());
   std::vector<std::string> want;
@@ -169,7 +173,9 @@ TEST_F(StagedRecordsTest, AFullDiskIsReported) {
 TEST_F(StagedRecordsTest, ReadsAreTheSameAsRecordsReadOneByOne) {
   open(41, "records.bin");
   for (int k = 0; k < 4000; ++k) {
-    const std::string r = k == 700 ? std::string(70000, 'L') : k == 900 ? std::string() : record("r", k);
+    const std::string r = k == 700   ? std::string(70000, 'L')
+                          : k == 900 ? std::string()
+                                     : record("r", k);
     ASSERT_TRUE(direct(41, r).ok());
   }
   ASSERT_TRUE(close_unit(41).ok());
@@ -188,8 +194,9 @@ TEST_F(StagedRecordsTest, ReadsAreTheSameAsRecordsReadOneByOne) {
   ASSERT_TRUE(open_unit(42, s).ok());
   static StagedReads block;
   enum Op { reads, backspace, plain_read, rewind };
-  const std::pair<Op, int> ops[] = {{reads, 500}, {backspace, 1}, {reads, 1},   {plain_read, 1}, {reads, 1000},
-                                    {backspace, 3}, {reads, 2000}, {rewind, 1}, {reads, 5000}};
+  const std::pair<Op, int> ops[] = {{reads, 500},    {backspace, 1}, {reads, 1},
+                                    {plain_read, 1}, {reads, 1000},  {backspace, 3},
+                                    {reads, 2000},   {rewind, 1},    {reads, 5000}};
   std::vector<std::byte> a, b;
   int n = 0;
   for (const auto& [op, count] : ops) {
@@ -217,7 +224,8 @@ TEST_F(StagedRecordsTest, ReadsAreTheSameAsRecordsReadOneByOne) {
       ASSERT_EQ(sa.code, sb.code) << sa.message;
       if (!sb.ok()) {
         std::string m = sa.message;
-        if (const size_t at = m.find("unit 41"); at != std::string::npos) m.replace(at, 7, "unit 42");
+        if (const size_t at = m.find("unit 41"); at != std::string::npos)
+          m.replace(at, 7, "unit 42");
         EXPECT_EQ(m, sb.message);
         break;
       }

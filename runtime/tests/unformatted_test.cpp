@@ -192,7 +192,8 @@ TEST_F(Unformatted, RecordsAcrossTheBufferEndBothWays) {
     } else {
       const std::span<const std::byte> pieces[] = {whole.first(whole.size() / 3),
                                                    whole.subspan(whole.size() / 3)};
-      ASSERT_TRUE(write_binary_record(10, std::span<const std::span<const std::byte>>(pieces)).ok());
+      ASSERT_TRUE(
+          write_binary_record(10, std::span<const std::span<const std::byte>>(pieces)).ok());
     }
   }
   ASSERT_TRUE(close_unit(10).ok());
@@ -227,8 +228,9 @@ TEST_F(Unformatted, RecordsAcrossTheBufferEndBothWays) {
     ASSERT_TRUE(open(10, name, FileStatus::Replace).ok());
     const std::span<const std::byte> whole = bytes_of(r);
     const std::span<const std::byte> pieces[] = {whole.first(5), whole.subspan(5)};
-    ASSERT_TRUE((name[0] == 'o' ? write_binary_record(10, whole)
-                                : write_binary_record(10, std::span<const std::span<const std::byte>>(pieces)))
+    ASSERT_TRUE((name[0] == 'o'
+                     ? write_binary_record(10, whole)
+                     : write_binary_record(10, std::span<const std::span<const std::byte>>(pieces)))
                     .ok());
     ASSERT_TRUE(close_unit(10).ok());
   }

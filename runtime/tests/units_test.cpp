@@ -473,18 +473,21 @@ TEST_F(FullDisk, EveryKindOfWriteFailsAndTheCloseReportsItNamingTheFile) {
     const std::vector<std::byte> bytes(8, std::byte{1});
     for (int64_t k = 1; k <= 3; ++k) {
       IoStatus st;
-      if (c.form == Form::Formatted) st = write_text_record(30, "12345678");
-      else if (c.access == Access::Sequential) st = write_binary_record(30, bytes);
-      else if (c.access == Access::Direct) st = write_direct_record(30, k, bytes);
-      else st = write_stream_bytes(30, bytes);
+      if (c.form == Form::Formatted)
+        st = write_text_record(30, "12345678");
+      else if (c.access == Access::Sequential)
+        st = write_binary_record(30, bytes);
+      else if (c.access == Access::Direct)
+        st = write_direct_record(30, k, bytes);
+      else
+        st = write_stream_bytes(30, bytes);
       (void)st;  // buffered: the failure may show only at the close
     }
     const IoStatus closed = close_unit(30);
     EXPECT_EQ(closed.code, IOERR_OS);
     EXPECT_NE(closed.message.find(std::string("file '") + c.file + "'"), std::string::npos)
         << closed.message;
-    EXPECT_NE(closed.message.find("No space left on device"), std::string::npos)
-        << closed.message;
+    EXPECT_NE(closed.message.find("No space left on device"), std::string::npos) << closed.message;
     EXPECT_EQ(fs::file_size(c.file), 10u);  // what fitted, and no more
   }
 }
@@ -624,7 +627,7 @@ TEST_F(HeldOutputs, OneFailedOutputCommitsNothing) {
   ASSERT_TRUE(write_text_record(20, "new").ok());
   ASSERT_TRUE(open_unit(22, output("T1.FEM")).ok());
   ASSERT_TRUE(write_text_record(22, "cards").ok());  // buffered
-  (void)close_unit(22);  // a writer that passed the failure over
+  (void)close_unit(22);                              // a writer that passed the failure over
   inject_write_failure({});
   const IoStatus st = commit_outputs();
   EXPECT_EQ(st.code, IOERR_OS);

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/threads.hpp"
@@ -66,8 +66,8 @@ class BaseFlowTest : public ::testing::Test {
       basefl_velocity(sc.isym, sc.nunk, m.bf_sigma.data(), n, m.bf_phi.data(), m.bf_u.data(),
                       m.bf_v.data(), m.bf_w.data(), N_KERNEL, depth);
     } else {
-      basis_flow_matrix(6, sc.isym, m.bf_weight, n, m.bf_amat.data(), m.bf_sigma.data(),
-                        sc.nsheet, o);
+      basis_flow_matrix(6, sc.isym, m.bf_weight, n, m.bf_amat.data(), m.bf_sigma.data(), sc.nsheet,
+                        o);
       sleqbf(6, n, m.bf_amat.data(), m.bf_sigma.data());
       fstgrd1(6, sc.isym, sc.nunk, m.bf_sigma.data(), n, m.bf_phi.data(), m.bf_u.data(),
               m.bf_v.data(), m.bf_w.data(), N_KERNEL, depth);
@@ -79,10 +79,10 @@ class BaseFlowTest : public ::testing::Test {
 };
 
 struct SphereErrors {
-  double potential = 0; // largest |phi + (a/2) cos(theta)|, a = 1
-  double speed = 0;     // largest |relative surface speed - 1.5 sin(theta)|
-  double normal = 0;    // largest normal component of the relative velocity
-  double net_flux = 0;  // |sum sigma A| / sum |sigma A|
+  double potential = 0;  // largest |phi + (a/2) cos(theta)|, a = 1
+  double speed = 0;      // largest |relative surface speed - 1.5 sin(theta)|
+  double normal = 0;     // largest normal component of the relative velocity
+  double net_flux = 0;   // |sum sigma A| / sum |sigma A|
 };
 
 // The sphere moves along +x at unit speed: relative to it the fluid streams at
@@ -120,8 +120,8 @@ TEST_F(BaseFlowTest, HalfImmersedSphereMatchesPotentialFlowAndConverges) {
     SphereErrors coarse, fine;
     for (int level = 0; level < 2; ++level) {
       const int nphi = level == 0 ? 12 : 24, ntheta = level == 0 ? 6 : 12;
-      SCOPED_TRACE("INFNMR " + std::to_string(INFNMR) + ", panels " + std::to_string(nphi) +
-                   " x " + std::to_string(ntheta));
+      SCOPED_TRACE("INFNMR " + std::to_string(INFNMR) + ", panels " + std::to_string(nphi) + " x " +
+                   std::to_string(ntheta));
       setup_panel_arrays = SetupPanelArrays{};
       const SetupScalars sc = load(0, {test::hemisphere_sheet(1.0, nphi, ntheta, false)});
       solve(sc, INFNMR);
@@ -205,8 +205,9 @@ TEST_F(BaseFlowTest, MirroredHalfHullWithoutSymmetryGivesTheHalfBodyFlow) {
     // a half hull read without the mode step's room cannot be mirrored
     const SetupScalars sc = load(1, {test::hemisphere_sheet(1.0, 8, 6, true)});
     int32_t nbody = 0;
-    EXPECT_EQ(tavik::testing::stop_status([&] { mirror_half_hull(6, 6, sc.nsheet, sc.nunk, nbody); }),
-              support::error_stop_status);
+    EXPECT_EQ(
+        tavik::testing::stop_status([&] { mirror_half_hull(6, 6, sc.nsheet, sc.nunk, nbody); }),
+        support::error_stop_status);
   }
   for (const int32_t INFNMR : {1, 0}) {
     SCOPED_TRACE("INFNMR " + std::to_string(INFNMR));
@@ -276,9 +277,9 @@ TEST_F(BaseFlowTest, WeightsRampFromTheUpstreamEnd) {
     SCOPED_TRACE("x = " + std::to_string(s.pcol(1, k)));
     EXPECT_NEAR(w(k), expected, 1e-6);
   }
-  EXPECT_EQ(w(2), 0.0f);                    // first interior unknown, x = xmin
-  EXPECT_EQ(w(1), 0.0f);                    // border unknown
-  EXPECT_EQ(w(10 * 7 + 7 + 7 * 3), 0.0f);   // free-surface sheet
+  EXPECT_EQ(w(2), 0.0f);                   // first interior unknown, x = xmin
+  EXPECT_EQ(w(1), 0.0f);                   // border unknown
+  EXPECT_EQ(w(10 * 7 + 7 + 7 * 3), 0.0f);  // free-surface sheet
   basefl_weights(sc.nunk, sc.nsheet, 1, 1, w);
   for (int k = 1; k <= sc.nunk; ++k) ASSERT_EQ(w(k), 1.0f);
 }
@@ -362,8 +363,8 @@ TEST_F(BaseFlowTest, OffBodyPointsCarryTheDoubleBodyFlowOfTheSphere) {
   std::vector<float> pts;
   for (int i = 0; i < 10; ++i) {
     const double r = 1.4 + 0.15 * i, th = 0.3 + 0.25 * i, ph = 0.5 + 0.3 * i;
-    pts.insert(pts.end(), {float(r * std::sin(th) * std::cos(ph)), float(r * std::sin(th) * std::sin(ph)),
-                           float(-r * std::cos(0.5 * th))});
+    pts.insert(pts.end(), {float(r * std::sin(th) * std::cos(ph)),
+                           float(r * std::sin(th) * std::sin(ph)), float(-r * std::cos(0.5 * th))});
   }
   pts.insert(pts.end(), {1.6f, 0.3f, 0.0f});  // on the calm-water plane
   const int32_t npts = static_cast<int32_t>(pts.size() / 3);
@@ -377,15 +378,15 @@ TEST_F(BaseFlowTest, OffBodyPointsCarryTheDoubleBodyFlowOfTheSphere) {
       solve(sc);
       std::vector<float> phi(npts, 0.0f), u(npts, 0.0f), v(npts, 0.0f), w(npts, 0.0f);
       double big = 0;
-      FSTGRDOFF(6, sc.isym, setup_matrix_arrays.bf_sigma.data(), sc.nbody, pts.data(), npts, phi.data(),
-                u.data(), v.data(), w.data(), 0, -1.0f);
+      FSTGRDOFF(6, sc.isym, setup_matrix_arrays.bf_sigma.data(), sc.nbody, pts.data(), npts,
+                phi.data(), u.data(), v.data(), w.data(), 0, -1.0f);
       {
         // Each point is summed over the sources in order on one thread: the
         // same bits on one thread as on several.
         std::vector<float> p1(npts, 0.0f), u1(npts, 0.0f), v1(npts, 0.0f), w1(npts, 0.0f);
         platform::set_loop_threads(1);
-        FSTGRDOFF(6, sc.isym, setup_matrix_arrays.bf_sigma.data(), sc.nbody, pts.data(), npts, p1.data(),
-                  u1.data(), v1.data(), w1.data(), 0, -1.0f);
+        FSTGRDOFF(6, sc.isym, setup_matrix_arrays.bf_sigma.data(), sc.nbody, pts.data(), npts,
+                  p1.data(), u1.data(), v1.data(), w1.data(), 0, -1.0f);
         platform::start_threads();
         EXPECT_EQ(p1, phi);
         EXPECT_EQ(u1, u);
@@ -418,9 +419,10 @@ std::vector<test::Sheet> submerged_sphere(int n, const std::function<void(double
   struct Face {
     double o[3], u[3], v[3];
   };
-  static const Face faces[6] = {{{1, -1, -1}, {0, 2, 0}, {0, 0, 2}},  {{-1, -1, -1}, {0, 0, 2}, {0, 2, 0}},
-                                {{-1, 1, -1}, {0, 0, 2}, {2, 0, 0}},  {{-1, -1, -1}, {2, 0, 0}, {0, 0, 2}},
-                                {{-1, -1, 1}, {2, 0, 0}, {0, 2, 0}},  {{-1, -1, -1}, {0, 2, 0}, {2, 0, 0}}};
+  static const Face faces[6] = {
+      {{1, -1, -1}, {0, 2, 0}, {0, 0, 2}}, {{-1, -1, -1}, {0, 0, 2}, {0, 2, 0}},
+      {{-1, 1, -1}, {0, 0, 2}, {2, 0, 0}}, {{-1, -1, -1}, {2, 0, 0}, {0, 0, 2}},
+      {{-1, -1, 1}, {2, 0, 0}, {0, 2, 0}}, {{-1, -1, -1}, {0, 2, 0}, {2, 0, 0}}};
   std::vector<test::Sheet> sheets;
   for (const Face& f : faces) {
     test::Sheet s;
@@ -503,7 +505,8 @@ TEST_F(BaseFlowTest, ModeRecordsAreDifferenceQuotientsOfDisplacedHulls) {
     double big = 0, diff = 0;
     for (int j = 1; j <= moved.nbody; ++j) {
       const int k = s.body_list(j);
-      const double q[3] = {(a.bf_u(k) - base[7 * (k - 1) + 1]) / eps, (a.bf_v(k) - base[7 * (k - 1) + 2]) / eps,
+      const double q[3] = {(a.bf_u(k) - base[7 * (k - 1) + 1]) / eps,
+                           (a.bf_v(k) - base[7 * (k - 1) + 2]) / eps,
                            (a.bf_w(k) - base[7 * (k - 1) + 3]) / eps};
       for (int c = 0; c < 3; ++c) {
         big = std::max(big, std::fabs(q[c]));

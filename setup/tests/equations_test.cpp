@@ -5,7 +5,6 @@
 // the parallel assembly against the serial one.
 
 #include "setup/equations.hpp"
-#include "setup/offbody_equations.hpp"
 
 #include <gtest/gtest.h>
 #include <lapacke.h>
@@ -24,6 +23,7 @@
 #include "influence_test_support.hpp"
 #include "platform/threads.hpp"
 #include "runtime/units.hpp"
+#include "setup/offbody_equations.hpp"
 #include "support/run/exit_program.hpp"
 #include "testing/test_support.hpp"
 
@@ -97,11 +97,13 @@ void close_journals() {
   for (int32_t u : {LIS, J1, J1A, J2, J4}) (void)rt::close_unit(u);
 }
 
-[[maybe_unused]] std::string listing() { return tavik::testing::read_all("run.LIS"); }
+[[maybe_unused]] std::string listing() {
+  return tavik::testing::read_all("run.LIS");
+}
 
 // Runs one variant on setup_panel_arrays in the current folder.
-void run_variant(bool second, int32_t isym, int32_t nsheet, int32_t N, int32_t INFMETH, int32_t INFINVS,
-                 float depth) {
+void run_variant(bool second, int32_t isym, int32_t nsheet, int32_t N, int32_t INFMETH,
+                 int32_t INFINVS, float depth) {
   open_journals();
   if (second)
     seteqn_v2(LIS, J1, J1A, J2, J4, isym, nsheet, N, ispline(), INFMETH, 1, INFINVS, depth);
@@ -200,7 +202,8 @@ TEST(Seteqn, GreensIdentityConvergesOnASphere) {
     int32_t n_panels[2] = {4, 8};
     for (int r = 0; r < 2; ++r) {
       std::vector<SheetGrid> sheets;
-      for (const SheetGrid& g : testing::sphere_sheets(n_panels[r], 1.0)) sheets.push_back(transposed(g));
+      for (const SheetGrid& g : testing::sphere_sheets(n_panels[r], 1.0))
+        sheets.push_back(transposed(g));
       SetupPanelArrays model;
       const int32_t N = testing::build_model(sheets, model);
       setup_panel_arrays = model;
@@ -247,7 +250,8 @@ SheetGrid mirrored(const SheetGrid& g) {
 }
 
 // Normal velocities of the field at the panels of the model.
-std::vector<float> normal_velocity(const SetupPanelArrays& s, int32_t N, const std::function<P3(P3)>& grad) {
+std::vector<float> normal_velocity(const SetupPanelArrays& s, int32_t N,
+                                   const std::function<P3(P3)>& grad) {
   std::vector<float> g(N, 0.0f);
   for (int32_t m = 1; m <= N; ++m) {
     if (s.ipanel(m) == 0) continue;
@@ -259,8 +263,9 @@ std::vector<float> normal_velocity(const SetupPanelArrays& s, int32_t N, const s
 
 // Solution of one system of the journals: rows of the operator records
 // first .. first + N - 1 of jou1, LU and pivots in records lu, lu + 1 of jou2.
-std::vector<float> solve_journal(const std::vector<std::string>& op, const std::vector<std::string>& j2,
-                                 size_t lu, int32_t N, const std::vector<float>& g) {
+std::vector<float> solve_journal(const std::vector<std::string>& op,
+                                 const std::vector<std::string>& j2, size_t lu, int32_t N,
+                                 const std::vector<float>& g) {
   std::vector<float> c(N);
   for (int32_t k = 0; k < N; ++k) {
     const auto row = values_of<float>(op[k]);
@@ -303,7 +308,8 @@ TEST(Seteqn, HalfBodyEqualsWholeBody) {
 
   setup_panel_arrays = hm;
   run_variant(false, 1, 5, Nh, -1, 1, -1.0f);
-  const auto h1 = records_of("run.jou1"), h1a = records_of("run.jou1a"), h2 = records_of("run.jou2");
+  const auto h1 = records_of("run.jou1"), h1a = records_of("run.jou1a"),
+             h2 = records_of("run.jou2");
   ASSERT_EQ(h2.size(), 4u);
   setup_panel_arrays = wm;
   run_variant(false, 0, 10, Nw, -1, 1, -1.0f);
@@ -313,7 +319,8 @@ TEST(Seteqn, HalfBodyEqualsWholeBody) {
   for (double sign : {1.0, -1.0}) {
     SCOPED_TRACE(sign > 0 ? "symmetric" : "antisymmetric");
     auto grad = [sign](P3 x) { return source_pair_gradient(sign, x); };
-    const auto ch = solve_journal(sign > 0 ? h1 : h1a, h2, sign > 0 ? 0 : 2, Nh, normal_velocity(hm, Nh, grad));
+    const auto ch =
+        solve_journal(sign > 0 ? h1 : h1a, h2, sign > 0 ? 0 : 2, Nh, normal_velocity(hm, Nh, grad));
     const auto cw = solve_journal(w1, w2, 0, Nw, normal_velocity(wm, Nw, grad));
     double big = 0, diff = 0;
     for (int32_t k = 1; k <= Nh; ++k) {
@@ -330,10 +337,11 @@ TEST(Seteqn, HalfBodyEqualsWholeBody) {
 // A small model with every kind of column: a hull sheet with velocity
 // records and a free-surface sheet.
 std::vector<SheetGrid> hull_and_free_surface() {
-  return {testing::make_sheet(3, 3, 2, 1,
-                              [](double s, double t) {
-                                return P3{-0.6 + 1.2 * s, 0.05 + 0.3 * t, -0.45 + 0.4 * t - 0.05 * s * s};
-                              }),
+  return {testing::make_sheet(
+              3, 3, 2, 1,
+              [](double s, double t) {
+                return P3{-0.6 + 1.2 * s, 0.05 + 0.3 * t, -0.45 + 0.4 * t - 0.05 * s * s};
+              }),
           testing::make_sheet(4, 3, 3, 0, [](double s, double t) {
             return P3{-1.0 + 2.0 * s, 0.4 + 0.8 * t, 0.0};
           })};
@@ -346,7 +354,8 @@ TEST(Seteqn, RecordsLayoutEdgeRowsAndFactorsAgainstADirectSolve) {
   setup_panel_arrays = model;
   run_variant(false, 1, 2, N, -1, 1, 0.9f);
 
-  const auto j1 = records_of("run.jou1"), j1a = records_of("run.jou1a"), j2 = records_of("run.jou2");
+  const auto j1 = records_of("run.jou1"), j1a = records_of("run.jou1a"),
+             j2 = records_of("run.jou2");
   const auto j4 = records_of("run.jou4");
   ASSERT_EQ(j1.size(), size_t(N));
   ASSERT_EQ(j1a.size(), size_t(N));
@@ -382,7 +391,8 @@ TEST(Seteqn, RecordsLayoutEdgeRowsAndFactorsAgainstADirectSolve) {
     for (size_t p = 0; p < panels; ++p, ++rec) {
       const auto v = values_of<float>(j4[rec]);
       const float* raw = b.vel.data() + (size_t(k) * panels + p) * 6;
-      for (int c = 0; c < 6; ++c) ASSERT_FLOAT_EQ(v[c], raw[c] / (c < 3 ? norm[k] : norma[k])) << k << " " << p;
+      for (int c = 0; c < 6; ++c)
+        ASSERT_FLOAT_EQ(v[c], raw[c] / (c < 3 ? norm[k] : norma[k])) << k << " " << p;
     }
   }
   EXPECT_EQ(rec, j4.size());
@@ -412,7 +422,8 @@ TEST(Seteqn, RecordsLayoutEdgeRowsAndFactorsAgainstADirectSolve) {
     auto lu = values_of<float>(j2[2 * sys]);
     auto ipvt = values_of<int32_t>(j2[2 * sys + 1]);
     for (int32_t p : ipvt) ASSERT_TRUE(p >= 1 && p <= N);
-    ASSERT_EQ(LAPACKE_sgetrs(LAPACK_COL_MAJOR, 'N', N, 1, lu.data(), N, ipvt.data(), y.data(), N), 0);
+    ASSERT_EQ(LAPACKE_sgetrs(LAPACK_COL_MAJOR, 'N', N, 1, lu.data(), N, ipvt.data(), y.data(), N),
+              0);
     // The same factorisation up to the maths library's blocking: a few
     // float epsilons times the condition of the scaled system (~100).
     double big = 0;
@@ -470,11 +481,13 @@ TEST(SeteqnV2, WritesTheRecordsOfTheFirstVariant) {
   for (int32_t INFMETH : {-1, 0})
     for (int32_t INFINVS : {1, 0, -1})
       for (int32_t isym : {0, 1}) {
-        SCOPED_TRACE(::testing::Message() << "INFMETH " << INFMETH << " INFINVS " << INFINVS << " isym " << isym);
+        SCOPED_TRACE(::testing::Message()
+                     << "INFMETH " << INFMETH << " INFINVS " << INFINVS << " isym " << isym);
         std::string first[4];
         run_variant(false, isym, 2, N, INFMETH, INFINVS, 0.9f);
         int i = 0;
-        for (const char* f : {"run.jou1", "run.jou1a", "run.jou2", "run.jou4"}) first[i++] = tavik::testing::read_all(f);
+        for (const char* f : {"run.jou1", "run.jou1a", "run.jou2", "run.jou4"})
+          first[i++] = tavik::testing::read_all(f);
         run_variant(true, isym, 2, N, INFMETH, INFINVS, 0.9f);
         i = 0;
         for (const char* f : {"run.jou1", "run.jou1a", "run.jou2", "run.jou4"}) {
@@ -581,8 +594,8 @@ std::vector<float> fluid_points() {
   std::vector<float> p;
   for (int i = 0; i < 8; ++i) {
     const double r = 1.3 + 0.17 * i, th = 0.4 + 0.3 * i, ph = 0.9 * i + 0.2;
-    p.insert(p.end(), {float(r * std::sin(th) * std::cos(ph)), float(std::fabs(r * std::sin(th) * std::sin(ph))),
-                       float(r * std::cos(th))});
+    p.insert(p.end(), {float(r * std::sin(th) * std::cos(ph)),
+                       float(std::fabs(r * std::sin(th) * std::sin(ph))), float(r * std::cos(th))});
   }
   return p;
 }
@@ -617,7 +630,8 @@ TEST(SeteqnOffbody, RowsGiveThePotentialInTheFluidByGreensIdentity) {
         if (isym == 1) {
           sheets = half_sphere(n_panels[r]);
         } else {
-          for (const SheetGrid& g : testing::sphere_sheets(n_panels[r], 1.0)) sheets.push_back(transposed(g));
+          for (const SheetGrid& g : testing::sphere_sheets(n_panels[r], 1.0))
+            sheets.push_back(transposed(g));
         }
         SetupPanelArrays model;
         const int32_t N = testing::build_model(sheets, model);
@@ -662,7 +676,8 @@ TEST(SeteqnOffbody, RecordsDoNotDependOnTheThreadCount) {
   const int32_t N = testing::build_model(hull_and_free_surface(), model);
   setup_panel_arrays = model;
   std::vector<float> pts;
-  for (int i = 0; i < 200; ++i) pts.insert(pts.end(), {-0.9f + 0.009f * i, 0.5f + 0.002f * i, -0.6f - 0.001f * i});
+  for (int i = 0; i < 200; ++i)
+    pts.insert(pts.end(), {-0.9f + 0.009f * i, 0.5f + 0.002f * i, -0.6f - 0.001f * i});
   std::vector<std::string> first;
   for (const int threads : {1, 4}) {
     platform::set_loop_threads(threads);

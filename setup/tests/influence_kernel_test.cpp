@@ -26,7 +26,8 @@ KernelPanel panel_of(const SetupPanelArrays& s, int32_t p) {
 
 PanelInfluence kernel_at(const SetupPanelArrays& s, double X, double Y, double Z) {
   PanelInfluence r;
-  EXPECT_EQ(panel_influence_kernel(float(X), float(Y), float(Z), panel_of(s, panel_slot), true, 0, r), 0);
+  EXPECT_EQ(
+      panel_influence_kernel(float(X), float(Y), float(Z), panel_of(s, panel_slot), true, 0, r), 0);
   return r;
 }
 
@@ -82,7 +83,8 @@ TEST(PanelInfluenceKernel, UnitSquareClosedForms) {
   EXPECT_NEAR(up.phid, 2.0943951, 1e-6);
   EXPECT_NEAR(up.phis, 1.5867182, 4e-7);
   EXPECT_NEAR(up.dphid_dzeta, -4.6188022, 4e-6);
-  for (float g : {up.dphis_dxi, up.dphis_deta, up.dphid_dxi, up.dphid_deta}) EXPECT_NEAR(g, 0.0f, 1e-6f);
+  for (float g : {up.dphis_dxi, up.dphis_deta, up.dphid_dxi, up.dphid_deta})
+    EXPECT_NEAR(g, 0.0f, 1e-6f);
 
   const PanelInfluence down = kernel_at(s, 0, 0, -0.5);
   EXPECT_NEAR(down.phis, 1.5867182, 4e-7);
@@ -100,8 +102,8 @@ TEST(PanelInfluenceKernel, MatchesGaussProductRuleNearAndFar) {
   // below 150 A, third order above; (a/r)^k of the potential's scale). The
   // far form is compared with the integral less its first-order term, which
   // it leaves out by design.
-  const SetupPanelArrays s =
-      single_panel({0.62, 0.48, 0.15}, {0.55, -0.41, 0.05}, {-0.47, -0.52, -0.1}, {-0.38, 0.36, 0.02});
+  const SetupPanelArrays s = single_panel({0.62, 0.48, 0.15}, {0.55, -0.41, 0.05},
+                                          {-0.47, -0.52, -0.1}, {-0.38, 0.36, 0.02});
   const double xi1 = s.pxi(1, panel_slot), eta1 = s.peta(1, panel_slot);
   const double xi2 = s.pxi(2, panel_slot), eta2 = s.peta(2, panel_slot);
   struct Case {
@@ -116,7 +118,8 @@ TEST(PanelInfluenceKernel, MatchesGaussProductRuleNearAndFar) {
       {xi1, eta1, 0.2, 5e-6, 64, "straight over corner 1"},
       {xi1 + 0.001, eta1 - 0.001, -0.3, 5e-6, 64, "inside the cone under corner 1"},
       {0.5 * (xi1 + xi2) + 0.002, 0.5 * (eta1 + eta2), 0.004, 2e-5, 256, "just off edge 1"},
-      {xi1 + 0.4 * (xi1 - xi2), eta1 + 0.4 * (eta1 - eta2), 0.1, 5e-6, 64, "on the prolongation of edge 1"},
+      {xi1 + 0.4 * (xi1 - xi2), eta1 + 0.4 * (eta1 - eta2), 0.1, 5e-6, 64,
+       "on the prolongation of edge 1"},
       {3.5, 5.0, 2.0, 5e-5, 16, "far form, fourth order"},
       {-8.0, 9.0, -4.0, 2e-4, 16, "far form, second order"},
   };
@@ -132,8 +135,8 @@ TEST(PanelInfluenceKernel, MatchesGaussProductRuleNearAndFar) {
     const double r = std::sqrt(c.X * c.X + c.Y * c.Y + c.Z * c.Z) + 0.5;
     const double pot = std::max(std::fabs(ref[0]), std::fabs(ref[1]));
     const double grad = std::max(pot / r, std::fabs(ref[6]));
-    const char* names[7] = {"phis", "phid", "dphis/dxi", "dphis/deta", "dphid/dxi", "dphid/deta",
-                            "dphid/dzeta"};
+    const char* names[7] = {"phis",      "phid",       "dphis/dxi",  "dphis/deta",
+                            "dphid/dxi", "dphid/deta", "dphid/dzeta"};
     for (int k = 0; k < 7; ++k)
       EXPECT_NEAR(got[k], ref[k], c.tol * (k < 2 ? pot : grad)) << names[k];
   }
@@ -148,8 +151,8 @@ TEST(PanelInfluenceKernel, NearAndFarFormsAgreeAtTheSwitchDistance) {
   // factors) misses the quadrupole and fails this by 1e-4 to 1e-3.
   const SetupPanelArrays para =
       single_panel({0.75, 0.45, 0.1}, {0.35, -0.5, 0.0}, {-0.75, -0.45, -0.1}, {-0.35, 0.5, 0.0});
-  const SetupPanelArrays trap =
-      single_panel({0.62, 0.48, 0.15}, {0.55, -0.41, 0.05}, {-0.47, -0.52, -0.1}, {-0.38, 0.36, 0.02});
+  const SetupPanelArrays trap = single_panel({0.62, 0.48, 0.15}, {0.55, -0.41, 0.05},
+                                             {-0.47, -0.52, -0.1}, {-0.38, 0.36, 0.02});
   ASSERT_NEAR(para.pmom(2, panel_slot), 0.0f, 1e-7f);
   ASSERT_GT(std::fabs(trap.pmom(2, panel_slot)), 5e-4f);
   for (const SetupPanelArrays* s : {&para, &trap}) {
@@ -172,7 +175,8 @@ TEST(PanelInfluenceKernel, NearAndFarFormsAgreeAtTheSwitchDistance) {
 TEST(PanelInfluenceKernel, FarFieldRecordOfAPanel) {
   // The record of a rectangle 2 x 1 centred at its centroid: mu20 = 2/3,
   // mu02 = 1/6, mu40 = 0.4, mu22 = 1/18, mu04 = 0.025, every odd moment 0.
-  const float pmom[15] = {2, 0, 2.0f / 3, 0, 0.4f, 0, 0, 0, 0, 1.0f / 6, 0, 1.0f / 18, 0, 0, 0.025f};
+  const float pmom[15] = {2, 0,        2.0f / 3, 0,         0.4f, 0, 0,     0,
+                          0, 1.0f / 6, 0,        1.0f / 18, 0,    0, 0.025f};
   float q[13];
   fill_far_moments(pmom, q);
   const float expect[13] = {2, 1, 0, 0.25f, 0, 0, 0, 0, 1.5f, 0, 3.75f / 18, 0, 0.09375f};
@@ -180,7 +184,8 @@ TEST(PanelInfluenceKernel, FarFieldRecordOfAPanel) {
 }
 
 TEST(PanelInfluenceKernel, TriangleAndVelocityFlag) {
-  const SetupPanelArrays tri = single_panel({0.6, 0.1, 0}, {0.1, -0.5, 0}, {-0.4, 0.3, 0}, {0.6, 0.1, 0});
+  const SetupPanelArrays tri =
+      single_panel({0.6, 0.1, 0}, {0.1, -0.5, 0}, {-0.4, 0.3, 0}, {0.6, 0.1, 0});
   const auto ref = reference(tri, 0.05, 0.02, 0.3, 32);
   const auto got = values(kernel_at(tri, 0.05, 0.02, 0.3));
   for (int k = 0; k < 7; ++k) EXPECT_NEAR(got[k], ref[k], 5e-6 * std::fabs(ref[0])) << k;
@@ -190,7 +195,8 @@ TEST(PanelInfluenceKernel, TriangleAndVelocityFlag) {
   r.dphis_dxi = r.dphis_deta = r.dphid_dxi = r.dphid_deta = r.dphid_dzeta = 7.0f;
   EXPECT_EQ(panel_influence_kernel(0.05f, 0.02f, 0.3f, panel_of(tri, panel_slot), false, 0, r), 0);
   EXPECT_FLOAT_EQ(r.phis, got[0]);
-  for (float g : {r.dphis_dxi, r.dphis_deta, r.dphid_dxi, r.dphid_deta, r.dphid_dzeta}) EXPECT_EQ(g, 7.0f);
+  for (float g : {r.dphis_dxi, r.dphis_deta, r.dphid_dxi, r.dphid_deta, r.dphid_dzeta})
+    EXPECT_EQ(g, 7.0f);
   // The third family is not provided: refused with a nonzero status.
   EXPECT_NE(panel_influence_kernel(0.05f, 0.02f, 0.3f, panel_of(tri, panel_slot), true, 1, r), 0);
 }
@@ -199,10 +205,11 @@ TEST(PanelInfluenceGlobal, TurnsTheGradientsIntoGlobalAxes) {
   // A tilted panel seen from a global point: the velocities must equal the
   // gradients of the potentials by central differences of the global point
   // (source velocity = grad phis, dipole velocity = grad phid).
-  const SetupPanelArrays s =
-      single_panel({0.62, 0.48, 0.15}, {0.55, -0.41, 0.05}, {-0.47, -0.52, -0.1}, {-0.38, 0.36, 0.02});
+  const SetupPanelArrays s = single_panel({0.62, 0.48, 0.15}, {0.55, -0.41, 0.05},
+                                          {-0.47, -0.52, -0.1}, {-0.38, 0.36, 0.02});
   const KernelPanelView pv = kernel_panel_view(s);
-  for (const auto& pt : {std::array<float, 3>{0.3f, 0.2f, 0.6f}, std::array<float, 3>{5.0f, -4.0f, 3.0f}}) {
+  for (const auto& pt :
+       {std::array<float, 3>{0.3f, 0.2f, 0.6f}, std::array<float, 3>{5.0f, -4.0f, 3.0f}}) {
     float phid, phis, vs[3], vd[3];
     EXPECT_EQ(panel_influence_global(pt.data(), 0, panel_slot, pv, phid, phis, true, vs, vd), 0);
     for (int i = 0; i < 3; ++i) {

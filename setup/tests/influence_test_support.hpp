@@ -132,9 +132,10 @@ inline int32_t build_model(const std::vector<SheetGrid>& sheets, SetupPanelArray
 inline SetupPanelArrays single_panel(P3 c1, P3 c2, P3 c3, P3 c4) {
   const P3 c[2][2] = {{c3, c4}, {c2, c1}};  // [p][q]
   SetupPanelArrays s;
-  build_model({make_sheet(1, 1, 2, 1,
-                          [&](double u, double v) { return c[static_cast<int>(u)][static_cast<int>(v)]; })},
-              s);
+  build_model(
+      {make_sheet(1, 1, 2, 1,
+                  [&](double u, double v) { return c[static_cast<int>(u)][static_cast<int>(v)]; })},
+      s);
   return s;
 }
 inline constexpr int32_t panel_slot = 5;

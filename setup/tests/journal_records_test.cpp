@@ -67,8 +67,10 @@ TEST(JournalRecords, ReadersCheckLengthAndPivots) {
   ASSERT_TRUE(input::read_pivot_record(unit, p).ok());
   EXPECT_EQ(input::read_pivot_record(unit, p).code, rt::IOERR_BAD_VALUE);  // pivot 3 of 2 rows
   std::vector<float> v3(3), v6(6);
-  EXPECT_EQ(input::read_velocity_record(unit, v3).code, rt::IOERR_RECORD_TOO_LONG);  // half-body record
-  EXPECT_EQ(input::read_velocity_record(unit, v6).code, rt::IOERR_SHORT_RECORD);     // whole-body record
+  EXPECT_EQ(input::read_velocity_record(unit, v3).code,
+            rt::IOERR_RECORD_TOO_LONG);  // half-body record
+  EXPECT_EQ(input::read_velocity_record(unit, v6).code,
+            rt::IOERR_SHORT_RECORD);  // whole-body record
   EXPECT_TRUE(input::read_velocity_record(unit, v3).end_of_file());
 }
 
@@ -82,7 +84,8 @@ int run_setup(const std::string& input) {
 }
 
 // A = P^T L U from the factors and pivots SGETRF leaves.
-std::vector<double> matrix_from_lu(const std::vector<float>& lu, const std::vector<int32_t>& ipvt, int n) {
+std::vector<double> matrix_from_lu(const std::vector<float>& lu, const std::vector<int32_t>& ipvt,
+                                   int n) {
   std::vector<double> a(static_cast<size_t>(n) * n, 0.0);
   for (int c = 0; c < n; ++c)
     for (int r = 0; r < n; ++r) {
@@ -96,7 +99,8 @@ std::vector<double> matrix_from_lu(const std::vector<float>& lu, const std::vect
   for (int i = n - 1; i >= 0; --i) {
     const int j = ipvt[i] - 1;
     if (j != i)
-      for (int c = 0; c < n; ++c) std::swap(a[i + static_cast<size_t>(c) * n], a[j + static_cast<size_t>(c) * n]);
+      for (int c = 0; c < n; ++c)
+        std::swap(a[i + static_cast<size_t>(c) * n], a[j + static_cast<size_t>(c) * n]);
   }
   return a;
 }
@@ -125,7 +129,8 @@ std::vector<double> direct_solve(std::vector<double> a, std::vector<double> b, i
 // Checks one factorised system of a run: unit row norms, the 1, -2, 1 edge
 // rows, zero .jou1 rows at the edge, and the LU solve against a direct one.
 void check_system(const std::vector<float>& lu, const std::vector<int32_t>& ipvt,
-                  const std::vector<std::vector<float>>& rhs_rows, const std::vector<int>& edge, int n) {
+                  const std::vector<std::vector<float>>& rhs_rows, const std::vector<int>& edge,
+                  int n) {
   const std::vector<double> a = matrix_from_lu(lu, ipvt, n);
   for (int r = 0; r < n; ++r) {
     SCOPED_TRACE("row " + std::to_string(r + 1));
@@ -172,7 +177,8 @@ struct RunJournals {
 void read_rows(const std::string& name, int n, std::vector<std::vector<float>>& rows) {
   open(name, rt::FileStatus::Old);
   rows.assign(n, std::vector<float>(n));
-  for (int r = 0; r < n; ++r) ASSERT_TRUE(input::read_influence_row(unit, rows[r]).ok()) << name << " row " << r + 1;
+  for (int r = 0; r < n; ++r)
+    ASSERT_TRUE(input::read_influence_row(unit, rows[r]).ok()) << name << " row " << r + 1;
   std::vector<float> extra(n);
   EXPECT_TRUE(input::read_influence_row(unit, extra).end_of_file()) << name;
   ASSERT_TRUE(rt::close_unit(unit).ok());
@@ -195,9 +201,11 @@ TEST(JournalsOfARun, FactorsOfHalfAndWholeBodiesSolveTheirSystems) {
     const int n1 = c.sheet.I + 2, n2 = c.sheet.J + 2, n = n1 * n2;
     std::vector<int> edge(n);
     for (int j = 1; j <= n2; ++j)
-      for (int i = 1; i <= n1; ++i) edge[(j - 1) * n1 + i - 1] = i == 1 || i == n1 || j == 1 || j == n2;
+      for (int i = 1; i <= n1; ++i)
+        edge[(j - 1) * n1 + i - 1] = i == 1 || i == n1 || j == 1 || j == n2;
 
-    ASSERT_EQ(run_setup("&TAVIK_INP\n ALENGTH = 100.\n FILE_SSG = 'mesh.ssg'\n FILEJOU = 'lu'\n/\n"), 0);
+    ASSERT_EQ(
+        run_setup("&TAVIK_INP\n ALENGTH = 100.\n FILE_SSG = 'mesh.ssg'\n FILEJOU = 'lu'\n/\n"), 0);
     std::vector<std::vector<float>> B, Ba;
     read_rows("lu.jou1", n, B);
     if (c.isym == 1) read_rows("lu.jou1a", n, Ba);
@@ -223,7 +231,8 @@ TEST(JournalsOfARun, FactorsOfHalfAndWholeBodiesSolveTheirSystems) {
     for (int r = 0; r < n; ++r)
       for (int cc = 0; cc < n; ++cc) {
         double s = 0;
-        for (int k = 0; k < n; ++k) s += inv.A[r + static_cast<size_t>(k) * n] * a[k + static_cast<size_t>(cc) * n];
+        for (int k = 0; k < n; ++k)
+          s += inv.A[r + static_cast<size_t>(k) * n] * a[k + static_cast<size_t>(cc) * n];
         worst = std::max(worst, std::fabs(s - (r == cc ? 1.0 : 0.0)));
       }
     EXPECT_LT(worst, 1e-3);

@@ -38,13 +38,13 @@ TEST(ModeVectors, RigidModesAndShapeFunctions) {
     float at, value;
   };
   const Case cases[] = {
-      {{}, {}, 0.3f, 0.0f},                     // no pair
-      {{1.0f}, {2.5f}, -4.0f, 2.5f},           // one pair: its value everywhere
-      {{0, 1, 3}, {0, 2, 6}, 1.0f, 2.0f},      // on an abscissa: the interval ending there
-      {{0, 1, 3}, {0, 2, 6}, 0.0f, 0.0f},      // the first abscissa
-      {{0, 1, 3}, {0, 2, 4}, 2.0f, 3.0f},      // inside
-      {{0, 1, 3}, {0, 2, 4}, -1.0f, -2.0f},    // before: the first two pairs
-      {{0, 1, 3}, {0, 2, 4}, 5.0f, 6.0f},      // after: the last two pairs
+      {{}, {}, 0.3f, 0.0f},                  // no pair
+      {{1.0f}, {2.5f}, -4.0f, 2.5f},         // one pair: its value everywhere
+      {{0, 1, 3}, {0, 2, 6}, 1.0f, 2.0f},    // on an abscissa: the interval ending there
+      {{0, 1, 3}, {0, 2, 6}, 0.0f, 0.0f},    // the first abscissa
+      {{0, 1, 3}, {0, 2, 4}, 2.0f, 3.0f},    // inside
+      {{0, 1, 3}, {0, 2, 4}, -1.0f, -2.0f},  // before: the first two pairs
+      {{0, 1, 3}, {0, 2, 4}, 5.0f, 6.0f},    // after: the last two pairs
   };
   for (const Case& c : cases) {
     ModeShape e;
@@ -75,13 +75,15 @@ TEST(ModeVectors, ShapeFilesAreReadAndBadOnesRefused) {
     const char* text;
     std::string message;
   };
-  const Case cases[] = {{"y(x)\n0 0\n", "Shape definition: y(x)"},
-                        {"z(x)\n0 0\nnot a pair\n", "Not able to read (ti,fi) at line:            3"}};
+  const Case cases[] = {
+      {"y(x)\n0 0\n", "Shape definition: y(x)"},
+      {"z(x)\n0 0\nnot a pair\n", "Not able to read (ti,fi) at line:            3"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     write_file("bad.txt", c.text);
     tavik::testing::open_output(6, "run.LIS");
-    EXPECT_EQ(stop_status([] { GET_SHAPES(6, 40, 7, {"bad.txt"}, 0.0f, 0.0f); }), support::error_stop_status);
+    EXPECT_EQ(stop_status([] { GET_SHAPES(6, 40, 7, {"bad.txt"}, 0.0f, 0.0f); }),
+              support::error_stop_status);
     (void)rt::close_unit(40);
     (void)rt::close_unit(6);
     EXPECT_TRUE(tavik::testing::any_line_has(read_lines("run.LIS"), c.message));
@@ -125,8 +127,8 @@ TEST(ModeStep, AmplitudeHalvesUntilWettedCentresStayBelowTheWaterLine) {
   tavik::testing::open_output(6, "run.LIS");
   EXPECT_EQ(stop_status([&] { displace_panels_mode(6, 1, 5, c0); }), support::error_stop_status);
   (void)rt::close_unit(6);
-  EXPECT_TRUE(tavik::testing::any_line_has(read_lines("run.LIS"),
-                                           "ERROR: Detected in dispbf: no displacement of mode           5"));
+  EXPECT_TRUE(tavik::testing::any_line_has(
+      read_lines("run.LIS"), "ERROR: Detected in dispbf: no displacement of mode           5"));
 }
 
 }  // namespace

@@ -42,9 +42,9 @@ class OffbodyPlacement : public ::testing::Test {
   }
 
   void load(int isym, double y0 = -1.0, double dx = 0.2) {
-    test::write_ssg("mesh.ssg", isym,
-                    {test::hemisphere_sheet(0.2, 8, 5, isym == 1),
-                     test::flat_sheet(0.5, y0, dx, 0.2, 10, 10)});
+    test::write_ssg(
+        "mesh.ssg", isym,
+        {test::hemisphere_sheet(0.2, 8, 5, isym == 1), test::flat_sheet(0.5, y0, dx, 0.2, 10, 10)});
     load_panel_model("mesh.ssg", "0", 1.0f, 1, sc_);
   }
 
@@ -140,7 +140,8 @@ TEST_F(OffbodyPlacement, BilinearCellsInterpolateALinearFieldExactly) {
     const double w[4] = {(1 - st[0]) * (1 - st[1]), st[0] * (1 - st[1]), st[0] * st[1],
                          (1 - st[0]) * st[1]};
     double value = 0;
-    for (int k = 1; k <= 4; ++k) value += w[k - 1] * f(s.pcol(1, o.cell(k, r)), s.pcol(2, o.cell(k, r)));
+    for (int k = 1; k <= 4; ++k)
+      value += w[k - 1] * f(s.pcol(1, o.cell(k, r)), s.pcol(2, o.cell(k, r)));
     // float coordinates of order 1: a few float epsilons
     EXPECT_NEAR(value, f(pts[i - 1][0], pts[i - 1][1]), 2e-5) << "side " << o.interp_side[r - 1];
   }
@@ -175,8 +176,9 @@ TEST(OffbodyGeometry, InverseBilinearMapAndTriangleAreas) {
   const float c[8] = {0.0f, 0.0f, 2.0f, 0.3f, 2.5f, 1.8f, -0.2f, 1.1f};
   for (const float s0 : {0.0f, 0.3f, 1.0f, 1.7f})
     for (const float t0 : {0.0f, 0.6f, 1.0f}) {
-      const float P[2] = {c[0] + (c[2] - c[0]) * s0 + (c[6] - c[0]) * t0 + (c[0] - c[2] + c[4] - c[6]) * s0 * t0,
-                          c[1] + (c[3] - c[1]) * s0 + (c[7] - c[1]) * t0 + (c[1] - c[3] + c[5] - c[7]) * s0 * t0};
+      const float P[2] = {
+          c[0] + (c[2] - c[0]) * s0 + (c[6] - c[0]) * t0 + (c[0] - c[2] + c[4] - c[6]) * s0 * t0,
+          c[1] + (c[3] - c[1]) * s0 + (c[7] - c[1]) * t0 + (c[1] - c[3] + c[5] - c[7]) * s0 * t0};
       float st[2];
       int32_t fail = -1;
       invBilinear(c, P, st, fail);
@@ -213,9 +215,13 @@ TEST_F(OffbodyPlacement, BadListsAndPointsStopNamingTheCause) {
   const Case cases[] = {
       {"no list", "", {}, "ERROR: The file xoffbody.lis does not exist!!!"},
       {"too many points", big, {}, "  No. of Offbody points can not be more than 10000."},
-      {"fewer points than announced", "2 0.01 0.01 0.01 0.75 1.0\n1.0 0.0 -0.5\n", {},
+      {"fewer points than announced",
+       "2 0.01 0.01 0.01 0.75 1.0\n1.0 0.0 -0.5\n",
+       {},
        "  Offbody point input file contains error!"},
-      {"on the surface beyond the mesh", "", {{{4.0f, 0.0f, -0.01f / 200}}},
+      {"on the surface beyond the mesh",
+       "",
+       {{{4.0f, 0.0f, -0.01f / 200}}},
        "  offbody point on the free surface not enclosed by a free surface panel "},
       {"inside the hull", "", {{{0.0f, 0.0f, -0.1f}}}, "  offbody point found inside the wethull "},
   };
@@ -371,10 +377,20 @@ TEST(OffbodyGeometry, InsideTestOfAWallSidedBoxFollowsItsFaces) {
   };
   // Each sheet's directions put its normals into the box.
   const std::vector<Sheet> sheets = {
-      face(5, 7, [](double u, double v, double x[3]) { x[0] = L / 2, x[1] = h * u, x[2] = -T * v; }),
-      face(10, 6, [](double u, double v, double x[3]) { x[0] = (L / 2 - e) * (2 * u - 1), x[1] = h, x[2] = -T * (1 - v); }),
-      face(10, 5, [](double u, double v, double x[3]) { x[0] = (L / 2 - e) * (2 * u - 1), x[1] = h * v, x[2] = -T; }),
-      face(5, 7, [](double u, double v, double x[3]) { x[0] = -L / 2, x[1] = h * u, x[2] = -T * (1 - v); }),
+      face(5, 7,
+           [](double u, double v, double x[3]) { x[0] = L / 2, x[1] = h * u, x[2] = -T * v; }),
+      face(10, 6,
+           [](double u, double v, double x[3]) {
+             x[0] = (L / 2 - e) * (2 * u - 1), x[1] = h, x[2] = -T * (1 - v);
+           }),
+      face(10, 5,
+           [](double u, double v, double x[3]) {
+             x[0] = (L / 2 - e) * (2 * u - 1), x[1] = h * v, x[2] = -T;
+           }),
+      face(5, 7,
+           [](double u, double v, double x[3]) {
+             x[0] = -L / 2, x[1] = h * u, x[2] = -T * (1 - v);
+           }),
       test::flat_sheet(0.6, 0.0, 0.1, 0.1, 5, 5)};
   setup_panel_arrays = SetupPanelArrays{};
   setup_run_state = SetupRunState{};
@@ -386,8 +402,8 @@ TEST(OffbodyGeometry, InsideTestOfAWallSidedBoxFollowsItsFaces) {
   for (double x = -0.5985; x < 0.6; x += 0.0411)
     for (double y = 0.0015; y < 0.2; y += 0.0137)
       for (double z = -0.1985; z < 0.0; z += 0.0237) {
-        const double gap = std::min({std::fabs(std::fabs(x) - L / 2), std::fabs(std::fabs(y) - h),
-                                     std::fabs(z + T)});
+        const double gap = std::min(
+            {std::fabs(std::fabs(x) - L / 2), std::fabs(std::fabs(y) - h), std::fabs(z + T)});
         if (gap < 2e-3) continue;  // on a face, within the rounding of the float corners
         const bool in = std::fabs(x) < L / 2 && std::fabs(y) < h && z > -T;
         const float P[3] = {float(x), float(y), float(z)};

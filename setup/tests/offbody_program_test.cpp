@@ -104,8 +104,8 @@ TEST(OffbodyProgram, WigleyWithPointsOfEveryClassAndTheModeStep) {
   const auto jou3 = records("wigley.jou3");
   ASSERT_EQ(jou3.size(), 1u);
   const size_t N = jou3[0].size() / 7;
-  for (const auto& [file, per_point] :
-       std::vector<std::pair<std::string, int>>{{"wigley.jou1off", 1}, {"wigley.jou1aoff", 1}, {"wigley.jou2off", 2}}) {
+  for (const auto& [file, per_point] : std::vector<std::pair<std::string, int>>{
+           {"wigley.jou1off", 1}, {"wigley.jou1aoff", 1}, {"wigley.jou2off", 2}}) {
     const auto r = records(file);
     EXPECT_EQ(r.size(), size_t(per_point) * j.noff_pot) << file;
     for (const auto& row : r) ASSERT_EQ(row.size(), N) << file;
@@ -129,7 +129,8 @@ TEST(OffbodyProgram, SphereOffBodyFlowIsTheDoubleBodyFlow) {
   // double-body flow phi = -x / (2 r^3) with its gradient.
   TempWorkdir wd;
   test::write_ssg("sphere.ssg", 1, {test::hemisphere_sheet(1.0, 16, 12, true)}, "half sphere");
-  const float pts[4][3] = {{1.6f, 0.4f, -0.5f}, {-1.2f, 1.1f, -0.9f}, {0.2f, 0.3f, -2.0f}, {2.2f, -0.5f, -0.3f}};
+  const float pts[4][3] = {
+      {1.6f, 0.4f, -0.5f}, {-1.2f, 1.1f, -0.9f}, {0.2f, 0.3f, -2.0f}, {2.2f, -0.5f, -0.3f}};
   std::string in = "&TAVIK_INP\n  FILE_SSG = 'sphere.ssg'\n  FILEJOU = 'sphere'\n  NOFFUDF = 4\n";
   for (int c = 0; c < 3; ++c) {
     in += std::string("  ") + "XYZ"[c] + "OFF =";
@@ -149,8 +150,8 @@ TEST(OffbodyProgram, SphereOffBodyFlowIsTheDoubleBodyFlow) {
     // The point as placed: a half body takes y < 0 at its mirror.
     const double x = pts[i][0], y = std::fabs(pts[i][1]), z = pts[i][2];
     const double r2 = x * x + y * y + z * z, r3 = r2 * std::sqrt(r2), r5 = r3 * r2;
-    const double exact[4] = {-x / (2 * r3), -1 / (2 * r3) + 3 * x * x / (2 * r5), 3 * x * y / (2 * r5),
-                             3 * x * z / (2 * r5)};
+    const double exact[4] = {-x / (2 * r3), -1 / (2 * r3) + 3 * x * x / (2 * r5),
+                             3 * x * y / (2 * r5), 3 * x * z / (2 * r5)};
     for (int c = 0; c < 4; ++c) {
       err = std::max(err, std::fabs(real(off[0][4 * i + c]) - exact[c]));
       big = std::max(big, std::fabs(exact[c]));

@@ -25,12 +25,15 @@ double gauss20(const std::function<double(double, double)>& f, double xa, double
   double s = 0;
   for (size_t j = 0; j < x.size(); ++j)
     for (size_t i = 0; i < x.size(); ++i)
-      s += w[i] * w[j] * f(0.5 * (xa + xb) + 0.5 * (xb - xa) * x[i], 0.5 * (ya + yb) + 0.5 * (yb - ya) * x[j]);
+      s += w[i] * w[j] *
+           f(0.5 * (xa + xb) + 0.5 * (xb - xa) * x[i], 0.5 * (ya + yb) + 0.5 * (yb - ya) * x[j]);
   return s * (xb - xa) * (yb - ya) / 4;
 }
 
 // Exact integral of x^p y^q over [0, 1] x [0, 2].
-double monomial(int p, int q) { return 1.0 / (p + 1) * std::pow(2.0, q + 1) / (q + 1); }
+double monomial(int p, int q) {
+  return 1.0 / (p + 1) * std::pow(2.0, q + 1) / (q + 1);
+}
 
 template <int n>
 void check_gauss_degree() {
@@ -38,10 +41,12 @@ void check_gauss_degree() {
   const int d = 2 * n - 1;
   // Exact for degree 2n - 1 in each variable (to rounding of a few ulps of
   // the value) ...
-  const double exact = gauss_2d<n>([&](double x, double y) { return std::pow(x, d) * std::pow(y, d); }, 0, 1, 0, 2);
+  const double exact =
+      gauss_2d<n>([&](double x, double y) { return std::pow(x, d) * std::pow(y, d); }, 0, 1, 0, 2);
   EXPECT_NEAR(exact, monomial(d, d), 1e-13 * monomial(d, d));
   // ... and not for degree 2n.
-  const double off = gauss_2d<n>([&](double x, double y) { return std::pow(x, d + 1) * y; }, 0, 1, 0, 2);
+  const double off =
+      gauss_2d<n>([&](double x, double y) { return std::pow(x, d + 1) * y; }, 0, 1, 0, 2);
   EXPECT_GT(std::fabs(off - monomial(d + 1, 1)), 1e-8);
 }
 
@@ -72,12 +77,14 @@ TEST(Cubature, ThreeMethodsAgreeWithTwentyPointGauss) {
   int ier = 1;
   EXPECT_NEAR(romberg_2d(f, -0.5, 0.5, -0.5, 0.5, &tol, nullptr, &ier), ref, 3e-4 * ref);
   EXPECT_EQ(ier, 0);
-  EXPECT_NEAR(adaptive_cubature_2d(f, gauss4_2d, gauss5_2d, -0.5, 0.5, -0.5, 0.5, 1e-4, ier), ref, 3e-4 * ref);
+  EXPECT_NEAR(adaptive_cubature_2d(f, gauss4_2d, gauss5_2d, -0.5, 0.5, -0.5, 0.5, 1e-4, ier), ref,
+              3e-4 * ref);
   EXPECT_EQ(ier, 0);
   const auto test = [](const auto&, double xa, double xb, double ya, double yb) {
     return 16 * ((xb - xa) * (xb - xa) + (yb - ya) * (yb - ya)) < 0.09;
   };
-  EXPECT_NEAR(subdivide_cubature_2d(f, test, gauss4_2d, -0.5, 0.5, -0.5, 0.5, ier), ref, 1e-6 * ref);
+  EXPECT_NEAR(subdivide_cubature_2d(f, test, gauss4_2d, -0.5, 0.5, -0.5, 0.5, ier), ref,
+              1e-6 * ref);
   EXPECT_EQ(ier, 0);
 }
 
@@ -177,7 +184,8 @@ TEST(PanelIntegrals, SplitFormAtTheCentre) {
   // rectangle of sides a, b and diagonal d is 2 [a ln((b + d)/a) + b ln((a + d)/b)].
   const double a = 4, b = 1, d = std::sqrt(17.0);
   const double rect = 2 * (a * std::log((b + d) / a) + b * std::log((a + d) / b));
-  const BilinearPanelMap r = panel_map_from_corners({2, 0.5, 0}, {2, -0.5, 0}, {-2, -0.5, 0}, {-2, 0.5, 0});
+  const BilinearPanelMap r =
+      panel_map_from_corners({2, 0.5, 0}, {2, -0.5, 0}, {-2, -0.5, 0}, {-2, 0.5, 0});
   double src = 0, dip = 0;
   EXPECT_EQ(panel_src_dip_const_split(3, r, {0, 0, 0}, src, dip), 0);
   EXPECT_NEAR(src, rect, 3e-4 * rect);
@@ -185,9 +193,11 @@ TEST(PanelIntegrals, SplitFormAtTheCentre) {
 
 TEST(PanelIntegrals, FarFieldOfAPointSource) {
   // A twisted panel far away looks like a point source of its area.
-  const BilinearPanelMap m = panel_map_from_corners({0.5, 0.5, 0.1}, {0.5, -0.5, -0.1}, {-0.5, -0.5, 0.1},
-                                                    {-0.5, 0.5, -0.1});
-  const double area = gauss20([&](double a, double c) { return geometry::norm(m.half_normal(a, c)); }, -0.5, 0.5, -0.5, 0.5);
+  const BilinearPanelMap m = panel_map_from_corners({0.5, 0.5, 0.1}, {0.5, -0.5, -0.1},
+                                                    {-0.5, -0.5, 0.1}, {-0.5, 0.5, -0.1});
+  const double area =
+      gauss20([&](double a, double c) { return geometry::norm(m.half_normal(a, c)); }, -0.5, 0.5,
+              -0.5, 0.5);
   const Vec3d P{30, 40, 120};
   const double D = geometry::norm(P - m.X0);
   double src = 0, dip = 0;
@@ -204,14 +214,15 @@ TEST(PanelIntegrals, TwistedPanelAgainstRecordedReferences) {
   // tolerance 1e-12) over the same map: source, dipole and the source of
   // the centre spline B5 = (6 - 2 s^2)(6 - 2 t^2), at a point well above
   // the panel and at one 0.12 above its surface.
-  const BilinearPanelMap m = panel_map_from_corners({0.5, 0.5, 0.1}, {0.5, -0.5, -0.1}, {-0.5, -0.5, 0.1},
-                                                    {-0.5, 0.5, -0.1});
+  const BilinearPanelMap m = panel_map_from_corners({0.5, 0.5, 0.1}, {0.5, -0.5, -0.1},
+                                                    {-0.5, -0.5, 0.1}, {-0.5, 0.5, -0.1});
   struct Case {
     Vec3d P;
     double src, dip, b5;
   };
-  const Case cases[] = {{{0.2, -0.1, 0.6}, 1.370908910714148, 1.5810536396283168, 39.46627949231065},
-                        {{0.3, 0.25, 0.15}, 2.441883193395119, 4.387482089294525, 70.09174268564198}};
+  const Case cases[] = {
+      {{0.2, -0.1, 0.6}, 1.370908910714148, 1.5810536396283168, 39.46627949231065},
+      {{0.3, 0.25, 0.15}, 2.441883193395119, 4.387482089294525, 70.09174268564198}};
   for (const Case& c : cases)
     for (int sel = 1; sel <= 3; ++sel) {
       SCOPED_TRACE(::testing::Message() << "point z " << c.P.z << " sel " << sel);
@@ -228,7 +239,8 @@ TEST(PanelIntegrals, TwistedPanelAgainstRecordedReferences) {
   // sub-squares, good to 1e-5 at that distance.
   const std::array<Vec3d, 9> samples = panel_sample_points(m);
   const float side[4] = {1, 1, 1, 1};
-  const double H = panel_size({0.5, 0.5, 0.1}, {0.5, -0.5, -0.1}, {-0.5, -0.5, 0.1}, {-0.5, 0.5, -0.1}, side);
+  const double H =
+      panel_size({0.5, 0.5, 0.1}, {0.5, -0.5, -0.1}, {-0.5, -0.5, 0.1}, {-0.5, 0.5, -0.1}, side);
   const Vec3d P = cases[0].P;
   const int cls = distance_class(sample_distance(samples, P), H);
   ASSERT_GE(cls, 1);
@@ -246,7 +258,8 @@ TEST(PanelIntegrals, TwistedPanelAgainstRecordedReferences) {
 // ---- distance classes and fixed rules -----------------------------------------------
 
 TEST(PanelClassQuadrature, WeightsAndClasses) {
-  const BilinearPanelMap sq2 = panel_map_from_corners({1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {-1, 1, 0});
+  const BilinearPanelMap sq2 =
+      panel_map_from_corners({1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {-1, 1, 0});
   for (int cls = 1; cls <= 4; ++cls) {
     double W = 0;
     int count = 0;
@@ -284,7 +297,8 @@ TEST(PanelClassQuadrature, WeightsAndClasses) {
 }
 
 TEST(PanelClassQuadrature, SolidAngleAndSelfPotentialOfTheSquareOfSideTwo) {
-  const BilinearPanelMap sq2 = panel_map_from_corners({1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {-1, 1, 0});
+  const BilinearPanelMap sq2 =
+      panel_map_from_corners({1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {-1, 1, 0});
   // From (0, 0, 0.5) the square subtends 4 atan(4/3) (class 1, 1024 points).
   double dip = 0;
   const Vec3d P{0, 0, 0.5};
@@ -296,7 +310,8 @@ TEST(PanelClassQuadrature, SolidAngleAndSelfPotentialOfTheSquareOfSideTwo) {
   EXPECT_NEAR(dip, 4 * std::atan(4.0 / 3.0), 1e-6 * 4 * std::atan(4.0 / 3.0));
   // At its centre the potential is 8 ln(1 + sqrt 2) (the 512-point rule).
   double src = 0;
-  for_each_self_point(sq2, [&](const PanelQuadraturePoint& q) { src += q.weight / geometry::norm(q.x - sq2.X0); });
+  for_each_self_point(
+      sq2, [&](const PanelQuadraturePoint& q) { src += q.weight / geometry::norm(q.x - sq2.X0); });
   const double exact = 8 * std::log(1 + std::sqrt(2.0));
   EXPECT_NEAR(src, exact, 1e-6 * exact);
 }

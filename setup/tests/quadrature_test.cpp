@@ -59,7 +59,8 @@ TEST(Vquadr, UnitSquareAtHalfHeightGivesSolidAngleAndSourceIntegral) {
   // Closed forms: dipole = solid angle 2 pi / 3 of a unit square seen from
   // 0.5 above its centre; source = 1.5867182426530 (1-D quadrature of the
   // closed-form inner integral, 20 digits).
-  const SetupPanelArrays s = single_panel({-0.5, -0.5, 0}, {-0.5, 0.5, 0}, {0.5, 0.5, 0}, {0.5, -0.5, 0});
+  const SetupPanelArrays s =
+      single_panel({-0.5, -0.5, 0}, {-0.5, 0.5, 0}, {0.5, 0.5, 0}, {0.5, -0.5, 0});
   ASSERT_FLOAT_EQ(s.paxes(3, 3, panel_slot), 1.0f);
   const float g[3] = {0, 0, 0.5f};
   const auto r = run_vquadr(s, 9, g);
@@ -75,7 +76,8 @@ TEST(Vquadr, UnitSquareAtHalfHeightGivesSolidAngleAndSourceIntegral) {
 }
 
 TEST(Vquadr, GhostSlotsGetTwelveZeros) {
-  const SetupPanelArrays s = single_panel({-0.5, -0.5, 0}, {-0.5, 0.5, 0}, {0.5, 0.5, 0}, {0.5, -0.5, 0});
+  const SetupPanelArrays s =
+      single_panel({-0.5, -0.5, 0}, {-0.5, 0.5, 0}, {0.5, 0.5, 0}, {0.5, -0.5, 0});
   const float g[3] = {0.1f, 0.2f, 0.3f};
   const auto r = run_vquadr(s, 9, g);
   for (int32_t p = 1; p <= 9; ++p) {
@@ -154,7 +156,8 @@ TEST(Vquadr, FormsAgreeAcrossTheSwitchDistances) {
     }
     return run_vquadr(s, 9, g);
   };
-  const SetupPanelArrays square = single_panel({-0.5, -0.5, 0}, {-0.5, 0.5, 0}, {0.5, 0.5, 0}, {0.5, -0.5, 0});
+  const SetupPanelArrays square =
+      single_panel({-0.5, -0.5, 0}, {-0.5, 0.5, 0}, {0.5, 0.5, 0}, {0.5, -0.5, 0});
   const SetupPanelArrays s = skew_panel();
   for (const auto& [panel, tol] : {std::pair{&square, 1e-6}, std::pair{&s, 5e-5}}) {
     for (double r02 : {40.0 * (1 - 1e-6), 40.0 * (1 + 1e-6)}) {
@@ -178,7 +181,8 @@ TEST(Vquadr, PointsInThePanelPlane) {
   // In the plane the dipole integrals are exactly 0 and the source ones are
   // those at the tolerance height 1e-6: at the centre of the unit square
   // 4 ln(1 + sqrt 2) - 1e-6 * 2 pi. On an edge everything stays finite.
-  const SetupPanelArrays s = single_panel({-0.5, -0.5, 0}, {-0.5, 0.5, 0}, {0.5, 0.5, 0}, {0.5, -0.5, 0});
+  const SetupPanelArrays s =
+      single_panel({-0.5, -0.5, 0}, {-0.5, 0.5, 0}, {0.5, 0.5, 0}, {0.5, -0.5, 0});
   const float centre[3] = {0, 0, 0};
   const auto r = run_vquadr(s, 9, centre);
   EXPECT_NEAR(col(r, 9, panel_slot, 1), 3.5254943 - 2 * pi * 1e-6, 1e-6);
@@ -189,8 +193,9 @@ TEST(Vquadr, PointsInThePanelPlane) {
   for (int c = 1; c <= 6; ++c) EXPECT_EQ(col(ri, 9, panel_slot, c), col(rl, 9, panel_slot, c)) << c;
   for (int c = 7; c <= 12; ++c) EXPECT_EQ(col(ri, 9, panel_slot, c), 0.0f) << c;
 
-  for (const auto& p : {std::array<float, 3>{0.5f, 0.1f, 0.0f}, std::array<float, 3>{0.5f, 0.5f, 0.0f},
-                        std::array<float, 3>{1.1f, 0.0f, 0.0f}}) {
+  for (const auto& p :
+       {std::array<float, 3>{0.5f, 0.1f, 0.0f}, std::array<float, 3>{0.5f, 0.5f, 0.0f},
+        std::array<float, 3>{1.1f, 0.0f, 0.0f}}) {
     const auto re = run_vquadr(s, 9, p.data());
     for (int c = 1; c <= 12; ++c) EXPECT_TRUE(std::isfinite(col(re, 9, panel_slot, c))) << c;
     const auto ref = reference_integrals(s, panel_slot, -p[0], -p[1], 1e-9, 64, 16);
@@ -200,9 +205,11 @@ TEST(Vquadr, PointsInThePanelPlane) {
 }
 
 TEST(Vquadr, TriangleGivenWithTwoEqualCorners) {
-  const SetupPanelArrays s = single_panel({0.6, 0.1, 0}, {0.1, -0.5, 0}, {-0.4, 0.3, 0}, {0.6, 0.1, 0});
+  const SetupPanelArrays s =
+      single_panel({0.6, 0.1, 0}, {0.1, -0.5, 0}, {-0.4, 0.3, 0}, {0.6, 0.1, 0});
   ASSERT_EQ(s.pside(4, panel_slot), 0.0f);
-  for (const auto& p : {std::array<double, 3>{0.05, 0.02, 0.3}, std::array<double, 3>{0.4, -0.3, -0.2}}) {
+  for (const auto& p :
+       {std::array<double, 3>{0.05, 0.02, 0.3}, std::array<double, 3>{0.4, -0.3, -0.2}}) {
     float g[3];
     to_global(s, panel_slot, p[0], p[1], p[2], g);
     const auto r = run_vquadr(s, 9, g);
@@ -222,9 +229,10 @@ TEST(Vquadr, DipolesOfAClosedSurfaceSumToTheSolidAngle) {
   struct Face {
     P3 o, u, v;
   };
-  const Face faces[6] = {{{L[0], 0, 0}, {0, L[1], 0}, {0, 0, L[2]}}, {{0, 0, 0}, {0, 0, L[2]}, {0, L[1], 0}},
-                         {{0, L[1], 0}, {0, 0, L[2]}, {L[0], 0, 0}}, {{0, 0, 0}, {L[0], 0, 0}, {0, 0, L[2]}},
-                         {{0, 0, L[2]}, {L[0], 0, 0}, {0, L[1], 0}}, {{0, 0, 0}, {0, L[1], 0}, {L[0], 0, 0}}};
+  const Face faces[6] = {
+      {{L[0], 0, 0}, {0, L[1], 0}, {0, 0, L[2]}}, {{0, 0, 0}, {0, 0, L[2]}, {0, L[1], 0}},
+      {{0, L[1], 0}, {0, 0, L[2]}, {L[0], 0, 0}}, {{0, 0, 0}, {L[0], 0, 0}, {0, 0, L[2]}},
+      {{0, 0, L[2]}, {L[0], 0, 0}, {0, L[1], 0}}, {{0, 0, 0}, {0, L[1], 0}, {L[0], 0, 0}}};
   for (const Face& f : faces)
     sheets.push_back(testing::make_sheet(5, 5, 2, 0, [&](double a, double b) {
       const double ua = a * a * (3 - 2 * a), vb = b;  // uneven spacing along one direction

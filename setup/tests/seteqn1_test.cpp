@@ -4,6 +4,8 @@
 // double-precision flat-panel forms against the single-precision ones, the
 // splines summing to 64 times the panel) and the mended faults.
 
+#include "setup/seteqn1.hpp"
+
 #include <gtest/gtest.h>
 #include <lapacke.h>
 #include <omp.h>
@@ -20,7 +22,6 @@
 #include "runtime/units.hpp"
 #include "setup/column_influence.hpp"
 #include "setup/equations.hpp"
-#include "setup/seteqn1.hpp"
 #include "support/run/exit_program.hpp"
 #include "testing/test_support.hpp"
 
@@ -75,7 +76,7 @@ struct Journals {
 enum class Variant { rows, rows_v2, columns };
 
 Journals run(Variant v, int32_t isym, int32_t nsheet, int32_t N, int32_t INFMETH, int32_t INFBND,
-        int32_t INFINVS, float depth) {
+             int32_t INFINVS, float depth) {
   open_unit(LIS, "run.LIS", false);
   open_unit(J1, "run.jou1", true);
   open_unit(J1A, "run.jou1a", true);
@@ -88,7 +89,8 @@ Journals run(Variant v, int32_t isym, int32_t nsheet, int32_t N, int32_t INFMETH
   else
     seteqn(LIS, J1, J1A, J2, J4, isym, nsheet, N, ispline(), INFMETH, INFINVS, depth);
   for (int32_t u : {LIS, J1, J1A, J2, J4}) (void)rt::close_unit(u);
-  return {records_of("run.jou1"), records_of("run.jou1a"), records_of("run.jou2"), records_of("run.jou4")};
+  return {records_of("run.jou1"), records_of("run.jou1a"), records_of("run.jou2"),
+          records_of("run.jou4")};
 }
 
 // Largest difference of two record lists over the largest value of the first.
@@ -108,10 +110,11 @@ double relative_difference(const std::vector<std::string>& a, const std::vector<
 
 // A hull sheet with velocity records beside a free-surface sheet.
 std::vector<SheetGrid> hull_and_free_surface() {
-  return {testing::make_sheet(3, 3, 2, 1,
-                              [](double s, double t) {
-                                return P3{-0.6 + 1.2 * s, 0.05 + 0.3 * t, -0.45 + 0.4 * t - 0.05 * s * s};
-                              }),
+  return {testing::make_sheet(
+              3, 3, 2, 1,
+              [](double s, double t) {
+                return P3{-0.6 + 1.2 * s, 0.05 + 0.3 * t, -0.45 + 0.4 * t - 0.05 * s * s};
+              }),
           testing::make_sheet(4, 3, 3, 0, [](double s, double t) {
             return P3{-1.0 + 2.0 * s, 0.4 + 0.8 * t, 0.0};
           })};
@@ -222,12 +225,13 @@ TEST(Seteqn1, GreensIdentityOnASphereForEveryRowRoutine) {
     Variant v;
     int32_t INFMETH;
   };
-  const Case cases[] = {{Variant::rows, -1},     {Variant::rows, 1},      {Variant::rows, 2},
-                        {Variant::rows, 3},      {Variant::columns, -1},  {Variant::columns, 0},
-                        {Variant::columns, 1},   {Variant::columns, 2},   {Variant::columns, 3}};
+  const Case cases[] = {{Variant::rows, -1},   {Variant::rows, 1},     {Variant::rows, 2},
+                        {Variant::rows, 3},    {Variant::columns, -1}, {Variant::columns, 0},
+                        {Variant::columns, 1}, {Variant::columns, 2},  {Variant::columns, 3}};
   double numerical = -1;
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << (c.v == Variant::rows ? "rows" : "columns") << " INFMETH " << c.INFMETH);
+    SCOPED_TRACE(::testing::Message()
+                 << (c.v == Variant::rows ? "rows" : "columns") << " INFMETH " << c.INFMETH);
     setup_panel_arrays = model;
     const Journals r = run(c.v, 0, 6, N, c.INFMETH, 1, 1, -1.0f);
     const double err = potential_error(model, N, r);
@@ -252,7 +256,8 @@ TEST(Seteqn1, GreensIdentityConvergesWithTheBilinearPanels) {
       setup_panel_arrays = model;
       err[r] = potential_error(model, N, run(v, 0, 6, N, INFMETH, 1, 1, -1.0f));
     }
-    SCOPED_TRACE(::testing::Message() << "INFMETH " << INFMETH << " errors " << err[0] << " " << err[1]);
+    SCOPED_TRACE(::testing::Message()
+                 << "INFMETH " << INFMETH << " errors " << err[0] << " " << err[1]);
     EXPECT_GT(std::log2(err[0] / err[1]), 1.5);
   }
 }
@@ -264,7 +269,8 @@ TEST(Seteqn1, JournalsDoNotDependOnTheThreadCount) {
   tavik::testing::TempWorkdir dir;
   SetupPanelArrays model;
   std::vector<SheetGrid> sheets = transposed_sphere(3);
-  for (size_t k = 0; k < sheets.size(); k += 2) sheets[k].MP = 1;  // velocity records of three sheets
+  for (size_t k = 0; k < sheets.size(); k += 2)
+    sheets[k].MP = 1;  // velocity records of three sheets
   const int32_t N = testing::build_model(sheets, model);
   ASSERT_GE(N / 64, 2);  // two threads at least
   const int saved = omp_get_max_threads();
@@ -317,11 +323,13 @@ TEST(Seteqn1, RefusesEdgeEquationsItDoesNotHave) {
   for (int32_t INFBND : {2, 3, -1}) {
     SCOPED_TRACE(INFBND);
     setup_panel_arrays = model;
-    EXPECT_EQ(tavik::testing::stop_status([&] { run(Variant::columns, 0, 2, N, -1, INFBND, 1, -1.0f); }),
-              support::error_stop_status);
+    EXPECT_EQ(
+        tavik::testing::stop_status([&] { run(Variant::columns, 0, 2, N, -1, INFBND, 1, -1.0f); }),
+        support::error_stop_status);
     for (int32_t u : {LIS, J1, J1A, J2, J4}) (void)rt::close_unit(u);
     const std::string lis = tavik::testing::read_all("run.LIS");
-    EXPECT_NE(lis.find(INFBND == 2 ? "ERROR: Not yet available" : "selects no edge equations"), std::string::npos)
+    EXPECT_NE(lis.find(INFBND == 2 ? "ERROR: Not yet available" : "selects no edge equations"),
+              std::string::npos)
         << lis;
     EXPECT_TRUE(records_of("run.jou2").empty());
   }
@@ -346,8 +354,10 @@ TEST(ColumnInfluence, DoublePrecisionFormsEqualTheSingleOnesOnEveryPair) {
       if (model.ipanel(k) == 0) continue;
       vquadr(LIS, model.pcol(1, k), model.pcol(2, k), model.pcol(3, k), pv, by_row.data());
       for (int c = 0; c < 12; ++c) {
-        const float a = by_row[static_cast<size_t>(p - 1 + c * N)], b = by_col[static_cast<size_t>(k - 1 + c * N)];
-        EXPECT_NEAR(a, b, 1e-5 * std::max(1.0f, std::fabs(a))) << "panel " << p << " point " << k << " column " << c;
+        const float a = by_row[static_cast<size_t>(p - 1 + c * N)],
+                    b = by_col[static_cast<size_t>(k - 1 + c * N)];
+        EXPECT_NEAR(a, b, 1e-5 * std::max(1.0f, std::fabs(a)))
+            << "panel " << p << " point " << k << " column " << c;
       }
     }
   }
@@ -365,7 +375,8 @@ TEST(ColumnInfluence, SplinesSumToSixtyFourTimesThePanel) {
   ASSERT_NE(model.ipanel(p), 0);
   for (int routine = 0; routine < 3; ++routine) {
     SCOPED_TRACE(routine);
-    if (routine == 0) getic1d(1, p, N, ic, spline_orders(ispline()), spline_expansion::w_const, -1.0f);
+    if (routine == 0)
+      getic1d(1, p, N, ic, spline_orders(ispline()), spline_expansion::w_const, -1.0f);
     if (routine == 1) getic2b(1, p, N, ic, 0.9f);
     if (routine == 2) getic2a(1, 3, p, N, ic, -1.0f);
     ASSERT_FALSE(ic.failure.failed);
@@ -391,9 +402,12 @@ TEST(ColumnInfluence, SelfPanelOnTheSymmetryPlaneStopsCleanly) {
   // integration is singular at the panel centre. Every method ends with
   // the failure recorded (the run's six lines), none hangs or returns NaN.
   SetupPanelArrays model;
-  const int32_t N = testing::build_model(
-      {testing::make_sheet(3, 3, 2, 0, [](double s, double t) { return P3{s, -0.5 + t, -0.5 - 0.1 * s}; })},
-      model);
+  const int32_t N =
+      testing::build_model({testing::make_sheet(3, 3, 2, 0,
+                                                [](double s, double t) {
+                                                  return P3{s, -0.5 + t, -0.5 - 0.1 * s};
+                                                })},
+                           model);
   setup_panel_arrays = model;
   const int32_t p = 1 + 5 + 1 + 1 + 5;  // the centre panel, collocation point at y = 0
   ASSERT_NEAR(model.pcol(2, p), 0.0f, 1e-7);

@@ -15,9 +15,9 @@
 
 #include "geometry/connectivity.hpp"
 #include "influence_test_support.hpp"
+#include "input/journal_records.hpp"
 #include "runtime/units.hpp"
 #include "setup/equations.hpp"
-#include "input/journal_records.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::setup {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "input/journal_records.hpp"
 #include "platform/process.hpp"
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
-#include "input/journal_records.hpp"
 #include "sheet_meshes.hpp"
 #include "testing/test_support.hpp"
 

@@ -60,8 +60,8 @@ void wigley_mesh() {
 }
 
 std::string run_input(const std::string& extra = "") {
-  return "&TAVIK_INP\n  ALENGTH = 100.0\n  FILE_SSG = 'wigley.ssg'\n  FILEJOU = 'wigley'\n" + extra +
-         "/\n";
+  return "&TAVIK_INP\n  ALENGTH = 100.0\n  FILE_SSG = 'wigley.ssg'\n  FILEJOU = 'wigley'\n" +
+         extra + "/\n";
 }
 
 // The value printed on a "PRINCIPAL PARTICULARS" line.
@@ -150,18 +150,20 @@ TEST(SetupProgram, FiltersOfTheFreeSurfaceSheets) {
 
   // A factor outside the table stops at the first free-surface sheet.
   fs::remove("setup.LIS");
-  write_file("setup.inp", run_input("  FILESTATUS = 'replace'\n  B_FILTER = T\n  H1 = 2\n  H2 = 11\n"));
+  write_file("setup.inp",
+             run_input("  FILESTATUS = 'replace'\n  B_FILTER = T\n  H1 = 2\n  H2 = 11\n"));
   EXPECT_EQ(run_setup(), support::error_stop_status);
   EXPECT_TRUE(has_line("setup.LIS", "[create_bspline_filter_2D]"));
-  EXPECT_TRUE(has_line("setup.LIS", "ERROR: The requested filter is not implemented, hfac=          11"));
+  EXPECT_TRUE(
+      has_line("setup.LIS", "ERROR: The requested filter is not implemented, hfac=          11"));
   EXPECT_FALSE(has_line("setup.LIS", "FINISHED: SUCCESS"));
 }
 
 TEST(SetupProgram, ErrorStopsNameTheirCause) {
   struct Case {
     const char* what;
-    std::string input;        // "" = no run input at all
-    bool old_journals;        // leave journal files of an earlier run
+    std::string input;  // "" = no run input at all
+    bool old_journals;  // leave journal files of an earlier run
     std::string message;
   };
   const Case cases[] = {
@@ -254,7 +256,7 @@ TEST(SetupProgram, AFailedRerunLeavesThePreviousJournalsByteForByte) {
 TEST(SetupProgram, AnEarlierRunsOffBodyFilesGoWithTheNextCompleteRun) {
   TempWorkdir wd;
   coarse_wigley_mesh();
-  const std::vector<std::string> stale = {"xoffbody.lis", "wigley.jou1off", "wigley.jou1aoff",
+  const std::vector<std::string> stale = {"xoffbody.lis",   "wigley.jou1off", "wigley.jou1aoff",
                                           "wigley.jou2off", "wigley.jou3off", "wigley.jouxoff"};
   for (const auto& f : stale) write_file(f, "an earlier run's off-body data");
   write_file("setup.inp", run_input(replacing + "  INFORDER = 0\n  INFBND = 5\n"));
@@ -412,7 +414,8 @@ TEST(SetupProgram, JournalNamesThatCannotBeWrittenAreRefused) {
     coarse_wigley_mesh();
     fs::copy_file("wigley.ssg", "wigley.jou2");
     fs::create_directory(folder);
-    write_file("setup.inp", "&TAVIK_INP\n  ALENGTH = 100.0\n  FILE_SSG = 'wigley.ssg'\n" + c.members + "/\n");
+    write_file("setup.inp",
+               "&TAVIK_INP\n  ALENGTH = 100.0\n  FILE_SSG = 'wigley.ssg'\n" + c.members + "/\n");
     // The run "case.jou1" reads the file named exactly like it ("case.jou1.inp" must exist too).
     const bool named_run = c.what == std::string("journal is the run input");
     if (named_run) {
@@ -420,7 +423,8 @@ TEST(SetupProgram, JournalNamesThatCannotBeWrittenAreRefused) {
       fs::copy_file("case.jou1", "case.jou1.inp");
     }
     const auto before = tavik::testing::folder_snapshot();
-    EXPECT_EQ(run_setup(named_run ? std::vector<std::string>{"/INPUT=case.jou1"} : std::vector<std::string>{}),
+    EXPECT_EQ(run_setup(named_run ? std::vector<std::string>{"/INPUT=case.jou1"}
+                                  : std::vector<std::string>{}),
               support::error_stop_status);
     const std::string listing = named_run ? "case.jou1.LIS" : "setup.LIS";
     EXPECT_TRUE(has_line(listing, c.message)) << tavik::testing::read_all(listing);
@@ -437,7 +441,9 @@ TEST(SetupProgram, JournalNamesThatCannotBeWrittenAreRefused) {
   const std::string folder_fits(100, 'f');
   fs::create_directory(folder_fits);
   const std::string fits = folder_fits + "/" + std::string(90, 'j');  // 191 characters
-  write_file("setup.inp", "&TAVIK_INP\n  ALENGTH = 100.0\n  FILE_SSG = 'wigley.ssg'\n  FILEJOU = '" + fits + "'\n/\n");
+  write_file(
+      "setup.inp",
+      "&TAVIK_INP\n  ALENGTH = 100.0\n  FILE_SSG = 'wigley.ssg'\n  FILEJOU = '" + fits + "'\n/\n");
   EXPECT_EQ(run_setup(), 0) << last_line("setup.LIS");
   EXPECT_TRUE(fs::exists(fits + ".jou1"));
 }

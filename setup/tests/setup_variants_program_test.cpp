@@ -141,12 +141,13 @@ TEST(SetupVariantsProgram, NumericalPanelIntegrationWithEitherEquationSetUp) {
                         {0, 3, -1}, {0, 0, -1}, {0, 3, 20}, {0, 0, 20}};
   std::vector<float> reference[2];
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "INFORDER " << c.INFORDER << " INFMETH " << c.INFMETH << " depth "
-                                      << c.depth);
-    write_file("setup.inp", "&TAVIK_INP\n  ALENGTH = 100.0\n  FILE_SSG = 'small.ssg'\n  FILEJOU = 'small'\n"
-                            "  FILESTATUS = 'replace'\n  INFINVS = -1\n  INFORDER = " +
-                                std::to_string(c.INFORDER) + "\n  INFMETH = " + std::to_string(c.INFMETH) +
-                                "\n  SEA_DEPTH = " + std::to_string(c.depth) + "\n/\n");
+    SCOPED_TRACE(::testing::Message()
+                 << "INFORDER " << c.INFORDER << " INFMETH " << c.INFMETH << " depth " << c.depth);
+    write_file("setup.inp",
+               "&TAVIK_INP\n  ALENGTH = 100.0\n  FILE_SSG = 'small.ssg'\n  FILEJOU = 'small'\n"
+               "  FILESTATUS = 'replace'\n  INFINVS = -1\n  INFORDER = " +
+                   std::to_string(c.INFORDER) + "\n  INFMETH = " + std::to_string(c.INFMETH) +
+                   "\n  SEA_DEPTH = " + std::to_string(c.depth) + "\n/\n");
     EXPECT_EQ(run({TAVIK_SETUP_EXE}), 0);
     EXPECT_EQ(last_line("setup.LIS"), " FINISHED: SUCCESS");
     const std::vector<float> j2 = reals_of("small.jou2");

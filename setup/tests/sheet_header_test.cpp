@@ -55,7 +55,8 @@ TEST_F(SheetHeaderTest, CountsBothLayouts) {
   };
   const Case cases[] = {
       // the last sheet's grid points are not needed (and not present here)
-      {"current layout", current_head + " 10 4 2 1\n" + points(10, 4) + " 20 8 3 0\n",
+      {"current layout",
+       current_head + " 10 4 2 1\n" + points(10, 4) + " 20 8 3 0\n",
        {2, 12 * 6 + 22 * 10, 22, 1}},
       {"old layout", "Hull title\n 0 'o'\n 1 0.5 0.0\n 5 6 2 1\n", {1, 7 * 8, 7, 0}},
       {"Version 3.0 is the old layout", "Version 3.0\n 1 'o'\n 1 0. 0.\n 5 5 2 1\n", {1, 49, 7, 1}},
@@ -72,7 +73,8 @@ TEST_F(SheetHeaderTest, CountsBothLayouts) {
 }
 
 TEST_F(SheetHeaderTest, SecondFileAddsSheetsAndGivesTheFlag) {
-  const std::string first = file("hull.ssg", current_head + " 10 4 2 1\n" + points(10, 4) + " 5 5 2 1\n");
+  const std::string first =
+      file("hull.ssg", current_head + " 10 4 2 1\n" + points(10, 4) + " 5 5 2 1\n");
   const std::string second = file("fs.ssg", "Free surface\n 0 'o'\n 1 0. 0.\n 30 6 3 0\n");
   SsgHeaderCounts got;
   ASSERT_TRUE(read(first, second, got).ok());

@@ -50,7 +50,8 @@ TEST(GETVEL, HalfBodyWithImagesEqualsTheWholeBodyPanelledOut) {
   for (int32_t m = 1; m <= nsh; ++m) {
     if (half.ipanel(m) == 0) continue;
     for (const P3& x : points) {
-      SCOPED_TRACE(::testing::Message() << "panel " << m << " at " << x.x << " " << x.y << " " << x.z);
+      SCOPED_TRACE(::testing::Message()
+                   << "panel " << m << " at " << x.x << " " << x.y << " " << x.z);
       float V[4][3];
       setup_panel_arrays = whole;
       for (int k = 0; k < 4; ++k) {

@@ -3,9 +3,8 @@
 // when it starts): the programs' own yielding policy when the user sets none,
 // the user's policy whenever one is set.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,9 +78,10 @@ Reported run_with(const std::vector<std::string>& extra) {
 TEST(WaitPolicy, UserPolicyWinsElseTheProgramsOwn) {
   const platform::WaitPolicy own = platform::yielding_wait_policy();
   // What the runtime shows for the programs' own policy.
-  const Reported own_shown = std::string(own.variable) == "OMP_WAIT_POLICY"
-                                 ? Reported{2, own.value, std::string(own.value) == "PASSIVE" ? "0" : ""}
-                                 : Reported{2, "PASSIVE", own.value};
+  const Reported own_shown =
+      std::string(own.variable) == "OMP_WAIT_POLICY"
+          ? Reported{2, own.value, std::string(own.value) == "PASSIVE" ? "0" : ""}
+          : Reported{2, "PASSIVE", own.value};
   struct Case {
     std::vector<std::string> env;
     Reported want;  // an empty text is not checked

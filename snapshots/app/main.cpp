@@ -5,5 +5,5 @@
 
 int main(int argc, char** argv) {
   return tavik::support::program_entry("TAVIK_SNAPSHOTS", argc, argv,
-                                        tavik::snapshots::snapshots_main);
+                                       tavik::snapshots::snapshots_main);
 }

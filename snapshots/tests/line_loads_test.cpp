@@ -1,13 +1,13 @@
 // Lumping the segment loads of a three-node Morison beam into its line
 // loads at end 1, the middle and end 2.
 
+#include "snapshots/line_loads.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <vector>
-
-#include "snapshots/line_loads.hpp"
 
 namespace tavik::snapshots {
 namespace {
@@ -48,9 +48,13 @@ TEST(LineLoads, IntegralEqualsTheSumOfTheSegmentLoads) {
   // lumped loads conserve the total whatever the wetting, to a few float
   // epsilons of the total.
   const std::vector<std::vector<MemberSegment>> beams = {
-      {{1.0f, 0.3f, {1.0f, 2.0f, 3.0f}}, {2.0f, -0.6f, {-4.0f, 0.5f, 6.0f}}, {1.5f, 1.0f, {2.0f, 2.0f, -1.0f}}},
+      {{1.0f, 0.3f, {1.0f, 2.0f, 3.0f}},
+       {2.0f, -0.6f, {-4.0f, 0.5f, 6.0f}},
+       {1.5f, 1.0f, {2.0f, 2.0f, -1.0f}}},
       {{3.0f, 0.5f, {10.0f, 0.0f, 0.0f}}},
-      {{0.5f, 0.0f, {0.0f, 0.0f, 0.0f}}, {0.5f, -1.0f, {0.0f, 7.0f, 0.0f}}, {2.0f, 0.9f, {1.0f, 1.0f, 1.0f}},
+      {{0.5f, 0.0f, {0.0f, 0.0f, 0.0f}},
+       {0.5f, -1.0f, {0.0f, 7.0f, 0.0f}},
+       {2.0f, 0.9f, {1.0f, 1.0f, 1.0f}},
        {1.0f, -0.2f, {0.0f, 0.0f, 3.0f}}},
   };
   for (size_t b = 0; b < beams.size(); ++b) {
@@ -62,7 +66,8 @@ TEST(LineLoads, IntegralEqualsTheSumOfTheSegmentLoads) {
       for (size_t c = 0; c < 3; ++c) total[c] += s.load[c];
     }
     const std::array<float, 3> F = integral(split_member_load(beams[b]), L);
-    for (size_t c = 0; c < 3; ++c) EXPECT_NEAR(F[c], total[c], 1e-5f * (1.0f + std::fabs(total[c])));
+    for (size_t c = 0; c < 3; ++c)
+      EXPECT_NEAR(F[c], total[c], 1e-5f * (1.0f + std::fabs(total[c])));
   }
 }
 

@@ -46,8 +46,7 @@ TEST(LoadCards, OnlyPrescribedAuxiliaryForcesPassTheMorisonModel) {
   ASSERT_EQ(cards.size(), 1u);
   EXPECT_EQ(cards[0].name, "BNLOAD");
   // Forces times SC_MAS SC_LEN, moments times SC_MAS SC_LEN^2.
-  EXPECT_EQ(cards[0].values,
-            (std::vector<float>{1, 1, 0, 0, 42, 6, 16, 32, 48, 128, 160, 192}));
+  EXPECT_EQ(cards[0].values, (std::vector<float>{1, 1, 0, 0, 42, 6, 16, 32, 48, 128, 160, 192}));
 }
 
 }  // namespace

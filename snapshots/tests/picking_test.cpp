@@ -50,11 +50,15 @@ TEST(Picking, NearestRecordOfHalfSecondSeries) {
   struct Case {
     float snap, expected;
     bool pressures;
-  } cases[] = {{10.2f, 10.0f, true},  {10.3f, 10.5f, true},  {10.25f, 10.0f, true},
-               {9.5f, 9.5f, true},    {12.0f, 12.0f, true},
+  } cases[] = {{10.2f, 10.0f, true},
+               {10.3f, 10.5f, true},
+               {10.25f, 10.0f, true},
+               {9.5f, 9.5f, true},
+               {12.0f, 12.0f, true},
                // Without pressures the tolerance stays 1e-4: the search runs to
                // 10.5 s and keeps the nearer of 10.0 and 10.5 s.
-               {10.2f, 10.0f, false}, {10.3f, 10.5f, false}};
+               {10.2f, 10.0f, false},
+               {10.3f, 10.5f, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "snapshot " << c.snap << " pressures " << c.pressures);
     int32_t code = 0;
@@ -155,8 +159,10 @@ TEST(Picking, ForceSeriesWithoutPointsHoldTheTimeAlone) {
   tavik::testing::TempWorkdir wd("snap_no_points");
   // No points: the count 0, the position record as an empty line, then per
   // step the time and the wave elevation.
-  std::string text = "title=\"External dll forces\"\nvariables =t f_1 f_2 f_3 f_4 f_5 f_6 wav\nzone\n 0\n\n";
-  for (int i = 0; i < 10; ++i) text += rt::format("(F14.6,1P,E14.6)", 0.5f * float(i), 0.25f) + "\n";
+  std::string text =
+      "title=\"External dll forces\"\nvariables =t f_1 f_2 f_3 f_4 f_5 f_6 wav\nzone\n 0\n\n";
+  for (int i = 0; i < 10; ++i)
+    text += rt::format("(F14.6,1P,E14.6)", 0.5f * float(i), 0.25f) + "\n";
   tavik::testing::write_file("run.frc_fdll", text);
   (void)rt::close_all();
   snapshot_run_data = SnapshotRunData{};

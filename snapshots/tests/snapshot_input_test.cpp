@@ -49,12 +49,17 @@ TEST(SnapshotInput, DefinitionsOfTheTimes) {
     std::string file;
   } cases[] = {
       {"a zero ends the namelist's list",
-       "&SNAPSHOT_DATA FILE = 'a.inp', TIME = 5.0, 0.0, 7.0 /\n", {5.0f}, "a.inp"},
-      {"regular series", "&SNAPSHOT_DATA FILE = 'a.inp', NSTEP = 2, TSTART = 10, TLAST = 20, DELT = 5 /\n",
-       {10.0f, 15.0f, 20.0f}, "a.inp"},
+       "&SNAPSHOT_DATA FILE = 'a.inp', TIME = 5.0, 0.0, 7.0 /\n",
+       {5.0f},
+       "a.inp"},
+      {"regular series",
+       "&SNAPSHOT_DATA FILE = 'a.inp', NSTEP = 2, TSTART = 10, TLAST = 20, DELT = 5 /\n",
+       {10.0f, 15.0f, 20.0f},
+       "a.inp"},
       {"regular series of equal times",
        "&SNAPSHOT_DATA FILE = 'a.inp', NSTEP = 2, TSTART = 3, TLAST = 3, DELT = 0 /\n",
-       {3.0f, 3.0f, 3.0f}, "a.inp"},
+       {3.0f, 3.0f, 3.0f},
+       "a.inp"},
       {"older list ends at a negative time", "b.inp\n1.5\n0.0\n-2\n9\n", {1.5f, 0.0f}, "b.inp"},
   };
   for (const Case& c : cases) {
@@ -105,10 +110,14 @@ TEST(SnapshotInput, EveryFailureCodeHasItsLine) {
   struct Case {
     int32_t code;
     const char* words;
-  } cases[] = {{-1121, "Morison load"},        {-1122, "Morison elements or nodes"},
-               {-1123, "Morison loads"},       {-4004, "Morison loads"},
-               {-4005, "auxiliary forces"},    {-4006, "external dll forces"},
-               {-3001, "Misaligned time records"}, {-77, "code -77"}};
+  } cases[] = {{-1121, "Morison load"},
+               {-1122, "Morison elements or nodes"},
+               {-1123, "Morison loads"},
+               {-4004, "Morison loads"},
+               {-4005, "auxiliary forces"},
+               {-4006, "external dll forces"},
+               {-3001, "Misaligned time records"},
+               {-77, "code -77"}};
   for (const Case& c : cases) {
     const std::vector<std::string> lines = worker_code_lines(c.code);
     ASSERT_EQ(lines.size(), 1u);

@@ -40,8 +40,8 @@ inline void write_run_input(const std::string& members) {
 inline void write_barge_files(const std::string& placement = "0.0 0.0 0.0 0.0 0.0 0.0") {
   write_file("barge.ssg", "Version 2.0\nsynthetic barge\n1 A\n1\n" + placement + "\nF\n");
   const std::vector<std::pair<int, float>> values = {
-      {13, 100.0f}, {15, 20.0f}, {17, 1.0e4f}, {18, 3000.0f}, {19, 50.0f},  {20, 0.0f},
-      {21, -2.5f},  {23, 2000.f}, {29, 1.025e7f}, {31, 49.0f}, {32, 0.0f}, {33, 1.0f}};
+      {13, 100.0f}, {15, 20.0f},  {17, 1.0e4f},   {18, 3000.0f}, {19, 50.0f}, {20, 0.0f},
+      {21, -2.5f},  {23, 2000.f}, {29, 1.025e7f}, {31, 49.0f},   {32, 0.0f},  {33, 1.0f}};
   std::vector<std::string> lines(40, "");
   for (const auto& [line, v] : values)
     lines[static_cast<size_t>(line - 1)] = rt::format("(A46,1PE12.4)", "value", v);
@@ -59,7 +59,8 @@ inline void write_motion_file(const std::string& name, int32_t steps, double t0,
     const double t = t0 + dt * i;
     std::vector<float> v = at(t);
     v.push_back(0.0f);
-    text += rt::format("(F14.6,1P,100E14.6)", static_cast<float>(t), std::span<const float>(v)) + "\n";
+    text +=
+        rt::format("(F14.6,1P,100E14.6)", static_cast<float>(t), std::span<const float>(v)) + "\n";
   }
   write_file(name, text);
 }
@@ -94,7 +95,9 @@ inline void write_panel_geometry(const std::string& stem, int32_t npanel) {
 }
 
 // Panel p's pressure at time t [Pa].
-inline float pressure_value(int32_t p, double t) { return static_cast<float>(1000.0 * p + t); }
+inline float pressure_value(int32_t p, double t) {
+  return static_cast<float>(1000.0 * p + t);
+}
 
 // The panel-pressure series: the head (A17,I6,I7), then per step the time
 // (F11.3) and the pressures (1PE13.5).
@@ -105,7 +108,8 @@ inline void write_pressures(const std::string& name, int32_t npanel, int32_t ste
     const double t = t0 + dt * i;
     std::vector<float> p;
     for (int32_t k = 1; k <= npanel; ++k) p.push_back(pressure_value(k, t));
-    text += rt::format("(F11.3,100(1PE13.5))", static_cast<float>(t), std::span<const float>(p)) + "\n";
+    text +=
+        rt::format("(F11.3,100(1PE13.5))", static_cast<float>(t), std::span<const float>(p)) + "\n";
   }
   write_file(name, text);
 }

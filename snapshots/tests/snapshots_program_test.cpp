@@ -292,7 +292,8 @@ TEST(SnapshotsProgram, NonFiniteValuesNoSnapshotAndBadNamesStopTheRun) {
          // Line 4 + 100: the record at 10 s.
          tavik::testing::replace_line("run.mot_vel", 104, "     10.000000  NaN 0 0 0 0 0 0");
        },
-       {"ERROR: The record at t = 10.0000000 s of run.mot_vel, picked for snapshot 1 at 10.0000000 s",
+       {"ERROR: The record at t = 10.0000000 s of run.mot_vel, picked for snapshot 1 at 10.0000000 "
+        "s",
         "ERROR: A value of the load case is no finite number"}},
       {"an infinite pressure in the second picked record",
        good_input,

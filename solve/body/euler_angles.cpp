@@ -60,7 +60,9 @@ RotationDerivatives rotation_derivatives(float phi, float theta, float psi, cons
   // Factor order psi, theta, phi: rates and accelerations in that order.
   const float w[3] = {rate[2], rate[1], rate[0]};
   const float a[3] = {acc[2], acc[1], acc[0]};
-  auto chain = [&](const Mat3& m0, const Mat3& m1, const Mat3& m2) { return product(product(m0, m1), m2); };
+  auto chain = [&](const Mat3& m0, const Mat3& m1, const Mat3& m2) {
+    return product(product(m0, m1), m2);
+  };
   RotationDerivatives r;
   r.R = chain(f[0].value, f[1].value, f[2].value);
   Mat3 first[3];
@@ -71,8 +73,9 @@ RotationDerivatives rotation_derivatives(float phi, float theta, float psi, cons
   Mat3 second[3];
   for (int i = 0; i < 3; ++i)
     for (size_t e = 0; e < 9; ++e) second[i][e] = f[i].d2[e] * w[i] * w[i] + f[i].d1[e] * a[i];
-  Mat3 dd = sum(sum(chain(second[0], f[1].value, f[2].value), chain(f[0].value, second[1], f[2].value)),
-                chain(f[0].value, f[1].value, second[2]));
+  Mat3 dd =
+      sum(sum(chain(second[0], f[1].value, f[2].value), chain(f[0].value, second[1], f[2].value)),
+          chain(f[0].value, f[1].value, second[2]));
   dd = sum(dd, chain(first[0], first[1], f[2].value), 2.0f);
   dd = sum(dd, chain(first[0], f[1].value, first[2]), 2.0f);
   dd = sum(dd, chain(f[0].value, first[1], first[2]), 2.0f);
@@ -80,8 +83,8 @@ RotationDerivatives rotation_derivatives(float phi, float theta, float psi, cons
   return r;
 }
 
-void angles_and_rates(int32_t k, const rt::FArray<float, 2>& sdis, const rt::FArray<float, 2>& motion_vel,
-                      float ang[3], float rate[3]) {
+void angles_and_rates(int32_t k, const rt::FArray<float, 2>& sdis,
+                      const rt::FArray<float, 2>& motion_vel, float ang[3], float rate[3]) {
   for (int i = 0; i < 3; ++i) ang[i] = sdis(k, 4 + i), rate[i] = motion_vel(k, 4 + i);
 }
 
@@ -97,8 +100,15 @@ void form_matrices(float phi, float theta, float psi, const float rate[3], Kinem
   m.euler_rate_matrix = {1, 0, 0, 0, cf, -sf, -st, sf * ct, cf * ct};
   const float tt = std::tan(theta), sec = 1.0f / std::cos(theta);
   m.euler_rate_inverse = {1, 0, 0, sf * tt, cf, sf * sec, cf * tt, -sf, cf * sec};
-  m.euler_rate_matrix_dot = {0, 0, 0, 0, -sf * dphi, -cf * dphi,
-                             -ct * dth, cf * ct * dphi - sf * st * dth, -sf * ct * dphi - cf * st * dth};
+  m.euler_rate_matrix_dot = {0,
+                             0,
+                             0,
+                             0,
+                             -sf * dphi,
+                             -cf * dphi,
+                             -ct * dth,
+                             cf * ct * dphi - sf * st * dth,
+                             -sf * ct * dphi - cf * st * dth};
   m.tilt_matrix = {ct, 0, -st, sf * st, cf, sf * ct, cf * st, -sf, cf * ct};
   m.tilt_matrix_t = transpose(m.tilt_matrix);
 }
@@ -112,7 +122,8 @@ void set_euler_level(const EulerInputs& in, int32_t k, const rt::FArray<float, 2
   const int32_t ndof = in.ndof;
   // 1. Matrices.
   if (in.ILIN == 0) {
-    m.rot_body_to_earth = m.rot_earth_to_body = m.euler_rate_matrix = m.euler_rate_inverse = identity;
+    m.rot_body_to_earth = m.rot_earth_to_body = m.euler_rate_matrix = m.euler_rate_inverse =
+        identity;
     m.tilt_matrix = m.tilt_matrix_t = identity;
   } else {
     float ang[3], rate[3];
@@ -161,14 +172,16 @@ float grid_heading(const EulerInputs& in, float u, float v, float psi, float hea
   return heading;  // no forward speed, a linear run: the frame keeps its heading
 }
 
-Mat3 rotation_rate_matrix(int32_t k, const rt::FArray<float, 2>& sdis, const rt::FArray<float, 2>& motion_vel) {
+Mat3 rotation_rate_matrix(int32_t k, const rt::FArray<float, 2>& sdis,
+                          const rt::FArray<float, 2>& motion_vel) {
   float ang[3], rate[3];
   const float zero[3] = {0, 0, 0};
   angles_and_rates(k, sdis, motion_vel, ang, rate);
   return rotation_derivatives(ang[0], ang[1], ang[2], rate, zero).dR;
 }
 
-Mat3 rotation_accel_matrix(int32_t k, const rt::FArray<float, 2>& sdis, const rt::FArray<float, 2>& motion_vel,
+Mat3 rotation_accel_matrix(int32_t k, const rt::FArray<float, 2>& sdis,
+                           const rt::FArray<float, 2>& motion_vel,
                            const rt::FArray<float, 2>& acc) {
   float ang[3], rate[3];
   angles_and_rates(k, sdis, motion_vel, ang, rate);

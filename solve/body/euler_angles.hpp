@@ -15,12 +15,16 @@ namespace tavik::solve {
 
 using Mat3 = std::array<float, 9>;
 
-inline float& at(Mat3& m, int i, int j) { return m[static_cast<size_t>(i - 1 + 3 * (j - 1))]; }
-inline float at(const Mat3& m, int i, int j) { return m[static_cast<size_t>(i - 1 + 3 * (j - 1))]; }
+inline float& at(Mat3& m, int i, int j) {
+  return m[static_cast<size_t>(i - 1 + 3 * (j - 1))];
+}
+inline float at(const Mat3& m, int i, int j) {
+  return m[static_cast<size_t>(i - 1 + 3 * (j - 1))];
+}
 
 // The kinematic matrices of one history level; zero until first formed.
 struct KinematicMatrices {
-  Mat3 rot_body_to_earth{}, rot_earth_to_body{};  // R and its transpose
+  Mat3 rot_body_to_earth{}, rot_earth_to_body{};                            // R and its transpose
   Mat3 euler_rate_matrix{}, euler_rate_inverse{}, euler_rate_matrix_dot{};  // E, E^-1, dE/dt
   Mat3 tilt_matrix{}, tilt_matrix_t{};  // Ry(theta) Rx(phi) and its transpose
   Mat3 rot_rate_t{};                    // (dR/dt)^T

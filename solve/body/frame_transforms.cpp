@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "support/transforms/transforms.hpp"
 #include "solve/state/run_state.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::solve {
 
@@ -23,7 +23,8 @@ std::array<float, 16> make_anim_transform(const LoadingFrame& f) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) m[static_cast<size_t>(4 * c + r)] = R[r][c];
   float t[3] = {f.dx, f.dy, f.dz};
-  if (!f.rotate_first) support::to_local_coords(t[0], t[1], t[2], 0, 0, 0, f.heel, f.trim, f.rotz, false);
+  if (!f.rotate_first)
+    support::to_local_coords(t[0], t[1], t[2], 0, 0, 0, f.heel, f.trim, f.rotz, false);
   for (int r = 0; r < 3; ++r) m[static_cast<size_t>(12 + r)] = -t[r];
   m[15] = 1.0f;
   return m;

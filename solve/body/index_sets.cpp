@@ -7,8 +7,8 @@
 
 namespace tavik::solve {
 
-void nearest_nodes(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t n, const float* x, const float* y,
-                   const float* z, bool mirror, int32_t* node) {
+void nearest_nodes(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t n, const float* x,
+                   const float* y, const float* z, bool mirror, int32_t* node) {
   // The first node number and the node count of every sheet, and all nodes.
   std::vector<int32_t> first(static_cast<size_t>(std::max(nsheet, 0)) + 1, 0);
   int32_t total = 0;
@@ -25,7 +25,8 @@ void nearest_nodes(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t n, 
     for (int32_t s = 1; s <= nsheet; ++s) {
       if (pa.KP(s) == 2 && pa.MP(s) == 1) continue;
       const int32_t count = (pa.NP1(s) - 1) * (pa.NP2(s) - 1);
-      for (int32_t k = first[static_cast<size_t>(s - 1)] + 1; k <= first[static_cast<size_t>(s - 1)] + count; ++k) {
+      for (int32_t k = first[static_cast<size_t>(s - 1)] + 1;
+           k <= first[static_cast<size_t>(s - 1)] + count; ++k) {
         const float dx = x[p] - c(1, k), dy = yp - c(2, k);
         float d2 = dx * dx + dy * dy;
         if (z) {
@@ -53,7 +54,8 @@ void INITINDXWEL(const input::TavikInp& inp, int32_t nsheet, int32_t isym) {
                 point_nodes.wel_node.data());
 }
 
-void INDXSLAMBOX(int32_t n, const float* x, const float* y, const float* z, int32_t* slam_node, int32_t nsheet) {
+void INDXSLAMBOX(int32_t n, const float* x, const float* y, const float* z, int32_t* slam_node,
+                 int32_t nsheet) {
   nearest_nodes(panel_arrays, nsheet, n, x, y, z, true, slam_node);
 }
 

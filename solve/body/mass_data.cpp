@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "support/transforms/transforms.hpp"
 #include "input/input_conversion.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::solve {
 
@@ -19,10 +19,13 @@ int length_power(int i, int j) {
 
 void scale_mass_block(float* m, int64_t ld, float L) {
   for (int j = 1; j <= 6; ++j)
-    for (int i = 1; i <= 6; ++i) m[(i - 1) + ld * (j - 1)] /= std::pow(L, static_cast<float>(length_power(i, j)));
+    for (int i = 1; i <= 6; ++i)
+      m[(i - 1) + ld * (j - 1)] /= std::pow(L, static_cast<float>(length_power(i, j)));
 }
 
-float signed_root(float g) { return g > 0.0f ? std::sqrt(g) : -std::sqrt(-g); }
+float signed_root(float g) {
+  return g > 0.0f ? std::sqrt(g) : -std::sqrt(-g);
+}
 
 }  // namespace
 
@@ -69,9 +72,12 @@ MassFileResult mass_data_from_mass_file(const input::TavikInp& inp, const Loadin
   r.XCG = M(2, 6) / m;
   r.YCG = M(3, 4) / m;
   r.ZCG = M(1, 5) / m;
-  const float g[6] = {M(4, 4) / m - r.YCG * r.YCG - r.ZCG * r.ZCG, M(5, 5) / m - r.XCG * r.XCG - r.ZCG * r.ZCG,
-                      M(6, 6) / m - r.XCG * r.XCG - r.YCG * r.YCG, r.ZCG * r.XCG + M(4, 6) / m,
-                      r.YCG * r.ZCG + M(5, 6) / m, r.YCG * r.XCG + M(4, 5) / m};
+  const float g[6] = {M(4, 4) / m - r.YCG * r.YCG - r.ZCG * r.ZCG,
+                      M(5, 5) / m - r.XCG * r.XCG - r.ZCG * r.ZCG,
+                      M(6, 6) / m - r.XCG * r.XCG - r.YCG * r.YCG,
+                      r.ZCG * r.XCG + M(4, 6) / m,
+                      r.YCG * r.ZCG + M(5, 6) / m,
+                      r.YCG * r.XCG + M(4, 5) / m};
   for (int k = 0; k < 6; ++k) r.gyration_radii[static_cast<size_t>(k)] = signed_root(g[k]);
   return r;
 }

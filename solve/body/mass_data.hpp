@@ -15,8 +15,8 @@
 namespace tavik::solve {
 
 struct MassFileResult {
-  float body_mass = 0;             // M(1,1), non-dimensional
-  float XCG = 0, YCG = 0, ZCG = 0;  // centre of gravity, computational frame
+  float body_mass = 0;                    // M(1,1), non-dimensional
+  float XCG = 0, YCG = 0, ZCG = 0;        // centre of gravity, computational frame
   std::array<float, 6> gyration_radii{};  // signed radii xx, yy, zz, xz, yz, xy
 };
 

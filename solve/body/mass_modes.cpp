@@ -4,7 +4,6 @@
 
 #include "geometry/debug_log.hpp"
 #include "geometry/hydrostatics.hpp"
-#include "support/transforms/transforms.hpp"
 #include "input/input_files.hpp"
 #include "input/motion_modes.hpp"
 #include "runtime/format.hpp"
@@ -13,6 +12,7 @@
 #include "runtime/units.hpp"
 #include "solve/body/mode_shapes.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::solve {
 namespace {
@@ -24,18 +24,26 @@ struct PointMass {
   P3 r;
 };
 
-std::string trimmed(std::string_view s) { return std::string(rt::trim_right(s)); }
+std::string trimmed(std::string_view s) {
+  return std::string(rt::trim_right(s));
+}
 
-bool given(const std::string& name) { return trimmed(name) != "0" && !trimmed(name).empty(); }
+bool given(const std::string& name) {
+  return trimmed(name) != "0" && !trimmed(name).empty();
+}
 
-std::string entry_name(bool rigid) { return rigid ? "MASSDATA_INP_RIGID" : "MASSDATA_INP"; }
+std::string entry_name(bool rigid) {
+  return rigid ? "MASSDATA_INP_RIGID" : "MASSDATA_INP";
+}
 
 [[noreturn]] void stop_lines(int32_t listing, std::initializer_list<std::string> lines) {
   for (const std::string& l : lines) (void)rt::write_list(listing, l);
   support::error_stop();
 }
 
-[[noreturn]] void bad_mass_file(int32_t listing) { stop_lines(listing, {"ERROR: Error in mass file data.."}); }
+[[noreturn]] void bad_mass_file(int32_t listing) {
+  stop_lines(listing, {"ERROR: Error in mass file data.."});
+}
 
 P3 shape(int32_t j, const P3& r) {
   P3 v{};
@@ -43,7 +51,9 @@ P3 shape(int32_t j, const P3& r) {
   return v;
 }
 
-float dot(const P3& a, const P3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+float dot(const P3& a, const P3& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 // ---- point-mass file -------------------------------------------------------
 
@@ -79,12 +89,14 @@ int32_t READ_MASS_HEADER(int32_t listing, int32_t unit, const std::string& name)
   input::OPEN_INPUT_FILES(listing, unit, name, "formatted");
   MassFileHead h = read_head(listing, unit);
   bool negative = false;
-  for (int32_t p = 1; p <= h.n; ++p) negative = negative || read_point(listing, unit)[2] * h.s[2] < 0.0f;
+  for (int32_t p = 1; p <= h.n; ++p)
+    negative = negative || read_point(listing, unit)[2] * h.s[2] < 0.0f;
   int32_t count = h.n;
   if (!negative && h.n > 0) {
     rewind(listing, unit);
     h = read_head(listing, unit);
-    for (int32_t p = 1; p <= h.n; ++p) count += read_point(listing, unit)[2] * h.s[2] > 1e-6f ? 1 : 0;
+    for (int32_t p = 1; p <= h.n; ++p)
+      count += read_point(listing, unit)[2] * h.s[2] > 1e-6f ? 1 : 0;
   }
   (void)rt::close_unit(unit);
   return count;
@@ -93,7 +105,8 @@ int32_t READ_MASS_HEADER(int32_t listing, int32_t unit, const std::string& name)
 // The points scaled and carried into the body system; a half body on the
 // positive side (no point below the centre plane) gains the mirror images
 // of the points off the plane.
-void READ_MASS_POINTS(const MassDataInput& in, const std::string& name, std::vector<PointMass>& list) {
+void READ_MASS_POINTS(const MassDataInput& in, const std::string& name,
+                      std::vector<PointMass>& list) {
   const int32_t listing = in.listing, unit = in.mass_unit;
   const LoadingFrame& f = in.frame;
   input::OPEN_INPUT_FILES(listing, unit, name, "formatted");
@@ -104,8 +117,10 @@ void READ_MASS_POINTS(const MassDataInput& in, const std::string& name, std::vec
     const auto v = read_point(listing, unit);
     PointMass& pm = list[static_cast<size_t>(p - 1)];
     pm.mass = v[0] * h.s[0];
-    pm.r = {v[1] * h.s[1] / in.length_unit, v[2] * h.s[2] / in.length_unit, v[3] * h.s[3] / in.length_unit};
-    support::to_local_coords(pm.r[0], pm.r[1], pm.r[2], f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
+    pm.r = {v[1] * h.s[1] / in.length_unit, v[2] * h.s[2] / in.length_unit,
+            v[3] * h.s[3] / in.length_unit};
+    support::to_local_coords(pm.r[0], pm.r[1], pm.r[2], f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz,
+                             f.rotate_first);
     below = below || (in.rigid ? pm.r[1] < 0.0f : pm.r[1] < -1e-8f);
   }
   if (!below) {
@@ -116,7 +131,8 @@ void READ_MASS_POINTS(const MassDataInput& in, const std::string& name, std::vec
       (void)read_point(listing, unit);
       const PointMass pm = list[static_cast<size_t>(p - 1)];
       if (pm.r[1] <= 1e-6f) continue;
-      if (next >= capacity) stop_lines(listing, {"ERROR: ERROR detected in READ_MASS_POINTS:", "imass > nmass"});
+      if (next >= capacity)
+        stop_lines(listing, {"ERROR: ERROR detected in READ_MASS_POINTS:", "imass > nmass"});
       list[next++] = PointMass{pm.mass, {pm.r[0], -pm.r[1], pm.r[2]}};
     }
   }
@@ -142,8 +158,8 @@ void FILEMODE_INP(const MassDataInput& in, BodyMatrices& m) {
   std::vector<P3> placed(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
     placed[i] = list[i].r;
-    support::to_global_coords(placed[i][0], placed[i][1], placed[i][2], f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz,
-                               f.rotate_first);
+    support::to_global_coords(placed[i][0], placed[i][1], placed[i][2], f.dx, f.dy, f.dz, f.heel,
+                              f.trim, f.rotz, f.rotate_first);
   }
   for (size_t d = 0; d < 3; ++d) {
     const CutFamily& c = in.mode_input.cuts[d];
@@ -182,7 +198,8 @@ void FILEMODE_INP(const MassDataInput& in, BodyMatrices& m) {
 
 // Reads the head of the mode file; returns its check sum and the kept
 // shape names (the input's entries, directories included).
-std::string read_mode_file_head(const MassDataInput& in, const std::string& name, std::vector<std::string>& kept) {
+std::string read_mode_file_head(const MassDataInput& in, const std::string& name,
+                                std::vector<std::string>& kept) {
   const int32_t u = in.mode_unit;
   std::string c1, ssg, geo;
   int32_t counts[5];
@@ -206,11 +223,14 @@ std::string read_mode_file_head(const MassDataInput& in, const std::string& name
       std::string stored;
       ok(rt::read_list(u, stored));
       const std::string& entry = in.mode_input.shape_names[static_cast<size_t>(i - 1)];
-      const auto key = [](std::string_view s) { return std::string(rt::trim_right(lowercase_name(strip_directory(s)))); };
+      const auto key = [](std::string_view s) {
+        return std::string(rt::trim_right(lowercase_name(strip_directory(s))));
+      };
       if (key(stored) != key(entry))
-        stop_lines(in.listing, {"ERROR: Error detected in " + entry_name(in.rigid) + ":",
-                                "Name of mode shape file differ between tavik-inp and tavik-mtx file.",
-                                "Tavik mtx: " + trimmed(stored), "Tavik inp: " + trimmed(entry)});
+        stop_lines(in.listing,
+                   {"ERROR: Error detected in " + entry_name(in.rigid) + ":",
+                    "Name of mode shape file differ between tavik-inp and tavik-mtx file.",
+                    "Tavik mtx: " + trimmed(stored), "Tavik inp: " + trimmed(entry)});
       kept.push_back(entry);
     }
   }
@@ -237,12 +257,15 @@ MassScalars mode_file_source(const MassDataInput& in, BodyMatrices& m) {
   if (in.length_unit != 1.0f) {
     for (rt::FArray<float, 2>* a : {&m.body_mass, &m.body_damping, &m.body_stiffness})
       for (int32_t j = 1; j <= in.ndof; ++j)
-        for (int32_t i = 1; i <= in.ndof; ++i) (*a)(i, j) /= std::pow(in.length_unit, static_cast<float>(input::rotation_lengths(i) + input::rotation_lengths(j)));
+        for (int32_t i = 1; i <= in.ndof; ++i)
+          (*a)(i, j) /= std::pow(in.length_unit, static_cast<float>(input::rotation_lengths(i) +
+                                                                    input::rotation_lengths(j)));
   }
   const MassScalars derived = MASS_FROM_MATRIX(in.ndof, m.body_mass);
   (void)rt::close_unit(in.mode_unit);
   if (in.ndof > 6) load_shapes(in, kept);
-  PRINT_MASS_COMPARISON(in.listing, in.input, "inp-file", derived, "mtx-file", in.frame, in.length_unit);
+  PRINT_MASS_COMPARISON(in.listing, in.input, "inp-file", derived, "mtx-file", in.frame,
+                        in.length_unit);
   ModeFileInput check = in.mode_input;
   check.shape_names = kept;
   check.nmot = in.ndof;
@@ -262,7 +285,8 @@ MassScalars mode_file_source(const MassDataInput& in, BodyMatrices& m) {
 }  // namespace
 
 bool POINT_IN_BOX(const std::array<float, 3>& p, const float box[6]) {
-  return box[0] < p[0] && p[0] <= box[1] && box[2] < p[1] && p[1] <= box[3] && box[4] < p[2] && p[2] <= box[5];
+  return box[0] < p[0] && p[0] <= box[1] && box[2] < p[1] && p[1] <= box[3] && box[4] < p[2] &&
+         p[2] <= box[5];
 }
 
 MassScalars MASS_FROM_MATRIX(int32_t ndof, const rt::FArray<float, 2>& M) {
@@ -270,27 +294,35 @@ MassScalars MASS_FROM_MATRIX(int32_t ndof, const rt::FArray<float, 2>& M) {
   r.gyration_radii.assign(static_cast<size_t>(ndof), 0.0f);
   const float m = M(1, 1);
   r.MASS = m;
-  if (m == 0.0f) return r;  // no centre of gravity and no radii; the start-up stops on the zero matrix
+  if (m == 0.0f)
+    return r;  // no centre of gravity and no radii; the start-up stops on the zero matrix
   const float xg = M(2, 6) / m, yg = M(3, 4) / m, zg = M(1, 5) / m;
   r.XCG = xg, r.YCG = yg, r.ZCG = zg;
-  std::vector<float> v = {M(4, 4) - m * (yg * yg + zg * zg), M(5, 5) - m * (zg * zg + xg * xg),
-                          M(6, 6) - m * (yg * yg + xg * xg), M(4, 6) + m * xg * zg,
-                          M(5, 6) + m * yg * zg,             M(4, 5) + m * xg * yg};
+  std::vector<float> v = {M(4, 4) - m * (yg * yg + zg * zg),
+                          M(5, 5) - m * (zg * zg + xg * xg),
+                          M(6, 6) - m * (yg * yg + xg * xg),
+                          M(4, 6) + m * xg * zg,
+                          M(5, 6) + m * yg * zg,
+                          M(4, 5) + m * xg * yg};
   for (int32_t i = 7; i <= ndof; ++i) v.push_back(M(i, i));
   for (size_t k = 0; k < v.size() && k < r.gyration_radii.size(); ++k)
     r.gyration_radii[k] = v[k] > 0.0f ? std::sqrt(v[k] / m) : -std::sqrt(-v[k] / m);
   return r;
 }
 
-void PRINT_MASS_COMPARISON(int32_t listing, const MassScalars& a, std::string_view label_a, const MassScalars& b,
-                           std::string_view label_b, const LoadingFrame& f, float L) {
+void PRINT_MASS_COMPARISON(int32_t listing, const MassScalars& a, std::string_view label_a,
+                           const MassScalars& b, std::string_view label_b, const LoadingFrame& f,
+                           float L) {
   auto hull_cog = [&](const MassScalars& s) {
     P3 c{s.XCG, s.YCG, s.ZCG};
-    support::to_global_coords(c[0], c[1], c[2], f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
+    support::to_global_coords(c[0], c[1], c[2], f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz,
+                              f.rotate_first);
     return P3{c[0] * L, c[1] * L, c[2] * L};
   };
   const P3 ca = hull_cog(a), cb = hull_cog(b);
-  auto radius = [&](const MassScalars& s, size_t k) { return k < s.gyration_radii.size() ? s.gyration_radii[k] * L : 0.0f; };
+  auto radius = [&](const MassScalars& s, size_t k) {
+    return k < s.gyration_radii.size() ? s.gyration_radii[k] * L : 0.0f;
+  };
   std::string head = "         Input comparison";
   head.resize(41, ' ');
   head += trimmed(label_a);
@@ -329,13 +361,16 @@ MassScalars MASSDATA_INP(const MassDataInput& in, BodyMatrices& m) {
     if (in.ndof > 6) load_shapes(in, in.mode_input.shape_names);
     FILEMODE_INP(in, m);
     const MassScalars derived = MASS_FROM_MATRIX(in.ndof, m.body_mass);
-    PRINT_MASS_COMPARISON(in.listing, in.input, "inp-file", derived, "mas-file", in.frame, in.length_unit);
+    PRINT_MASS_COMPARISON(in.listing, in.input, "inp-file", derived, "mas-file", in.frame,
+                          in.length_unit);
     return derived;
   }
   geometry::write_debug_log("Enter MASSMT...");
   float r[6] = {0, 0, 0, 0, 0, 0};
-  for (size_t k = 0; k < 6 && k < in.input.gyration_radii.size(); ++k) r[k] = in.input.gyration_radii[k];
-  geometry::MASSMT(in.ndof, in.input.MASS, in.input.XCG, in.input.YCG, in.input.ZCG, r, m.body_mass);
+  for (size_t k = 0; k < 6 && k < in.input.gyration_radii.size(); ++k)
+    r[k] = in.input.gyration_radii[k];
+  geometry::MASSMT(in.ndof, in.input.MASS, in.input.XCG, in.input.YCG, in.input.ZCG, r,
+                   m.body_mass);
   MassScalars out = in.input;
   out.gyration_radii.resize(static_cast<size_t>(in.ndof), 0.0f);
   return out;

@@ -35,11 +35,11 @@ struct MassDataInput {
   bool rigid = true;  // the rigid-body entry (MASSDATA_INP_RIGID)
   int32_t listing = 6, mode_unit = 17, mass_unit = 19;
   int32_t ndof = 6;
-  std::string FILE_MTX, FILE_MASS;          // "0": not given
-  ModeFileInput mode_input;                 // names, cuts and the flexible shape names
-  LoadingFrame frame;                       // hull-definition system to body system
-  float length_unit = 1;                    // metres per solver length
-  MassScalars input;                        // the start-up's copies of the input values
+  std::string FILE_MTX, FILE_MASS;  // "0": not given
+  ModeFileInput mode_input;         // names, cuts and the flexible shape names
+  LoadingFrame frame;               // hull-definition system to body system
+  float length_unit = 1;            // metres per solver length
+  MassScalars input;                // the start-up's copies of the input values
 };
 
 // The twelve matrices of the run as the source gave them; the start-up
@@ -57,8 +57,8 @@ MassScalars MASS_FROM_MATRIX(int32_t ndof, const rt::FArray<float, 2>& body_mass
 // the centres of gravity carried back into the hull-definition system and
 // lengths shown in metres.
 void PRINT_MASS_COMPARISON(int32_t listing, const MassScalars& in, std::string_view label_in,
-                           const MassScalars& derived, std::string_view label_derived, const LoadingFrame& frame,
-                           float length_unit);
+                           const MassScalars& derived, std::string_view label_derived,
+                           const LoadingFrame& frame, float length_unit);
 
 // The mass and mode data of the run: fills m and returns the derived mass
 // data (the input's for the input-value source).

@@ -24,12 +24,17 @@ struct ChecksumConstants {
   float a[3] = {1.1f, 1.3f, 1.5f}, b[3] = {1.7f, 1.9f, 2.1f}, c[3] = {2.3f, 2.9f, 3.1f};
   float f[3] = {0.37f, 0.41f, 0.43f}, t[3] = {0.53f, 0.59f, 0.61f}, g[3] = {0.19f, 0.23f, 0.29f};
   float e[3] = {0.7f, 1.1f, 1.3f};  // shape-vector components
-  float probe[5][3] = {{0.1f, 0.0f, 0.0f}, {0.3f, 0.05f, -0.02f}, {0.5f, -0.05f, 0.03f},
-                       {0.7f, 0.02f, -0.05f}, {0.9f, 0.0f, 0.01f}};
+  float probe[5][3] = {{0.1f, 0.0f, 0.0f},
+                       {0.3f, 0.05f, -0.02f},
+                       {0.5f, -0.05f, 0.03f},
+                       {0.7f, 0.02f, -0.05f},
+                       {0.9f, 0.0f, 0.01f}};
 };
 constexpr ChecksumConstants checksum_constants;
 
-std::string short_name(std::string_view name) { return std::string(rt::trim_right(strip_directory(name))); }
+std::string short_name(std::string_view name) {
+  return std::string(rt::trim_right(strip_directory(name)));
+}
 
 // Adds the characters of a name, each weighted by its position.
 template <class Weight>
@@ -93,13 +98,15 @@ std::string MODE_FILE_CHECKSUM(const ModeFileInput& in, int32_t listing) {
   (void)rt::write_list(listing, "filssg  = ", std::string(rt::trim_right(in.FILE_SSG)));
   (void)rt::write_list(listing, "filgeo  = ", std::string(rt::trim_right(in.FILE_DRYGEO)));
   for (int d = 0; d < 3; ++d)
-    (void)rt::write_list(listing, "nload" + std::to_string(d + 1) + "  = ", in.cuts[static_cast<size_t>(d)].n);
+    (void)rt::write_list(listing, "nload" + std::to_string(d + 1) + "  = ",
+                         in.cuts[static_cast<size_t>(d)].n);
   // The values of the cuts in use, cut by cut.
   auto used = [&](const CutFamily& c, int which) {
     std::vector<float> v;
     const rt::FArray<float, 2>* a = which == 0 ? c.XLOAD : c.BOXLOAD;
     for (int32_t m = 1; m <= c.n; ++m) {
-      if (which == 2) v.push_back((*c.ZSHEAR)(m));
+      if (which == 2)
+        v.push_back((*c.ZSHEAR)(m));
       else
         for (int64_t k = 1; k <= a->extent(1); ++k) v.push_back((*a)(k, m));
     }
@@ -124,9 +131,12 @@ std::string MODE_FILE_CHECKSUM(const ModeFileInput& in, int32_t listing) {
   add_name(T, geo, [&](int32_t i) { return static_cast<float>(i) * k.w_geo; });
   (void)rt::write_list(listing, "Checksum:file_geo", geo, T);
   for (int32_t s = 1; s <= in.nmot - 6; ++s) {
-    const std::string name =
-        static_cast<size_t>(s) <= in.shape_names.size() ? short_name(in.shape_names[static_cast<size_t>(s - 1)]) : "";
-    add_name(T, name, [&](int32_t i) { return static_cast<float>(i) * k.w_pos + static_cast<float>(s) * k.w_mode; });
+    const std::string name = static_cast<size_t>(s) <= in.shape_names.size()
+                                 ? short_name(in.shape_names[static_cast<size_t>(s - 1)])
+                                 : "";
+    add_name(T, name, [&](int32_t i) {
+      return static_cast<float>(i) * k.w_pos + static_cast<float>(s) * k.w_mode;
+    });
     (void)rt::write_list(listing, "Checksum:file_shape", s, name, T);
   }
   T += static_cast<float>(in.cuts[0].n) * k.w_n[0] + static_cast<float>(in.cuts[1].n) * k.w_n[1] +
@@ -139,7 +149,7 @@ std::string MODE_FILE_CHECKSUM(const ModeFileInput& in, int32_t listing) {
       const float L = in.length_unit;
       const float x = (*c.XLOAD)(1, m) * L, y = (*c.XLOAD)(2, m) * L, z = (*c.XLOAD)(3, m) * L;
       T += (x * k.a[d] + y * k.b[d] + z * k.c[d]) * k.f[d];
-      T += (*c.ZSHEAR)(m) * L * k.t[d];
+      T += (*c.ZSHEAR)(m)*L * k.t[d];
       for (int32_t q = 1; q <= 6; ++q) {
         // An open side (the largest float) stays open whatever the unit.
         const double bq = static_cast<double>((*c.BOXLOAD)(q, m)) * L;
@@ -147,15 +157,18 @@ std::string MODE_FILE_CHECKSUM(const ModeFileInput& in, int32_t listing) {
           T += (static_cast<float>(m) + static_cast<float>(q) * static_cast<float>(bq)) * k.g[d];
       }
     }
-    (void)rt::write_list(listing, std::string("Checksum: xload") + std::to_string(d + 1) + ",boxload" +
-                                      std::to_string(d + 1), T);
+    (void)rt::write_list(
+        listing,
+        std::string("Checksum: xload") + std::to_string(d + 1) + ",boxload" + std::to_string(d + 1),
+        T);
   }
   for (int32_t m = 7; m <= in.nmot; ++m)
     for (int p = 1; p <= 5; ++p) {
       float sv[3];
       const auto& P = k.probe[p - 1];
       SHAPE_AT_POINT(sv, m, P[0] / in.length_unit, P[1] / in.length_unit, P[2] / in.length_unit);
-      T += (sv[0] * k.e[0] + sv[1] * k.e[1] + sv[2] * k.e[2]) * static_cast<float>(p) + static_cast<float>(m);
+      T += (sv[0] * k.e[0] + sv[1] * k.e[1] + sv[2] * k.e[2]) * static_cast<float>(p) +
+           static_cast<float>(m);
     }
   (void)rt::write_list(listing, "Checksum: shape values", T);
   const std::string text(rt::trim(rt::format("(1PE20.5)", T)));
@@ -178,11 +191,14 @@ rt::IoStatus WRITE_BODY_MATRICES(int32_t unit, int32_t nmot, const std::array<Cu
   const char* kinds[3] = {"mass", "damping", "stiffness"};
   for (int d = 0; d < 3; ++d)
     for (int32_t c = 1; c <= cuts[static_cast<size_t>(d)].n; ++c) {
-      const rt::FArray<float, 3>* a[3] = {&m.cut_mass[static_cast<size_t>(d)], &m.cut_damping[static_cast<size_t>(d)],
+      const rt::FArray<float, 3>* a[3] = {&m.cut_mass[static_cast<size_t>(d)],
+                                          &m.cut_damping[static_cast<size_t>(d)],
                                           &m.cut_stiffness[static_cast<size_t>(d)]};
       for (int q = 0; q < 3; ++q) {
-        const std::string title = rt::format("(A,I3,A)", std::string("Body ") + kinds[q] + " matrix for " +
-                                                             family_letter[d] + "-load cut ", c, "...");
+        const std::string title = rt::format(
+            "(A,I3,A)",
+            std::string("Body ") + kinds[q] + " matrix for " + family_letter[d] + "-load cut ", c,
+            "...");
         if (auto st = rt::write_text_record(unit, title); !st.ok()) return st;
         for (int32_t l = 1; l <= 6; ++l) {
           for (int32_t k = 1; k <= nmot; ++k) row[static_cast<size_t>(k - 1)] = (*a[q])(l, k, c);
@@ -193,22 +209,25 @@ rt::IoStatus WRITE_BODY_MATRICES(int32_t unit, int32_t nmot, const std::array<Cu
   return rt::IoStatus::success();
 }
 
-void FILEMODE_OUT(int32_t listing, int32_t unit, std::string_view file_name, const ModeFileInput& in, int32_t nflex,
-                  int32_t nflexa, const BodyMatrices& m) {
+void FILEMODE_OUT(int32_t listing, int32_t unit, std::string_view file_name,
+                  const ModeFileInput& in, int32_t nflex, int32_t nflexa, const BodyMatrices& m) {
   const std::string name(rt::trim_right(file_name));
   if (!support::open_output(unit, name).ok()) {
     (void)rt::write_list(listing, "ERROR: Error detected in FILEMODE_OUT:");
     (void)rt::write_list(listing, "Can't create mode file: " + name);
     support::error_stop();
   }
-  auto line = [&](std::string_view text) { check_write(rt::write_text_record(unit, text), listing, name); };
+  auto line = [&](std::string_view text) {
+    check_write(rt::write_text_record(unit, text), listing, name);
+  };
   auto quoted = [](std::string_view s) { return "'" + std::string(rt::trim_right(s)) + "'"; };
   line("Name of actual SSG file...");
   line(quoted(in.FILE_SSG));
   line("Name of actual DRY_GEO file...");
   line(quoted(in.FILE_DRYGEO));
   line("nflex, nflexa, nload1, nload2, nload3...");
-  check_write(rt::write_list(unit, nflex, nflexa, in.cuts[0].n, in.cuts[1].n, in.cuts[2].n), listing, name);
+  check_write(rt::write_list(unit, nflex, nflexa, in.cuts[0].n, in.cuts[1].n, in.cuts[2].n),
+              listing, name);
   line("Check sum from TAVIK_MATRIX...");
   line(MODE_FILE_CHECKSUM(in, listing));
   if (nflex + nflexa > 0) {
@@ -225,8 +244,8 @@ void FILEMODE_OUT(int32_t listing, int32_t unit, std::string_view file_name, con
   }
 }
 
-void READ_BODY_MATRICES(int32_t unit, int32_t listing, int32_t ndof, const std::array<CutFamily, 3>& cuts,
-                        BodyMatrices& m) {
+void READ_BODY_MATRICES(int32_t unit, int32_t listing, int32_t ndof,
+                        const std::array<CutFamily, 3>& cuts, BodyMatrices& m) {
   std::vector<float> row(static_cast<size_t>(ndof));
   auto title = [&] {
     std::string c;

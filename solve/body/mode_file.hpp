@@ -20,9 +20,10 @@ namespace tavik::solve {
 
 // One family of load cuts (cuts normal to x, y or z).
 struct CutFamily {
-  int32_t n = 0;                               // NLOADd
-  const rt::FArray<float, 2>* XLOAD = nullptr;   // (3, n) reference points
-  const rt::FArray<float, 2>* BOXLOAD = nullptr; // (6, n) boxes x_min, x_max, y_min, y_max, z_min, z_max
+  int32_t n = 0;                                // NLOADd
+  const rt::FArray<float, 2>* XLOAD = nullptr;  // (3, n) reference points
+  const rt::FArray<float, 2>* BOXLOAD =
+      nullptr;  // (6, n) boxes x_min, x_max, y_min, y_max, z_min, z_max
   const rt::FArray<float, 1>* ZSHEAR = nullptr;  // (n) torsion reference heights
 };
 
@@ -64,12 +65,12 @@ rt::IoStatus WRITE_BODY_MATRICES(int32_t unit, int32_t nmot, const std::array<Cu
 
 // Writes a complete mode file (through the run's output files) and closes
 // it checked; nflex + nflexa flexible modes name their shape files.
-void FILEMODE_OUT(int32_t listing_unit, int32_t unit, std::string_view file_name, const ModeFileInput& in,
-                  int32_t nflex, int32_t nflexa, const BodyMatrices& m);
+void FILEMODE_OUT(int32_t listing_unit, int32_t unit, std::string_view file_name,
+                  const ModeFileInput& in, int32_t nflex, int32_t nflexa, const BodyMatrices& m);
 
 // Reads the matrix section of the mode file open on unit into m (allocated
 // by the caller); a value that cannot be read stops the run.
-void READ_BODY_MATRICES(int32_t unit, int32_t listing_unit, int32_t ndof, const std::array<CutFamily, 3>& cuts,
-                        BodyMatrices& m);
+void READ_BODY_MATRICES(int32_t unit, int32_t listing_unit, int32_t ndof,
+                        const std::array<CutFamily, 3>& cuts, BodyMatrices& m);
 
 }  // namespace tavik::solve

@@ -15,7 +15,9 @@ void message_lines(int32_t unit, std::initializer_list<std::string> lines) {
   for (const std::string& line : lines) (void)rt::write_list(unit, line);
 }
 
-std::string trimmed(std::string_view s) { return std::string(rt::trim_right(s)); }
+std::string trimmed(std::string_view s) {
+  return std::string(rt::trim_right(s));
+}
 
 // The three lines of a table that cannot be used: the header, the cause with
 // its line number or count, the file.
@@ -42,13 +44,38 @@ int32_t count_pairs(int32_t unit) {
 
 void SHAPE_AT_POINT(float result[3], int32_t j, float x, float y, float z) {
   switch (j) {
-    case 1: result[0] = 1.0f; result[1] = 0.0f; result[2] = 0.0f; return;
-    case 2: result[0] = 0.0f; result[1] = 1.0f; result[2] = 0.0f; return;
-    case 3: result[0] = 0.0f; result[1] = 0.0f; result[2] = 1.0f; return;
-    case 4: result[0] = 0.0f; result[1] = -z; result[2] = y; return;
-    case 5: result[0] = z; result[1] = 0.0f; result[2] = -x; return;
-    case 6: result[0] = -y; result[1] = x; result[2] = 0.0f; return;
-    default: break;
+    case 1:
+      result[0] = 1.0f;
+      result[1] = 0.0f;
+      result[2] = 0.0f;
+      return;
+    case 2:
+      result[0] = 0.0f;
+      result[1] = 1.0f;
+      result[2] = 0.0f;
+      return;
+    case 3:
+      result[0] = 0.0f;
+      result[1] = 0.0f;
+      result[2] = 1.0f;
+      return;
+    case 4:
+      result[0] = 0.0f;
+      result[1] = -z;
+      result[2] = y;
+      return;
+    case 5:
+      result[0] = z;
+      result[1] = 0.0f;
+      result[2] = -x;
+      return;
+    case 6:
+      result[0] = -y;
+      result[1] = x;
+      result[2] = 0.0f;
+      return;
+    default:
+      break;
   }
   if (j < 1) return;
   result[0] = result[1] = result[2] = 0.0f;
@@ -93,7 +120,9 @@ void READ_FT(int32_t read_unit, int32_t message_unit, std::string_view file_name
   }
   // Two points at least and strictly ascending abscissae: the evaluation
   // divides by the differences of neighbouring abscissae.
-  if (n < 2) stop_read_ft(message_unit, "At least two (ti,fi) pairs are needed; pairs found: ", n, file_name);
+  if (n < 2)
+    stop_read_ft(message_unit, "At least two (ti,fi) pairs are needed; pairs found: ", n,
+                 file_name);
   for (int32_t i = 2; i <= n; ++i)
     if (!(table.t(i) > table.t(i - 1)))
       stop_read_ft(message_unit, "The ti do not ascend strictly at line: ", i + 1, file_name);
@@ -106,9 +135,15 @@ void GET_SHAPES(int32_t message_unit, int32_t read_unit, int32_t ndof,
   const float sA = std::sin(A), cA = std::cos(A), sB = std::sin(B), cB = std::cos(B);
   const float sC = std::sin(C), cC = std::cos(C);
   // By columns: element (r, c) at r + 3 (c - 1).
-  m.R = {cB * cC, sA * sB * cC - cA * sC, cA * sB * cC + sA * sC,
-         cB * sC, sA * sB * sC + cA * cC, cA * sB * sC - sA * cC,
-         -sB,     sA * cB,                cA * cB};
+  m.R = {cB * cC,
+         sA * sB * cC - cA * sC,
+         cA * sB * cC + sA * sC,
+         cB * sC,
+         sA * sB * sC + cA * cC,
+         cA * sB * sC - sA * cC,
+         -sB,
+         sA * cB,
+         cA * cB};
   m.d = {dx, dy, dz};
   m.shapes.clear();
   if (ndof <= 6) return;
@@ -124,8 +159,9 @@ void GET_SHAPES(int32_t message_unit, int32_t read_unit, int32_t ndof,
       support::error_stop();
     }
     if (s.kind != "z(x)      ") {
-      message_lines(message_unit, {"ERROR: Error detected in GET_SHAPES:",
-                                   "Shape definition: " + trimmed(s.kind), "is not implemented...."});
+      message_lines(message_unit,
+                    {"ERROR: Error detected in GET_SHAPES:", "Shape definition: " + trimmed(s.kind),
+                     "is not implemented...."});
       support::error_stop();
     }
     READ_FT(read_unit, message_unit, name, s.table);

@@ -31,8 +31,8 @@ struct shape_definition {
 // The shape frame and the shape table, set once by GET_SHAPES.
 struct ModeShapes {
   std::array<float, 9> R{1, 0, 0, 0, 1, 0, 0, 0, 1};  // solver frame to shape frame, by columns
-  std::array<float, 3> d{};                            // shape-frame origin offset [solver lengths]
-  std::vector<shape_definition> shapes;                // modes 7, 8, ... in order
+  std::array<float, 3> d{};                           // shape-frame origin offset [solver lengths]
+  std::vector<shape_definition> shapes;               // modes 7, 8, ... in order
 };
 inline ModeShapes mode_shapes;
 

@@ -53,7 +53,8 @@ void tangent_points(const V3& x, const V3& n, float h, V3& p1, V3& p2) {
   }
 }
 
-void body_point(const PanelMotionSizes& s, geometry::PANEL_ARRAYS& pa, PanelMotion& pm, int32_t i, int32_t j) {
+void body_point(const PanelMotionSizes& s, geometry::PANEL_ARRAYS& pa, PanelMotion& pm, int32_t i,
+                int32_t j) {
   const int32_t ndof = s.ndof;
   const V3 n{pa.mode_normal(1, j), pa.mode_normal(2, j), pa.mode_normal(3, j)};
   const V3 x{pa.xct(1, j), pa.xct(2, j), pa.xct(3, j)};
@@ -89,12 +90,13 @@ void body_point(const PanelMotionSizes& s, geometry::PANEL_ARRAYS& pa, PanelMoti
   pa.body_area(i) = area;
 }
 
-void node_shapes(const PanelMotionSizes& s, const geometry::PANEL_ARRAYS& pa, PanelMotion& pm, int32_t m,
-                 bool zero) {
+void node_shapes(const PanelMotionSizes& s, const geometry::PANEL_ARRAYS& pa, PanelMotion& pm,
+                 int32_t m, bool zero) {
   const V3 p{pa.sheet_nodes(1, m), pa.sheet_nodes(2, m), pa.sheet_nodes(3, m)};
   for (int32_t k = 7; k <= s.ndof; ++k) {
     const V3 v = zero ? V3{0, 0, 0} : shape(k, p);
-    pm.node_mode_disp(1, k, m) = v.x, pm.node_mode_disp(2, k, m) = v.y, pm.node_mode_disp(3, k, m) = v.z;
+    pm.node_mode_disp(1, k, m) = v.x, pm.node_mode_disp(2, k, m) = v.y,
+                            pm.node_mode_disp(3, k, m) = v.z;
   }
 }
 
@@ -108,11 +110,14 @@ void CALC_DXCT_VEL_DVEL(const PanelMotionSizes& s, geometry::PANEL_ARRAYS& pa, P
   const int32_t npan = std::min<int32_t>(s.npan, static_cast<int32_t>(pa.body_slot.extent(1)));
   for (int32_t i = 1; i <= npan; ++i) {
     const int32_t j = pa.body_slot(i);
-    if (j < 1 || j > P) zero_point(pa, i, ndof);
-    else body_point(s, pa, pm, i, j);
+    if (j < 1 || j > P)
+      zero_point(pa, i, ndof);
+    else
+      body_point(s, pa, pm, i, j);
   }
   if (ndof <= 6) return;
-  const int32_t nnodes = std::min<int32_t>(s.nnodes, static_cast<int32_t>(pa.sheet_nodes.extent(2)));
+  const int32_t nnodes =
+      std::min<int32_t>(s.nnodes, static_cast<int32_t>(pa.sheet_nodes.extent(2)));
   if (pm.node_mode_disp.extent(3) != nnodes || pm.node_mode_disp.extent(2) != ndof)
     pm.node_mode_disp.allocate(3, ndof, nnodes);
   int32_t m = 0;
@@ -186,7 +191,8 @@ void move_panel_points(const input::TavikInp& inp, const RunState& run, int32_t 
   SolverPanelArrays& s = solver_panel_arrays;
   const int64_t positions = pa.xct.extent(2);
   const int32_t entries = run.panel_counts.nbody + solver_dims.npan_dry;
-  if (!s.coll_xyz.allocated() || s.coll_xyz.extent(2) != positions) s.coll_xyz.allocate(3, positions);
+  if (!s.coll_xyz.allocated() || s.coll_xyz.extent(2) != positions)
+    s.coll_xyz.allocate(3, positions);
   if (!s.panel_pos.allocated() || s.panel_pos.extent(2) != std::max(entries, 1))
     s.panel_pos.allocate(3, std::max(entries, 1));
   const FA<float, 2>& DISP = solver_panel_arrays.SDIS;

@@ -19,19 +19,19 @@
 namespace tavik::solve {
 
 struct PanelMotion {
-  rt::FArray<float, 3> DXCT;             // (3, ndof, P) per unit mode amplitude
-  rt::FArray<float, 3> DVEL;             // (3, ndof, P) per unit mode amplitude
-  rt::FArray<float, 3> node_mode_disp;   // (3, ndof, nnodes); modes 7..ndof only
+  rt::FArray<float, 3> DXCT;            // (3, ndof, P) per unit mode amplitude
+  rt::FArray<float, 3> DVEL;            // (3, ndof, P) per unit mode amplitude
+  rt::FArray<float, 3> node_mode_disp;  // (3, ndof, nnodes); modes 7..ndof only
 };
 inline PanelMotion panel_motion;
 
 // The counts of the panel model the transfer runs over.
 struct PanelMotionSizes {
   int32_t ndof = 6;
-  int32_t npan = 0;       // body points
-  int32_t nsheet = 0;     // patches (sheets), in node order
-  int32_t nnodes = 0;     // nodes of the model: the patches' first, then the dry geometry's
-  int32_t ILIN = 0;       // 3: the dry-geometry nodes get the flexible shapes too
+  int32_t npan = 0;    // body points
+  int32_t nsheet = 0;  // patches (sheets), in node order
+  int32_t nnodes = 0;  // nodes of the model: the patches' first, then the dry geometry's
+  int32_t ILIN = 0;    // 3: the dry-geometry nodes get the flexible shapes too
   int32_t listing = 6;
 };
 

@@ -20,7 +20,8 @@ void add_panel(const geometry::PANEL_ARRAYS& pa, int64_t p, int32_t ndof, std::v
   const float a = pa.panel_moments(1, p);
   const Vec v{a * pa.mode_normal(1, p), a * pa.mode_normal(2, p), a * pa.mode_normal(3, p)};
   for (int32_t j = 1; j <= ndof; ++j)
-    SHAPE_AT_POINT(h[static_cast<size_t>(j - 1)].data(), j, pa.xct(1, p), pa.xct(2, p), pa.xct(3, p));
+    SHAPE_AT_POINT(h[static_cast<size_t>(j - 1)].data(), j, pa.xct(1, p), pa.xct(2, p),
+                   pa.xct(3, p));
   for (int32_t j = 1; j <= ndof; ++j) {
     const float hjz = h[static_cast<size_t>(j - 1)][2];
     for (int32_t i = 1; i <= ndof; ++i) {
@@ -81,8 +82,9 @@ void RESTOR(const input::TavikInp& inp, RunState& run) {
   hull.mass = solver_panel_arrays.mass_matrix(1, 1);
   hull.XCG = inp.XCG;
   hull.ZCG = inp.ZCG;
-  const float s44 = restoring_matrices(hull, inp.ADD_REST(4, 4), solver_panel_arrays.restoring_matrix,
-                                       solver_panel_arrays.gravity_matrix);
+  const float s44 =
+      restoring_matrices(hull, inp.ADD_REST(4, 4), solver_panel_arrays.restoring_matrix,
+                         solver_panel_arrays.gravity_matrix);
   if (s44 <= 0.0f) {
     const int32_t out = run.units.listing;
     (void)rt::write_list(out);

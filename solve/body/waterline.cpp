@@ -36,7 +36,9 @@ Point node_point(const PANEL_ARRAYS& pa, int32_t n) {
   return {pa.sheet_nodes(1, n), pa.sheet_nodes(2, n), pa.sheet_nodes(3, n)};
 }
 
-bool is_up(const PANEL_ARRAYS& pa, int32_t n) { return pa.sheet_nodes(3, n) > up_level; }
+bool is_up(const PANEL_ARRAYS& pa, int32_t n) {
+  return pa.sheet_nodes(3, n) > up_level;
+}
 
 int32_t corner(const PANEL_ARRAYS& pa, int32_t panel, int q) {
   return pa.pan_nodes(4 * int64_t{panel - 1} + q);
@@ -104,7 +106,8 @@ void free_surface_nodes(int32_t nsheet, const WaterlineModel& m, waterline_segme
       for (int32_t i = 0; i <= n2 - 2; ++i)
         for (int32_t j = 0; j <= n1 - 2; ++j) {
           if (!(j == 0 || j == n1 - 2 || i == 0 || i == n2 - 2)) continue;
-          const int32_t node = static_cast<int32_t>(offset + mirror + int64_t{i} * (n1 - 1) + j + 1);
+          const int32_t node =
+              static_cast<int32_t>(offset + mirror + int64_t{i} * (n1 - 1) + j + 1);
           const Point p = node_point(pa, node);
           const float rx = p.x - s.mid[0], ry = p.y - s.mid[1], rz = p.z - s.mid[2];
           const float d = std::sqrt(rx * rx + ry * ry + rz * rz);
@@ -195,8 +198,8 @@ void MAKE_WATERLINE_Z0(int32_t message_unit, int32_t nsheet, const WaterlineMode
     free_surface_nodes(nsheet, m, s);
   }
   if (n != nseg)
-    stop_with(message_unit, "MAKE_WATERLINE_Z0", "Inconsistency check:",
-              "Number of segments n          = " + std::to_string(n),
+    stop_with(message_unit, "MAKE_WATERLINE_Z0",
+              "Inconsistency check:", "Number of segments n          = " + std::to_string(n),
               "Number of segments wline%nseg = " + std::to_string(nseg));
 }
 
@@ -359,7 +362,8 @@ void write_waterline_geometry(const PANEL_ARRAYS& pa, float ALENGTH) {
   auto node = [&](int32_t n, int d) { return n > 0 ? pa.sheet_nodes(d, n) * L : 0.0f; };
   for (int32_t k = 1; ok && k <= wl.nseg; ++k) {
     const waterline_segment& s = wl.seg(k);
-    const float x = pa.xct(1, s.near_geo_index), xa = node(s.fs_node_a, 1), xb = node(s.fs_node_b, 1);
+    const float x = pa.xct(1, s.near_geo_index), xa = node(s.fs_node_a, 1),
+                xb = node(s.fs_node_b, 1);
     const bool between = std::min(xa, xb) < x * L && x * L < std::max(xa, xb);
     ok = rt::write_list(unit, "------------------------------").ok() &&
          (between ? rt::write_list(unit, k, x * L, pa.xct(2, s.near_geo_index) * L,

@@ -51,8 +51,8 @@ struct waterline_data {
 
 // The module's data for the run.
 struct WaterlineModule {
-  waterline_data wline;   // the body's calm waterline, built by MAKE_WATERLINE_Z0
-  waterline_data wline0;  // read from the calm-water waterline file
+  waterline_data wline;               // the body's calm waterline, built by MAKE_WATERLINE_Z0
+  waterline_data wline0;              // read from the calm-water waterline file
   std::vector<std::byte> step_bytes;  // reused buffer of write_waterline_step
   int32_t header_unit = 0;            // the FILE_WLDAT unit whose header has been written
 };

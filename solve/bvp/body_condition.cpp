@@ -91,7 +91,8 @@ float propeller_normal_velocity(const RunState& run, int64_t i, int32_t part) {
 
 }  // namespace
 
-float BODYBC_SYM(const input::TavikInp& inp, const RunState& run, int64_t i, int32_t sheet_mp, int32_t L) {
+float BODYBC_SYM(const input::TavikInp& inp, const RunState& run, int64_t i, int32_t sheet_mp,
+                 int32_t L) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const float U = bvp::steady_vel_x()(i);
   float b = 0;
@@ -111,7 +112,6 @@ float BODYBC_ASYM(const input::TavikInp& inp, const RunState& run, int64_t i, in
   if (sheet_mp == 0) return -p;
   return (incident_on(inp, run) ? -incident_normal_velocity(inp, run, i, 1, L) : 0.0f) - p;
 }
-
 
 namespace {
 
@@ -134,6 +134,8 @@ void body_condition(const input::TavikInp& inp, RunState& run, int32_t L) {
 
 }  // namespace
 
-void BODYBC(const input::TavikInp& inp, RunState& run) { body_condition(inp, run, 4); }
+void BODYBC(const input::TavikInp& inp, RunState& run) {
+  body_condition(inp, run, 4);
+}
 
 }  // namespace tavik::solve

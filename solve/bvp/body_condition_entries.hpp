@@ -17,7 +17,8 @@ namespace tavik::solve::bvp_common {
 // independent, so any split over threads gives the numbers of a serial run.
 class BodyConditionEntries {
  public:
-  BodyConditionEntries(const input::TavikInp& inp, const RunState& run, int32_t L) : inp_(inp), run_(run), L_(L) {
+  BodyConditionEntries(const input::TavikInp& inp, const RunState& run, int32_t L)
+      : inp_(inp), run_(run), L_(L) {
     const geometry::PANEL_ARRAYS& pa = panel_arrays;
     const SOLVER_DIMS& d = solver_dims;
     parts_ = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
@@ -27,8 +28,12 @@ class BodyConditionEntries {
       for (int32_t part = 0; part < parts_; ++part) {
         FA<float, 2>& vn = bvp::PHIN_HIST(part);
         FA<float, 2>& coef = bvp::PHIN_COEF(part);
-        arrays_[part] = {&vn(bvp::lev3(L), 1), vn.extent(1), bvp::bvp_known(part).data(),
-                         &coef(bvp::lev3(L), 1), coef.extent(1), bvp::bvp_sol(part).data(),
+        arrays_[part] = {&vn(bvp::lev3(L), 1),
+                         vn.extent(1),
+                         bvp::bvp_known(part).data(),
+                         &coef(bvp::lev3(L), 1),
+                         coef.extent(1),
+                         bvp::bvp_sol(part).data(),
                          run.part_selector == (part == 0 ? -1 : 1)};
       }
     indom_ = pa.indom.data();

@@ -25,7 +25,9 @@ constexpr int32_t listing_unit = 6;
 constexpr double entry_store_ns = 5.0;
 constexpr double hull_condition_ns = 40.0;
 
-inline const input::SolverInputScalars& scalars() { return input::solver_input_scalars; }
+inline const input::SolverInputScalars& scalars() {
+  return input::solver_input_scalars;
+}
 
 // Earth-fixed position of entry i (mirror = its image in y = 0) at level L.
 // A linear run carries the body-fixed collocation point by the travelling

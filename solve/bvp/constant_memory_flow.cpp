@@ -19,7 +19,8 @@ namespace {
 template <class... A>
 void listing_line(int32_t unit, const A&... items) {
   if (const rt::IoStatus st = rt::write_list(unit, items...); !st.ok())
-    support::stop_result_failure(unit, "ERROR: Not able to write into file.", "constant memory flow", unit, st);
+    support::stop_result_failure(unit, "ERROR: Not able to write into file.",
+                                 "constant memory flow", unit, st);
 }
 
 void storing_run(const CmfOptions& o, int32_t& cmf_start_step) {
@@ -48,7 +49,8 @@ void offbody_points(const CmfOptions& o) {
   OFFBODY_ARRAYS& c = offbody_arrays;
   const OFFBODY_DIMS& d = offbody_dims;
   if (o.run == nullptr) {  // a caller that did not hand over the panel model
-    listing_line(o.listing, "ERROR: Error detected in READ_CMF: no panel model for the off-body points");
+    listing_line(o.listing,
+                 "ERROR: Error detected in READ_CMF: no panel model for the off-body points");
     support::error_stop();
   }
   const size_t noff = static_cast<size_t>(d.noff), nout = static_cast<size_t>(std::max(d.nout, 0));
@@ -57,14 +59,17 @@ void offbody_points(const CmfOptions& o) {
   std::vector<float> t1(nout), t2(nout), t3(nout);
   for (size_t i = 1; i <= nout; ++i) {
     const int64_t p = static_cast<int64_t>(i);
-    t1[i - 1] = c.cmf_outpt_vector(1, p), t2[i - 1] = c.cmf_outpt_vector(2, p), t3[i - 1] = c.cmf_outpt_vector(3, p);
+    t1[i - 1] = c.cmf_outpt_vector(1, p), t2[i - 1] = c.cmf_outpt_vector(2, p),
+           t3[i - 1] = c.cmf_outpt_vector(3, p);
   }
   const size_t n = static_cast<size_t>(std::max(o.ntot, 0));
-  fd_weights_by_neighbour(off, d.noff, std::span<float>(c.cmf_outpt_scalar_a.data(), nout), t1, t2, t3, d.nout,
-                          std::span<const float>(c.cmf_potential.data(), n), c.cmf_flow_vector, o.ntot, o.isym, 0);
+  fd_weights_by_neighbour(off, d.noff, std::span<float>(c.cmf_outpt_scalar_a.data(), nout), t1, t2,
+                          t3, d.nout, std::span<const float>(c.cmf_potential.data(), n),
+                          c.cmf_flow_vector, o.ntot, o.isym, 0);
   for (size_t i = 1; i <= nout; ++i) {
     const int64_t p = static_cast<int64_t>(i);
-    c.cmf_outpt_vector(1, p) = t1[i - 1], c.cmf_outpt_vector(2, p) = t2[i - 1], c.cmf_outpt_vector(3, p) = t3[i - 1];
+    c.cmf_outpt_vector(1, p) = t1[i - 1], c.cmf_outpt_vector(2, p) = t2[i - 1],
+                          c.cmf_outpt_vector(3, p) = t3[i - 1];
   }
   if (o.IBERNOULLI == 3) baseflow_bernoulli_terms(o.SPEEDX, o.SPEEDY, o.isym);
 }

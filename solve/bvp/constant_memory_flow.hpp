@@ -16,10 +16,10 @@ namespace tavik::solve {
 
 struct CmfOptions {
   int32_t listing = 6;
-  int32_t cmf_from_file = 0;  // 1: the file existed and is read; 0: this run stores it
-  int32_t unit = 20;          // the file, opened by FILES
-  std::string name;           // its name, for messages
-  float TSTEP = 0, TMAX = 0;  // time step and run length, non-dimensional
+  int32_t cmf_from_file = 0;     // 1: the file existed and is read; 0: this run stores it
+  int32_t unit = 20;             // the file, opened by FILES
+  std::string name;              // its name, for messages
+  float TSTEP = 0, TMAX = 0;     // time step and run length, non-dimensional
   float SPEEDX = 0, SPEEDY = 0;  // forward and lateral speed, non-dimensional
   int32_t ntot = 0;
   int32_t isym = 0;        // 1 = half body

@@ -26,10 +26,10 @@
 #include "solve/state/run_waves.hpp"
 #include "solve/state/travelling_frame.hpp"
 #include "solve/steering/propellers.hpp"
+#include "solve/waves/fields/swd_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/mirror_parts.hpp"
 #include "solve/waves/stream/stream_wave.hpp"
-#include "solve/waves/fields/swd_wave.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -42,7 +42,8 @@ namespace {
 
 // Horizontal gradient of the spline held by coefficients c (level index l of
 // a history) at panel i.
-void spline_gradient(const RunState& run, const FA<float, 2>& c, int64_t l, int64_t i, float& gx, float& gy) {
+void spline_gradient(const RunState& run, const FA<float, 2>& c, int64_t l, int64_t i, float& gx,
+                     float& gy) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   float du = 0, dv = 0;
   for (int m = 1; m <= 9; ++m) {
@@ -78,7 +79,8 @@ void for_modes_of_part(int32_t part, F&& fn) {
 float motion_coupling(int32_t part, int64_t i) {
   float B = 0;
   for_modes_of_part(part, [&](int32_t j) {
-    B += bvp::potnm1()(j, i) * bvp::VEL_HIST()(3, j) + bvp::potnm2()(j, i) * bvp::motion_disp_fs()(3, j);
+    B += bvp::potnm1()(j, i) * bvp::VEL_HIST()(3, j) +
+         bvp::potnm2()(j, i) * bvp::motion_disp_fs()(3, j);
   });
   return B;
 }
@@ -103,8 +105,9 @@ float body_heave_at(int32_t part, float x, float y, float z) {
 void need_velocity_derivative_kind(const RunState& run) {
   if (!run.iwave_rec.model->gives_velocity_dz())
     support::stop_not_provided(
-        listing_unit, "The incident-velocity form of the free-surface conditions (ILIN_SURF = 6) of wave kind " +
-                          std::to_string(run.iwave_rec.kind));
+        listing_unit,
+        "The incident-velocity form of the free-surface conditions (ILIN_SURF = 6) of wave kind " +
+            std::to_string(run.iwave_rec.kind));
 }
 
 // The current yaw angle of the body [rad].
@@ -182,9 +185,12 @@ void for_free_surface_entries(const input::TavikInp& inp, const geometry::PANEL_
   const auto interior = [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
     if (!transoms || !is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) fn(s, r, c, i, k);
   };
-  if (phase == EntryPhase::all) walk_free_surface_parallel(pa, nsheet, interior);
-  else if (phase == EntryPhase::interior) walk_free_surface_team(pa, nsheet, interior);
-  else if (phase == EntryPhase::interior_range) walk_free_surface_range(pa, nsheet, range.first, range.last, interior);
+  if (phase == EntryPhase::all)
+    walk_free_surface_parallel(pa, nsheet, interior);
+  else if (phase == EntryPhase::interior)
+    walk_free_surface_team(pa, nsheet, interior);
+  else if (phase == EntryPhase::interior_range)
+    walk_free_surface_range(pa, nsheet, range.first, range.last, interior);
 }
 
 // The B-spline filter of the f-th free-surface sheet on that sheet's own
@@ -255,8 +261,12 @@ void spline_fit_values(const RunState& run, int32_t part, bool team) {
   FA<float, 1>& v = bvp::bvp_known(part);
   const std::span<const float> c(x.data(), static_cast<size_t>(x.extent(1)));
   const std::span<float> values(v.data(), static_cast<size_t>(v.extent(1)));
-  if (team) geometry::spline_panel_values_team(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom, c, values);
-  else geometry::spline_panel_values_one_thread(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom, c, values);
+  if (team)
+    geometry::spline_panel_values_team(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom,
+                                       c, values);
+  else
+    geometry::spline_panel_values_one_thread(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil,
+                                             pa.indom, c, values);
 }
 
 // fn(i) for i = first..last: shared over the threads of the enclosing
@@ -273,13 +283,16 @@ void for_entries(bool team, int64_t first, int64_t last, F&& fn) {
 }
 
 // Banded solve with the factors of a band matrix; a non-zero status stops.
-void band_solve(FA<float, 2>& ab, int32_t kl, FA<int32_t, 1>& ipiv, std::span<float> rhs, const char* name) {
+void band_solve(FA<float, 2>& ab, int32_t kl, FA<int32_t, 1>& ipiv, std::span<float> rhs,
+                const char* name) {
   const lapack_int n = static_cast<lapack_int>(rhs.size());
   // No NaN scan of the factors at every solve (LAPACKE's checking form).
-  const lapack_int info = LAPACKE_sgbtrs_work(LAPACK_COL_MAJOR, 'N', n, kl, kl, 1, ab.data(),
-                                         static_cast<lapack_int>(ab.extent(1)), ipiv.data(), rhs.data(), n);
+  const lapack_int info =
+      LAPACKE_sgbtrs_work(LAPACK_COL_MAJOR, 'N', n, kl, kl, 1, ab.data(),
+                          static_cast<lapack_int>(ab.extent(1)), ipiv.data(), rhs.data(), n);
   if (info != 0) {
-    (void)rt::write_list(listing_unit, std::string("ERROR: Error in the banded solve with ") + name + ": info = ",
+    (void)rt::write_list(listing_unit,
+                         std::string("ERROR: Error in the banded solve with ") + name + ": info = ",
                          static_cast<int32_t>(info));
     support::error_stop();
   }
@@ -305,7 +318,7 @@ struct PartsProgress {
   std::atomic<int32_t> next_chunk[2] = {0, 0};  // chunks of each part's equations handed out
   std::atomic<int32_t> done[2] = {0, 0};        // equations of each part computed
   std::atomic<int32_t> next_part{0};            // parts handed out to be solved
-  SolveProgress solve[2];                       // each part's solve, joined by the threads left idle
+  SolveProgress solve[2];  // each part's solve, joined by the threads left idle
 };
 
 // Inside a parallel region of which every thread calls it: the right-hand
@@ -320,7 +333,8 @@ void rhs_then_solve_parts_team(FscHandle h, int32_t parts, int32_t n, PartsProgr
                                After&& after) {
   constexpr int32_t chunk = condition_chunk;
   for (int32_t part = 0; part < parts; ++part)
-    for (int32_t c; (c = progress.next_chunk[part].fetch_add(1, std::memory_order_relaxed)) * chunk < n;) {
+    for (int32_t c;
+         (c = progress.next_chunk[part].fetch_add(1, std::memory_order_relaxed)) * chunk < n;) {
       const EquationRange range{c * chunk, std::min(n, (c + 1) * chunk)};
       rhs_of(part, range);
       progress.done[part].fetch_add(range.last - range.first, std::memory_order_release);
@@ -351,8 +365,10 @@ void stop_on_failed_solve(int32_t parts, const int (&status)[2]) {
 // half body has its own matrix.
 void collocation_band_solve(int32_t part, std::span<float> rhs) {
   SOLVER_MATRICES& m = solver_matrices;
-  if (part == 1 && m.CMAT_A.size() > 0) band_solve(m.CMAT_A, solver_dims.nbandc, m.ipiv_cmat_a, rhs, "CMAT");
-  else band_solve(m.CMAT, solver_dims.nbandc, m.ipiv_cmat, rhs, "CMAT");
+  if (part == 1 && m.CMAT_A.size() > 0)
+    band_solve(m.CMAT_A, solver_dims.nbandc, m.ipiv_cmat_a, rhs, "CMAT");
+  else
+    band_solve(m.CMAT, solver_dims.nbandc, m.ipiv_cmat, rhs, "CMAT");
 }
 
 // ---- kinematic condition ---------------------------------------------------
@@ -398,10 +414,10 @@ float kinematic_transom(const input::TavikInp& inp, const RunState& run, int32_t
 
 }  // namespace
 
-void apply_sheet_filter(int32_t listing, const geometry::bspline_filter_2d& fmat, int64_t offset, int32_t ncoll,
-                        std::span<float> coef) {
-  geometry::apply_bspline_filter_2D(listing, fmat, ncoll, coef.subspan(static_cast<size_t>(offset),
-                                                                        static_cast<size_t>(ncoll)));
+void apply_sheet_filter(int32_t listing, const geometry::bspline_filter_2d& fmat, int64_t offset,
+                        int32_t ncoll, std::span<float> coef) {
+  geometry::apply_bspline_filter_2D(
+      listing, fmat, ncoll, coef.subspan(static_cast<size_t>(offset), static_cast<size_t>(ncoll)));
 }
 
 namespace {
@@ -415,10 +431,12 @@ struct IncidentGradient {
 };
 
 // Fills g (its vectors keep their storage from call to call).
-void incident_gradient(const input::TavikInp& inp, const RunState& run, int32_t n, IncidentGradient& g) {
+void incident_gradient(const input::TavikInp& inp, const RunState& run, int32_t n,
+                       IncidentGradient& g) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const bool half = solver_dims.isym == 1;
-  for (std::vector<float>* v : {&g.sx, &g.sy, &g.ax, &g.ay}) v->assign(static_cast<size_t>(n), 0.0f);
+  for (std::vector<float>* v : {&g.sx, &g.sy, &g.ax, &g.ay})
+    v->assign(static_cast<size_t>(n), 0.0f);
   if (waves::iwave_calm(run.iwave_rec)) {
     static thread_local std::vector<float> points;
     points.resize(3 * static_cast<size_t>(n));
@@ -524,7 +542,8 @@ float incident_vertical_acceleration(const input::TavikInp& inp, const RunState&
   if (!incident_on(inp, run)) return 0.0f;
   float p[3], acc[3] = {0, 0, 0};
   earth_position(run, i, mirror, 4, p);
-  if (run.iwave_rec.model->gives_velocity_dz()) waves::iwave_acceleration(acc, p, run.time, run.iwave_rec);
+  if (run.iwave_rec.model->gives_velocity_dz())
+    waves::iwave_acceleration(acc, p, run.time, run.iwave_rec);
   return acc[2];
 }
 
@@ -581,7 +600,8 @@ float base_flow_curvature(int64_t i) {
 }
 
 // This pass's part of the incident elevation at free-surface entry i.
-float incident_elevation_part(const input::TavikInp& inp, const RunState& run, int32_t part, int64_t i) {
+float incident_elevation_part(const input::TavikInp& inp, const RunState& run, int32_t part,
+                              int64_t i) {
   const bool half = solver_dims.isym == 1;
   if (waves::iwave_calm(run.iwave_rec)) {
     const WaveComponents w = run_components(inp, run);
@@ -604,8 +624,8 @@ float incident_elevation_part(const input::TavikInp& inp, const RunState& run, i
 // The right-hand side of the kinematic condition of one pass, rows
 // 1..nfstot, with the incident elevation gradient GI of the step.
 void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part,
-                   const IncidentGradient& GI, std::span<float> rhs, EntryPhase phase = EntryPhase::all,
-                   EquationRange range = {}) {
+                   const IncidentGradient& GI, std::span<float> rhs,
+                   EntryPhase phase = EntryPhase::all, EquationRange range = {}) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
   const bool incident_term = incident_on(inp, run) && inp.IFSCOND == 1;
@@ -701,7 +721,7 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part
       const bool half = d.isym == 1;
       const float z3 = zh(bvp::lev3(3), i), o3 = half ? zh_other(bvp::lev3(3), i) : 0.0f;
       const ElevationParts z{part == 0 ? z3 : o3, part == 0 ? o3 : z3, zsx, zsy,
-                             half ? zax : 0.0f, half ? zay : 0.0f};
+                             half ? zax : 0.0f,   half ? zay : 0.0f};
       convection = incident_velocity_form(inp, run, part, i, z, surface_incident(inp, run, GI, i));
     } else {
       convection = (bvp::steady_vel_x()(i) - bvp::base_vel_x()(i)) * zx +
@@ -717,7 +737,8 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part
       // zeta d2(Phi)/dz2 of the disturbance and, with the incident wave in
       // the conditions, of the incident elevation.
       E += base_flow_curvature(i) *
-           (zh(bvp::lev3(3), i) + (incident_term ? incident_elevation_part(inp, run, part, i) : 0.0f));
+           (zh(bvp::lev3(3), i) +
+            (incident_term ? incident_elevation_part(inp, run, part, i) : 0.0f));
     }
     const float nu = solver_matrices.fs_patch(i);
     const float F = convection + bvp::PHIN_HIST(part)(bvp::lev3(3), i) -
@@ -772,7 +793,8 @@ void kinematic_prelude(const input::TavikInp& inp, const RunState& run) {
   const SOLVER_DIMS& d = solver_dims;
   if (inp.ILIN_SURF == 6) need_velocity_derivative_kind(run);
   for (int32_t j = 1; j <= d.nmot; ++j)
-    for (int32_t L : {3, 4}) bvp::motion_disp_fs()(L, j) = inp.ILIN > 0 && j == 6 ? 0.0f : bvp::DISP_HIST()(L, j);
+    for (int32_t L : {3, 4})
+      bvp::motion_disp_fs()(L, j) = inp.ILIN > 0 && j == 6 ? 0.0f : bvp::DISP_HIST()(L, j);
 }
 
 // The entry values of a part's new elevation and its level-4 histories, on
@@ -846,7 +868,8 @@ void KINFSC(const input::TavikInp& inp, RunState& run) {
           kinematic_rhs(inp, run, part, GI, rhs[part], EntryPhase::interior);
       }
     }
-    if (inp.SPLINES) stop_on_failed_solve(parts, status);
+    if (inp.SPLINES)
+      stop_on_failed_solve(parts, status);
     else
       for (int32_t part = 0; part < parts; ++part) solve(part);
     if (stored_with_solves) return;
@@ -860,7 +883,7 @@ void KINFSC(const input::TavikInp& inp, RunState& run) {
 #pragma omp parallel num_threads(platform::loop_team(run.ntot, entry_store_ns, 2))
       store(part, true);
     } else if (part == 0) {
-#pragma omp parallel num_threads(platform::loop_team(parts * run.ntot, entry_store_ns, 2 * parts))
+#pragma omp parallel num_threads(platform::loop_team(parts* run.ntot, entry_store_ns, 2 * parts))
       for (int32_t p = 0; p < parts; ++p) store(p, true);
     }
   }
@@ -873,7 +896,8 @@ namespace {
 // The transom value of the dynamic condition: with an incident wave the hull
 // potential at the transom point, continued by its last change; without, the
 // steady transom height.
-float dynamic_transom(const input::TavikInp& inp, const RunState& run, int32_t part, int64_t i, int32_t n1) {
+float dynamic_transom(const input::TavikInp& inp, const RunState& run, int32_t part, int64_t i,
+                      int32_t n1) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   if (run_has_incident_wave(run.iwave_rec, inp.NOMEGA)) {
     const TransomPairing tp = transom_pairing(pa, i);
@@ -935,7 +959,8 @@ std::array<float, 3> incident_velocity_at(const input::TavikInp& inp, const RunS
     return q;
   }
   const IWAVE_REC& rec = run.iwave_rec;
-  if (rec.model->synthesised_sea()) return q;  // the FFT wave gives no velocity on the displaced surface
+  if (rec.model->synthesised_sea())
+    return q;  // the FFT wave gives no velocity on the displaced surface
   const int32_t r = static_cast<int32_t>(mirror ? i + rec.ncoll_half : i);
   return {rec.row_vel(1, r), rec.row_vel(2, r), rec.row_vel(3, r)};
 }
@@ -972,7 +997,8 @@ float DYNFSC_QUAD_SURF(const input::TavikInp& inp, const RunState& run, int32_t 
   // itself.
   const bool model = model_velocity_off_level(run.iwave_rec) && incident_on(inp, run);
   const auto V = [&](bool mirror) {
-    return model ? displaced_velocity(run, i, mirror, true) : incident_velocity_at(inp, run, i, mirror);
+    return model ? displaced_velocity(run, i, mirror, true)
+                 : incident_velocity_at(inp, run, i, mirror);
   };
   const float qp = q(V(false));
   if (solver_dims.isym != 1) return part == 0 ? qp : 0.0f;
@@ -1065,7 +1091,8 @@ bool second_dynamic_stage() {
 // 1..nfstot; the incident convective term of the entries goes to level 4 of
 // the pass's INC_CONV.
 void dynamic_rhs(const input::TavikInp& inp, RunState& run, int32_t part, bool banded,
-                 std::span<float> rhs, EntryPhase phase = EntryPhase::all, EquationRange range = {}) {
+                 std::span<float> rhs, EntryPhase phase = EntryPhase::all,
+                 EquationRange range = {}) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
   // The incident convective term with the steady base flow.
@@ -1136,8 +1163,10 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, int32_t part, bool b
       out = phi3 + T + dt * (a2 - z4 - sterm + (part == 1 ? L : 0.0f) + Q - D);
     } else {
       float px, py;
-      if (banded && banded_convection(inp)) fd_horizontal_gradient(ph, 3, i, k, px, py);
-      else spline_gradient(run, pc, bvp::lev3(3), i, px, py);
+      if (banded && banded_convection(inp))
+        fd_horizontal_gradient(ph, 3, i, k, px, py);
+      else
+        spline_gradient(run, pc, bvp::lev3(3), i, px, py);
       out = phi3 + T + dt * ((cx * px + cy * py - z3 - z4 + a1 + a2) / 2 + L - sterm + Q - D);
     }
   };
@@ -1186,14 +1215,16 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
       platform::BlasThreads threads(run.blas_threads);
       SOLVER_MATRICES& m = solver_matrices;
       if (std::fabs(inp.SPEEDX) > 0.01f) {
-        if (second) band_solve(m.BMAT2, d.nband, m.ipiv_bmat2, rhs[part], "BMAT2");
-        else band_solve(m.BMAT, d.nband, m.ipiv_bmat, rhs[part], "BMAT");
+        if (second)
+          band_solve(m.BMAT2, d.nband, m.ipiv_bmat2, rhs[part], "BMAT2");
+        else
+          band_solve(m.BMAT, d.nband, m.ipiv_bmat, rhs[part], "BMAT");
       }
       collocation_band_solve(part, rhs[part]);
     }
     spline_fit_coefficients(inp, run, part, rhs[part]);
   }
-#pragma omp parallel num_threads(platform::loop_team(parts * run.ntot, entry_store_ns, parts))
+#pragma omp parallel num_threads(platform::loop_team(parts* run.ntot, entry_store_ns, parts))
   for (int32_t part = 0; part < parts; ++part) store(part, true);
 }
 
@@ -1204,8 +1235,12 @@ void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, int32_t part, bool ba
   dynamic_rhs(inp, run, part, banded, rhs);
 }
 
-void DYNFSC(const input::TavikInp& inp, RunState& run) { dynamic_condition(inp, run, false); }
-void DYNFSC_BAND(const input::TavikInp& inp, RunState& run) { dynamic_condition(inp, run, true); }
+void DYNFSC(const input::TavikInp& inp, RunState& run) {
+  dynamic_condition(inp, run, false);
+}
+void DYNFSC_BAND(const input::TavikInp& inp, RunState& run) {
+  dynamic_condition(inp, run, true);
+}
 
 // ---- the free-surface conditions of a stage --------------------------------
 
@@ -1227,7 +1262,8 @@ bool dynamic_reads_both_elevations(const input::TavikInp& inp, const RunState& r
 struct StageProgress {
   std::atomic<int32_t> kin_next[2] = {0, 0}, kin_done[2] = {0, 0};
   std::atomic<int32_t> dyn_next[2] = {0, 0}, dyn_done[2] = {0, 0};
-  std::atomic<int32_t> elevation[2] = {0, 0};  // 0 pending, 1 stored and filtered, -1 its solve failed
+  std::atomic<int32_t> elevation[2] = {0,
+                                       0};  // 0 pending, 1 stored and filtered, -1 its solve failed
   // Each part's two solves, which the threads left idle join once started.
   std::atomic<int32_t> kin_started[2] = {0, 0}, dyn_started[2] = {0, 0};
   SolveProgress kin_solve[2], dyn_solve[2];
@@ -1283,7 +1319,8 @@ struct FreeSurfaceChains::Chains {
     StageProgress& p = *progress;
     p.kin_started[part].store(1, std::memory_order_release);
     platform::notify_waiters();
-    kin_status[part] = fsc_solve_join(FscHandle::kin, kin[part], part == 1, p.kin_solve[part], true);
+    kin_status[part] =
+        fsc_solve_join(FscHandle::kin, kin[part], part == 1, p.kin_solve[part], true);
     if (kin_status[part] == 0) {
       spline_fit_coefficients(*inp, *run, part, kin[part]);
       store_elevation(*run, part, false);
@@ -1296,7 +1333,8 @@ struct FreeSurfaceChains::Chains {
     StageProgress& p = *progress;
     p.dyn_started[part].store(1, std::memory_order_release);
     platform::notify_waiters();
-    dyn_status[part] = fsc_solve_join(dynamic_factors, dyn[part], part == 1, p.dyn_solve[part], true);
+    dyn_status[part] =
+        fsc_solve_join(dynamic_factors, dyn[part], part == 1, p.dyn_solve[part], true);
     if (dyn_status[part] != 0) return;
     spline_fit_coefficients(*inp, *run, part, dyn[part]);
     store_potential(*run, part, false);
@@ -1391,7 +1429,8 @@ void FreeSurfaceChains::Chains::run_thread() {
     if (!pending) break;
     platform::wait_until([&] {
       for (int32_t part = 0; part < parts; ++part)
-        if (!joined_dynamic[part] && p.dyn_started[part].load(std::memory_order_acquire) != 0) return true;
+        if (!joined_dynamic[part] && p.dyn_started[part].load(std::memory_order_acquire) != 0)
+          return true;
       return false;
     });
   }
@@ -1443,7 +1482,8 @@ bool free_surface_stage_chained(const input::TavikInp& inp, const RunState& run)
   return inp.SPLINES && together && run.filter_step_flag != 1 && solver_dims.nfstot > 0;
 }
 
-void free_surface_conditions(const input::TavikInp& inp, RunState& run, const std::function<void()>& between) {
+void free_surface_conditions(const input::TavikInp& inp, RunState& run,
+                             const std::function<void()>& between) {
   if (free_surface_stage_chained(inp, run)) {
     between();
     stage_chains(inp, run);
@@ -1452,8 +1492,10 @@ void free_surface_conditions(const input::TavikInp& inp, RunState& run, const st
   KINFSC(inp, run);
   filter_free_surface(inp, run, FreeSurfaceField::elevation);
   between();
-  if (inp.SPLINES) DYNFSC(inp, run);
-  else DYNFSC_BAND(inp, run);
+  if (inp.SPLINES)
+    DYNFSC(inp, run);
+  else
+    DYNFSC_BAND(inp, run);
   filter_free_surface(inp, run, FreeSurfaceField::potential);
 }
 

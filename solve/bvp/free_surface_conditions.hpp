@@ -25,7 +25,8 @@ void DYNFSC_BAND(const input::TavikInp& inp, RunState& run);
 // free_surface_stage_chained holds, the two symmetry parts run as two
 // chains in one parallel region.
 bool free_surface_stage_chained(const input::TavikInp& inp, const RunState& run);
-void free_surface_conditions(const input::TavikInp& inp, RunState& run, const std::function<void()>& between);
+void free_surface_conditions(const input::TavikInp& inp, RunState& run,
+                             const std::function<void()>& between);
 // The chained free-surface conditions of a stage (where
 // free_surface_stage_chained holds) as the piece of a parallel region that
 // its caller runs, so that the region can go on with the stage's solves:
@@ -74,7 +75,7 @@ float DYNFSC_QUAD_SURF(const input::TavikInp& inp, const RunState& run, int32_t 
 // Applies a sheet's B-spline filter to that sheet's own block of the
 // coefficient array (the ncoll coefficients after offset), never to the block
 // at the start of the array.
-void apply_sheet_filter(int32_t listing, const geometry::bspline_filter_2d& fmat, int64_t offset, int32_t ncoll,
-                        std::span<float> coef);
+void apply_sheet_filter(int32_t listing, const geometry::bspline_filter_2d& fmat, int64_t offset,
+                        int32_t ncoll, std::span<float> coef);
 
 }  // namespace tavik::solve

@@ -55,8 +55,8 @@ std::string panel_name(const geometry::PANEL_ARRAYS& pa, int64_t P) {
     if (n > 0 && P <= first + n) {
       const int64_t n1 = pa.NP1(s);
       return "panel " + std::to_string(P) + " (sheet " + std::to_string(s) + ", position (" +
-             std::to_string((P - first - 1) % n1 + 1) + "," + std::to_string((P - first - 1) / n1 + 1) +
-             "))";
+             std::to_string((P - first - 1) % n1 + 1) + "," +
+             std::to_string((P - first - 1) / n1 + 1) + "))";
     }
     first += n;
   }
@@ -64,10 +64,13 @@ std::string panel_name(const geometry::PANEL_ARRAYS& pa, int64_t P) {
 }
 
 // Whether the run has a wave model (any but calm water).
-bool iwave_present(const IWAVE_REC& iwave_rec) { return !waves::iwave_calm(iwave_rec); }
+bool iwave_present(const IWAVE_REC& iwave_rec) {
+  return !waves::iwave_calm(iwave_rec);
+}
 
 [[noreturn]] void sparse_status_stop(int32_t listing, int status) {
-  (void)rt::write_list(listing, "MKL_DSS Solver returned error code ", static_cast<int32_t>(status));
+  (void)rt::write_list(listing, "MKL_DSS Solver returned error code ",
+                       static_cast<int32_t>(status));
   support::error_stop();
 }
 
@@ -75,9 +78,10 @@ bool iwave_present(const IWAVE_REC& iwave_rec) { return !waves::iwave_calm(iwave
 float hull_slope(const geometry::PANEL_ARRAYS& pa, int64_t P, int64_t H, int c) {
   const float nz = pa.mode_normal(3, H);
   if (nz == 0.0f)
-    stop_lines(listing_unit, {"ERROR: Error detected in the transom set-up:",
-                              "The hull " + panel_name(pa, H) + " beside the transom " + panel_name(pa, P) +
-                                  " has a vertical normal (n_z = 0); the transom slope is undefined."});
+    stop_lines(listing_unit,
+               {"ERROR: Error detected in the transom set-up:",
+                "The hull " + panel_name(pa, H) + " beside the transom " + panel_name(pa, P) +
+                    " has a vertical normal (n_z = 0); the transom slope is undefined."});
   return -pa.mode_normal(c, H) / nz;
 }
 
@@ -97,27 +101,34 @@ TransomPairing transom_pairing(const geometry::PANEL_ARRAYS& pa, int64_t P) {
   const int64_t n = pa.indom.extent(1);
   for (int32_t e : {t.edge1, t.edge2})
     if (e < 1 || e > 4)
-      stop_lines(listing_unit, {"ERROR: Error detected in the transom set-up:",
-                                "The transom record of " + panel_name(pa, P) + " gives the hull edge " +
-                                    std::to_string(e) + "; edges are numbered 1 to 4."});
+      stop_lines(listing_unit,
+                 {"ERROR: Error detected in the transom set-up:",
+                  "The transom record of " + panel_name(pa, P) + " gives the hull edge " +
+                      std::to_string(e) + "; edges are numbered 1 to 4."});
   for (int32_t h : {t.hull1, t.hull2})
     if (h < 1 || h > n)
-      stop_lines(listing_unit, {"ERROR: Error detected in the transom set-up:",
-                                "The transom record of " + panel_name(pa, P) + " names the hull panel " +
-                                    std::to_string(h) + ", which is not a panel of the model."});
+      stop_lines(listing_unit,
+                 {"ERROR: Error detected in the transom set-up:",
+                  "The transom record of " + panel_name(pa, P) + " names the hull panel " +
+                      std::to_string(h) + ", which is not a panel of the model."});
   return t;
 }
 
 int64_t transom_neighbour(const geometry::PANEL_ARRAYS& pa, int64_t P, int32_t n1) {
   switch (pa.kutta_table(2, P)) {
-    case 1: return P + 1;
-    case 2: return P - n1;
-    case 3: return P - 1;
-    case 4: return P + n1;
+    case 1:
+      return P + 1;
+    case 2:
+      return P - n1;
+    case 3:
+      return P - 1;
+    case 4:
+      return P + n1;
     default:
-      stop_lines(listing_unit, {"ERROR: Error detected in the transom set-up:",
-                                "The transom record of " + panel_name(pa, P) + " gives the edge code " +
-                                    std::to_string(pa.kutta_table(2, P)) + "; edge codes are 1 to 4."});
+      stop_lines(listing_unit,
+                 {"ERROR: Error detected in the transom set-up:",
+                  "The transom record of " + panel_name(pa, P) + " gives the edge code " +
+                      std::to_string(pa.kutta_table(2, P)) + "; edge codes are 1 to 4."});
   }
 }
 
@@ -136,8 +147,10 @@ void store_transom_point(const geometry::PANEL_ARRAYS& pa, int64_t P, int64_t N,
   td.transom_x(P) = t * m2[0] + (1 - t) * m1[0];
   td.transom_y(P) = yA;
   td.transom_z(P) = t * m2[2] + (1 - t) * m1[2];
-  td.transom_dzdx(P) = t * hull_slope(pa, P, tp.hull2, 1) + (1 - t) * hull_slope(pa, P, tp.hull1, 1);
-  td.transom_dzdy(P) = t * hull_slope(pa, P, tp.hull2, 2) + (1 - t) * hull_slope(pa, P, tp.hull1, 2);
+  td.transom_dzdx(P) =
+      t * hull_slope(pa, P, tp.hull2, 1) + (1 - t) * hull_slope(pa, P, tp.hull1, 1);
+  td.transom_dzdy(P) =
+      t * hull_slope(pa, P, tp.hull2, 2) + (1 - t) * hull_slope(pa, P, tp.hull1, 2);
 }
 
 bool is_transom_panel(const geometry::PANEL_ARRAYS& pa, int64_t P, float SPEEDX, int32_t ITRANSOM) {
@@ -151,8 +164,10 @@ bool run_has_incident_wave(const IWAVE_REC& iwave_rec, int32_t NOMEGA) {
 void put_row_entry(FscRow& row, int32_t column, double kin, double full, double half) {
   auto it = std::lower_bound(row.begin(), row.end(), column,
                              [](const FscRowEntry& a, int32_t c) { return a.column < c; });
-  if (it != row.end() && it->column == column) *it = {column, kin, full, half};
-  else row.insert(it, {column, kin, full, half});
+  if (it != row.end() && it->column == column)
+    *it = {column, kin, full, half};
+  else
+    row.insert(it, {column, kin, full, half});
 }
 
 void FILL_FSC_CSR(const geometry::PANEL_ARRAYS& pa, int32_t e, int64_t P, int32_t n1,
@@ -200,59 +215,63 @@ void assemble_fsc_rows(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t
   const float s = opt.ISCHEME == 1 ? opt.TSTEP : opt.TSTEP / 2.0f;
   FscRow row;
   walk_free_surface(pa, nsheet, [&](int32_t k, int32_t r, int32_t c, int64_t P, int32_t e) {
-        const int32_t n1 = pa.NP1(k), n2 = pa.NP2(k);
-        row.clear();
-        std::array<int32_t, 9> o{};
-        for (int q = 0; q < 9; ++q) o[static_cast<size_t>(q)] = static_cast<int32_t>(pa.neighbour_stencil(q + 1, P) - P);
-        int32_t partner = 0;
-        const bool tied = geometry::find_pancon_entry(e, partner) == 1 && opt.INFBND == 0;
-        int32_t odd_column = 0;
-        auto ring = [&](int32_t inward) {
-          put_row_entry(row, e, -1, -1, -1);
-          put_row_entry(row, tied ? partner : inward, 1, 1, 1);
-          if (!tied && opt.INFBND == 0 && ring_tie_crosses_symmetry_plane(pa, k, r, c, P)) odd_column = inward;
-        };
-        if (is_transom_panel(pa, P, opt.SPEEDX, opt.ITRANSOM)) {
-          FILL_FSC_CSR(pa, e, P, n1, o, opt.NOMEGA, iwave_rec, row, td);
-        } else if (c == 1) {
-          ring(e + 1);
-        } else if (c == n1) {
-          ring(e - 1);
-        } else if (r == 1) {
-          ring(e + n1);
-        } else if (r == n2) {
-          ring(e - n1);
-        } else {
-          const float a = s * (opt.steady_vel_x[P - 1] - opt.base_vel_x[P - 1]);
-          const float cc = s * (opt.steady_vel_y[P - 1] - opt.base_vel_y[P - 1]);
-          const float mu = -(pa.panel_jacobian_inv(1, 1, P) * a + pa.panel_jacobian_inv(2, 1, P) * cc);
-          const float nu = -(pa.panel_jacobian_inv(1, 2, P) * a + pa.panel_jacobian_inv(2, 2, P) * cc);
-          for (size_t q = 0; q < 9; ++q) {
-            const float conv = mu * dxi[q] + nu * deta[q];
-            const float f = val[q] + conv;
-            const float h = val[q] + conv * 0.5f;
-            put_row_entry(row, e + o[q], val[q], f, h);
-          }
-        }
-        for (const FscRowEntry& x : row) {
-          if (x.column < 1 || x.column > nfstot)
-            stop_lines(listing_unit, {"ERROR: Error detected in setfsc:",
-                                      "The equation of " + panel_name(pa, P) + " reaches the unknown " +
-                                          std::to_string(x.column) + ", outside the free surface (1 to " +
-                                          std::to_string(nfstot) + ")."});
-          if (x.column == odd_column) odd_ties.push_back(static_cast<int32_t>(columns.size()));
-          columns.push_back(x.column);
-          kin.push_back(x.kin);
-          full.push_back(x.full);
-          half.push_back(x.half);
-        }
-        rowindex[static_cast<size_t>(e)] = static_cast<int32_t>(columns.size()) + 1;
+    const int32_t n1 = pa.NP1(k), n2 = pa.NP2(k);
+    row.clear();
+    std::array<int32_t, 9> o{};
+    for (int q = 0; q < 9; ++q)
+      o[static_cast<size_t>(q)] = static_cast<int32_t>(pa.neighbour_stencil(q + 1, P) - P);
+    int32_t partner = 0;
+    const bool tied = geometry::find_pancon_entry(e, partner) == 1 && opt.INFBND == 0;
+    int32_t odd_column = 0;
+    auto ring = [&](int32_t inward) {
+      put_row_entry(row, e, -1, -1, -1);
+      put_row_entry(row, tied ? partner : inward, 1, 1, 1);
+      if (!tied && opt.INFBND == 0 && ring_tie_crosses_symmetry_plane(pa, k, r, c, P))
+        odd_column = inward;
+    };
+    if (is_transom_panel(pa, P, opt.SPEEDX, opt.ITRANSOM)) {
+      FILL_FSC_CSR(pa, e, P, n1, o, opt.NOMEGA, iwave_rec, row, td);
+    } else if (c == 1) {
+      ring(e + 1);
+    } else if (c == n1) {
+      ring(e - 1);
+    } else if (r == 1) {
+      ring(e + n1);
+    } else if (r == n2) {
+      ring(e - n1);
+    } else {
+      const float a = s * (opt.steady_vel_x[P - 1] - opt.base_vel_x[P - 1]);
+      const float cc = s * (opt.steady_vel_y[P - 1] - opt.base_vel_y[P - 1]);
+      const float mu = -(pa.panel_jacobian_inv(1, 1, P) * a + pa.panel_jacobian_inv(2, 1, P) * cc);
+      const float nu = -(pa.panel_jacobian_inv(1, 2, P) * a + pa.panel_jacobian_inv(2, 2, P) * cc);
+      for (size_t q = 0; q < 9; ++q) {
+        const float conv = mu * dxi[q] + nu * deta[q];
+        const float f = val[q] + conv;
+        const float h = val[q] + conv * 0.5f;
+        put_row_entry(row, e + o[q], val[q], f, h);
+      }
+    }
+    for (const FscRowEntry& x : row) {
+      if (x.column < 1 || x.column > nfstot)
+        stop_lines(listing_unit,
+                   {"ERROR: Error detected in setfsc:",
+                    "The equation of " + panel_name(pa, P) + " reaches the unknown " +
+                        std::to_string(x.column) + ", outside the free surface (1 to " +
+                        std::to_string(nfstot) + ")."});
+      if (x.column == odd_column) odd_ties.push_back(static_cast<int32_t>(columns.size()));
+      columns.push_back(x.column);
+      kin.push_back(x.kin);
+      full.push_back(x.full);
+      half.push_back(x.half);
+    }
+    rowindex[static_cast<size_t>(e)] = static_cast<int32_t>(columns.size()) + 1;
   });
   // rowindex[e] (0-based) is the 1-based start of row e + 1, rowindex[0] = 1.
   const int32_t nnz = static_cast<int32_t>(columns.size());
   solver_dims.nnz_fs = nnz;
   m.fsc_rowindex.allocate(nfstot + 1);
-  for (int32_t r = 1; r <= nfstot + 1; ++r) m.fsc_rowindex(r) = rowindex[static_cast<size_t>(r - 1)];
+  for (int32_t r = 1; r <= nfstot + 1; ++r)
+    m.fsc_rowindex(r) = rowindex[static_cast<size_t>(r - 1)];
   m.fsc_columns.allocate(nnz);
   m.fsc_values_kin.allocate(nnz);
   m.fsc_values_full.allocate(nnz);
@@ -275,7 +294,8 @@ void factorise_fsc(int32_t nfstot, int32_t listing) {
   const int32_t nnz = solver_dims.nnz_fs;
   h.col_start.resize(static_cast<size_t>(nfstot) + 1);
   h.row_index.resize(static_cast<size_t>(nnz));
-  for (int32_t r = 1; r <= nfstot + 1; ++r) h.col_start[static_cast<size_t>(r - 1)] = m.fsc_rowindex(r) - 1;
+  for (int32_t r = 1; r <= nfstot + 1; ++r)
+    h.col_start[static_cast<size_t>(r - 1)] = m.fsc_rowindex(r) - 1;
   for (int32_t q = 1; q <= nnz; ++q) h.row_index[static_cast<size_t>(q - 1)] = m.fsc_columns(q) - 1;
   // The frontal matrices of a free-surface grid are small: UMFPACK's BLAS
   // calls run on one thread (20000 unknowns: 0.3 s on one thread against
@@ -288,11 +308,12 @@ void factorise_fsc(int32_t nfstot, int32_t listing) {
   int status = umfpack_di_symbolic(nfstot, nfstot, h.col_start.data(), h.row_index.data(), nullptr,
                                    &h.symbolic, control, nullptr);
   if (status != UMFPACK_OK) sparse_status_stop(listing, status);
-  const rt::FArray<double, 1>* values[3] = {&m.fsc_values_full, &m.fsc_values_half, &m.fsc_values_kin};
+  const rt::FArray<double, 1>* values[3] = {&m.fsc_values_full, &m.fsc_values_half,
+                                            &m.fsc_values_kin};
   for (int k = 0; k < 3; ++k) {
     SparseHandle& x = h.handles[static_cast<size_t>(k)];
-    status = umfpack_di_numeric(h.col_start.data(), h.row_index.data(), values[k]->data(), h.symbolic,
-                                &x.numeric, control, nullptr);
+    status = umfpack_di_numeric(h.col_start.data(), h.row_index.data(), values[k]->data(),
+                                h.symbolic, &x.numeric, control, nullptr);
     if (status == UMFPACK_OK) status = extract_sparse_factors(x.numeric, x.factors);
     if (status != UMFPACK_OK) sparse_status_stop(listing, status);
   }
@@ -303,7 +324,8 @@ void factorise_fsc(int32_t nfstot, int32_t listing) {
     for (int32_t q : h.odd_ties) v[static_cast<size_t>(q)] = -v[static_cast<size_t>(q)];
     status = umfpack_di_numeric(h.col_start.data(), h.row_index.data(), v.data(), h.symbolic,
                                 &h.handles_odd[k].numeric, control, nullptr);
-    if (status == UMFPACK_OK) status = extract_sparse_factors(h.handles_odd[k].numeric, h.handles_odd[k].factors);
+    if (status == UMFPACK_OK)
+      status = extract_sparse_factors(h.handles_odd[k].numeric, h.handles_odd[k].factors);
     if (status != UMFPACK_OK) sparse_status_stop(listing, status);
   }
 }
@@ -374,7 +396,8 @@ void plan_sweep_tasks(SparseFactors& f) {
   int64_t acc = 0;
   for (size_t k = 0; k < N; ++k) {
     const int64_t w = work_f[k] + work_b[k];
-    if (acc > 0 && (acc + w > per_block || (subtree[k] != subtree[k - 1] && 4 * acc >= per_block))) {
+    if (acc > 0 &&
+        (acc + w > per_block || (subtree[k] != subtree[k - 1] && 4 * acc >= per_block))) {
       t.row_first.push_back(static_cast<int32_t>(k));
       acc = 0;
     }
@@ -395,7 +418,8 @@ void plan_sweep_tasks(SparseFactors& f) {
   // backward block the forward blocks that read the right-hand side
   // entries it overwrites.
   std::vector<int32_t> pivot_of_row(N);
-  for (size_t k = 0; k < N; ++k) pivot_of_row[static_cast<size_t>(f.q[k])] = static_cast<int32_t>(k);
+  for (size_t k = 0; k < N; ++k)
+    pivot_of_row[static_cast<size_t>(f.q[k])] = static_cast<int32_t>(k);
   std::vector<int32_t> seen(static_cast<size_t>(2 * nb), -1);
   t.dep_start.assign(1, 0);
   const auto add = [&](int32_t task, int32_t d) {
@@ -405,7 +429,8 @@ void plan_sweep_tasks(SparseFactors& f) {
   };
   for (int32_t task = 0; task < 2 * nb; ++task) {
     const int32_t b = task < nb ? task : task - nb;
-    for (int32_t k = t.row_first[static_cast<size_t>(b)]; k < t.row_first[static_cast<size_t>(b) + 1]; ++k) {
+    for (int32_t k = t.row_first[static_cast<size_t>(b)];
+         k < t.row_first[static_cast<size_t>(b) + 1]; ++k) {
       const size_t K = static_cast<size_t>(k);
       if (task < nb) {
         for (int32_t e = f.u_start[K]; e < f.u_start[K + 1]; ++e)
@@ -435,7 +460,8 @@ void plan_sweep_tasks(SparseFactors& f) {
     }
     const int32_t b = task < nb ? task : task - nb;
     int64_t w = 0;
-    for (int32_t k = t.row_first[static_cast<size_t>(b)]; k < t.row_first[static_cast<size_t>(b) + 1]; ++k)
+    for (int32_t k = t.row_first[static_cast<size_t>(b)];
+         k < t.row_first[static_cast<size_t>(b) + 1]; ++k)
       w += (task < nb ? work_f : work_b)[static_cast<size_t>(k)];
     own[T] = w;
     level[T] = l + 1;
@@ -471,11 +497,12 @@ int extract_sparse_factors(void* numeric, SparseFactors& f) {
   if (status != UMFPACK_OK) return status;
   if (n_row != n_col || n_row <= 0) return UMFPACK_ERROR_invalid_system;
   const size_t n = static_cast<size_t>(n_row);
-  std::vector<int> Lp(n + 1), Lj(static_cast<size_t>(lnz)), Up(n + 1), Ui(static_cast<size_t>(unz)), P(n), Q(n);
+  std::vector<int> Lp(n + 1), Lj(static_cast<size_t>(lnz)), Up(n + 1), Ui(static_cast<size_t>(unz)),
+      P(n), Q(n);
   std::vector<double> Lx(static_cast<size_t>(lnz)), Ux(static_cast<size_t>(unz)), Dx(n), Rs(n);
   int do_recip = 0;
-  status = umfpack_di_get_numeric(Lp.data(), Lj.data(), Lx.data(), Up.data(), Ui.data(), Ux.data(), P.data(),
-                                  Q.data(), Dx.data(), &do_recip, Rs.data(), numeric);
+  status = umfpack_di_get_numeric(Lp.data(), Lj.data(), Lx.data(), Up.data(), Ui.data(), Ux.data(),
+                                  P.data(), Q.data(), Dx.data(), &do_recip, Rs.data(), numeric);
   if (status != UMFPACK_OK) return status;
   // A zero pivot: the numeric factorisation reports it as singular already.
   for (double d : Dx)
@@ -501,7 +528,8 @@ int extract_sparse_factors(void* numeric, SparseFactors& f) {
   f.l_start.assign(n + 1, 0);
   for (size_t i = 0; i < n; ++i)
     for (int e = Lp[i]; e < Lp[i + 1]; ++e)
-      if (static_cast<size_t>(Lj[static_cast<size_t>(e)]) < i) ++f.l_start[static_cast<size_t>(Lj[static_cast<size_t>(e)]) + 1];
+      if (static_cast<size_t>(Lj[static_cast<size_t>(e)]) < i)
+        ++f.l_start[static_cast<size_t>(Lj[static_cast<size_t>(e)]) + 1];
   for (size_t k = 0; k < n; ++k) f.l_start[k + 1] += f.l_start[k];
   f.l_index.resize(static_cast<size_t>(f.l_start[n]));
   f.l_value.resize(f.l_index.size());
@@ -523,7 +551,8 @@ namespace {
 
 // Sum of v[e] y[index[e]] over [begin, end): four partial sums, so that the
 // additions of a long row do not wait on each other.
-inline double row_dot(const double* v, const int32_t* index, const double* y, int32_t begin, int32_t end) {
+inline double row_dot(const double* v, const int32_t* index, const double* y, int32_t begin,
+                      int32_t end) {
   double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
   int32_t e = begin;
   for (; e + 4 <= end; e += 4) {
@@ -600,7 +629,8 @@ void solve_with_factors(const SparseFactors& f, const double* b, double* x, doub
   unpermute(f, y, [x](size_t i, double v) { x[i] = v; });
 }
 
-int fsc_solve_status(FscHandle which, std::vector<double>& rhs, std::vector<double>& work, bool odd) {
+int fsc_solve_status(FscHandle which, std::vector<double>& rhs, std::vector<double>& work,
+                     bool odd) {
   const SparseFactors* f = factors_of(which, odd);
   if (!f) return UMFPACK_ERROR_invalid_Numeric_object;
   if (rhs.size() != static_cast<size_t>(f->n)) return UMFPACK_ERROR_argument_missing;
@@ -627,17 +657,20 @@ void take_sweep_tasks(SolveProgress& p, std::span<float> rhs) {
   double* w = p.w;
   for (int32_t i; (i = p.next.fetch_add(1, std::memory_order_relaxed)) < tasks;) {
     const int32_t task = t.order[static_cast<size_t>(i)];
-    for (int32_t e = t.dep_start[static_cast<size_t>(task)]; e < t.dep_start[static_cast<size_t>(task) + 1]; ++e) {
+    for (int32_t e = t.dep_start[static_cast<size_t>(task)];
+         e < t.dep_start[static_cast<size_t>(task) + 1]; ++e) {
       const std::atomic<uint8_t>& d = p.done[t.dep[static_cast<size_t>(e)]];
       if (d.load(std::memory_order_acquire) == 0)
         platform::wait_until([&d] { return d.load(std::memory_order_acquire) != 0; },
                              platform::WaitChannel::sparse_sweeps);
     }
     const int32_t b = task < nb ? task : task - nb;
-    const int32_t first = t.row_first[static_cast<size_t>(b)], last = t.row_first[static_cast<size_t>(b) + 1];
+    const int32_t first = t.row_first[static_cast<size_t>(b)],
+                  last = t.row_first[static_cast<size_t>(b) + 1];
     if (task < nb) {
       for (int32_t k = first; k < last; ++k)
-        z[k] = forward_row(f, k, static_cast<double>(rhs[static_cast<size_t>(f.q[static_cast<size_t>(k)])]), z);
+        z[k] = forward_row(
+            f, k, static_cast<double>(rhs[static_cast<size_t>(f.q[static_cast<size_t>(k)])]), z);
     } else {
       for (int32_t k = last - 1; k >= first; --k) {
         w[k] = backward_row(f, k, z[k], w);
@@ -653,7 +686,8 @@ void take_sweep_tasks(SolveProgress& p, std::span<float> rhs) {
 
 }  // namespace
 
-int fsc_solve_join(FscHandle which, std::span<float> rhs, bool odd, SolveProgress& p, bool starter) {
+int fsc_solve_join(FscHandle which, std::span<float> rhs, bool odd, SolveProgress& p,
+                   bool starter) {
   if (!starter) {
     // The starter's check of the factors is short.
     platform::wait_until([&p] { return p.state.load(std::memory_order_acquire) != 0; });
@@ -662,9 +696,9 @@ int fsc_solve_join(FscHandle which, std::span<float> rhs, bool odd, SolveProgres
     return UMFPACK_OK;
   }
   const SparseFactors* f = factors_of(which, odd);
-  p.status = !f ? UMFPACK_ERROR_invalid_Numeric_object
-                : rhs.size() != static_cast<size_t>(f->n) ? UMFPACK_ERROR_argument_missing
-                                                          : UMFPACK_OK;
+  p.status = !f                                        ? UMFPACK_ERROR_invalid_Numeric_object
+             : rhs.size() != static_cast<size_t>(f->n) ? UMFPACK_ERROR_argument_missing
+                                                       : UMFPACK_OK;
   if (p.status != UMFPACK_OK) {
     p.state.store(2, std::memory_order_release);
     platform::notify_waiters();
@@ -695,10 +729,12 @@ int fsc_solve_status(FscHandle which, std::span<float> rhs, bool odd) {
   return fsc_solve_join(which, rhs, odd, p, true);
 }
 
-void fsc_solve_stop(int32_t listing, int status) { sparse_status_stop(listing, status); }
+void fsc_solve_stop(int32_t listing, int status) {
+  sparse_status_stop(listing, status);
+}
 
-void fsc_solve(FscHandle which, std::vector<double>& rhs, std::vector<double>& work, int32_t listing,
-               bool odd) {
+void fsc_solve(FscHandle which, std::vector<double>& rhs, std::vector<double>& work,
+               int32_t listing, bool odd) {
   const int status = fsc_solve_status(which, rhs, work, odd);
   if (status != UMFPACK_OK) sparse_status_stop(listing, status);
 }
@@ -721,7 +757,8 @@ namespace {
 
 void allocate_transom_data(int64_t ntot) {
   TransomData& td = transom_data;
-  for (auto* a : {&td.transom_t, &td.transom_x, &td.transom_y, &td.transom_z, &td.transom_dzdx, &td.transom_dzdy})
+  for (auto* a : {&td.transom_t, &td.transom_x, &td.transom_y, &td.transom_z, &td.transom_dzdx,
+                  &td.transom_dzdy})
     a->allocate(ntot);
 }
 
@@ -746,8 +783,9 @@ FscOptions fsc_options(const input::TavikInp& inp) {
 void SETFSC(const input::TavikInp& inp, RunState& run) {
   geometry::write_debug_log("Setting up free surface equations ...");
   allocate_transom_data(panel_arrays.indom.extent(1));
-  assemble_fsc_rows(panel_arrays, run.nsheet, solver_dims.nfstot, run.spline_weights, run.spline_weights_di,
-                    run.spline_weights_dj, fsc_options(inp), run.iwave_rec, transom_data);
+  assemble_fsc_rows(panel_arrays, run.nsheet, solver_dims.nfstot, run.spline_weights,
+                    run.spline_weights_di, run.spline_weights_dj, fsc_options(inp), run.iwave_rec,
+                    transom_data);
   factorise_fsc(solver_dims.nfstot, run.units.listing);
 }
 
@@ -760,27 +798,30 @@ void cmat_splines(int32_t ldab, int32_t kl, int32_t nfstot, int32_t nsheet,
   geometry::write_debug_log("CMAT dimensions: ", ldab, nfstot);
   auto A = [&](int32_t i, int32_t j) -> float& {
     if (j < 1 || j > nfstot || std::abs(i - j) > kl)
-      stop_lines(listing_unit, {"ERROR: Error detected in cmat_splines:",
-                                "The equation " + std::to_string(i) + " reaches the unknown " + std::to_string(j) +
-                                    ", outside the band of the free-surface system."});
+      stop_lines(listing_unit,
+                 {"ERROR: Error detected in cmat_splines:",
+                  "The equation " + std::to_string(i) + " reaches the unknown " +
+                      std::to_string(j) + ", outside the band of the free-surface system."});
     return band(CMAT, kl, i, j);
   };
   walk_free_surface(pa, nsheet, [&](int32_t k, int32_t r, int32_t c, int64_t P, int32_t e) {
-        const int32_t n1 = pa.NP1(k), n2 = pa.NP2(k);
-        auto off = [&](int q) { return static_cast<int32_t>(pa.neighbour_stencil(q + 1, P) - P); };
-        const bool transom = pa.kutta_table(1, P) != 0 && static_cast<double>(SPEEDX) > 0.1 && ITRANSOM == 1;
-        if (transom) {
-          const int32_t code = pa.kutta_table(2, P);
-          (void)transom_neighbour(pa, P, n1);  // refuses a code outside 1..4
-          for (int q = 0; q < 9; ++q)
-            if (edge_value_weights[code - 1][q] > 1.0f) A(e, e + off(q)) = edge_value_weights[code - 1][q];
-        } else if (c == 1 || c == n1 || r == 1 || r == n2) {
-          const int32_t inward = c == 1 ? e + 1 : c == n1 ? e - 1 : r == 1 ? e + n1 : e - n1;
-          A(e, e) = -1;
-          A(e, inward) = odd && ring_tie_crosses_symmetry_plane(pa, k, r, c, P) ? -1 : 1;
-        } else {
-          for (int q = 0; q < 9; ++q) A(e, e + off(q)) = val[static_cast<size_t>(q)];
-        }
+    const int32_t n1 = pa.NP1(k), n2 = pa.NP2(k);
+    auto off = [&](int q) { return static_cast<int32_t>(pa.neighbour_stencil(q + 1, P) - P); };
+    const bool transom =
+        pa.kutta_table(1, P) != 0 && static_cast<double>(SPEEDX) > 0.1 && ITRANSOM == 1;
+    if (transom) {
+      const int32_t code = pa.kutta_table(2, P);
+      (void)transom_neighbour(pa, P, n1);  // refuses a code outside 1..4
+      for (int q = 0; q < 9; ++q)
+        if (edge_value_weights[code - 1][q] > 1.0f)
+          A(e, e + off(q)) = edge_value_weights[code - 1][q];
+    } else if (c == 1 || c == n1 || r == 1 || r == n2) {
+      const int32_t inward = c == 1 ? e + 1 : c == n1 ? e - 1 : r == 1 ? e + n1 : e - n1;
+      A(e, e) = -1;
+      A(e, inward) = odd && ring_tie_crosses_symmetry_plane(pa, k, r, c, P) ? -1 : 1;
+    } else {
+      for (int q = 0; q < 9; ++q) A(e, e + off(q)) = val[static_cast<size_t>(q)];
+    }
   });
 }
 
@@ -799,10 +840,17 @@ void setup_finite_difference(int32_t nsheet, const geometry::PANEL_ARRAYS& pa,
         ++P;
         if (fs) ++e;
         if (c == 1 || c == n1 || r == 1 || r == n2) continue;
-        auto set = [&](rt::FArray<int32_t, 2>& idx, rt::FArray<float, 2>& w, int32_t pos, int32_t last, int64_t step) {
-          const int64_t p[3] = {pos == 2 ? P : pos == last ? P - 2 * step : P - step,
-                                pos == 2 ? P + step : pos == last ? P - step : P,
-                                pos == 2 ? P + 2 * step : pos == last ? P : P + step};
+        auto set = [&](rt::FArray<int32_t, 2>& idx, rt::FArray<float, 2>& w, int32_t pos,
+                       int32_t last, int64_t step) {
+          const int64_t p[3] = {pos == 2      ? P
+                                : pos == last ? P - 2 * step
+                                              : P - step,
+                                pos == 2      ? P + step
+                                : pos == last ? P - step
+                                              : P,
+                                pos == 2      ? P + 2 * step
+                                : pos == last ? P
+                                              : P + step};
           const float wt[3][3] = {{-1.5f, 2.0f, -0.5f}, {0.5f, -2.0f, 1.5f}, {-0.5f, 0.0f, 0.5f}};
           const int row = pos == 2 ? 0 : pos == last ? 1 : 2;
           for (int q = 1; q <= 3; ++q) {
@@ -819,7 +867,9 @@ void setup_finite_difference(int32_t nsheet, const geometry::PANEL_ARRAYS& pa,
           fs_jac(3, e) += xi_w(q, P) * pa.xct(2, xi_idx(q, P));
           fs_jac(2, e) += eta_w(q, P) * pa.xct(1, eta_idx(q, P));
           fs_jac(4, e) += eta_w(q, P) * pa.xct(2, eta_idx(q, P));
-          if (trace) geometry::write_debug_log("setup", static_cast<int32_t>(P), e, q, xi_idx(q, P), eta_idx(q, P));
+          if (trace)
+            geometry::write_debug_log("setup", static_cast<int32_t>(P), e, q, xi_idx(q, P),
+                                      eta_idx(q, P));
         }
       }
   }
@@ -828,10 +878,10 @@ void setup_finite_difference(int32_t nsheet, const geometry::PANEL_ARRAYS& pa,
 void bmat_finite_difference(const FscOptions& opt, int32_t ldab, int32_t kl, int32_t nfstot,
                             int32_t nsheet, const geometry::PANEL_ARRAYS& pa,
                             rt::FArray<float, 2>& BMAT, rt::FArray<float, 2>& BMAT2,
-                            const rt::FArray<int32_t, 2>& xi_idx, const rt::FArray<int32_t, 2>& eta_idx,
-                            const rt::FArray<float, 2>& xi_w, const rt::FArray<float, 2>& eta_w,
-                            const rt::FArray<float, 2>& fs_jac, const IWAVE_REC& iwave_rec,
-                            TransomData& td) {
+                            const rt::FArray<int32_t, 2>& xi_idx,
+                            const rt::FArray<int32_t, 2>& eta_idx, const rt::FArray<float, 2>& xi_w,
+                            const rt::FArray<float, 2>& eta_w, const rt::FArray<float, 2>& fs_jac,
+                            const IWAVE_REC& iwave_rec, TransomData& td) {
   BMAT.fill(0.0f);
   BMAT2.fill(0.0f);
   geometry::write_debug_log("BMAT dimensions: ", ldab, nfstot);
@@ -840,9 +890,10 @@ void bmat_finite_difference(const FscOptions& opt, int32_t ldab, int32_t kl, int
   auto c_of = [&](int64_t Q) { return opt.steady_vel_y[Q - 1] - opt.base_vel_y[Q - 1]; };
   auto entry = [&](rt::FArray<float, 2>& M, int32_t i, int32_t j) -> float& {
     if (j < 1 || j > nfstot || std::abs(i - j) > kl)
-      stop_lines(listing_unit, {"ERROR: Error detected in bmat_finite_difference:",
-                                "The equation " + std::to_string(i) + " reaches the unknown " + std::to_string(j) +
-                                    ", outside the band of the free-surface system."});
+      stop_lines(listing_unit,
+                 {"ERROR: Error detected in bmat_finite_difference:",
+                  "The equation " + std::to_string(i) + " reaches the unknown " +
+                      std::to_string(j) + ", outside the band of the free-surface system."});
     return band(M, kl, i, j);
   };
   auto identity_row = [&](int32_t e, bool trace) {
@@ -855,9 +906,10 @@ void bmat_finite_difference(const FscOptions& opt, int32_t ldab, int32_t kl, int
   auto convection = [&](int32_t e_row, int64_t Pp, int64_t V, bool trace) {
     const float det = fs_jac(1, e_row) * fs_jac(4, e_row) - fs_jac(2, e_row) * fs_jac(3, e_row);
     if (det == 0.0f)
-      stop_lines(listing_unit, {"ERROR: Error detected in bmat_finite_difference:",
-                                "The free-surface grid at " + panel_name(pa, Pp) +
-                                    " has a zero Jacobian; its panel centres do not span the plane."});
+      stop_lines(listing_unit,
+                 {"ERROR: Error detected in bmat_finite_difference:",
+                  "The free-surface grid at " + panel_name(pa, Pp) +
+                      " has a zero Jacobian; its panel centres do not span the plane."});
     const float Vf = s / det;
     const float p = a_of(V) * fs_jac(4, e_row) - c_of(V) * fs_jac(2, e_row);
     const float q = a_of(V) * fs_jac(3, e_row) - c_of(V) * fs_jac(1, e_row);
@@ -867,11 +919,13 @@ void bmat_finite_difference(const FscOptions& opt, int32_t ldab, int32_t kl, int
       float& bi = entry(BMAT, e_row, i);
       bi -= Vf * p * xi_w(m, Pp);
       entry(BMAT2, e_row, i) -= 0.5f * Vf * p * xi_w(m, Pp);
-      if (trace && std::fabs(bi) > 1e-8f) geometry::write_debug_log("b-element:", 2 * kl + 1 + e_row - i, i, bi);
+      if (trace && std::fabs(bi) > 1e-8f)
+        geometry::write_debug_log("b-element:", 2 * kl + 1 + e_row - i, i, bi);
       float& bj = entry(BMAT, e_row, j);
       bj += Vf * q * eta_w(m, Pp);
       entry(BMAT2, e_row, j) += 0.5f * Vf * q * eta_w(m, Pp);
-      if (trace && std::fabs(bj) > 1e-8f) geometry::write_debug_log("b-element:", 2 * kl + 1 + e_row - j, j, bj);
+      if (trace && std::fabs(bj) > 1e-8f)
+        geometry::write_debug_log("b-element:", 2 * kl + 1 + e_row - j, j, bj);
     }
   };
   walk_free_surface(pa, nsheet, [&](int32_t k, int32_t r, int32_t c, int64_t P, int32_t e) {
@@ -895,9 +949,9 @@ void bmat_finite_difference(const FscOptions& opt, int32_t ldab, int32_t kl, int
   });
 }
 
-void close_downwind_differences(const FscOptions& opt, int32_t nsheet, const geometry::PANEL_ARRAYS& pa,
-                                rt::FArray<float, 2>& xi_w, rt::FArray<float, 2>& eta_w,
-                                const rt::FArray<float, 2>& fs_jac) {
+void close_downwind_differences(const FscOptions& opt, int32_t nsheet,
+                                const geometry::PANEL_ARRAYS& pa, rt::FArray<float, 2>& xi_w,
+                                rt::FArray<float, 2>& eta_w, const rt::FArray<float, 2>& fs_jac) {
   walk_free_surface(pa, nsheet, [&](int32_t k, int32_t r, int32_t c, int64_t P, int32_t e) {
     const int32_t n1 = pa.NP1(k), n2 = pa.NP2(k);
     if (c == 1 || c == n1 || r == 1 || r == n2) return;
@@ -912,8 +966,9 @@ void close_downwind_differences(const FscOptions& opt, int32_t nsheet, const geo
     // A flow along the edge, within the rounding of the Jacobian, does not
     // cross it.
     const float rounding = 1e-4f * (std::fabs(a) + std::fabs(cc)) *
-                           (std::fabs(fs_jac(1, e)) + std::fabs(fs_jac(2, e)) + std::fabs(fs_jac(3, e)) +
-                            std::fabs(fs_jac(4, e))) / std::fabs(det);
+                           (std::fabs(fs_jac(1, e)) + std::fabs(fs_jac(2, e)) +
+                            std::fabs(fs_jac(3, e)) + std::fabs(fs_jac(4, e))) /
+                           std::fabs(det);
     auto close = [&](rt::FArray<float, 2>& w, int32_t pos, int32_t last, float along) {
       const bool forward = pos == 2, backward = !forward && pos == last;
       if ((forward && along < -rounding) || (backward && along > rounding))
@@ -924,15 +979,16 @@ void close_downwind_differences(const FscOptions& opt, int32_t nsheet, const geo
   });
 }
 
-void fd_horizontal_gradient(const rt::FArray<float, 2>& f, int64_t l, int64_t P, int32_t e, float& gx,
-                            float& gy) {
+void fd_horizontal_gradient(const rt::FArray<float, 2>& f, int64_t l, int64_t P, int32_t e,
+                            float& gx, float& gy) {
   const SOLVER_MATRICES& m = solver_matrices;
   float fxi = 0, feta = 0;
   for (int q = 1; q <= 3; ++q) {
     fxi += m.fd_weight_i(q, P) * f(l, m.fd_index_i(q, P));
     feta += m.fd_weight_j(q, P) * f(l, m.fd_index_j(q, P));
   }
-  const float xxi = fs_jacobian(1, e), xeta = fs_jacobian(2, e), yxi = fs_jacobian(3, e), yeta = fs_jacobian(4, e);
+  const float xxi = fs_jacobian(1, e), xeta = fs_jacobian(2, e), yxi = fs_jacobian(3, e),
+              yeta = fs_jacobian(4, e);
   const float det = xxi * yeta - xeta * yxi;  // non-zero: the set-up refuses a degenerate grid
   gx = (yeta * fxi - yxi * feta) / det;
   gy = (xxi * feta - xeta * fxi) / det;
@@ -962,31 +1018,37 @@ void SETFSC_BAND(const input::TavikInp& inp, RunState& run) {
   // The convection operators are formed for a forward speed only; a drift
   // or a turn without one would leave the free surface unconvected.
   if (!(std::fabs(inp.SPEEDX) > 0.01f) && (inp.SPEEDY != 0.0f || inp.SPEEDR != 0.0f))
-    support::stop_not_provided(run.units.listing, "SETFSC_BAND: the banded free-surface operators (SPLINES = F) "
-                                                  "with a drift or turn (SPEEDY, SPEEDR) and no forward speed");
+    support::stop_not_provided(run.units.listing,
+                               "SETFSC_BAND: the banded free-surface operators (SPLINES = F) "
+                               "with a drift or turn (SPEEDY, SPEEDR) and no forward speed");
   if (std::fabs(inp.SPEEDX) > 0.01f) {
     geometry::write_debug_log("Enter setup_finite_difference...");
     fs_jacobian.allocate(4, d.nfstot);
-    setup_finite_difference(run.nsheet, pa, m.fd_index_i, m.fd_index_j, m.fd_weight_i, m.fd_weight_j, fs_jacobian);
-    close_downwind_differences(fsc_options(inp), run.nsheet, pa, m.fd_weight_i, m.fd_weight_j, fs_jacobian);
+    setup_finite_difference(run.nsheet, pa, m.fd_index_i, m.fd_index_j, m.fd_weight_i,
+                            m.fd_weight_j, fs_jacobian);
+    close_downwind_differences(fsc_options(inp), run.nsheet, pa, m.fd_weight_i, m.fd_weight_j,
+                               fs_jacobian);
     geometry::write_debug_log("Enter bmat_finite_difference...");
-    bmat_finite_difference(fsc_options(inp), d.ldbmat, d.nband, d.nfstot, run.nsheet, pa, m.BMAT, m.BMAT2,
-                           m.fd_index_i, m.fd_index_j, m.fd_weight_i, m.fd_weight_j, fs_jacobian, run.iwave_rec,
-                           transom_data);
+    bmat_finite_difference(fsc_options(inp), d.ldbmat, d.nband, d.nfstot, run.nsheet, pa, m.BMAT,
+                           m.BMAT2, m.fd_index_i, m.fd_index_j, m.fd_weight_i, m.fd_weight_j,
+                           fs_jacobian, run.iwave_rec, transom_data);
     geometry::write_debug_log("LU-decomposition...");
-    factorise_band(m.BMAT, d.nband, d.nfstot, m.ipiv_bmat, "ERROR: Error decomposing matrix BMAT in SETFSC: ERR = ");
+    factorise_band(m.BMAT, d.nband, d.nfstot, m.ipiv_bmat,
+                   "ERROR: Error decomposing matrix BMAT in SETFSC: ERR = ");
     factorise_band(m.BMAT2, d.nband, d.nfstot, m.ipiv_bmat2,
                    "ERROR: Error decomposing matrix BMAT2 in SETFSC: ERR = ");
   }
   geometry::write_debug_log("Enter cmat_splines...");
-  cmat_splines(d.ldcmat, d.nbandc, d.nfstot, run.nsheet, pa, m.CMAT, run.spline_weights, inp.SPEEDX, inp.ITRANSOM);
-  factorise_band(m.CMAT, d.nbandc, d.nfstot, m.ipiv_cmat, "ERROR: Error decomposing matrix CMAT in SETFSC: ERR = ");
+  cmat_splines(d.ldcmat, d.nbandc, d.nfstot, run.nsheet, pa, m.CMAT, run.spline_weights, inp.SPEEDX,
+               inp.ITRANSOM);
+  factorise_band(m.CMAT, d.nbandc, d.nfstot, m.ipiv_cmat,
+                 "ERROR: Error decomposing matrix CMAT in SETFSC: ERR = ");
   m.CMAT_A.deallocate();
   if (d.isym == 1 && inp.INFBND == 0) {
     m.CMAT_A.allocate(d.ldcmat, d.nfstot);
     m.ipiv_cmat_a.allocate(d.nfstot);
-    cmat_splines(d.ldcmat, d.nbandc, d.nfstot, run.nsheet, pa, m.CMAT_A, run.spline_weights, inp.SPEEDX,
-                 inp.ITRANSOM, true);
+    cmat_splines(d.ldcmat, d.nbandc, d.nfstot, run.nsheet, pa, m.CMAT_A, run.spline_weights,
+                 inp.SPEEDX, inp.ITRANSOM, true);
     factorise_band(m.CMAT_A, d.nbandc, d.nfstot, m.ipiv_cmat_a,
                    "ERROR: Error decomposing matrix CMAT in SETFSC: ERR = ");
   }

@@ -72,8 +72,8 @@ void walk_free_surface_team(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, F&
 // The walk over the equations first + 1 .. last (a range of the equation
 // order) by the calling thread alone.
 template <class F>
-void walk_free_surface_range(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t first, int32_t last,
-                             F&& fn) {
+void walk_free_surface_range(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t first,
+                             int32_t last, F&& fn) {
   int64_t P = 0;
   int32_t e = 0;
   for (int32_t s = 1; s <= nsheet && e < last; ++s) {
@@ -114,8 +114,8 @@ enum class FscHandle : int { full = 0, half = 1, kin = 2 };
 constexpr int32_t max_sweep_tasks = 256;
 struct SweepTasks {
   int32_t blocks = 0;
-  std::vector<int32_t> row_first;  // block b: rows [row_first[b], row_first[b + 1])
-  std::vector<int32_t> order;      // the tasks in the order they are handed out
+  std::vector<int32_t> row_first;       // block b: rows [row_first[b], row_first[b + 1])
+  std::vector<int32_t> order;           // the tasks in the order they are handed out
   std::vector<int32_t> dep_start, dep;  // task t waits for dep[dep_start[t] .. dep_start[t + 1])
   // The dependency graph's shape: levels of the rows (forward, backward),
   // the longest chain of rows' entries (each row counted as its entries
@@ -152,8 +152,8 @@ struct SolveProgress {
   alignas(64) std::atomic<int32_t> state{0};  // 0 not started, 1 running, 2 failed (status)
   int status = 0;
   const SparseFactors* factors = nullptr;
-  double* z = nullptr;  // forward sweep's values
-  double* w = nullptr;  // backward sweep's values
+  double* z = nullptr;                           // forward sweep's values
+  double* w = nullptr;                           // backward sweep's values
   alignas(64) std::atomic<int32_t> next{0};      // tasks handed out
   alignas(64) std::atomic<int32_t> finished{0};  // tasks done
   alignas(64) std::atomic<uint8_t> done[max_sweep_tasks] = {};
@@ -168,7 +168,7 @@ struct SparseHandle {
   bool created() const { return numeric != nullptr; }
 };
 struct SparseHandles {
-  void* symbolic = nullptr;  // AMD ordering of the shared pattern
+  void* symbolic = nullptr;             // AMD ordering of the shared pattern
   std::array<SparseHandle, 3> handles;  // fsc_handle_full, fsc_handle_half, fsc_handle_kin
   // A half body's antisymmetric part: the same three matrices with the
   // ghost-ring ties across the symmetry plane negated (its field is odd in
@@ -235,8 +235,7 @@ int64_t transom_neighbour(const geometry::PANEL_ARRAYS& pa, int64_t P, int32_t n
 
 // Stores the transom geometry of panel P (neighbour N across the transom
 // edge). Stops naming the panel when a hull normal has n_z = 0.
-void store_transom_point(const geometry::PANEL_ARRAYS& pa, int64_t P, int64_t N,
-                         TransomData& td);
+void store_transom_point(const geometry::PANEL_ARRAYS& pa, int64_t P, int64_t N, TransomData& td);
 
 // True when the transom rows apply to panel P.
 bool is_transom_panel(const geometry::PANEL_ARRAYS& pa, int64_t P, float SPEEDX, int32_t ITRANSOM);
@@ -291,10 +290,11 @@ void factorise_fsc(int32_t nfstot, int32_t listing);
 // workspace).
 void fsc_solve(FscHandle h, std::vector<double>& rhs, std::vector<double>& work, int32_t listing,
                bool odd = false);
-// The same returning UMFPACK's status (0, UMFPACK_OK, when solved) instead of stopping (for a caller on a
-// thread of a parallel region, which stops after the region): the symmetric
-// and the antisymmetric part's solves may run at the same time.
-int fsc_solve_status(FscHandle h, std::vector<double>& rhs, std::vector<double>& work, bool odd = false);
+// The same returning UMFPACK's status (0, UMFPACK_OK, when solved) instead of stopping (for a
+// caller on a thread of a parallel region, which stops after the region): the symmetric and the
+// antisymmetric part's solves may run at the same time.
+int fsc_solve_status(FscHandle h, std::vector<double>& rhs, std::vector<double>& work,
+                     bool odd = false);
 // The same for a single-precision right-hand side, solved in double and
 // rounded back (a negative zero stored as +0); odd as above, its own
 // workspace per part.
@@ -328,7 +328,8 @@ inline float& band(rt::FArray<float, 2>& ab, int32_t kl, int32_t i, int32_t j) {
 // when INFBND = 0, as the sparse set-up does).
 void cmat_splines(int32_t ldab, int32_t kl, int32_t nfstot, int32_t nsheet,
                   const geometry::PANEL_ARRAYS& pa, rt::FArray<float, 2>& CMAT,
-                  const std::array<float, 9>& val, float SPEEDX, int32_t ITRANSOM, bool odd = false);
+                  const std::array<float, 9>& val, float SPEEDX, int32_t ITRANSOM,
+                  bool odd = false);
 
 // Difference stencils of every real panel and the free-surface Jacobian
 // (fs_jacobian(4, e): dx/dxi, dx/deta, dy/dxi, dy/deta).
@@ -341,8 +342,9 @@ void setup_finite_difference(int32_t nsheet, const geometry::PANEL_ARRAYS& pa,
 void bmat_finite_difference(const FscOptions& opt, int32_t ldab, int32_t kl, int32_t nfstot,
                             int32_t nsheet, const geometry::PANEL_ARRAYS& pa,
                             rt::FArray<float, 2>& BMAT, rt::FArray<float, 2>& BMAT2,
-                            const rt::FArray<int32_t, 2>& xi_idx, const rt::FArray<int32_t, 2>& eta_idx,
-                            const rt::FArray<float, 2>& xi_w, const rt::FArray<float, 2>& eta_w,
+                            const rt::FArray<int32_t, 2>& xi_idx,
+                            const rt::FArray<int32_t, 2>& eta_idx, const rt::FArray<float, 2>& xi_w,
+                            const rt::FArray<float, 2>& eta_w,
                             const rt::FArray<float, 2>& fs_jacobian, const IWAVE_REC& iwave_rec,
                             TransomData& td);
 
@@ -357,16 +359,16 @@ inline rt::FArray<float, 2> fs_jacobian;
 // zero (the free surface leaves the sheet edge level, as the ghost-ring tie
 // of the splines has it). The upstream one-sided differences stay. Runs
 // after the Jacobian is formed from the full stencils.
-void close_downwind_differences(const FscOptions& opt, int32_t nsheet, const geometry::PANEL_ARRAYS& pa,
-                                rt::FArray<float, 2>& xi_w, rt::FArray<float, 2>& eta_w,
-                                const rt::FArray<float, 2>& fs_jac);
+void close_downwind_differences(const FscOptions& opt, int32_t nsheet,
+                                const geometry::PANEL_ARRAYS& pa, rt::FArray<float, 2>& xi_w,
+                                rt::FArray<float, 2>& eta_w, const rt::FArray<float, 2>& fs_jac);
 
 // Horizontal gradient (gx, gy) at the real free-surface panel P (equation e)
 // of the panel values f(l, Q), by the difference stencils and the Jacobian of
 // the banded set-up: the derivative that BMAT and BMAT2 take along the
 // relative flow, so that the elevation and the potential are convected by
 // one operator.
-void fd_horizontal_gradient(const rt::FArray<float, 2>& f, int64_t l, int64_t P, int32_t e, float& gx,
-                            float& gy);
+void fd_horizontal_gradient(const rt::FArray<float, 2>& f, int64_t l, int64_t P, int32_t e,
+                            float& gx, float& gy);
 
 }  // namespace tavik::solve

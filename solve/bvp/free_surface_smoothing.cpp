@@ -1,13 +1,13 @@
 #include "solve/bvp/free_surface_smoothing.hpp"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
 #include <utility>
 #include <vector>
-
-#include <omp.h>
 
 #include "geometry/sheet_filters.hpp"
 #include "platform/system_info.hpp"
@@ -88,8 +88,8 @@ inline void filter_rows_lanes(const float* in, int64_t stride, float* out, int32
 // together: the block's rows side by side in a work array, each pass a
 // three-point stencil over whole rows. With store, the results go to
 // store[k * store_stride] as well (k the position in the block).
-inline void filter_columns_lanes(float* base, int32_t NP1, int32_t NP2, int32_t j0, int32_t m, double strength,
-                                 float* store, int64_t store_stride) {
+inline void filter_columns_lanes(float* base, int32_t NP1, int32_t NP2, int32_t j0, int32_t m,
+                                 double strength, float* store, int64_t store_stride) {
   if (NP2 >= 2) {
     LineWork& lw = line_work();
     lw.size(static_cast<size_t>(m) * NP2);
@@ -124,32 +124,36 @@ inline void filter_columns_lanes(float* base, int32_t NP1, int32_t NP2, int32_t 
 // The kernels in the processor's widest vectors: four lanes of double in
 // AVX2 where the processor has it, else two in SSE2. Neither form fuses a
 // multiply and an add, so that both give the same values bit for bit.
-[[gnu::flatten]] void filter_rows_2wide(const float* in, int64_t stride, float* out, int32_t n, int32_t rows,
-                                        double strength) {
+[[gnu::flatten]] void filter_rows_2wide(const float* in, int64_t stride, float* out, int32_t n,
+                                        int32_t rows, double strength) {
   filter_rows_lanes(in, stride, out, n, rows, strength);
 }
-[[gnu::flatten, gnu::target("avx2")]] void filter_rows_4wide(const float* in, int64_t stride, float* out, int32_t n,
-                                                             int32_t rows, double strength) {
+[[gnu::flatten, gnu::target("avx2")]] void filter_rows_4wide(const float* in, int64_t stride,
+                                                             float* out, int32_t n, int32_t rows,
+                                                             double strength) {
   filter_rows_lanes(in, stride, out, n, rows, strength);
 }
-[[gnu::flatten]] void filter_columns_2wide(float* base, int32_t NP1, int32_t NP2, int32_t j0, int32_t m,
-                                           double strength, float* store, int64_t store_stride) {
+[[gnu::flatten]] void filter_columns_2wide(float* base, int32_t NP1, int32_t NP2, int32_t j0,
+                                           int32_t m, double strength, float* store,
+                                           int64_t store_stride) {
   filter_columns_lanes(base, NP1, NP2, j0, m, strength, store, store_stride);
 }
-[[gnu::flatten, gnu::target("avx2")]] void filter_columns_4wide(float* base, int32_t NP1, int32_t NP2, int32_t j0,
-                                                                int32_t m, double strength, float* store,
+[[gnu::flatten, gnu::target("avx2")]] void filter_columns_4wide(float* base, int32_t NP1,
+                                                                int32_t NP2, int32_t j0, int32_t m,
+                                                                double strength, float* store,
                                                                 int64_t store_stride) {
   filter_columns_lanes(base, NP1, NP2, j0, m, strength, store, store_stride);
 }
 
-void filter_rows(const float* in, int64_t stride, float* out, int32_t n, int32_t rows, double strength) {
+void filter_rows(const float* in, int64_t stride, float* out, int32_t n, int32_t rows,
+                 double strength) {
   if (selective_filter_wide_lanes())
     filter_rows_4wide(in, stride, out, n, rows, strength);
   else
     filter_rows_2wide(in, stride, out, n, rows, strength);
 }
-void filter_columns(float* base, int32_t NP1, int32_t NP2, int32_t j0, int32_t m, double strength, float* store,
-                    int64_t store_stride) {
+void filter_columns(float* base, int32_t NP1, int32_t NP2, int32_t j0, int32_t m, double strength,
+                    float* store, int64_t store_stride) {
   if (selective_filter_wide_lanes())
     filter_columns_4wide(base, NP1, NP2, j0, m, strength, store, store_stride);
   else
@@ -206,13 +210,15 @@ double spectral_radius(Matrix m, int n) {
 
 }  // namespace
 
-void selective_sheet_filter(int64_t e, int32_t NP1, int32_t NP2, std::span<float> c, double strength) {
+void selective_sheet_filter(int64_t e, int32_t NP1, int32_t NP2, std::span<float> c,
+                            double strength) {
   if (NP1 < 1 || NP2 < 1) return;
   // The rows, then blocks of whole columns, shared over the threads of an
   // enclosing parallel region.
   float* base = c.data() + e;
   const int32_t team = omp_get_num_threads();
-  const int32_t row_blocks = line_blocks(NP2, NP1, team), column_blocks = line_blocks(NP1, NP2, team);
+  const int32_t row_blocks = line_blocks(NP2, NP1, team),
+                column_blocks = line_blocks(NP1, NP2, team);
 #pragma omp for schedule(static)
   for (int32_t q = 0; q < row_blocks; ++q) {
     const auto [b0, b1] = block_lines(q, row_blocks, NP2);
@@ -262,8 +268,12 @@ struct FilterField {
   bool elevation;
   int64_t lc() const { return bvp::lev3(4); }
   int64_t lv() const { return elevation ? bvp::lev3(4) : 4; }
-  rt::FArray<float, 2>& coef(int32_t part) const { return elevation ? bvp::ZETA_COEF(part) : bvp::PHI_COEF(part); }
-  rt::FArray<float, 2>& value(int32_t part) const { return elevation ? bvp::ZETA_HIST(part) : bvp::PHI_HIST(part); }
+  rt::FArray<float, 2>& coef(int32_t part) const {
+    return elevation ? bvp::ZETA_COEF(part) : bvp::PHI_COEF(part);
+  }
+  rt::FArray<float, 2>& value(int32_t part) const {
+    return elevation ? bvp::ZETA_HIST(part) : bvp::PHI_HIST(part);
+  }
 };
 
 // The three phases of the filter of one part's sheet, c the part's work
@@ -271,19 +281,20 @@ struct FilterField {
 // of the coefficients into c; the columns [first, last) of c filtered and
 // stored back to level 4; row b (0-based) of entry values from c (v the
 // part's work values) stored to level 4 of the values.
-void filter_sheet_rows(const FilterField& f, int32_t part, const FilterSheet& sh, int32_t first, int32_t last,
-                       float* c, double strength) {
+void filter_sheet_rows(const FilterField& f, int32_t part, const FilterSheet& sh, int32_t first,
+                       int32_t last, float* c, double strength) {
   rt::FArray<float, 2>& coef = f.coef(part);
   const int64_t k = sh.o + static_cast<int64_t>(first) * sh.n1;
   filter_rows(&coef(f.lc(), k + 1), coef.extent(1), c + k, sh.n1, last - first, strength);
 }
-void filter_sheet_columns(const FilterField& f, int32_t part, const FilterSheet& sh, int32_t first, int32_t last,
-                          float* c, double strength) {
+void filter_sheet_columns(const FilterField& f, int32_t part, const FilterSheet& sh, int32_t first,
+                          int32_t last, float* c, double strength) {
   rt::FArray<float, 2>& coef = f.coef(part);
-  filter_columns(c + sh.o, sh.n1, sh.n2, first, last - first, strength, &coef(f.lc(), sh.o + 1), coef.extent(1));
+  filter_columns(c + sh.o, sh.n1, sh.n2, first, last - first, strength, &coef(f.lc(), sh.o + 1),
+                 coef.extent(1));
 }
-void filter_sheet_values(const FilterField& f, int32_t part, const FilterSheet& sh, int32_t b, const float* c,
-                         float* v, int64_t ntot) {
+void filter_sheet_values(const FilterField& f, int32_t part, const FilterSheet& sh, int32_t b,
+                         const float* c, float* v, int64_t ntot) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const std::span<const float> cp(c, static_cast<size_t>(ntot));
   const std::span<float> vp(v, static_cast<size_t>(ntot));
@@ -329,7 +340,7 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run, FreeSurfaceF
   // store. On one thread about 7 ns an entry and part (the Wigley's 2 x 1428
   // free-surface entries in 18 to 22 us): a team of 8 pays from about 17000.
   constexpr double filter_entry_ns = 7.0;
-#pragma omp parallel num_threads(platform::loop_team(parts * fs.entries, filter_entry_ns, 3))
+#pragma omp parallel num_threads(platform::loop_team(parts* fs.entries, filter_entry_ns, 3))
   {
     // Row blocks and column blocks of a part's sheets (every thread the same).
     const int32_t per_part = (omp_get_num_threads() + parts - 1) / parts;
@@ -371,12 +382,14 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run, FreeSurfaceF
 #pragma omp for schedule(static)
     for (int32_t r = 0; r < parts * rows; ++r) {
       const Row at = row_of(r);
-      filter_sheet_values(f, at.part, *at.sheet, at.b, c + at.part * ntot, v + at.part * ntot, ntot);
+      filter_sheet_values(f, at.part, *at.sheet, at.b, c + at.part * ntot, v + at.part * ntot,
+                          ntot);
     }
   }
 }
 
-void filter_free_surface_part(const input::TavikInp& inp, RunState& run, FreeSurfaceField field, int32_t part) {
+void filter_free_surface_part(const input::TavikInp& inp, RunState& run, FreeSurfaceField field,
+                              int32_t part) {
   const double strength = selective_filter_strength(inp.TSTEP, bounded_ship_length(run));
   const FilterField f{field == FreeSurfaceField::elevation};
   // This thread's work coefficients and values of the part, kept.
@@ -419,7 +432,9 @@ double patch_step_growth(const PatchStep& p, double theta_u, double theta_v) {
   const C a = p.dt * (p.U * du + p.V * dv) / value;  // convection over one step
   const double k = std::hypot(theta_u / p.h, theta_v / hv);
   const double sigma = selective_filter_strength(p.dt);
-  const double F = p.filtered ? selective_filter_gain(theta_u, sigma) * selective_filter_gain(theta_v, sigma) : 1.0;
+  const double F =
+      p.filtered ? selective_filter_gain(theta_u, sigma) * selective_filter_gain(theta_v, sigma)
+                 : 1.0;
   const double dt = p.dt;
   Matrix m{};
   if (p.ISCHEME == 1) {

@@ -50,7 +50,8 @@ double selective_filter_gain(double theta, double strength = 1.0);
 // line are reflecting (the value beyond the end repeats the end value), so
 // a level surface stays level and no grid line gains energy. Inside a
 // parallel region every thread calls it and the lines are shared.
-void selective_sheet_filter(int64_t e, int32_t NP1, int32_t NP2, std::span<float> c, double strength);
+void selective_sheet_filter(int64_t e, int32_t NP1, int32_t NP2, std::span<float> c,
+                            double strength);
 
 // Whether the filter runs in AVX2 (true where the processor has it) or in
 // SSE2; both give the same bits. A test may set it.
@@ -66,7 +67,8 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run, FreeSurfaceF
 // The filter step of one symmetry part on the calling thread alone (no work
 // shared, also inside a parallel region while other threads work on the
 // other part): the same values as filter_free_surface gives that part.
-void filter_free_surface_part(const input::TavikInp& inp, RunState& run, FreeSurfaceField field, int32_t part);
+void filter_free_surface_part(const input::TavikInp& inp, RunState& run, FreeSurfaceField field,
+                              int32_t part);
 
 // One step of the linearised free-surface conditions on a uniform patch of
 // panels h long along u and hv along v (non-dimensional, g = 1, deep water)

@@ -9,9 +9,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
-#include "platform/threads.hpp"
 #include "solve/bvp/lu_substitution.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -25,9 +25,10 @@ void require_whole_pivots(int32_t part, std::string_view routine, int32_t listin
   const PivotRecord record = check_pivots(part);
   if (record == PivotRecord::valid) return;
   (void)rt::write_list(listing, "ERROR: Error detected in " + std::string(routine));
-  (void)rt::write_list(listing, record == PivotRecord::not_read
-                                    ? "The LU factors of the influence system have not been read."
-                                    : "The pivot record of the influence system holds a pivot outside 1 .. ntot.");
+  (void)rt::write_list(
+      listing, record == PivotRecord::not_read
+                   ? "The LU factors of the influence system have not been read."
+                   : "The pivot record of the influence system holds a pivot outside 1 .. ntot.");
   support::error_stop();
 }
 
@@ -48,12 +49,12 @@ std::pair<int32_t, int32_t> share_columns_of(int32_t n, int32_t s, int32_t share
 // transposed: entry i is the dot product of stored column i with b), one
 // one-thread product (inside a parallel region the maths library runs on
 // the calling thread); returns the share's columns.
-std::pair<int32_t, int32_t> product_share(const float* A, int32_t n, const float* b, float* y, int32_t s,
-                                          int32_t shares) {
+std::pair<int32_t, int32_t> product_share(const float* A, int32_t n, const float* b, float* y,
+                                          int32_t s, int32_t shares) {
   const auto [first, last] = share_columns_of(n, s, shares);
   if (last > first)
-    cblas_sgemv(CblasColMajor, CblasTrans, n, last - first, 1.0f, A + static_cast<int64_t>(first) * n, n, b, 1,
-                0.0f, y + first, 1);
+    cblas_sgemv(CblasColMajor, CblasTrans, n, last - first, 1.0f,
+                A + static_cast<int64_t>(first) * n, n, b, 1, 0.0f, y + first, 1);
   return {first, last};
 }
 
@@ -71,7 +72,9 @@ int32_t product_team(int32_t n) {
 // groups and rounds the entries at its cuts with the count). The library's
 // pthread build takes the whole product.
 void product(const float* A, int32_t n, const float* b, float* y) {
-  const auto whole = [&] { cblas_sgemv(CblasColMajor, CblasTrans, n, n, 1.0f, A, n, b, 1, 0.0f, y, 1); };
+  const auto whole = [&] {
+    cblas_sgemv(CblasColMajor, CblasTrans, n, n, 1.0f, A, n, b, 1, 0.0f, y, 1);
+  };
   if (!platform::blas_runs_on_openmp_pool()) return whole();
   const int32_t team = product_team(n);
   if (team <= 1) {
@@ -118,8 +121,10 @@ void solve_influence(int32_t part, int32_t INFINVS, std::span<const float> b, st
   plain_zeros();
 }
 
-void SideBySideSolves::prepare(int32_t INFINVS, int32_t team, std::array<std::span<const float>, 2> b,
-                               std::array<std::span<float>, 2> x, std::string_view routine, int32_t listing) {
+void SideBySideSolves::prepare(int32_t INFINVS, int32_t team,
+                               std::array<std::span<const float>, 2> b,
+                               std::array<std::span<float>, 2> x, std::string_view routine,
+                               int32_t listing) {
   infinvs_ = INFINVS;
   team_ = std::max(team, 2);
   b_ = b;
@@ -131,9 +136,11 @@ void SideBySideSolves::prepare(int32_t INFINVS, int32_t team, std::array<std::sp
   for (int32_t part = 0; part < 2; ++part) {
     const int32_t n = static_cast<int32_t>(x[static_cast<size_t>(part)].size());
     lu_[static_cast<size_t>(part)].prepare(
-        std::span<const float>(bvp::system_matrix(part).data(), static_cast<size_t>(n) * static_cast<size_t>(n)), n,
-        std::span<const int32_t>(bvp::pivots(part).data(), static_cast<size_t>(n)), x[static_cast<size_t>(part)], half,
-        half, lu_substitution_block, bvp::factor_tiles(part) ? LuStorage::tiles : LuStorage::columns);
+        std::span<const float>(bvp::system_matrix(part).data(),
+                               static_cast<size_t>(n) * static_cast<size_t>(n)),
+        n, std::span<const int32_t>(bvp::pivots(part).data(), static_cast<size_t>(n)),
+        x[static_cast<size_t>(part)], half, half, lu_substitution_block,
+        bvp::factor_tiles(part) ? LuStorage::tiles : LuStorage::columns);
   }
   // A half substitutes where the system allows a team (enough row shares,
   // not a small system) and the team has been the faster lately.
@@ -173,8 +180,10 @@ void SideBySideSolves::run_share(int32_t thread, int32_t part, int32_t s) {
   const int32_t n = static_cast<int32_t>(x_[p].size());
   if (infinvs_ < 0) {
     float* x = x_[p].data();
-    const auto [first, last] = product_share(bvp::system_matrix(part).data(), n, b_[p].data(), x, s, half);
-    for (int32_t i = first; i < last; ++i) x[i] += 0.0f;  // plain zeros, as the whole product gives them
+    const auto [first, last] =
+        product_share(bvp::system_matrix(part).data(), n, b_[p].data(), x, s, half);
+    for (int32_t i = first; i < last; ++i)
+      x[i] += 0.0f;  // plain zeros, as the whole product gives them
     return;
   }
   LuSharedSolve& lu = lu_[p];

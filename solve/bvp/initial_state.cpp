@@ -27,8 +27,9 @@ namespace {
 void keep_initial_pressure_positions() {
   const FA<float, 2>& from = solver_panel_arrays.panel_pos;
   FA<float, 2>& P = offbody_arrays.panel_pos_prev;
-  const int64_t n = std::min({static_cast<int64_t>(solver_dims.npan), P.allocated() ? P.extent(2) : 0,
-                              from.allocated() ? from.extent(2) : 0});
+  const int64_t n =
+      std::min({static_cast<int64_t>(solver_dims.npan), P.allocated() ? P.extent(2) : 0,
+                from.allocated() ? from.extent(2) : 0});
   for (int64_t i = 1; i <= n; ++i)
     for (int32_t c = 1; c <= 3; ++c) P(c, i) = from(c, i);
 }
@@ -42,7 +43,8 @@ void INIT(const input::TavikInp& inp, RunState& run) {
   const int32_t ndof = d.nmot;
   run.mstep = 0;
   run.time = 0.0f;
-  for (auto* h : {&s.SDIS, &s.SVEL, &s.body_vel_hist, &s.sdis_integral_hist, &s.force_hist, &s.SACC, &s.body_acc_hist})
+  for (auto* h : {&s.SDIS, &s.SVEL, &s.body_vel_hist, &s.sdis_integral_hist, &s.force_hist, &s.SACC,
+                  &s.body_acc_hist})
     h->fill(0.0f);
   run.x0ssg.fill(0.0f);
   run.y0ssg.fill(0.0f);
@@ -73,8 +75,8 @@ void INIT(const input::TavikInp& inp, RunState& run) {
               ps = ndof >= 6 ? DISP(3, 6) : 0.0f;
   float R[3][3], T[3][3];
   if (inp.ILIN >= 1) {
-    const float sf = std::sin(phi), cf = std::cos(phi), st = std::sin(th), ct = std::cos(th), sp = std::sin(ps),
-                cp = std::cos(ps), tt = std::tan(th);
+    const float sf = std::sin(phi), cf = std::cos(phi), st = std::sin(th), ct = std::cos(th),
+                sp = std::sin(ps), cp = std::cos(ps), tt = std::tan(th);
     const float Rv[3][3] = {{ct * cp, sf * st * cp - cf * sp, cf * st * cp + sf * sp},
                             {ct * sp, sf * st * sp + cf * cp, cf * st * sp - sf * cp},
                             {-st, sf * ct, cf * ct}};
@@ -150,7 +152,8 @@ void INIT(const input::TavikInp& inp, RunState& run) {
           bvp::PHIN_HIST(part)(bvp::lev3(2), i) = 0.0f;
           float v = 0;
           if (pa.indom(i) != 0 && run.part_selector != skip)
-            v = part == 0 ? BODYBC_SYM(inp, run, i, pa.MP(sh), 3) : BODYBC_ASYM(inp, run, i, pa.MP(sh), 3);
+            v = part == 0 ? BODYBC_SYM(inp, run, i, pa.MP(sh), 3)
+                          : BODYBC_ASYM(inp, run, i, pa.MP(sh), 3);
           v += 0.0f;
           bvp::PHIN_HIST(part)(bvp::lev3(3), i) = v;
           bvp::bvp_known(part)(i) = v;

@@ -25,20 +25,29 @@
 
 namespace tavik::solve {
 
-void fd_panel_derivatives(std::span<const float> f, int64_t o, int32_t n1, int32_t n2, int32_t q, int32_t r,
-                          float& dxi, float& deta) {
-  auto F = [&](int32_t a, int32_t b) { return f[static_cast<size_t>(o + static_cast<int64_t>(b - 1) * n1 + a - 1)]; };
-  if (q == 2) dxi = (-3 * F(2, r) + 4 * F(3, r) - F(4, r)) / 2;
-  else if (q == n1 - 1) dxi = (F(q - 2, r) - 4 * F(q - 1, r) + 3 * F(q, r)) / 2;
-  else dxi = (F(q + 1, r) - F(q - 1, r)) / 2;
-  if (r == 2) deta = (-3 * F(q, 2) + 4 * F(q, 3) - F(q, 4)) / 2;
-  else if (r == n2 - 1) deta = (F(q, r - 2) - 4 * F(q, r - 1) + 3 * F(q, r)) / 2;
-  else deta = (F(q, r + 1) - F(q, r - 1)) / 2;
+void fd_panel_derivatives(std::span<const float> f, int64_t o, int32_t n1, int32_t n2, int32_t q,
+                          int32_t r, float& dxi, float& deta) {
+  auto F = [&](int32_t a, int32_t b) {
+    return f[static_cast<size_t>(o + static_cast<int64_t>(b - 1) * n1 + a - 1)];
+  };
+  if (q == 2)
+    dxi = (-3 * F(2, r) + 4 * F(3, r) - F(4, r)) / 2;
+  else if (q == n1 - 1)
+    dxi = (F(q - 2, r) - 4 * F(q - 1, r) + 3 * F(q, r)) / 2;
+  else
+    dxi = (F(q + 1, r) - F(q - 1, r)) / 2;
+  if (r == 2)
+    deta = (-3 * F(q, 2) + 4 * F(q, 3) - F(q, 4)) / 2;
+  else if (r == n2 - 1)
+    deta = (F(q, r - 2) - 4 * F(q, r - 1) + 3 * F(q, r)) / 2;
+  else
+    deta = (F(q, r + 1) - F(q, r - 1)) / 2;
 }
 
-void surface_gradient_fd(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1, const rt::FArray<int32_t, 1>& NP2,
-                         const rt::FArray<float, 3>& G, std::span<const float> f, rt::FArray<float, 3>& v,
-                         int32_t j, const rt::FArray<float, 2>& dn) {
+void surface_gradient_fd(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
+                         const rt::FArray<int32_t, 1>& NP2, const rt::FArray<float, 3>& G,
+                         std::span<const float> f, rt::FArray<float, 3>& v, int32_t j,
+                         const rt::FArray<float, 2>& dn) {
   int64_t o = 0;
   for (int32_t s = 1; s <= nsheet; ++s) {
     const int32_t n1 = NP1(s), n2 = NP2(s);
@@ -47,15 +56,17 @@ void surface_gradient_fd(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1, cons
         const int64_t p = o + static_cast<int64_t>(r - 1) * n1 + q;
         float dxi = 0, deta = 0;
         fd_panel_derivatives(f, o, n1, n2, q, r, dxi, deta);
-        for (int i = 1; i <= 3; ++i) v(i, j, p) = G(i, 1, p) * dxi + G(i, 2, p) * deta + G(i, 3, p) * dn(j, p);
+        for (int i = 1; i <= 3; ++i)
+          v(i, j, p) = G(i, 1, p) * dxi + G(i, 2, p) * deta + G(i, 3, p) * dn(j, p);
       }
     o += static_cast<int64_t>(n1) * n2;
   }
 }
 
-void dimensional_local_flow(int32_t ndof, float DENSITY, float GRAV, float ALENGTH, const rt::FArray<float, 2>& RLA,
-                            const rt::FArray<float, 2>& RLB, const rt::FArray<float, 2>& RLC,
-                            rt::FArray<float, 2>& RLAd, rt::FArray<float, 2>& RLBd, rt::FArray<float, 2>& RLCd) {
+void dimensional_local_flow(int32_t ndof, float DENSITY, float GRAV, float ALENGTH,
+                            const rt::FArray<float, 2>& RLA, const rt::FArray<float, 2>& RLB,
+                            const rt::FArray<float, 2>& RLC, rt::FArray<float, 2>& RLAd,
+                            rt::FArray<float, 2>& RLBd, rt::FArray<float, 2>& RLCd) {
   const float sg = std::sqrt(GRAV);
 #pragma omp parallel for schedule(static)
   for (int32_t j = 1; j <= ndof; ++j)
@@ -79,10 +90,13 @@ namespace {
 constexpr int32_t listing_unit = 6;
 
 void check_write(const rt::IoStatus& st) {
-  if (!st.ok()) support::stop_result_failure(listing_unit, "ERROR: Not able to write into file.", "local_flow", std::string_view(), st);
+  if (!st.ok())
+    support::stop_result_failure(listing_unit, "ERROR: Not able to write into file.", "local_flow",
+                                 std::string_view(), st);
 }
 
-void write_matrix_block(int32_t unit, const char* label, int32_t ndof, const rt::FArray<float, 2>& M) {
+void write_matrix_block(int32_t unit, const char* label, int32_t ndof,
+                        const rt::FArray<float, 2>& M) {
   check_write(rt::write_list(unit, label));
   std::vector<float> row(static_cast<size_t>(ndof));
   for (int32_t i = 1; i <= ndof; ++i) {
@@ -111,7 +125,8 @@ void write_pressure_file(const input::TavikInp& inp, int32_t ndof, int32_t isym,
         for (int i = 1; i <= 3; ++i) rec[static_cast<size_t>(i - 1)] = pa.xct(i, p);
         rec[3] = pa.panel_moments(1, p);
         for (int i = 1; i <= 3; ++i) rec[static_cast<size_t>(3 + i)] = pa.mode_normal(i, p);
-        for (int32_t k = 1; k <= ndof; ++k) rec[static_cast<size_t>(6 + k)] = inp.DENSITY * bvp::PLA()(k, p);
+        for (int32_t k = 1; k <= ndof; ++k)
+          rec[static_cast<size_t>(6 + k)] = inp.DENSITY * bvp::PLA()(k, p);
         check_write(rt::write_fmt(rep.aprs_unit, "(100F13.6)", std::span<const float>(rec)));
       }
     o += pa.NP(s);
@@ -139,8 +154,8 @@ void write_detail(int32_t unit, int32_t j, const float d1[3], const float v1[3],
 
 // Sheet offset, column and row of panel p (for the detail trace of the
 // finite-difference variant).
-void panel_place(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int64_t p, int64_t& o, int32_t& s, int32_t& q,
-                 int32_t& r) {
+void panel_place(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int64_t p, int64_t& o,
+                 int32_t& s, int32_t& q, int32_t& r) {
   o = 0;
   for (s = 1; s <= nsheet; ++s) {
     if (p <= o + pa.NP(s)) break;
@@ -158,8 +173,8 @@ void LOCAL(const input::TavikInp& inp, RunState& run) {
   const int32_t ndof = d.nmot, ntot = run.ntot, isym = d.isym, nsheet = run.nsheet;
   const int32_t n_hull = d.nbodpan;
 
-  for (auto* a : {&bvp::potloc1(), &bvp::potloc2(), &bvp::potnm1(), &bvp::potnm2(), &bvp::PLA(), &bvp::PLB(),
-                  &bvp::PLC(), &bvp::RLA(), &bvp::RLB(), &bvp::RLC()})
+  for (auto* a : {&bvp::potloc1(), &bvp::potloc2(), &bvp::potnm1(), &bvp::potnm2(), &bvp::PLA(),
+                  &bvp::PLB(), &bvp::PLC(), &bvp::RLA(), &bvp::RLB(), &bvp::RLC()})
     a->fill(0.0f);
   const size_t n = static_cast<size_t>(ntot);
   std::vector<float> b1(n), b2(n), x1(n), x2(n), pv1(n), pv2(n), cH1(n), cH2(n), work(n);
@@ -215,8 +230,10 @@ void LOCAL(const input::TavikInp& inp, RunState& run) {
       o += pa.NP(s);
     }
     if (!inp.SPLINES) {
-      surface_gradient_fd(nsheet, pa.NP1, pa.NP2, pa.centroid_jacobian_inv, pv1, bvp::v1loc(), j, bvp::potnm1());
-      surface_gradient_fd(nsheet, pa.NP1, pa.NP2, pa.centroid_jacobian_inv, pv2, bvp::v2loc(), j, bvp::potnm2());
+      surface_gradient_fd(nsheet, pa.NP1, pa.NP2, pa.centroid_jacobian_inv, pv1, bvp::v1loc(), j,
+                          bvp::potnm1());
+      surface_gradient_fd(nsheet, pa.NP1, pa.NP2, pa.centroid_jacobian_inv, pv2, bvp::v2loc(), j,
+                          bvp::potnm2());
     }
     const float f = isym == 1 ? 2.0f : 1.0f;
     for (int32_t h = 1; h <= n_hull; ++h) {
@@ -231,16 +248,18 @@ void LOCAL(const input::TavikInp& inp, RunState& run) {
           d2[1] += run.spline_weights_dj[static_cast<size_t>(m - 1)] * cH2[q];
         }
         for (int i = 1; i <= 3; ++i) {
-          bvp::v1loc()(i, j, p) = pa.panel_jacobian_inv(i, 1, p) * d1[0] + pa.panel_jacobian_inv(i, 2, p) * d1[1] +
+          bvp::v1loc()(i, j, p) = pa.panel_jacobian_inv(i, 1, p) * d1[0] +
+                                  pa.panel_jacobian_inv(i, 2, p) * d1[1] +
                                   pa.panel_jacobian_inv(i, 3, p) * d1[2];
-          bvp::v2loc()(i, j, p) = pa.panel_jacobian_inv(i, 1, p) * d2[0] + pa.panel_jacobian_inv(i, 2, p) * d2[1] +
+          bvp::v2loc()(i, j, p) = pa.panel_jacobian_inv(i, 1, p) * d2[0] +
+                                  pa.panel_jacobian_inv(i, 2, p) * d2[1] +
                                   pa.panel_jacobian_inv(i, 3, p) * d2[2];
         }
       }
       const float vel1[3] = {bvp::v1loc()(1, j, p), bvp::v1loc()(2, j, p), bvp::v1loc()(3, j, p)};
       const float vel2[3] = {bvp::v2loc()(1, j, p), bvp::v2loc()(2, j, p), bvp::v2loc()(3, j, p)};
-      const float W[3] = {bvp::steady_vel_x()(p) - bvp::base_vel_x()(p), bvp::steady_vel_y()(p) - bvp::base_vel_y()(p),
-                          -bvp::base_vel_z()(p)};
+      const float W[3] = {bvp::steady_vel_x()(p) - bvp::base_vel_x()(p),
+                          bvp::steady_vel_y()(p) - bvp::base_vel_y()(p), -bvp::base_vel_z()(p)};
       bvp::PLA()(j, p) = -bvp::potloc1()(j, p);
       bvp::PLB()(j, p) = W[0] * vel1[0] + W[1] * vel1[1] + W[2] * vel1[2] - bvp::potloc2()(j, p);
       if (inp.IFPLD != 0) {
@@ -290,7 +309,8 @@ void LOCAL(const input::TavikInp& inp, RunState& run) {
   if (isym == 1)
     for (int32_t i = 1; i <= ndof; ++i)
       for (int32_t jj = 1; jj <= ndof; ++jj)
-        if (pa.mode_sym(i) != pa.mode_sym(jj)) bvp::RLA()(i, jj) = bvp::RLB()(i, jj) = bvp::RLC()(i, jj) = 0.0f;
+        if (pa.mode_sym(i) != pa.mode_sym(jj))
+          bvp::RLA()(i, jj) = bvp::RLB()(i, jj) = bvp::RLC()(i, jj) = 0.0f;
 
   if (offbody) {
     geometry::write_debug_log("Enter LOCALOFF...");
@@ -298,8 +318,8 @@ void LOCAL(const input::TavikInp& inp, RunState& run) {
   }
 
   rt::FArray<float, 2> RLAd(ndof, ndof), RLBd(ndof, ndof), RLCd(ndof, ndof);
-  dimensional_local_flow(ndof, inp.DENSITY, inp.GRAV, inp.ALENGTH, bvp::RLA(), bvp::RLB(), bvp::RLC(), RLAd, RLBd,
-                         RLCd);
+  dimensional_local_flow(ndof, inp.DENSITY, inp.GRAV, inp.ALENGTH, bvp::RLA(), bvp::RLB(),
+                         bvp::RLC(), RLAd, RLBd, RLCd);
   const int32_t u = run.units.ship_particulars;
   write_matrix_block(u, "RLA:", ndof, RLAd);
   write_matrix_block(u, "RLB:", ndof, RLBd);

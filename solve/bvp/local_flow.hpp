@@ -52,22 +52,24 @@ void LOCALOFF(const input::TavikInp& inp, RunState& run, const rt::FArray<float,
 // the normal derivative dn(j, p) through the finite-difference metric G
 // (panel_grad_fd): v(i, j, p) = G(i,1) df/dxi + G(i,2) df/deta + G(i,3) dn(j,p).
 // Ghost panels and other modes are not touched.
-void surface_gradient_fd(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1, const rt::FArray<int32_t, 1>& NP2,
-                         const rt::FArray<float, 3>& G, std::span<const float> f, rt::FArray<float, 3>& v,
-                         int32_t j, const rt::FArray<float, 2>& dn);
+void surface_gradient_fd(int32_t nsheet, const rt::FArray<int32_t, 1>& NP1,
+                         const rt::FArray<int32_t, 1>& NP2, const rt::FArray<float, 3>& G,
+                         std::span<const float> f, rt::FArray<float, 3>& v, int32_t j,
+                         const rt::FArray<float, 2>& dn);
 
 // The derivatives along the two grid directions of the panel field f at the
 // real panel (q, r) of a sheet of n1 x n2 panels starting after offset o, per
 // unit of panel index.
-void fd_panel_derivatives(std::span<const float> f, int64_t o, int32_t n1, int32_t n2, int32_t q, int32_t r,
-                          float& dxi, float& deta);
+void fd_panel_derivatives(std::span<const float> f, int64_t o, int32_t n1, int32_t n2, int32_t q,
+                          int32_t r, float& dxi, float& deta);
 
 // The dimensional local-flow matrices (step 1 and 2 of the report):
 // RLAd = rho L^(3+ri+rj) RLA, RLBd = rho sqrt(g) L^(2.5+ri+rj) RLB,
 // RLCd = rho g L^(2+ri+rj) RLC, r = 1 for the rotations 4..6, the flexible
 // modes without a length factor.
-void dimensional_local_flow(int32_t ndof, float DENSITY, float GRAV, float ALENGTH, const rt::FArray<float, 2>& RLA,
-                            const rt::FArray<float, 2>& RLB, const rt::FArray<float, 2>& RLC,
-                            rt::FArray<float, 2>& RLAd, rt::FArray<float, 2>& RLBd, rt::FArray<float, 2>& RLCd);
+void dimensional_local_flow(int32_t ndof, float DENSITY, float GRAV, float ALENGTH,
+                            const rt::FArray<float, 2>& RLA, const rt::FArray<float, 2>& RLB,
+                            const rt::FArray<float, 2>& RLC, rt::FArray<float, 2>& RLAd,
+                            rt::FArray<float, 2>& RLBd, rt::FArray<float, 2>& RLCd);
 
 }  // namespace tavik::solve

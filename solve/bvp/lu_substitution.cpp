@@ -32,7 +32,9 @@ void wait_until(const std::atomic<int32_t>& counter, int32_t value) {
   platform::wait_until([&] { return counter.load(std::memory_order_acquire) >= value; },
                        platform::WaitChannel::substitution);
 }
-void notify() { platform::notify_waiters(platform::WaitChannel::substitution); }
+void notify() {
+  platform::notify_waiters(platform::WaitChannel::substitution);
+}
 
 thread_local LuTeamChoice team_choice;
 
@@ -155,7 +157,8 @@ void tile_descending(const float* __restrict a, float* __restrict y, const float
   for (int32_t r = 0; r < tile_rows; ++r) acc[r] = y[r];
   for (int32_t c = cols - 1; c >= 0; --c) {
     // Near the tile's first column, the last columns of the next tile.
-    const int64_t pc = c >= prefetch_columns ? c - prefetch_columns : 2 * cols - prefetch_columns + c;
+    const int64_t pc =
+        c >= prefetch_columns ? c - prefetch_columns : 2 * cols - prefetch_columns + c;
     if ((pc + 1) * tile_rows <= ahead) {
       const float* p = a + pc * tile_rows;
       for (int32_t l = 0; l < tile_rows; l += 16) __builtin_prefetch(p + l);
@@ -220,7 +223,8 @@ class Substitution {
   Tile tile(int32_t I, int32_t J) const {
     if (!tiles_) return {a_, ld_};
     const int64_t rows = last(I) - first(I), cols = last(J) - first(J);
-    const int64_t start = static_cast<int64_t>(first(J)) * n_ + static_cast<int64_t>(first(I)) * cols;
+    const int64_t start =
+        static_cast<int64_t>(first(J)) * n_ + static_cast<int64_t>(first(I)) * cols;
     return {a_ + start - first(I) - static_cast<int64_t>(first(J)) * rows, rows};
   }
 
@@ -309,12 +313,14 @@ class Substitution {
     if (ascending) {
       for (int32_t j = first(k); j < last(k); j += 8) {
         const int32_t c1 = std::min(j + 8, last(k));
-        for_each_run(lo, hi, t, T, [&](int32_t r0, int32_t r1) { subtract_ascending(c, r0, r1, j, c1); });
+        for_each_run(lo, hi, t, T,
+                     [&](int32_t r0, int32_t r1) { subtract_ascending(c, r0, r1, j, c1); });
       }
     } else {
       for (int32_t j = last(k); j > first(k); j -= 8) {
         const int32_t c0 = std::max(j - 8, first(k));
-        for_each_run(lo, hi, t, T, [&](int32_t r0, int32_t r1) { subtract_descending(c, r0, r1, c0, j); });
+        for_each_run(lo, hi, t, T,
+                     [&](int32_t r0, int32_t r1) { subtract_descending(c, r0, r1, c0, j); });
       }
     }
   }
@@ -457,8 +463,9 @@ struct LuSharedSolve::State {
 LuSharedSolve::LuSharedSolve() : state_(std::make_unique<State>()) {}
 LuSharedSolve::~LuSharedSolve() = default;
 
-void LuSharedSolve::prepare(std::span<const float> factors, int64_t ld, std::span<const int32_t> ipiv,
-                            std::span<float> x, int32_t fillers, int32_t team, int32_t block, LuStorage storage) {
+void LuSharedSolve::prepare(std::span<const float> factors, int64_t ld,
+                            std::span<const int32_t> ipiv, std::span<float> x, int32_t fillers,
+                            int32_t team, int32_t block, LuStorage storage) {
   State& st = *state_;
   const int32_t n = static_cast<int32_t>(x.size());
   block = std::max(block, 1);
@@ -488,11 +495,17 @@ void LuSharedSolve::prepare(std::span<const float> factors, int64_t ld, std::spa
   st.filled.store(0, std::memory_order_relaxed);
 }
 
-std::span<float> LuSharedSolve::rhs() { return {state_->rhs.data(), static_cast<size_t>(state_->n)}; }
+std::span<float> LuSharedSolve::rhs() {
+  return {state_->rhs.data(), static_cast<size_t>(state_->n)};
+}
 
-void LuSharedSolve::set_team(int32_t team) { state_->team = std::clamp(team, 1, state_->team); }
+void LuSharedSolve::set_team(int32_t team) {
+  state_->team = std::clamp(team, 1, state_->team);
+}
 
-int32_t LuSharedSolve::team() const { return state_->team; }
+int32_t LuSharedSolve::team() const {
+  return state_->team;
+}
 
 void LuSharedSolve::run(int32_t t) {
   State& st = *state_;

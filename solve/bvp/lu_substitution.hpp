@@ -69,8 +69,7 @@ using LuTeamChoice = platform::TeamChoice;
 // (ld is then n).
 //   [in] factors (ld x n), ld >= n, ipiv (n)  [in,out] x
 void lu_substitution(std::span<const float> factors, int64_t ld, std::span<const int32_t> ipiv,
-                     std::span<float> x, int32_t threads = 0,
-                     int32_t block = lu_substitution_block,
+                     std::span<float> x, int32_t threads = 0, int32_t block = lu_substitution_block,
                      LuStorage storage = LuStorage::columns);
 
 // The same solve run by a sub-team of the threads of an enclosing parallel
@@ -95,9 +94,9 @@ class LuSharedSolve {
   // that substitute, from 1 to fillers (fewer where the system has fewer row
   // shares; one below 1024 unknowns).
   //   [in] factors (ld x n), ipiv (n)  [out] x (written by run)
-  void prepare(std::span<const float> factors, int64_t ld, std::span<const int32_t> ipiv, std::span<float> x,
-               int32_t fillers, int32_t team, int32_t block = lu_substitution_block,
-               LuStorage storage = LuStorage::columns);
+  void prepare(std::span<const float> factors, int64_t ld, std::span<const int32_t> ipiv,
+               std::span<float> x, int32_t fillers, int32_t team,
+               int32_t block = lu_substitution_block, LuStorage storage = LuStorage::columns);
   // Outside the region, after prepare: at most `team` threads substitute.
   void set_team(int32_t team);
   // The right-hand side of the prepared solve (n entries).

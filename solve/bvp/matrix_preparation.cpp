@@ -23,9 +23,9 @@
 #include "solve/bvp/bvp_arrays.hpp"
 #include "solve/bvp/constant_memory_flow.hpp"
 #include "solve/bvp/fd_weights_by_neighbour.hpp"
-#include "solve/bvp/lu_substitution.hpp"
 #include "solve/bvp/forward_speed.hpp"
 #include "solve/bvp/free_surface_damping.hpp"
+#include "solve/bvp/lu_substitution.hpp"
 #include "solve/bvp/mterms.hpp"
 #include "solve/bvp/output_point_fields.hpp"
 #include "solve/greenwater/deck_setup.hpp"
@@ -83,13 +83,15 @@ void read_rows(int32_t out, std::span<const input::RowFile> files,
 void transpose_in_place(float* a, size_t n) {
   constexpr size_t block = 32;
   const int64_t blocks = static_cast<int64_t>((n + block - 1) / block);
-#pragma omp parallel for schedule(dynamic) num_threads(platform::loop_team(static_cast<int64_t>(n)))
+#pragma omp parallel for schedule(dynamic) \
+    num_threads(platform::loop_team(static_cast <int64_t>(n)))
   for (int64_t b = 0; b < blocks; ++b) {
     const size_t ib = static_cast<size_t>(b) * block;
     for (size_t jb = ib; jb < n; jb += block) {
       const size_t ie = std::min(ib + block, n), je = std::min(jb + block, n);
       for (size_t j = jb; j < je; ++j)
-        for (size_t i = ib; i < std::min(ie, ib == jb ? j : ie); ++i) std::swap(a[i + n * j], a[j + n * i]);
+        for (size_t i = ib; i < std::min(ie, ib == jb ? j : ie); ++i)
+          std::swap(a[i + n * j], a[j + n * i]);
     }
   }
 }
@@ -323,8 +325,7 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
   const int32_t noff = offbody_dims.noff, nout = offbody_dims.nout;
 
   // 1, 2
-  if (!waves::iwave_calm(run.iwave_rec))
-    (void)waves::iwave_prelim(run.iwave_rec);
+  if (!waves::iwave_calm(run.iwave_rec)) (void)waves::iwave_prelim(run.iwave_rec);
   run.part_selector = 0;
   write_debug_log("Reading boundary integral equation from setup ...");
 
@@ -334,7 +335,8 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
     std::vector<input::RowFile> files{{run.units.journal1, m.rmat.data(), true}};
     std::vector<std::string> names{j.name(".jou1")};
     if (half)
-      files.push_back({run.units.journal1a, m.rmata.data(), true}), names.push_back(j.name(".jou1a"));
+      files.push_back({run.units.journal1a, m.rmata.data(), true}),
+          names.push_back(j.name(".jou1a"));
     read_rows(out, files, names, N, N);
   }
   read_system(out, j.name(".jou2"), N, inp.INFINVS, m.A, m.ipvta, m.A_tiles, "ipvta");
@@ -350,7 +352,8 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
     std::vector<input::RowFile> files{{86, o.offbody_infl2.data(), true}};
     std::vector<std::string> names{j.name(".jou1off")};
     if (half)
-      files.push_back({87, o.offbody_infl2_asym.data(), true}), names.push_back(j.name(".jou1aoff"));
+      files.push_back({87, o.offbody_infl2_asym.data(), true}),
+          names.push_back(j.name(".jou1aoff"));
     read_rows(out, files, names, noff, N);
     files = {{88, o.offbody_infl1.data(), true}};
     names = {j.name(".jou2off")};
@@ -447,7 +450,8 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
     deck.listing = out;
     deck.X_GRN = inp.X_GRN, deck.DX_GRN = inp.DX_GRN;
     deck.NPRESS_GRN = inp.NPRESS_GRN;
-    deck.XPRESS_GRN = &inp.XPRESS_GRN, deck.YPRESS_GRN = &inp.YPRESS_GRN, deck.ZPRESS_GRN = &inp.ZPRESS_GRN;
+    deck.XPRESS_GRN = &inp.XPRESS_GRN, deck.YPRESS_GRN = &inp.YPRESS_GRN,
+    deck.ZPRESS_GRN = &inp.ZPRESS_GRN;
     deck.frame = loading_frame(run);
     SET_GREENWATER_PANEL(deck);
   }

@@ -55,7 +55,8 @@ void store_mixed_solution(const RunState& run, int32_t part, int32_t L, size_t n
   const FA<float, 1>& x = bvp::bvp_sol(part);
   FA<float, 1>& b = bvp::bvp_known(part);
   geometry::spline_panel_values_team(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom,
-                                     std::span<const float>(x.data(), n), std::span<float>(b.data(), n));
+                                     std::span<const float>(x.data(), n),
+                                     std::span<float>(b.data(), n));
   int64_t o = 0;
   for (int32_t s = 1; s <= run.nsheet; ++s) {
     const int32_t kp = pa.KP(s);
@@ -88,7 +89,8 @@ struct MixedStoreChunks {
     for (int32_t s = 1; s <= r.nsheet; ++s) {
       const int32_t n1 = pa.NP1(s), n2 = pa.NP2(s);
       if (n1 < 0 || n2 < 0 || static_cast<int64_t>(n1) * n2 != pa.NP(s)) return false;
-      const int32_t step = static_cast<int32_t>(std::max<int64_t>(1, rows_entries / std::max(n1, 1)));
+      const int32_t step =
+          static_cast<int32_t>(std::max<int64_t>(1, rows_entries / std::max(n1, 1)));
       for (int32_t b = 1; b <= n2; b += step) rows.push_back({s, o, b, std::min(n2, b + step - 1)});
       o += pa.NP(s);
     }
@@ -178,14 +180,16 @@ bool operator_solves_in_one_region(const input::TavikInp& inp, RunState& run, in
   PartChunks before;
   if (body != nullptr) {
     conditions.plan(run, *body);
-    before = {static_cast<int32_t>(conditions.pieces.size()), &BodyConditionChunks::run_chunk, &conditions};
+    before = {static_cast<int32_t>(conditions.pieces.size()), &BodyConditionChunks::run_chunk,
+              &conditions};
   }
   const size_t n = static_cast<size_t>(panels);
   const platform::BlasThreads threads(run.blas_threads);
-  solve_operator_both({std::span<const float>(bvp::bvp_known(0).data(), n),
-                       std::span<const float>(bvp::bvp_known(1).data(), n)},
-                      {std::span<float>(bvp::bvp_sol(0).data(), n), std::span<float>(bvp::bvp_sol(1).data(), n)},
-                      before, {static_cast<int32_t>(stores.rows.size()), &MixedStoreChunks::run_chunk, &stores});
+  solve_operator_both(
+      {std::span<const float>(bvp::bvp_known(0).data(), n),
+       std::span<const float>(bvp::bvp_known(1).data(), n)},
+      {std::span<float>(bvp::bvp_sol(0).data(), n), std::span<float>(bvp::bvp_sol(1).data(), n)},
+      before, {static_cast<int32_t>(stores.rows.size()), &MixedStoreChunks::run_chunk, &stores});
   return true;
 }
 
@@ -342,7 +346,8 @@ void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, int32_t L) {
   SideBySideSolves& solves = own_solves;
   auto known = [&](int32_t part) { return std::span<const float>(bvp::bvp_known(part).data(), n); };
   auto solution = [&](int32_t part) { return std::span<float>(bvp::bvp_sol(part).data(), n); };
-  solves.prepare(inp.INFINVS, team, {known(0), known(1)}, {solution(0), solution(1)}, "mixbvp", listing_unit);
+  solves.prepare(inp.INFINVS, team, {known(0), known(1)}, {solution(0), solution(1)}, "mixbvp",
+                 listing_unit);
 #pragma omp parallel num_threads(team)
   solves.run(omp_get_thread_num());
   solves.finish();
@@ -361,8 +366,8 @@ namespace {
 // values (hull normal velocity, free-surface potential); kind-1 sheets give 0.
 // unknown(i, kp) and known(i, kp) read entry i of a sheet of kind kp.
 template <class Unknown, class Known>
-void offbody_products(const RunState& run, const FA<float, 2>& MX, const FA<float, 2>& MK, Unknown&& unknown,
-                      Known&& known, std::span<float> result) {
+void offbody_products(const RunState& run, const FA<float, 2>& MX, const FA<float, 2>& MK,
+                      Unknown&& unknown, Known&& known, std::span<float> result) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const int32_t noff = offbody_dims.noff;
   const size_t n = static_cast<size_t>(run.ntot);
@@ -384,9 +389,10 @@ void offbody_products(const RunState& run, const FA<float, 2>& MX, const FA<floa
   const float alpha = 0.07957747f;  // 1 / (4 pi)
   platform::BlasThreads threads(run.blas_threads);
   // MX and MK hold each point's row in a column (ntot x noff).
-  cblas_sgemv(CblasColMajor, CblasTrans, run.ntot, noff, alpha, MX.data(), run.ntot, u1.data(), 1, 0.0f,
-              result.data(), 1);
-  cblas_sgemv(CblasColMajor, CblasTrans, run.ntot, noff, alpha, MK.data(), run.ntot, u2.data(), 1, 0.0f, w.data(), 1);
+  cblas_sgemv(CblasColMajor, CblasTrans, run.ntot, noff, alpha, MX.data(), run.ntot, u1.data(), 1,
+              0.0f, result.data(), 1);
+  cblas_sgemv(CblasColMajor, CblasTrans, run.ntot, noff, alpha, MK.data(), run.ntot, u2.data(), 1,
+              0.0f, w.data(), 1);
   for (int32_t j = 0; j < noff; ++j) result[static_cast<size_t>(j)] += w[static_cast<size_t>(j)];
 }
 
@@ -398,9 +404,11 @@ void OFFBVP(const input::TavikInp&, RunState& run, int32_t part, int32_t L) {
   static thread_local std::vector<float> w;
   w.resize(static_cast<size_t>(noff));
   offbody_products(
-      run, part == 0 ? oa.offbody_infl1 : oa.offbody_infl1_asym, part == 0 ? oa.offbody_infl2 : oa.offbody_infl2_asym,
+      run, part == 0 ? oa.offbody_infl1 : oa.offbody_infl1_asym,
+      part == 0 ? oa.offbody_infl2 : oa.offbody_infl2_asym,
       [&](int64_t i, int32_t kp) {
-        return kp == 2 ? bvp::PHI_COEF(part)(bvp::lev3(L), i) : bvp::PHIN_COEF(part)(bvp::lev3(L), i);
+        return kp == 2 ? bvp::PHI_COEF(part)(bvp::lev3(L), i)
+                       : bvp::PHIN_COEF(part)(bvp::lev3(L), i);
       },
       [&](int64_t i, int32_t kp) {
         return kp == 2 ? bvp::PHIN_HIST(part)(bvp::lev3(L), i) : bvp::PHI_HIST(part)(L, i);
@@ -414,8 +422,13 @@ void OFFBVP_CMF(const RunState& run, std::span<float> result) {
   const OFFBODY_ARRAYS& oa = offbody_arrays;
   offbody_products(
       run, oa.offbody_infl1, oa.offbody_infl2,
-      [&](int64_t i, int32_t kp) { return kp == 2 ? oa.cmf_potential_coef(i) : oa.cmf_normal_velocity_coef(i); },
-      [&](int64_t i, int32_t kp) { return kp == 2 ? oa.cmf_normal_velocity(i) : oa.cmf_potential(i); }, result);
+      [&](int64_t i, int32_t kp) {
+        return kp == 2 ? oa.cmf_potential_coef(i) : oa.cmf_normal_velocity_coef(i);
+      },
+      [&](int64_t i, int32_t kp) {
+        return kp == 2 ? oa.cmf_normal_velocity(i) : oa.cmf_potential(i);
+      },
+      result);
 }
 
 }  // namespace tavik::solve

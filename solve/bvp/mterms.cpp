@@ -26,8 +26,9 @@ namespace {
 
 void refuse_mterms_without_rows(const input::TavikInp& inp, int32_t listing) {
   if (inp.IFSBC == 2 && inp.INFINVS < 0)
-    stop_lines(listing, {"ERROR: IFSBC = 2 needs the right-hand-side influence rows, which are not stored",
-                         "       with INFINVS < 0 (the complete solution operator); choose INFINVS >= 0."});
+    stop_lines(listing,
+               {"ERROR: IFSBC = 2 needs the right-hand-side influence rows, which are not stored",
+                "       with INFINVS < 0 (the complete solution operator); choose INFINVS >= 0."});
 }
 
 void MTERMS_RHS(int32_t unit, int32_t listing, int64_t ntot) {
@@ -48,7 +49,8 @@ void MTERMS_RHS(int32_t unit, int32_t listing, int64_t ntot) {
       if (!st.ok())
         stop_lines(listing, {"ERROR: Error detected in MTERMS_RHS:",
                              "The velocity-coefficient journal (.jou4) ends or is short at panel " +
-                                 std::to_string(P) + ", hull point " + std::to_string(q) + ": " + st.message});
+                                 std::to_string(P) + ", hull point " + std::to_string(q) + ": " +
+                                 st.message});
       const int32_t H = pa.body_panel_list(q);
       const float d1 = bvp::base_vel_x()(H) - bvp::steady_vel_x()(H);
       const float d2 = bvp::base_vel_y()(H) - bvp::steady_vel_y()(H);
@@ -65,7 +67,8 @@ void MTERMS_RHS(int32_t unit, int32_t listing, int64_t ntot) {
       // with the opposite sign, which the other part's sway component holds.
       const float sv = c[0] * d1 + c[4] * d2 + c[2] * d3;
       const float av = c[3] * d1 + c[1] * d2 + c[5] * d3;
-      for (int32_t k = 1; k <= d.nmot_sym; ++k) rhs(s.mode_list_sym(k), P) += pa.mode_normal(s.mode_list_sym(k), H) * sv;
+      for (int32_t k = 1; k <= d.nmot_sym; ++k)
+        rhs(s.mode_list_sym(k), P) += pa.mode_normal(s.mode_list_sym(k), H) * sv;
       for (int32_t k = 1; k <= d.nmot_asym; ++k)
         rhs(s.mode_list_asym(k), P) += pa.mode_normal(s.mode_list_asym(k), H) * av;
     }
@@ -77,12 +80,15 @@ namespace {
 int32_t open_text(const char* name, int32_t listing) {
   const int32_t u = input::get_free_unit();
   if (!support::open_output(u, name).ok())
-    stop_lines(listing, {"ERROR: Error detected in MTERMS:", std::string("Not able to open: ") + name});
+    stop_lines(listing,
+               {"ERROR: Error detected in MTERMS:", std::string("Not able to open: ") + name});
   return u;
 }
 
 void check(const rt::IoStatus& st, int32_t listing) {
-  if (!st.ok()) support::stop_result_failure(listing, "ERROR: Not able to write into file.", "MTERMS", std::string_view(), st);
+  if (!st.ok())
+    support::stop_result_failure(listing, "ERROR: Not able to write into file.", "MTERMS",
+                                 std::string_view(), st);
 }
 
 }  // namespace
@@ -92,21 +98,27 @@ void MTERMS(int32_t listing) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t n = d.nbodpan, q = d.nfspan;
-  std::vector<float> rmat(static_cast<size_t>(n) * n), HB, FSB(static_cast<size_t>(q) * n), b(static_cast<size_t>(n));
+  std::vector<float> rmat(static_cast<size_t>(n) * n), HB, FSB(static_cast<size_t>(q) * n),
+      b(static_cast<size_t>(n));
   std::vector<lapack_int> ipiv(static_cast<size_t>(n));
-  const int32_t u_rmat = open_text("rmat.txt", listing), u_fs = open_text("compare_FS.txt", listing),
+  const int32_t u_rmat = open_text("rmat.txt", listing),
+                u_fs = open_text("compare_FS.txt", listing),
                 u_b = open_text("compare_B.txt", listing);
   auto gather = [&](int32_t part) {
     const FA<float, 2>& M = bvp::RHSMAT(part);
     for (int32_t j = 1; j <= n; ++j) {
       const int32_t hj = pa.body_panel_list(j);
       // M is stored transposed: M(hj, r) is row r's entry in column hj.
-      for (int32_t i = 1; i <= n; ++i) rmat[static_cast<size_t>(i - 1 + n * (j - 1))] = M(hj, pa.body_panel_list(i));
-      for (int32_t i = 1; i <= q; ++i) FSB[static_cast<size_t>(i - 1 + q * (j - 1))] = M(hj, pa.fs_panel_list(i));
+      for (int32_t i = 1; i <= n; ++i)
+        rmat[static_cast<size_t>(i - 1 + n * (j - 1))] = M(hj, pa.body_panel_list(i));
+      for (int32_t i = 1; i <= q; ++i)
+        FSB[static_cast<size_t>(i - 1 + q * (j - 1))] = M(hj, pa.fs_panel_list(i));
     }
     HB = rmat;
-    for (int32_t i = 1; i <= n; ++i) check(rt::write_list(u_rmat, i, rmat[static_cast<size_t>((i - 1) * (n + 1))]), listing);
-    const lapack_int info = n == 0 ? -4 : LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, rmat.data(), n, ipiv.data());
+    for (int32_t i = 1; i <= n; ++i)
+      check(rt::write_list(u_rmat, i, rmat[static_cast<size_t>((i - 1) * (n + 1))]), listing);
+    const lapack_int info =
+        n == 0 ? -4 : LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, rmat.data(), n, ipiv.data());
     if (info != 0) {
       if (part == 0) stop_lines(listing, {"ERROR: Error decomposing matrix in rmat"});
       stop_lines(listing, {"ERROR: Error decomposing matrix in rmata", "- antisymmetric part"});
@@ -117,16 +129,20 @@ void MTERMS(int32_t listing) {
     const FA<float, 2>& rhs = bvp::mterm_rhs();
     for (int32_t i = 1; i <= n; ++i) b[static_cast<size_t>(i - 1)] = rhs(m, pa.body_panel_list(i));
     if (LAPACKE_sgetrs(LAPACK_COL_MAJOR, 'N', n, 1, rmat.data(), n, ipiv.data(), b.data(), n) != 0)
-      stop_lines(listing, {"ERROR: Error in back substitution in mterms", "for mode " + std::to_string(m)});
-    for (int32_t i = 1; i <= n; ++i) mterm(m, pa.body_panel_list(i)) = b[static_cast<size_t>(i - 1)];
+      stop_lines(listing,
+                 {"ERROR: Error in back substitution in mterms", "for mode " + std::to_string(m)});
+    for (int32_t i = 1; i <= n; ++i)
+      mterm(m, pa.body_panel_list(i)) = b[static_cast<size_t>(i - 1)];
     for (int32_t j = 1; j <= q; ++j) {
       float fc = 0;
-      for (int32_t i = 1; i <= n; ++i) fc += FSB[static_cast<size_t>(j - 1 + q * (i - 1))] * b[static_cast<size_t>(i - 1)];
+      for (int32_t i = 1; i <= n; ++i)
+        fc += FSB[static_cast<size_t>(j - 1 + q * (i - 1))] * b[static_cast<size_t>(i - 1)];
       check(rt::write_list(u_fs, m, j, fc, rhs(m, pa.fs_panel_list(j))), listing);
     }
     for (int32_t j = 1; j <= n; ++j) {
       float hc = 0;
-      for (int32_t i = 1; i <= n; ++i) hc += HB[static_cast<size_t>(j - 1 + n * (i - 1))] * b[static_cast<size_t>(i - 1)];
+      for (int32_t i = 1; i <= n; ++i)
+        hc += HB[static_cast<size_t>(j - 1 + n * (i - 1))] * b[static_cast<size_t>(i - 1)];
       check(rt::write_list(u_b, m, j, hc, rhs(m, pa.body_panel_list(j))), listing);
     }
   };

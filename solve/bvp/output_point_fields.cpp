@@ -12,7 +12,9 @@ struct Quantities {
   float v, dx, dy, dz;
 };
 
-float coord(const OutputPointTables& t, int32_t i, int c) { return (*t.field_xyz)(c, i); }
+float coord(const OutputPointTables& t, int32_t i, int c) {
+  return (*t.field_xyz)(c, i);
+}
 
 Quantities cloud(const OutputPointTables& t, std::span<const float> f, int32_t l, int32_t lx) {
   const auto F = [&](int32_t i) { return f[i - 1]; };
@@ -59,7 +61,8 @@ void field_at_output_points(const OutputPointTables& t, const FieldValues& in, i
     int32_t r = (*t.index)(i);
     if (kind == 1) {
       const Quantities c = cloud(t, in.f, r, r);
-      out.value[i - 1] = c.v, out.dfdx[i - 1] = c.dx, out.dfdy[i - 1] = c.dy, out.dfdz[i - 1] = c.dz;
+      out.value[i - 1] = c.v, out.dfdx[i - 1] = c.dx, out.dfdy[i - 1] = c.dy,
+                    out.dfdz[i - 1] = c.dz;
       continue;
     }
     if (kind != 2 && kind != 3) continue;

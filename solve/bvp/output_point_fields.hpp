@@ -16,12 +16,12 @@ namespace tavik::solve {
 // kind 2 (a free-surface cell: record r) or kind 3 (a cell column below the
 // surface: record r).
 struct OutputPointTables {
-  const rt::FArray<int32_t, 1>* kind = nullptr;    // outpt_int1: 1, 2 or 3
-  const rt::FArray<int32_t, 1>* index = nullptr;   // outpt_int2: b (kind 1) or r (kinds 2, 3)
-  const rt::FArray<float, 2>* point = nullptr;     // outpt_coord (3, points)
-  const rt::FArray<int32_t, 2>* corners = nullptr; // stencil_int1 (4, records): corner nodes
-  const rt::FArray<int32_t, 2>* columns = nullptr; // stencil_int2 (4, records): columns (kind 3)
-  const rt::FArray<float, 2>* local = nullptr;     // stencil_real (2, records): xi, eta
+  const rt::FArray<int32_t, 1>* kind = nullptr;      // outpt_int1: 1, 2 or 3
+  const rt::FArray<int32_t, 1>* index = nullptr;     // outpt_int2: b (kind 1) or r (kinds 2, 3)
+  const rt::FArray<float, 2>* point = nullptr;       // outpt_coord (3, points)
+  const rt::FArray<int32_t, 2>* corners = nullptr;   // stencil_int1 (4, records): corner nodes
+  const rt::FArray<int32_t, 2>* columns = nullptr;   // stencil_int2 (4, records): columns (kind 3)
+  const rt::FArray<float, 2>* local = nullptr;       // stencil_real (2, records): xi, eta
   const rt::FArray<int32_t, 1>* on_plane = nullptr;  // stencil_int3: 1 = cell on the symmetry plane
   const rt::FArray<float, 1>* plane_eta = nullptr;   // stencil_real2: eta of the plane in the cell
   const rt::FArray<int32_t, 1>* column_node = nullptr;  // pair_int1: surface node of a column
@@ -64,7 +64,7 @@ float quadratic_in_z(float d0, float e1, float e2, float a, float b, float z);
 // tables (contribution c at index lbound + c - 1 of the first dimension).
 struct OutputPointSteadyFlow {
   std::span<float> first, u, v, w, B;
-  rt::FArray<float, 3>* outpoint_velocity = nullptr;  // (5, 3, 2N)
+  rt::FArray<float, 3>* outpoint_velocity = nullptr;     // (5, 3, 2N)
   rt::FArray<float, 2>* outpoint_steady_term = nullptr;  // (5, 2N)
   std::span<float> outpoint_steady_total;                // (N)
 };

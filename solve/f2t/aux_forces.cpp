@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "support/transforms/transforms.hpp"
 #include "input/input_files.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
@@ -23,6 +22,7 @@
 #include "solve/output/point_panels.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::f2t {
 
@@ -119,13 +119,13 @@ void own_file(int32_t out, const std::string& file) {
   if (a.position_system == 0)
     for (int32_t f = 1; f <= a.nfaux; ++f)
       support::to_local_coords(a.position(1, f), a.position(2, f), a.position(3, f), m.lc_dx,
-                                m.lc_dy, m.lc_dz, m.lc_heel, m.lc_trim, m.lc_rotz, m.lc_rotfirst);
+                               m.lc_dy, m.lc_dz, m.lc_heel, m.lc_trim, m.lc_rotz, m.lc_rotfirst);
   if (a.force_system > 0)
     for (int32_t i = 1; i <= a.record_count; ++i)
       for (int32_t f = 1; f <= a.nfaux; ++f)
         for (int32_t c = 1; c <= (a.moments != 0 ? 4 : 1); c += 3)
           support::to_local_coords(a.faux(c, f, i), a.faux(c + 1, f, i), a.faux(c + 2, f, i), 0.0f,
-                                    0.0f, 0.0f, m.lc_heel, m.lc_trim, m.lc_rotz, m.lc_rotfirst);
+                                   0.0f, 0.0f, m.lc_heel, m.lc_trim, m.lc_rotz, m.lc_rotfirst);
 }
 
 // The wind-turbine program's force sets and its locations file: forces and
@@ -216,13 +216,13 @@ void write_aux_forces(int32_t unit, float t, float elevation, float scale) {
   // Four forces and the elevation on the first line; the rest on
   // continuation lines of up to 100 values.
   const size_t first = a.nfaux <= 4 ? v.size() : 24;
-  check_write(rt::write_fmt(unit, "(F14.6,1P,25E14.6)", t,
-                            std::span<const float>(v.data(), first)),
+  check_write(rt::write_fmt(unit, "(F14.6,1P,25E14.6)", t, std::span<const float>(v.data(), first)),
               unit, "ERROR: Not able to write into force file.");
   for (size_t k = first; k < v.size(); k += 100)
-    check_write(rt::write_fmt(unit, "(14X,1P,100E14.6)",
-                              std::span<const float>(v.data() + k, std::min<size_t>(100, v.size() - k))),
-                unit, "ERROR: Not able to write into force file.");
+    check_write(
+        rt::write_fmt(unit, "(14X,1P,100E14.6)",
+                      std::span<const float>(v.data() + k, std::min<size_t>(100, v.size() - k))),
+        unit, "ERROR: Not able to write into force file.");
 }
 
 }  // namespace tavik::f2t

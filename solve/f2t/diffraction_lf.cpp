@@ -58,7 +58,9 @@ void allocate_or_stop(int32_t unit, std::string_view second, F&& allocate) {
 }
 
 // Time of day hhmmss.sss of the system clock.
-std::string time_of_day() { return support::clock_stamp().time; }
+std::string time_of_day() {
+  return support::clock_stamp().time;
+}
 
 float cpu_seconds() {
   return static_cast<float>(static_cast<double>(std::clock()) / CLOCKS_PER_SEC);
@@ -161,9 +163,9 @@ void compute_phase_info(int32_t nomega, int32_t first, int32_t last, int32_t chu
       for (int32_t i = 1; i <= nomega; ++i) pha_base_2D(i, s) = Phi[static_cast<size_t>(i - 1)];
       if (table_mode) {
         for (int32_t i = 1; i <= nomega; ++i) {
-          const int32_t d = std::clamp(
-              static_cast<int32_t>(std::lround(theta[static_cast<size_t>(i - 1)])) + 1, 1,
-              whole_degree_count);
+          const int32_t d =
+              std::clamp(static_cast<int32_t>(std::lround(theta[static_cast<size_t>(i - 1)])) + 1,
+                         1, whole_degree_count);
           if (angle_index_2D) (*angle_index_2D)(i, s) = d;
           if (relevant_directions) relevant_directions[d - 1].store(1, std::memory_order_relaxed);
         }
@@ -258,10 +260,11 @@ void robust_2d(LfSea& c) {
   note(u, "step. This normally gives more accurate results than the other option and low ");
   note(u, "memory cost with a bit lower performance.");
   rt::FArray<float, 2> adjust;
-  allocate_or_stop(u, "       Can't Allocate adjust_dir_deg_2D",
-                   [&] { adjust.resize_fill(0.0f, c.nomega, rt::Bounds{c.first, c.last}); });
-  compute_phase_info(c.nomega, c.first, c.last, c.chunk, *c.lf, *c.step_time, c.k, c.phase,
-                     c.omega, c.beta, c.cb, c.sb, false, c.pha_base_2D, &adjust, nullptr, nullptr);
+  allocate_or_stop(u, "       Can't Allocate adjust_dir_deg_2D", [&] {
+    adjust.resize_fill(0.0f, c.nomega, rt::Bounds{c.first, c.last});
+  });
+  compute_phase_info(c.nomega, c.first, c.last, c.chunk, *c.lf, *c.step_time, c.k, c.phase, c.omega,
+                     c.beta, c.cb, c.sb, false, c.pha_base_2D, &adjust, nullptr, nullptr);
   note(u, "Heavy computation starts at ", time_of_day());
   step_loop<NoScratch>(c, [&](int32_t s, float* acc, NoScratch&) {
     int32_t hint[2] = {0, 0};
@@ -301,12 +304,13 @@ void heading_1d(LfSea& c) {
   // component side by side for the 1D interpolation.
   std::vector<std::complex<float>> at_headings;
   allocate_or_stop(u, "       Can't Allocate required memory", [&] {
-    at_headings.assign(static_cast<size_t>(nh) * static_cast<size_t>(c.npanels) *
-                           static_cast<size_t>(c.nomega),
-                       std::complex<float>(0, 0));
+    at_headings.assign(
+        static_cast<size_t>(nh) * static_cast<size_t>(c.npanels) * static_cast<size_t>(c.nomega),
+        std::complex<float>(0, 0));
   });
   auto offset = [&](int32_t m, int32_t i) {
-    return (static_cast<size_t>(i - 1) * static_cast<size_t>(c.npanels) + static_cast<size_t>(m - 1)) *
+    return (static_cast<size_t>(i - 1) * static_cast<size_t>(c.npanels) +
+            static_cast<size_t>(m - 1)) *
            static_cast<size_t>(nh);
   };
   int32_t hint[2] = {0, 0};
@@ -348,19 +352,21 @@ void heading_1d(LfSea& c) {
 // nearest whole degree and evaluates one cosine per panel and component.
 void one_degree_tables(LfSea& c) {
   const int32_t u = c.unit, np = c.npanels, nw = c.last - c.first + 1;
-  note(u, "2D interpolation is first carried out for each user defined frequency and wave "
-          "directions between [0,360] every 1 deg.");
+  note(u,
+       "2D interpolation is first carried out for each user defined frequency and wave "
+       "directions between [0,360] every 1 deg.");
   note(u, "The diffraction pressure is computed by using the interpolated values at the");
   note(u, "closest wave direction for each time step. This normally runs faster than ");
   note(u, "other option though may lose some accuracy and a higher memory is needed too.");
   note(u, "nomega, npanels, nmotions_prescribed", c.nomega, np, std::max(nw, 0));
   rt::FArray<int32_t, 2> angle_index;
-  allocate_or_stop(u, "       Can't Allocate angle_index_2D",
-                   [&] { angle_index.resize_fill(0, c.nomega, rt::Bounds{c.first, c.last}); });
+  allocate_or_stop(u, "       Can't Allocate angle_index_2D", [&] {
+    angle_index.resize_fill(0, c.nomega, rt::Bounds{c.first, c.last});
+  });
   std::vector<std::atomic<int32_t>> relevant(whole_degree_count);
   for (auto& f : relevant) f.store(0);
-  compute_phase_info(c.nomega, c.first, c.last, c.chunk, *c.lf, *c.step_time, c.k, c.phase,
-                     c.omega, c.beta, c.cb, c.sb, true, c.pha_base_2D, nullptr, &angle_index,
+  compute_phase_info(c.nomega, c.first, c.last, c.chunk, *c.lf, *c.step_time, c.k, c.phase, c.omega,
+                     c.beta, c.cb, c.sb, true, c.pha_base_2D, nullptr, &angle_index,
                      relevant.data());
   std::vector<int32_t> rank(whole_degree_count + 1, 0), list;
   for (int32_t d = 1; d <= whole_degree_count; ++d)
@@ -382,8 +388,8 @@ void one_degree_tables(LfSea& c) {
   note(u, "         the total number of panels. Otherwise, rerun ");
   note(u, "         the analysis with F2T_LF_OMP as 1 instead.");
   // (panel, component, relevant direction), the panels of one entry side by side.
-  const size_t entries = static_cast<size_t>(np) * static_cast<size_t>(c.nomega) *
-                         static_cast<size_t>(nrel);
+  const size_t entries =
+      static_cast<size_t>(np) * static_cast<size_t>(c.nomega) * static_cast<size_t>(nrel);
   std::vector<float> phase_pre, amp_pre;
   std::vector<int32_t> valid_list;
   allocate_or_stop(u, "       Can't Allocate required memory phase_precomputed",
@@ -396,7 +402,8 @@ void one_degree_tables(LfSea& c) {
   for (int32_t i = 1; i <= c.nomega; ++i)
     if (c.valid[static_cast<size_t>(i - 1)]) valid_list.push_back(i);
   auto offset = [&](int32_t i, int32_t r) {
-    return (static_cast<size_t>(r - 1) * static_cast<size_t>(c.nomega) + static_cast<size_t>(i - 1)) *
+    return (static_cast<size_t>(r - 1) * static_cast<size_t>(c.nomega) +
+            static_cast<size_t>(i - 1)) *
            static_cast<size_t>(np);
   };
   const int64_t npairs = static_cast<int64_t>(valid_list.size()) * nrel;
@@ -443,9 +450,10 @@ void panel_DiffPres_LF_compute(int32_t unit, int32_t npanels, int32_t, int32_t f
   const int32_t u = unit;
   if (strategy < 0 || strategy > 2)
     stop_lines(u, {"ERROR: panel_DiffPres_LF_compute: F2T_LF_OMP = " + std::to_string(strategy) +
-                   " is not a strategy of the diffraction pressure with low frequency motion;",
+                       " is not a strategy of the diffraction pressure with low frequency motion;",
                    "       it has to be 0, 1 or 2."});
-  if (last >= first && (first < 1 || last > step_time.extent(1) || last > lf_motion_history.extent(2)))
+  if (last >= first &&
+      (first < 1 || last > step_time.extent(1) || last > lf_motion_history.extent(2)))
     stop_lines(u, {"ERROR: panel_DiffPres_LF_compute: the window steps " + std::to_string(first) +
                    " to " + std::to_string(last) + " lie outside the " +
                    std::to_string(std::min(step_time.extent(1), lf_motion_history.extent(2))) +
@@ -463,12 +471,14 @@ void panel_DiffPres_LF_compute(int32_t unit, int32_t npanels, int32_t, int32_t f
   waves::get_airy_ncomp(c.nomega);
   const int32_t n = std::max(c.nomega, 0);
   allocate_or_stop(u, "       Can't Allocate required memory", [&] {
-    for (auto* a : {&c.omega, &c.amp, &c.beta, &c.phase, &c.k, &c.cb, &c.sb}) a->resize_fill(0.0f, n);
+    for (auto* a : {&c.omega, &c.amp, &c.beta, &c.phase, &c.k, &c.cb, &c.sb})
+      a->resize_fill(0.0f, n);
   });
   waves::get_airy_components(g, L, c.omega, c.amp, c.beta, c.phase, c.k);
   for (int32_t i = 1; i <= n; ++i) c.cb(i) = std::cos(c.beta(i)), c.sb(i) = std::sin(c.beta(i));
-  allocate_or_stop(u, "       Can't Allocate pha_base_2D",
-                   [&] { c.pha_base_2D.resize_fill(0.0f, n, rt::Bounds{first, window_last}); });
+  allocate_or_stop(u, "       Can't Allocate pha_base_2D", [&] {
+    c.pha_base_2D.resize_fill(0.0f, n, rt::Bounds{first, window_last});
+  });
   snap_component_headings(u, n, c.beta);
   const int32_t nf = std::max(d.rao_nfreq, 0), nh = std::max(d.rao_nhead, 0);
   c.freqs = std::span<const float>(d.rao_frequencies.data(), static_cast<size_t>(nf));
@@ -487,16 +497,20 @@ void panel_DiffPres_LF_compute(int32_t unit, int32_t npanels, int32_t, int32_t f
           c.freqs.front() <= c.omega(i) && c.omega(i) <= c.freqs.back();
   }
   const float cpu0 = cpu_seconds();
-  note(u, "START TIME :  date yyyymmdd = ", support::DATNOW(), " time hhmmss.sss = ", time_of_day());
+  note(u, "START TIME :  date yyyymmdd = ", support::DATNOW(),
+       " time hhmmss.sss = ", time_of_day());
   const int32_t threads = platform::loop_threads();
   c.chunk = omp_chunk_size(window_last - first + 1, threads);
   note(u, "OMP number", threads);
   note(u, "Chunk size used in OMP", c.chunk);
   note(u, "F2T_LF_OMP is input as", strategy);
   if (table) {
-    if (strategy == 1) robust_2d(c);
-    else if (strategy == 2) heading_1d(c);
-    else one_degree_tables(c);
+    if (strategy == 1)
+      robust_2d(c);
+    else if (strategy == 2)
+      heading_1d(c);
+    else
+      one_degree_tables(c);
   }
   note(6, "cpu Time spent OMP (s)", cpu_seconds() - cpu0);
   note(u, "STOP TIME :  date yyyymmdd = ", support::DATNOW(), " time hhmmss.sss = ", time_of_day());

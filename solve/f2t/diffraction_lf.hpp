@@ -32,18 +32,14 @@ inline constexpr int32_t whole_degree_count = 361;
 // flags of the indices met (relevant_directions, 361 entries, only set to 1
 // here). Outputs given as nullptr are not written. pha_base_2D and the other
 // tables are (1..nomega, first..last). Steps run in parallel, chunk at a time.
-void compute_phase_info(int32_t nomega, int32_t first, int32_t last, int32_t chunk,
-                        const rt::FArray<float, 2>& lf_motion_history,
-                        const rt::FArray<float, 1>& step_time,
-                        const rt::FArray<float, 1>& comp_wavenumber,
-                        const rt::FArray<float, 1>& comp_phase,
-                        const rt::FArray<float, 1>& comp_omega,
-                        const rt::FArray<float, 1>& comp_heading,
-                        const rt::FArray<float, 1>& comp_cos_heading,
-                        const rt::FArray<float, 1>& comp_sin_heading, bool table_mode,
-                        rt::FArray<float, 2>& pha_base_2D, rt::FArray<float, 2>* adjust_dir_deg_2D,
-                        rt::FArray<int32_t, 2>* angle_index_2D,
-                        std::atomic<int32_t>* relevant_directions);
+void compute_phase_info(
+    int32_t nomega, int32_t first, int32_t last, int32_t chunk,
+    const rt::FArray<float, 2>& lf_motion_history, const rt::FArray<float, 1>& step_time,
+    const rt::FArray<float, 1>& comp_wavenumber, const rt::FArray<float, 1>& comp_phase,
+    const rt::FArray<float, 1>& comp_omega, const rt::FArray<float, 1>& comp_heading,
+    const rt::FArray<float, 1>& comp_cos_heading, const rt::FArray<float, 1>& comp_sin_heading,
+    bool table_mode, rt::FArray<float, 2>& pha_base_2D, rt::FArray<float, 2>* adjust_dir_deg_2D,
+    rt::FArray<int32_t, 2>* angle_index_2D, std::atomic<int32_t>* relevant_directions);
 
 // The diffraction pressure history of the window steps into
 // f2t_wave_set.f2t_diff_pressure(first..last, 1..npanels) [Pa] from the Airy

@@ -138,8 +138,9 @@ void pressure_transfer(const F2tUnits& u, input::TavikInp& inp) {
     radi_pressure_f2t(out);
     banner(out);
     if (npress > 0)
-      line(out, "Compute and Output pressure components based on input through F2T_Pres at "
-                "selected panels");
+      line(out,
+           "Compute and Output pressure components based on input through F2T_Pres at "
+           "selected panels");
     write_total_pressure(lt, pres, npress, inp.ALENGTH);
     banner(out);
     return;
@@ -160,7 +161,8 @@ void pressure_transfer(const F2tUnits& u, input::TavikInp& inp) {
   }
   if (given(input::f2t_pressure_path.FILEPATH_F2TP)) {
     banner(out);
-    line(out, s.IF2TP == 1 ? "Read pressure from wamit *.5p" : "Read pressure from ulvor *.5pd/.5pr");
+    line(out,
+         s.IF2TP == 1 ? "Read pressure from wamit *.5p" : "Read pressure from ulvor *.5pd/.5pr");
     READANDGETCOMPLEXPRES(out, inp.DENSITY);
   } else {
     // Without frequency-domain pressures the total still carries the
@@ -196,7 +198,8 @@ void F2T_DRIVER(const F2tUnits& u, input::TavikInp& inp, solve::IWAVE_REC& iwave
 
   // No result of the run may replace one of its inputs, and a second run
   // writing the same results stops before it opens them.
-  support::claim_run_files(out, "F2T_DRIVER", input::run_input_files(inp), input::f2t_output_files(inp));
+  support::claim_run_files(out, "F2T_DRIVER", input::run_input_files(inp),
+                           input::f2t_output_files(inp));
 
   // 1. The prescribed-motion files and the output files of the motions.
   banner(out);

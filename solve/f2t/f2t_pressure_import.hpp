@@ -16,17 +16,17 @@ namespace tavik::f2t {
 struct PressureRaoData {
   int32_t unit_5p = 0, unit_5pr = 0, unit_5pd = 0;
   std::string name_5p, name_5pr, name_5pd;
-  int32_t rao_nfreq = 0;              // frequency groups of the .5p or .5pr file
-  int32_t rao_nfreq_diffraction = 0;  // frequency groups of the diffraction data
-  int32_t rao_nhead = 0;              // headings of the first diffraction group
-  rt::FArray<float, 1> rao_freq_read;    // (rao_nfreq) group frequency in file order [rad/s]
-  rt::FArray<float, 1> rao_frequencies;  // (rao_nfreq) ascending [rad/s]
-  rt::FArray<int32_t, 1> rao_freq_rank;  // (rao_nfreq) position of each file group
+  int32_t rao_nfreq = 0;                   // frequency groups of the .5p or .5pr file
+  int32_t rao_nfreq_diffraction = 0;       // frequency groups of the diffraction data
+  int32_t rao_nhead = 0;                   // headings of the first diffraction group
+  rt::FArray<float, 1> rao_freq_read;      // (rao_nfreq) group frequency in file order [rad/s]
+  rt::FArray<float, 1> rao_frequencies;    // (rao_nfreq) ascending [rad/s]
+  rt::FArray<int32_t, 1> rao_freq_rank;    // (rao_nfreq) position of each file group
   rt::FArray<float, 1> rao_headings_read;  // (rao_nhead) first group's headings in file order [deg]
   rt::FArray<float, 1> rao_headings;       // (rao_nhead) ascending [deg]
   rt::FArray<int32_t, 1> rao_head_rank;    // (rao_nhead) position of each file heading
-  rt::FArray<float, 3> pd_re, pd_im;  // (panel, frequency, heading) [Pa/m]
-  rt::FArray<float, 3> pr_re, pr_im;  // (panel, mode, frequency) [Pa/m, Pa/rad]
+  rt::FArray<float, 3> pd_re, pd_im;       // (panel, frequency, heading) [Pa/m]
+  rt::FArray<float, 3> pr_re, pr_im;       // (panel, mode, frequency) [Pa/m, Pa/rad]
 };
 inline PressureRaoData pressure_rao_data;
 

@@ -44,7 +44,8 @@ void match_f2t_pressure_points(int32_t listing_unit, int32_t npress, rt::FArray<
 
 // Takes the user's panel numbers ids(1..npress); a number outside the model
 // stops the run.
-void select_pressure_panels(int32_t listing_unit, int32_t npress, const rt::FArray<int32_t, 1>& ids);
+void select_pressure_panels(int32_t listing_unit, int32_t npress,
+                            const rt::FArray<int32_t, 1>& ids);
 
 // R = Rz(yaw)·Ry(pitch)·Rx(roll) of motion(4..6) into rmat, its transpose
 // into rmat_t and Ry·Rx into rmat_ry_rx; exact, or to first order in the angles.
@@ -75,7 +76,8 @@ void match_f2t_headings(int32_t listing_unit);
 
 // Diffraction pressure history of every panel on the sea's FFT grid
 // (f2t_diff_pressure) for a body that keeps its heading.
-void panel_DiffPres_F2T_compute(int32_t listing_unit, int32_t npanel, const rt::FArray<std::complex<float>, 3>& PD);
+void panel_DiffPres_F2T_compute(int32_t listing_unit, int32_t npanel,
+                                const rt::FArray<std::complex<float>, 3>& PD);
 
 // The FFT-grid history at the step times t(1..ntime) into result(panel,
 // step), linear between samples; releases f2t_diff_pressure.

@@ -63,10 +63,10 @@ struct MODF2T {
   std::vector<float> wavi;  // incident elevation at window step k: wavi[k - start] [m / ALENGTH]
 
   // Panel model of the frequency-domain pressures (GDF and PNL files).
-  int32_t iu_gdf = 0, iu_pnl = 0;  // units of the two files, left open after reading
-  std::string gdf_title;           // first line of the GDF file
-  float gdf_ulen = 1.0f;           // length scale of the panel model [m]
-  float gdf_grav = 1.0f;           // gravity of the panel model [m/s^2]
+  int32_t iu_gdf = 0, iu_pnl = 0;    // units of the two files, left open after reading
+  std::string gdf_title;             // first line of the GDF file
+  float gdf_ulen = 1.0f;             // length scale of the panel model [m]
+  float gdf_grav = 1.0f;             // gravity of the panel model [m/s^2]
   int32_t gdf_isx = 0, gdf_isy = 0;  // 1: x = 0 (y = 0) is a plane of symmetry
   int32_t gdf_npan = 0;              // panels listed in the GDF file
   int32_t ndipole = 0;               // >= 1: a dipole-index list follows the corners

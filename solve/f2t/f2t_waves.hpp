@@ -41,7 +41,8 @@ struct IWAVE_F2T {
   rt::FArray<float, 1> f2t_series;                  // (sample) last synthesis
   rt::FArray<float, 2> f2t_sum_table;               // (sample, 12)
   rt::FArray<float, 1> f2t_elevation;               // (sample) at the reference point [m]
-  rt::FArray<float, 2> f2t_rao_heading;    // (bin, heading) heading matched to the pressure table [deg]
+  rt::FArray<float, 2>
+      f2t_rao_heading;  // (bin, heading) heading matched to the pressure table [deg]
   rt::FArray<float, 2> f2t_diff_pressure;  // (sample, panel) diffraction pressure history [Pa]
 };
 

@@ -33,9 +33,12 @@ void transpose_into_rmat_t() {
 
 void rotation_matrices(const double motion[6]) {
   MODF2T& m = modf2t;
-  const float s1 = static_cast<float>(std::sin(motion[3])), c1 = static_cast<float>(std::cos(motion[3]));
-  const float s2 = static_cast<float>(std::sin(motion[4])), c2 = static_cast<float>(std::cos(motion[4]));
-  const float s3 = static_cast<float>(std::sin(motion[5])), c3 = static_cast<float>(std::cos(motion[5]));
+  const float s1 = static_cast<float>(std::sin(motion[3])),
+              c1 = static_cast<float>(std::cos(motion[3]));
+  const float s2 = static_cast<float>(std::sin(motion[4])),
+              c2 = static_cast<float>(std::cos(motion[4]));
+  const float s3 = static_cast<float>(std::sin(motion[5])),
+              c3 = static_cast<float>(std::cos(motion[5]));
   auto& R = m.rmat;
   at(R, 1, 1) = c2 * c3;
   at(R, 2, 1) = c2 * s3;
@@ -96,8 +99,8 @@ std::array<float, 6> force_at_motion_point(const double force[6]) {
 
 void write_hs_force(int32_t unit, float time, const double force[6]) {
   const std::array<float, 6> f = force_at_motion_point(force);
-  const rt::IoStatus st = rt::write_fmt(unit, "(F14.6,1P,100E14.6)", time, f[0], f[1], f[2],
-                                        f[3], f[4], f[5]);
+  const rt::IoStatus st =
+      rt::write_fmt(unit, "(F14.6,1P,100E14.6)", time, f[0], f[1], f[2], f[3], f[4], f[5]);
   if (!st.ok())
     support::stop_result_failure(6, "ERROR: Not able to write into force file.", "write_hs_force",
                                  unit, st);

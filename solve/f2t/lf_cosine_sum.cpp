@@ -21,9 +21,8 @@ void lf_cosine_accumulate_4wide(int32_t n, float* acc, const float* phase, const
 
 void lf_cosine_accumulate(int32_t n, float* acc, const float* phase, const float* amp, float shift,
                           float a) {
-  static const auto variant = platform::cpu_has_avx2_fma()
-                                  ? &lf_cosine_accumulate_8wide
-                                  : &lf_cosine_accumulate_4wide;
+  static const auto variant =
+      platform::cpu_has_avx2_fma() ? &lf_cosine_accumulate_8wide : &lf_cosine_accumulate_4wide;
   variant(n, acc, phase, amp, shift, a);
 }
 

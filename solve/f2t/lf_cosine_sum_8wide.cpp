@@ -1,10 +1,9 @@
 // The eight-wide variant: compiled for AVX2 and FMA (solve/f2t/CMakeLists.txt),
 // called only where the processor has both.
-#include "solve/waves/vector_lanes8.hpp"
+#include <cmath>
 
 #include "solve/f2t/lf_cosine_sum.hpp"
-
-#include <cmath>
+#include "solve/waves/vector_lanes8.hpp"
 
 namespace tavik::f2t {
 namespace {

@@ -38,11 +38,10 @@ void open_morison_loadtransfer(int32_t out, const std::string& stem, int32_t& un
   input::INITFIL(out, unit, std::string(rt::trim_right(stem)) + "Morison", 0,
                  1 + mor.mor_nelem + lines, 1, new_file, "replace");
   if (new_file != 1) return;
-  const int32_t steps =
-      m.iprescribe_end - m.iprescribe_start + (window_start > 0.0f ? 1 : 0);
-  const rt::IoStatus st =
-      rt::write_fmt(unit, "(A54,2I6,I7)", "2D Morison Elements, Pressure Area Elements and steps:",
-                    mor.mor_nelem, lines, steps);
+  const int32_t steps = m.iprescribe_end - m.iprescribe_start + (window_start > 0.0f ? 1 : 0);
+  const rt::IoStatus st = rt::write_fmt(
+      unit, "(A54,2I6,I7)", "2D Morison Elements, Pressure Area Elements and steps:", mor.mor_nelem,
+      lines, steps);
   if (!st.ok())
     support::stop_result_failure(6, "ERROR: Not able to write into file.",
                                  "open_morison_loadtransfer", unit, st);

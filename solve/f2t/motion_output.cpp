@@ -63,7 +63,8 @@ void write_motion_files(int32_t out, int32_t k, float grav, float alength, int32
     const float origin[3] = {0, 0, 0};
     eta = waves::iwave_elevation(origin, tau, wave);
   }
-  solve::check_incident_elevation(out, m.tmot(k), eta * alength, input::hull_free_bound_length(alength));
+  solve::check_incident_elevation(out, m.tmot(k), eta * alength,
+                                  input::hull_free_bound_length(alength));
   const size_t at = static_cast<size_t>(k - m.iprescribe_start);
   if (at < m.wavi.size()) m.wavi[at] = eta;
   if (m.iu_motout == 0) return;

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "support/transforms/transforms.hpp"
 #include "input/input_checks.hpp"
 #include "input/input_files.hpp"
 #include "input/numerical_utils.hpp"
@@ -23,6 +22,7 @@
 #include "solve/state/physical_bounds.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::f2t {
 
@@ -130,15 +130,19 @@ void store_transferred(rt::FArray<double, 2>& a, int32_t i, const float lin[3], 
 // back) would shift every later record by whole steps.
 void check_record_time(int32_t out, const std::string& file, int32_t line, float t, float expected,
                        float dt) {
-  const float tol = 0.01f * std::fabs(dt) + 8.0f * 1.1920929e-7f * std::max(std::fabs(t), std::fabs(expected));
+  const float tol =
+      0.01f * std::fabs(dt) + 8.0f * 1.1920929e-7f * std::max(std::fabs(t), std::fabs(expected));
   if (dt > 0.0f && std::fabs(t - expected) <= tol) return;
   const auto number = [](float v) { return std::string(rt::trim(rt::format("(1PE14.6)", v))); };
   if (!(dt > 0.0f))
-    stop_lines(out, {"ERROR: The prescribed motion file " + file + ", line " + std::to_string(line) +
-                     ": the second record's time is not after the first (time step " + number(dt) + " s)."});
-  stop_lines(out, {"ERROR: The prescribed motion file " + file + ", line " + std::to_string(line) + ": the time " +
-                   number(t) + " s is off the uniform step " + number(dt) + " s of its first records (" +
-                   number(expected) + " s expected): a gap, a repeated time or a step back."});
+    stop_lines(
+        out,
+        {"ERROR: The prescribed motion file " + file + ", line " + std::to_string(line) +
+         ": the second record's time is not after the first (time step " + number(dt) + " s)."});
+  stop_lines(out, {"ERROR: The prescribed motion file " + file + ", line " + std::to_string(line) +
+                   ": the time " + number(t) + " s is off the uniform step " + number(dt) +
+                   " s of its first records (" + number(expected) +
+                   " s expected): a gap, a repeated time or a step back."});
 }
 
 // Every value of a motion record must be a number.
@@ -147,8 +151,8 @@ void check_record_values(int32_t out, const std::string& file, int32_t line, flo
   bool finite = std::isfinite(t);
   for (size_t k = 0; k < n && k < v.size(); ++k) finite = finite && std::isfinite(v[k]);
   if (!finite)
-    stop_lines(out, {"ERROR: The prescribed motion file " + file + ", line " + std::to_string(line) +
-                     ": a value is not a finite number."});
+    stop_lines(out, {"ERROR: The prescribed motion file " + file + ", line " +
+                     std::to_string(line) + ": a value is not a finite number."});
 }
 
 }  // namespace
@@ -164,22 +168,24 @@ void check_prescribed_motion_bounds(int32_t out, float ALENGTH, float GRAV, floa
     s.time = m.tmot(i) / T;
     s.speed = SPEEDX / std::sqrt(GRAV * L);
     for (int k = 0; k < 6; ++k)
-      s.displacement[static_cast<size_t>(k)] = static_cast<float>(m.xmot(k + 1, i)) / (k < 3 ? L : 1.0f);
+      s.displacement[static_cast<size_t>(k)] =
+          static_cast<float>(m.xmot(k + 1, i)) / (k < 3 ? L : 1.0f);
     const std::optional<solve::BoundExcess> e = solve::first_bound_excess(s);
     if (!e) continue;
     const bool angle = e->kind == solve::BoundExcess::Kind::angle;
     const float scale = angle ? 180.0f / 3.14159265f : L;
     const auto number = [](float v) { return std::string(rt::trim(rt::format("(1PE12.4)", v))); };
-    const std::string file = m.mot_format == 1 ? std::string("of the Rotavo data sets")
-                                               : m.mot_names[0];
+    const std::string file =
+        m.mot_format == 1 ? std::string("of the Rotavo data sets") : m.mot_names[0];
     const int32_t line = m.mot_format == 3 ? i + 3 : i;
     stop_lines(out, {"ERROR: The prescribed motion file " + file + ", " +
-                         (m.mot_format == 1 ? "step " : "line ") + std::to_string(line) + " (t = " +
-                         number(m.tmot(i)) + " s): " + e->quantity.substr(0, e->quantity.find(" of the")) +
-                         " at the body origin is " + number(e->value * scale) + (angle ? " deg" : " m") +
-                         ",",
-                     "       beyond its physical bound of " + number(e->bound * scale) + (angle ? " deg" : " m") +
-                         " (" + e->reason + ")."});
+                         (m.mot_format == 1 ? "step " : "line ") + std::to_string(line) +
+                         " (t = " + number(m.tmot(i)) +
+                         " s): " + e->quantity.substr(0, e->quantity.find(" of the")) +
+                         " at the body origin is " + number(e->value * scale) +
+                         (angle ? " deg" : " m") + ",",
+                     "       beyond its physical bound of " + number(e->bound * scale) +
+                         (angle ? " deg" : " m") + " (" + e->reason + ")."});
   }
 }
 
@@ -206,7 +212,7 @@ void read_loading_condition(int32_t out, int32_t, const std::string& FILE_SSG) {
   m.lc_rotz = m.lc_rotz * lc_pi / 180.0f;
   auto& s = input::solver_input_scalars;
   support::to_local_coords(s.XMTN, s.YMTN, s.ZMTN, m.lc_dx, m.lc_dy, m.lc_dz, m.lc_heel, m.lc_trim,
-                            m.lc_rotz, m.lc_rotfirst);
+                           m.lc_rotz, m.lc_rotfirst);
 }
 
 void get_loading_condition(float& dx, float& dy, float& dz, float& heel, float& trim, float& rotz,

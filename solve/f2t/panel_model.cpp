@@ -70,8 +70,9 @@ void read_gdf_file(int32_t out, const std::string& path) {
   // The panels are scaled by the length scale and the pressures by gravity:
   // neither can be zero or negative.
   if (!(m.gdf_ulen > 0.0f) || !(m.gdf_grav > 0.0f))
-    stop_lines(out, {bad, "       file " + file + ", record 2: the length scale " + rt::list_directed_value(m.gdf_ulen) +
-                              " and gravity " + rt::list_directed_value(m.gdf_grav) + " must be positive"});
+    stop_lines(out, {bad, "       file " + file + ", record 2: the length scale " +
+                              rt::list_directed_value(m.gdf_ulen) + " and gravity " +
+                              rt::list_directed_value(m.gdf_grav) + " must be positive"});
   st = rt::read_list(m.iu_gdf, m.gdf_isx, m.gdf_isy);
   if (!st.ok()) bad_record(out, bad, file, 3, st);
   if ((m.gdf_isx != 0 && m.gdf_isx != 1) || (m.gdf_isy != 0 && m.gdf_isy != 1))
@@ -97,8 +98,8 @@ void read_gdf_file(int32_t out, const std::string& path) {
   int32_t record = 4;
   for (int32_t i = 1; i <= n; ++i) {
     float v[12];
-    st = rt::read_list(m.iu_gdf, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9],
-                       v[10], v[11]);
+    st = rt::read_list(m.iu_gdf, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
+                       v[11]);
     ++record;
     if (!st.ok()) bad_record(out, bad, file, record, st);
     if (!all_finite(v, 12))

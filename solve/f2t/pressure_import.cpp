@@ -5,9 +5,9 @@
 // into the complex tables PD (diffraction) and PR (radiation).
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <new>
 #include <span>
@@ -75,7 +75,8 @@ const std::string& diffraction_name(int32_t kind) {
 }
 
 [[noreturn]] void memory_stop(int32_t out) {
-  stop_lines(out, {"ERROR: Can't Allocate required memory", "       use complex diffraction pressure"});
+  stop_lines(out,
+             {"ERROR: Can't Allocate required memory", "       use complex diffraction pressure"});
 }
 
 // Insertion rank: earlier entries strictly greater than v move up by one.
@@ -241,8 +242,9 @@ void read_sort_frequencies(int32_t out, int32_t kind) {
     prev = T;
     ++m;
     if (m > n)
-      stop_lines(out, {"ERROR: The pressure file " + diffraction_name(kind) + " holds more than the " +
-                       std::to_string(n) + " frequency groups of its radiation data."});
+      stop_lines(out,
+                 {"ERROR: The pressure file " + diffraction_name(kind) + " holds more than the " +
+                  std::to_string(n) + " frequency groups of its radiation data."});
     d.rao_freq_read(m) = group_frequency(T);
     if (T > 0) wmax = std::max(wmax, d.rao_freq_read(m));
     insert_rank(d.rao_freq_read, d.rao_freq_rank, m);
@@ -479,7 +481,8 @@ void dimensional_record(const rt::IoStatus& st, int32_t unit) {
 
 void write_dimensional_5p(int32_t out, int32_t npanel) {
   const PressureRaoData& d = pressure_rao_data;
-  const int32_t pd_unit = open_dimensional_file(out, "Tavik.5pd", "Dimensional Diffraction Pressure");
+  const int32_t pd_unit =
+      open_dimensional_file(out, "Tavik.5pd", "Dimensional Diffraction Pressure");
   note(out, "Write Dimensional diffraction pressure in Tavik.5pd file ");
   const int32_t pr_unit = open_dimensional_file(out, "Tavik.5pr", "Dimensional Radiation Pressure");
   note(out, "Write Dimensional Radiation pressure in Tavik.5pr file ");
@@ -493,16 +496,17 @@ void write_dimensional_5p(int32_t out, int32_t npanel) {
         values[2 * mode - 2] = d.pr_re(p, mode, i);
         values[2 * mode - 1] = d.pr_im(p, mode, i);
       }
-      dimensional_record(rt::write_fmt(pr_unit, "(E14.6,I3,I6,1X,12E14.6)", d.rao_frequencies(i),
-                                       1, p, std::span<const float>(values, 12)),
+      dimensional_record(rt::write_fmt(pr_unit, "(E14.6,I3,I6,1X,12E14.6)", d.rao_frequencies(i), 1,
+                                       p, std::span<const float>(values, 12)),
                          pr_unit);
     }
   for (int32_t i = 1; i <= nf; ++i)
     for (int32_t h = 1; h <= nh; ++h)
       for (int32_t p = 1; p <= npanel; ++p)
-        dimensional_record(rt::write_fmt(pd_unit, "(2E14.6,I3,I6,1X,2E14.6)", d.rao_frequencies(i),
-                                         d.rao_headings(h), 1, p, d.pd_re(p, i, h), d.pd_im(p, i, h)),
-                           pd_unit);
+        dimensional_record(
+            rt::write_fmt(pd_unit, "(2E14.6,I3,I6,1X,2E14.6)", d.rao_frequencies(i),
+                          d.rao_headings(h), 1, p, d.pd_re(p, i, h), d.pd_im(p, i, h)),
+            pd_unit);
   support::close_output(pr_unit, out, "write_dimensional_5p");
   support::close_output(pd_unit, out, "write_dimensional_5p");
 }
@@ -529,9 +533,10 @@ void READANDGETCOMPLEXPRES(int32_t out, float rho) {
   // The value tables of both files are indexed by one frequency rank: the
   // pair must hold the same groups whatever the kind.
   if (nfreq != nfreq_d)
-    stop_lines(out, {kind == 1 ? "ERROR: Number of wave Frequency read from 5p file is not consistent"
-                               : "ERROR: Number of wave Frequency read from 5pd/5pr file is not "
-                                 "consistent"});
+    stop_lines(out,
+               {kind == 1 ? "ERROR: Number of wave Frequency read from 5p file is not consistent"
+                          : "ERROR: Number of wave Frequency read from 5pd/5pr file is not "
+                            "consistent"});
   timed(out, "Read And Sortfreq", [&] { read_sort_frequencies(out, kind); });
   timed(out, "Read And SortDir", [&] { read_sort_headings(out, kind, m.npantot); });
   const int32_t np = m.npantot;

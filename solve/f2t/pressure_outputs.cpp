@@ -7,7 +7,6 @@
 #include <new>
 #include <string>
 
-#include "support/transforms/transforms.hpp"
 #include "input/input_files.hpp"
 #include "input/journal_files.hpp"
 #include "input/tavik_inp.hpp"
@@ -20,6 +19,7 @@
 #include "solve/f2t/f2t_state.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::f2t {
 
@@ -40,8 +40,8 @@ int32_t open_force_file(int32_t out, const char* name, const char* header_format
   input::INITFIL(out, unit, name, 0, 1, 1, new_file, "replace");
   const rt::IoStatus st = rt::write_fmt(unit, header_format, header);
   if (!st.ok())
-    support::stop_result_failure(6, "ERROR: Not able to write into file.",
-                                 "open_f2t_output_files", unit, st);
+    support::stop_result_failure(6, "ERROR: Not able to write into file.", "open_f2t_output_files",
+                                 unit, st);
   (void)rt::write_list(6, opened_line);
   return unit;
 }
@@ -85,8 +85,8 @@ void open_f2t_output_files(int32_t out, const std::string& lt_name, int32_t& lt_
   input::INITFIL(out, pres_unit, trimmed(pres_name), 0, 1, 1, new_file, "replace");
   const rt::IoStatus st = rt::write_list(pres_unit, "selected pressures");
   if (!st.ok())
-    support::stop_result_failure(6, "ERROR: Not able to write into file.",
-                                 "open_f2t_output_files", pres_unit, st);
+    support::stop_result_failure(6, "ERROR: Not able to write into file.", "open_f2t_output_files",
+                                 pres_unit, st);
   (void)rt::write_list(6, "Open *.pres file for total pressure on selected panels");
 }
 
@@ -103,8 +103,8 @@ void write_loadtransfer_geo(int32_t out, const std::string& name) {
   const int32_t u = input::get_free_unit();
   rt::IoStatus st = support::open_output(u, file);
   if (!st.ok())
-    support::stop_result_failure(6, "ERROR: Not able to write into file.",
-                                 "write_loadtransfer_geo", file, st);
+    support::stop_result_failure(6, "ERROR: Not able to write into file.", "write_loadtransfer_geo",
+                                 file, st);
   st = rt::write_list(u, m.npantot);
   for (int32_t i = 1; i <= m.npantot && st.ok(); ++i) {
     for (int j = 1; j <= 4 && st.ok(); ++j) {
@@ -118,8 +118,8 @@ void write_loadtransfer_geo(int32_t out, const std::string& name) {
     if (st.ok()) st = rt::write_fmt(u, "(E18.6)", m.pnl_area(i));
   }
   if (!st.ok())
-    support::stop_result_failure(6, "ERROR: Not able to write into file.",
-                                 "write_loadtransfer_geo", u, st);
+    support::stop_result_failure(6, "ERROR: Not able to write into file.", "write_loadtransfer_geo",
+                                 u, st);
   support::close_output(u, out, "write_loadtransfer_geo");
 }
 
@@ -127,13 +127,17 @@ void match_f2t_pressure_points(int32_t out, int32_t npress, rt::FArray<float, 1>
                                rt::FArray<float, 1>& y, rt::FArray<float, 1>& z) {
   MODF2T& m = modf2t;
   m.ipress_panel.resize_fill(0, std::max(npress, 0));
-  listing_line(out, rt::write_list(out, "***********************PRESSURE PANELS"
-                                        "********************************"));
-  listing_line(out, rt::write_list(out, "Matching information of coordinates and panels,in global system"));
-  listing_line(out, rt::write_list(out, "          Pressure point coordinates     Panel             Centroid "));
+  listing_line(out, rt::write_list(out,
+                                   "***********************PRESSURE PANELS"
+                                   "********************************"));
+  listing_line(
+      out, rt::write_list(out, "Matching information of coordinates and panels,in global system"));
+  listing_line(
+      out,
+      rt::write_list(out, "          Pressure point coordinates     Panel             Centroid "));
   for (int32_t i = 1; i <= npress; ++i) {
     support::to_local_coords(x(i), y(i), z(i), m.lc_dx, m.lc_dy, m.lc_dz, m.lc_heel, m.lc_trim,
-                              m.lc_rotz, m.lc_rotfirst);
+                             m.lc_rotz, m.lc_rotfirst);
     float best = 1.0e8f;
     for (int32_t j = 1; j <= m.npantot; ++j) {
       const float dx = x(i) - m.XCT(1, j), dy = y(i) - m.XCT(2, j), dz = z(i) - m.XCT(3, j);

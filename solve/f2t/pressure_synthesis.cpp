@@ -106,7 +106,7 @@ namespace {
 struct TableComponent {
   int32_t bin;
   input::DatasetCell cell;
-  float amplitude;          // half wave amplitude [m]
+  float amplitude;            // half wave amplitude [m]
   std::complex<float> rotor;  // amplitude e^{-i phase} [m]
 };
 
@@ -219,8 +219,9 @@ void panel_DiffPres_F2T_compute(int32_t out, int32_t npanel, const rt::FArray<cf
       std::fill(spectrum.begin(), spectrum.end(), std::complex<float>(0.0f, 0.0f));
       for (const TableComponent& c : list) {
         const input::DatasetCell& q = c.cell;
-        const cfloat P = input::interpolate_dataset_2d_cell(
-            q.xi, q.eta, PD(p, q.i1, q.j1), PD(p, q.i2, q.j1), PD(p, q.i2, q.j2), PD(p, q.i1, q.j2));
+        const cfloat P =
+            input::interpolate_dataset_2d_cell(q.xi, q.eta, PD(p, q.i1, q.j1), PD(p, q.i2, q.j1),
+                                               PD(p, q.i2, q.j2), PD(p, q.i1, q.j2));
         std::complex<float>& X = spectrum[static_cast<size_t>(c.bin - 1)];
         if (c.bin == 1 || c.bin == nf) {
           const double re = P.real(), im = P.imag();

@@ -25,17 +25,15 @@ void radiation_nodes_4wide(const std::complex<float>* pr, size_t mode_stride, si
 
 void radiation_nodes(const std::complex<float>* pr, size_t mode_stride, size_t freq_stride,
                      int32_t count, int32_t nodes, const bool* active, RadiationNodes* out) {
-  static const auto variant = platform::cpu_has_avx2_fma()
-                                  ? &radiation_nodes_8wide
-                                  : &radiation_nodes_4wide;
+  static const auto variant =
+      platform::cpu_has_avx2_fma() ? &radiation_nodes_8wide : &radiation_nodes_4wide;
   variant(pr, mode_stride, freq_stride, count, nodes, active, out);
 }
 
 void radiation_spectrum(const RadiationBins& b, const RadiationNodes& nodes, double* spectrum_re,
                         double* spectrum_im, float* value_re, float* value_im) {
-  static const auto variant = platform::cpu_has_avx2_fma()
-                                  ? &radiation_spectrum_8wide
-                                  : &radiation_spectrum_4wide;
+  static const auto variant =
+      platform::cpu_has_avx2_fma() ? &radiation_spectrum_8wide : &radiation_spectrum_4wide;
   variant(b, nodes, spectrum_re, spectrum_im, value_re, value_im);
 }
 

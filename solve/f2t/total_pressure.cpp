@@ -46,8 +46,8 @@ void write_total_pressure(int32_t lt_unit, int32_t pres_unit, int32_t npress, fl
                    lt_unit);
     for (int32_t k = n; k < np; k += 100)
       pressure_write(rt::write_fmt(lt_unit, "(11X,1P,100E13.5)",
-                                   std::span<const float>(col + k, static_cast<size_t>(
-                                                                       std::min(100, np - k)))),
+                                   std::span<const float>(
+                                       col + k, static_cast<size_t>(std::min(100, np - k)))),
                      lt_unit);
     if (npress < 1) continue;
     for (int32_t j = 1; j <= npress; ++j)
@@ -136,8 +136,8 @@ void write_hydrostatics_lis(int32_t unit, const std::string& name, float density
   text("");
   text(std::string(18, ' ') + "Number of motion modes     :   6");
   text("");
-  for (const char* head : {" ###########  Mass matrix ##############",
-                           " #########  Restoring matrix ###########"}) {
+  for (const char* head :
+       {" ###########  Mass matrix ##############", " #########  Restoring matrix ###########"}) {
     text(head);
     for (int r = 0; r < 6 && st.ok(); ++r)
       st = rt::write_fmt(unit, "(1P,6E12.3)", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);

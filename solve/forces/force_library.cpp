@@ -98,9 +98,12 @@ void set_dll_state_n(int32_t n, const DllStateInput& in, FORCE_DLL_STATE& st) {
     st.displacement_integral[static_cast<size_t>(k - 1)] = (*in.motion_disp_integral)(L, k) * T;
 }
 
-void set_dll_state(const DllStateInput& in, FORCE_DLL_STATE& st) { set_dll_state_n(6, in, st); }
+void set_dll_state(const DllStateInput& in, FORCE_DLL_STATE& st) {
+  set_dll_state_n(6, in, st);
+}
 
-int32_t fs_cell_elevation(const CellElevationInput& in, const DllStateInput& st, std::vector<float>& values) {
+int32_t fs_cell_elevation(const CellElevationInput& in, const DllStateInput& st,
+                          std::vector<float>& values) {
   int32_t C = 0;
   for (int32_t p = 0; p < in.npatch; ++p) C += (in.g1[p] - 1) * (in.g2[p] - 1);
   values.assign(static_cast<size_t>(in.isym == 1 ? 2 * C : C) + 1, 0.0f);
@@ -157,11 +160,13 @@ void free_surface_nodes(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, FreeSu
             for (int32_t da = 0; da <= 1; ++da) {
               const int32_t c = a + da, r = b + db;
               const bool panel = c >= 2 && c <= n1 - 1 && r >= 2 && r <= n2 - 1;
-              out.nodes(1 + da + 2 * db, q) = static_cast<int32_t>(first_position + int64_t{r - 1} * n1 + c);
+              out.nodes(1 + da + 2 * db, q) =
+                  static_cast<int32_t>(first_position + int64_t{r - 1} * n1 + c);
               out.weights(1 + da + 2 * db, q) = panel ? 1.0f : 0.0f;
               used += panel ? 1 : 0;
             }
-          for (int j = 1; j <= 4; ++j) out.weights(j, q) = used > 0 ? out.weights(j, q) / static_cast<float>(used) : 0.0f;
+          for (int j = 1; j <= 4; ++j)
+            out.weights(j, q) = used > 0 ? out.weights(j, q) / static_cast<float>(used) : 0.0f;
           if (q <= pa.sheet_nodes.extent(2))
             out.ref_point(1, q) = pa.sheet_nodes(1, q), out.ref_point(2, q) = pa.sheet_nodes(2, q);
         }
@@ -170,8 +175,8 @@ void free_surface_nodes(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, FreeSu
   }
 }
 
-void dll_incident_elevation(int32_t n, const rt::FArray<float, 2>& points, const DllStateInput& st, int32_t ILIN,
-                            int32_t MODE, const IWAVE_REC& rec, float* incident) {
+void dll_incident_elevation(int32_t n, const rt::FArray<float, 2>& points, const DllStateInput& st,
+                            int32_t ILIN, int32_t MODE, const IWAVE_REC& rec, float* incident) {
   const int32_t L = st.L;
   const float psi = (*st.sdis)(L, 6);
   for (int32_t i = 1; i <= n; ++i) {
@@ -188,23 +193,25 @@ void dll_incident_elevation(int32_t n, const rt::FArray<float, 2>& points, const
   }
 }
 
-void dll_relative_motion(int32_t n, const rt::FArray<float, 2>& points, const DllStateInput& st, int32_t ILIN,
-                         const Mat3& R, const float* total, float* input) {
+void dll_relative_motion(int32_t n, const rt::FArray<float, 2>& points, const DllStateInput& st,
+                         int32_t ILIN, const Mat3& R, const float* total, float* input) {
   const auto& S = *st.sdis;
   const int32_t L = st.L;
   for (int32_t i = 1; i <= n; ++i) {
     const float x = points(1, i), y = points(2, i), z = points(3, i);
-    const float heave = ILIN != 0 ? S(L, 3) + at(R, 3, 1) * x + at(R, 3, 2) * y + (at(R, 3, 3) - 1.0f) * z
-                                  : S(L, 3) + S(L, 4) * y - S(L, 5) * x;
+    const float heave = ILIN != 0
+                            ? S(L, 3) + at(R, 3, 1) * x + at(R, 3, 2) * y + (at(R, 3, 3) - 1.0f) * z
+                            : S(L, 3) + S(L, 4) * y - S(L, 5) * x;
     input[i - 1] = heave - total[i - 1];
   }
 }
 
-void dll_total_elevation(int32_t n, const int32_t* index, const float* incident, const std::vector<float>& cells,
-                         float* result) {
+void dll_total_elevation(int32_t n, const int32_t* index, const float* incident,
+                         const std::vector<float>& cells, float* result) {
   for (int32_t i = 0; i < n; ++i) {
     const int32_t k = index[i];
-    const float c = k >= 1 && static_cast<size_t>(k) < cells.size() ? cells[static_cast<size_t>(k)] : 0.0f;
+    const float c =
+        k >= 1 && static_cast<size_t>(k) < cells.size() ? cells[static_cast<size_t>(k)] : 0.0f;
     result[i] = c + incident[i];
   }
 }
@@ -232,7 +239,8 @@ void call_force_dll(const DllCall& c, rt::FArray<float, 2>& FDLL) {
   // The library's own floating-point traps are off for the call, and the
   // flags it raises are judged afterwards; the caller's environment returns.
   FpEnvironmentGuard guard;
-  for (int trap : {fp_trap_overflow, fp_trap_divide_by_zero, fp_trap_invalid}) (void)disable_fp_traps(trap);
+  for (int trap : {fp_trap_overflow, fp_trap_divide_by_zero, fp_trap_invalid})
+    (void)disable_fp_traps(trap);
   for (int trap : {fp_trap_overflow, fp_trap_divide_by_zero, fp_trap_invalid}) clear_fp_flags(trap);
   const int32_t N = c.NPOSDLL;
   if (N <= 0) return;
@@ -263,17 +271,20 @@ void call_force_dll(const DllCall& c, rt::FArray<float, 2>& FDLL) {
   }
   set_dll_state(s, st);
   for (size_t i = 0; i < n; ++i) {
-    for (int k = 1; k <= 3; ++k) positions[3 * i + static_cast<size_t>(k - 1)] = s.ALENGTH * (*c.points)(k, static_cast<int32_t>(i + 1));
+    for (int k = 1; k <= 3; ++k)
+      positions[3 * i + static_cast<size_t>(k - 1)] =
+          s.ALENGTH * (*c.points)(k, static_cast<int32_t>(i + 1));
     wave[i] *= s.ALENGTH;
   }
   const auto fn = reinterpret_cast<tavik_cal_force_dll_fn>(
-      entry(c.listing, "CAL_FORCE_DLL", "Error: Can not find this function, CAL_FORCE_DLL,included in dll"));
+      entry(c.listing, "CAL_FORCE_DLL",
+            "Error: Can not find this function, CAL_FORCE_DLL,included in dll"));
   const int32_t in_loop = c.mstep > c.start_step ? 1 : 0;
   {
     const platform::ForeignCall call;
-    fn(in_loop, c.ILIN, N, positions.data(), wave.data(), st.displacement.data(), st.velocity.data(),
-       st.acceleration.data(), st.displacement_integral.data(), st.track_x, st.track_y, st.speed, st.time,
-       result);
+    fn(in_loop, c.ILIN, N, positions.data(), wave.data(), st.displacement.data(),
+       st.velocity.data(), st.acceleration.data(), st.displacement_integral.data(), st.track_x,
+       st.track_y, st.speed, st.time, result);
   }
   debug_line(c.debuglog, "CHECK ANY EXCEPTION for FDLL ");
   const int raised = raised_fp_flags(fp_trap_overflow | fp_trap_divide_by_zero | fp_trap_invalid);
@@ -296,9 +307,11 @@ void call_force_dll(const DllCall& c, rt::FArray<float, 2>& FDLL) {
       const float v = result[6 * (l - 1) + (m - 1)];
       if (std::isfinite(v)) continue;
       (void)rt::write_list(c.listing, "");
-      (void)rt::write_list(c.listing, std::isnan(v) ? "ERROR: NaN encountered in external dll forces, execution stopped."
-                                                    : "ERROR: An infinite value encountered in external dll forces, "
-                                                      "execution stopped.");
+      (void)rt::write_list(c.listing,
+                           std::isnan(v)
+                               ? "ERROR: NaN encountered in external dll forces, execution stopped."
+                               : "ERROR: An infinite value encountered in external dll forces, "
+                                 "execution stopped.");
       (void)rt::write_list(c.listing, "       TIME", st.time);
       (void)rt::write_list(c.listing, "       Degree of freedom", m);
       (void)rt::write_list(c.listing, "       nposdll", l);
@@ -306,40 +319,49 @@ void call_force_dll(const DllCall& c, rt::FArray<float, 2>& FDLL) {
     }
   debug_line(c.debuglog, "FDLLTOT SCLAED BACK ");
   for (int32_t l = 1; l <= N; ++l)
-    for (int32_t m = 1; m <= 6; ++m) FDLL(m, l) = result[6 * (l - 1) + (m - 1)] / (m <= 3 ? cF : cM);
+    for (int32_t m = 1; m <= 6; ++m)
+      FDLL(m, l) = result[6 * (l - 1) + (m - 1)] / (m <= 3 ? cF : cM);
 }
 
 void test_force_dll(float SPEEDX, float TIME, int32_t listing, int32_t ILIN, int32_t ndof) {
   const float a = SPEEDX, b = 10.0f * TIME;
-  auto missing = [](const char* name) { return std::string("Error: Can not find this function, ") + name + ", included in dll"; };
+  auto missing = [](const char* name) {
+    return std::string("Error: Can not find this function, ") + name + ", included in dll";
+  };
   {
     float r = 0;
-    call_library(reinterpret_cast<tavik_max2_fn>(entry(listing, "MAX2", missing("MAX2"))), a, b, &r);
+    call_library(reinterpret_cast<tavik_max2_fn>(entry(listing, "MAX2", missing("MAX2"))), a, b,
+                 &r);
     (void)rt::write_list(listing, "MAX of speed and 10*time", a, b, r);
   }
   {
     float r = 0;
-    call_library(reinterpret_cast<tavik_sum2_fn>(entry(listing, "SUM2", missing("SUM2"))), a, b, &r);
+    call_library(reinterpret_cast<tavik_sum2_fn>(entry(listing, "SUM2", missing("SUM2"))), a, b,
+                 &r);
     (void)rt::write_list(listing, "SUM of speed and 10*time", a, b, r);
   }
   {
     const float AA[2] = {0.1f, 0.2f}, BB[2] = {0.1f, 0.2f};
     float CC[2] = {0, 0};
-    call_library(reinterpret_cast<tavik_sum2new_fn>(entry(listing, "SUM2NEW", missing("SUM2NEW"))), AA, BB, CC);
+    call_library(reinterpret_cast<tavik_sum2new_fn>(entry(listing, "SUM2NEW", missing("SUM2NEW"))),
+                 AA, BB, CC);
     (void)rt::write_list(listing, "1D array,AA", AA[0], AA[1]);
     (void)rt::write_list(listing, "1D array,BB", BB[0], BB[1]);
     (void)rt::write_list(listing, "SUM of 1D array", CC[0], CC[1]);
   }
   {
     int32_t r = 0;
-    call_library(reinterpret_cast<tavik_max2int_fn>(entry(listing, "MAX2INT", missing("MAX2INT"))), ILIN, ndof, &r);
+    call_library(reinterpret_cast<tavik_max2int_fn>(entry(listing, "MAX2INT", missing("MAX2INT"))),
+                 ILIN, ndof, &r);
     (void)rt::write_list(listing, "MAX of ILIN and nmot", ILIN, ndof, r);
   }
   {
     float AA[12], BB[12] = {};
     for (int r = 1; r <= 4; ++r)
-      for (int col = 1; col <= 3; ++col) AA[(r - 1) + 4 * (col - 1)] = static_cast<float>(3 * (r - 1) + col);
-    call_library(reinterpret_cast<tavik_array_fn>(entry(listing, "ARRAY", missing("ARRAY"))), AA, BB);
+      for (int col = 1; col <= 3; ++col)
+        AA[(r - 1) + 4 * (col - 1)] = static_cast<float>(3 * (r - 1) + col);
+    call_library(reinterpret_cast<tavik_array_fn>(entry(listing, "ARRAY", missing("ARRAY"))), AA,
+                 BB);
     (void)rt::write_list(listing, "AA Array", std::span<const float>(AA, 12));
     (void)rt::write_list(listing, "BB =2*AA", std::span<const float>(BB, 12));
   }

@@ -43,17 +43,17 @@ void free_surface_nodes(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, FreeSu
 
 // The coupling state of the run.
 struct FORCE_DLL_STATE {
-  float degree_factor = 0;  // 180 over the single-precision pi: 57.2957763671875
-  float pi = 0;             // 3.1415927
-  float time = 0;           // [s]
-  float speed = 0;          // [m/s]
+  float degree_factor = 0;         // 180 over the single-precision pi: 57.2957763671875
+  float pi = 0;                    // 3.1415927
+  float time = 0;                  // [s]
+  float speed = 0;                 // [m/s]
   float track_y = 0, track_x = 0;  // [m]
   std::array<float, 6> displacement_integral{}, acceleration{}, velocity{}, displacement{};
   platform::DynamicLibrary library;
-  platform::GuardedFloats result_area;  // the library's result, ending at a guard page
+  platform::GuardedFloats result_area;       // the library's result, ending at a guard page
   std::string name = std::string(200, ' ');  // FILEDLL, blank-padded
   std::string real_path;                     // the file loaded
-  bool attempted = false;  // the load of this run has been made (or reported as none)
+  bool attempted = false;         // the load of this run has been made (or reported as none)
   FreeSurfaceNodes free_surface;  // the sheets' nodes, made at the first call that needs them
   bool free_surface_made = false;
 };
@@ -92,29 +92,29 @@ struct CellElevationInput {
   const int32_t* g1 = nullptr;
   const int32_t* g2 = nullptr;
   const int32_t* kind = nullptr;
-  const rt::FArray<int32_t, 2>* nodes = nullptr;   // 4 x cells
-  const rt::FArray<float, 2>* weights = nullptr;   // 4 x cells
-  const rt::FArray<float, 2>* ref_point = nullptr; // 2+ x cells
-  const rt::FArray<float, 2>* E_s = nullptr;       // 0:2 x nodes
-  const rt::FArray<float, 2>* E_a = nullptr;       // 0:2 x nodes
+  const rt::FArray<int32_t, 2>* nodes = nullptr;    // 4 x cells
+  const rt::FArray<float, 2>* weights = nullptr;    // 4 x cells
+  const rt::FArray<float, 2>* ref_point = nullptr;  // 2+ x cells
+  const rt::FArray<float, 2>* E_s = nullptr;        // 0:2 x nodes
+  const rt::FArray<float, 2>* E_a = nullptr;        // 0:2 x nodes
   int32_t isym = 0;
   float REFSPEEDY = 0, SPEEDX = 0;
   int32_t ILIN = 0;
 };
 // [out] values: 2 C entries for a symmetric model, else C; returns C.
-int32_t fs_cell_elevation(const CellElevationInput& in, const DllStateInput& st, std::vector<float>& values);
-
+int32_t fs_cell_elevation(const CellElevationInput& in, const DllStateInput& st,
+                          std::vector<float>& values);
 
 // The incident elevation under each point (earth position of the point at
 // z = 0); 0 for a forced motion (MODE > 0).
-void dll_incident_elevation(int32_t n, const rt::FArray<float, 2>& points, const DllStateInput& st, int32_t ILIN,
-                            int32_t MODE, const IWAVE_REC& rec, float* incident);
+void dll_incident_elevation(int32_t n, const rt::FArray<float, 2>& points, const DllStateInput& st,
+                            int32_t ILIN, int32_t MODE, const IWAVE_REC& rec, float* incident);
 // The vertical displacement of each point minus the total wave elevation.
-void dll_relative_motion(int32_t n, const rt::FArray<float, 2>& points, const DllStateInput& st, int32_t ILIN,
-                         const Mat3& R, const float* total, float* input);
+void dll_relative_motion(int32_t n, const rt::FArray<float, 2>& points, const DllStateInput& st,
+                         int32_t ILIN, const Mat3& R, const float* total, float* input);
 // result(i) = cells(index(i)) + incident(i).
-void dll_total_elevation(int32_t n, const int32_t* index, const float* incident, const std::vector<float>& cells,
-                         float* result);
+void dll_total_elevation(int32_t n, const int32_t* index, const float* incident,
+                         const std::vector<float>& cells, float* result);
 
 // The cells of the run's computed free surface for the library's wave
 // input (the nodes made once per run); false without free-surface sheets.
@@ -128,10 +128,10 @@ struct DllCall {
   int32_t mstep = 0, start_step = 0;
   int32_t ILIN = 0, NPOSDLL = 0, MODE = 0, DLL_OPTION = 0;
   DllStateInput state;
-  const Mat3* R = nullptr;                     // body to earth
+  const Mat3* R = nullptr;                       // body to earth
   const rt::FArray<float, 2>* points = nullptr;  // 3 x N, solver units
-  const int32_t* index = nullptr;              // N cell indices
-  const CellElevationInput* cells = nullptr;   // nullptr: a model without free-surface cells
+  const int32_t* index = nullptr;                // N cell indices
+  const CellElevationInput* cells = nullptr;     // nullptr: a model without free-surface cells
   const IWAVE_REC* iwave = nullptr;
   bool debuglog = false;
 };

@@ -4,10 +4,10 @@
 #include <numbers>
 
 #include "geometry/debug_log.hpp"
-#include "support/transforms/transforms.hpp"
 #include "runtime/list_directed.hpp"
 #include "solve/body/mode_shapes.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::solve {
 namespace {
@@ -20,14 +20,19 @@ float entry(const rt::FArray<float, 2>* a, int32_t i, int32_t j) {
 }
 
 // Inertia of mode i: its mass plus its added mass.
-float inertia(const ForceMatrices& m, int32_t i) { return entry(m.M, i, i) + entry(m.A, i, i); }
+float inertia(const ForceMatrices& m, int32_t i) {
+  return entry(m.M, i, i) + entry(m.A, i, i);
+}
 
-float morison(const ForceMatrices& m, int32_t i, int32_t j) { return i <= 6 && j <= 6 ? entry(m.Cm, i, j) : 0.0f; }
+float morison(const ForceMatrices& m, int32_t i, int32_t j) {
+  return i <= 6 && j <= 6 ? entry(m.Cm, i, j) : 0.0f;
+}
 
 }  // namespace
 
-void GRAVITY_FORCE(int32_t ndof, int32_t L, float m, const Mat3& R, float XCG, float YCG, float ZCG, FA1& FG,
-                   const rt::FArray<float, 2>& sdis, int32_t ILIN, const rt::FArray<float, 2>& M) {
+void GRAVITY_FORCE(int32_t ndof, int32_t L, float m, const Mat3& R, float XCG, float YCG, float ZCG,
+                   FA1& FG, const rt::FArray<float, 2>& sdis, int32_t ILIN,
+                   const rt::FArray<float, 2>& M) {
   float g[3];
   if (ILIN == 3) {
     for (int c = 1; c <= 3; ++c) g[c - 1] = -at(R, 3, c);
@@ -45,11 +50,13 @@ void GRAVITY_FORCE(int32_t ndof, int32_t L, float m, const Mat3& R, float XCG, f
   FG(6) = XCG * FG(2) - YCG * FG(1);
 }
 
-void RAMP_DAMPING(float* ramp, float TIME, float Tr, const FA1& DAMPRAMP, const rt::FArray<float, 2>& body_vel,
-                  int32_t ndof, int32_t L, const float* T_NATURAL, const ForceMatrices& mats) {
-  const float f = TIME < 0.7f * Tr
-                      ? 1.0f
-                      : 0.5f + 0.5f * std::cos(std::numbers::pi_v<float> * (TIME - 0.7f * Tr) / (0.3f * Tr));
+void RAMP_DAMPING(float* ramp, float TIME, float Tr, const FA1& DAMPRAMP,
+                  const rt::FArray<float, 2>& body_vel, int32_t ndof, int32_t L,
+                  const float* T_NATURAL, const ForceMatrices& mats) {
+  const float f =
+      TIME < 0.7f * Tr
+          ? 1.0f
+          : 0.5f + 0.5f * std::cos(std::numbers::pi_v<float> * (TIME - 0.7f * Tr) / (0.3f * Tr));
   for (int32_t i = 1; i <= ndof; ++i) {
     float C = entry(mats.C_hs, i, i);
     if (i <= 6) C += entry(mats.ADD_REST, i, i) + morison(mats, i, i);
@@ -67,30 +74,38 @@ void RAMP_DAMPING(float* ramp, float TIME, float Tr, const FA1& DAMPRAMP, const 
   }
 }
 
-void FVISCOUS(const ViscousDampingInput& in, const ForceMatrices& mats, const rt::FArray<float, 2>& body_vel,
-              float* T_NATURAL, FA1& viscous_damping, FA1& FV) {
+void FVISCOUS(const ViscousDampingInput& in, const ForceMatrices& mats,
+              const rt::FArray<float, 2>& body_vel, float* T_NATURAL, FA1& viscous_damping,
+              FA1& FV) {
   const FA1& DAMPCOF = *in.DAMPCOF;
   const float V = in.V;
-  const float GM_T = (morison(mats, 4, 4) + entry(mats.ADD_REST, 4, 4) + entry(mats.C_hs, 4, 4)) / V - in.ZCG;
-  const float GM_L = (morison(mats, 5, 5) + entry(mats.ADD_REST, 5, 5) + entry(mats.C_hs, 5, 5)) / V - in.ZCG;
+  const float GM_T =
+      (morison(mats, 4, 4) + entry(mats.ADD_REST, 4, 4) + entry(mats.C_hs, 4, 4)) / V - in.ZCG;
+  const float GM_L =
+      (morison(mats, 5, 5) + entry(mats.ADD_REST, 5, 5) + entry(mats.C_hs, 5, 5)) / V - in.ZCG;
   const auto free_mode = [&](int32_t j) { return j <= in.MFFB->extent(1) && (*in.MFFB)(j) != 0; };
   // A height of exactly zero leaves the free mode without restoring: its
   // period and critical damping are undefined, so it stops as a negative one.
   if ((GM_T <= 0.0f && free_mode(4)) || (GM_L <= 0.0f && free_mode(5))) {
     (void)rt::write_list(in.listing, "ERROR: Error detected in FVISCOUS");
-    (void)rt::write_list(in.listing, "Transverse and longitudinal Metacentric height = ", GM_T, GM_L);
+    (void)rt::write_list(in.listing, "Transverse and longitudinal Metacentric height = ", GM_T,
+                         GM_L);
     support::error_stop();
   }
   const float I4 = inertia(mats, 4), I5 = inertia(mats, 5);
   // A fixed mode without restoring has no period: it keeps zero damping.
-  const auto period = [&](float I, float GM) { return GM != 0.0f ? two_pi * std::sqrt(I / (V * std::fabs(GM))) : 0.0f; };
+  const auto period = [&](float I, float GM) {
+    return GM != 0.0f ? two_pi * std::sqrt(I / (V * std::fabs(GM))) : 0.0f;
+  };
   T_NATURAL[3] = period(I4, GM_T);
   T_NATURAL[4] = period(I5, GM_L);
   for (int32_t i = 1; i <= in.ndof; ++i) viscous_damping(i) = 0.0f, FV(i) = 0.0f;
   float B[6] = {};
   for (int32_t i : {1, 2, 3, 6}) {
     float s = (entry(mats.ADD_REST, i, i) + morison(mats, i, i)) * inertia(mats, i);
-    if (i == 3) s = (entry(mats.ADD_REST, 3, 3) + morison(mats, 3, 3) + entry(mats.C_hs, 3, 3)) * inertia(mats, 3);
+    if (i == 3)
+      s = (entry(mats.ADD_REST, 3, 3) + morison(mats, 3, 3) + entry(mats.C_hs, 3, 3)) *
+          inertia(mats, 3);
     B[i - 1] = s > 0.0f ? 2.0f * DAMPCOF(i) * std::sqrt(s) : 0.0f;
   }
   const float p = body_vel(4, 4), q = body_vel(4, 5);
@@ -105,18 +120,21 @@ void FVISCOUS(const ViscousDampingInput& in, const ForceMatrices& mats, const rt
 }
 
 void INERTIA_FORCE(int32_t ndof, int32_t L, int32_t ILIN, const rt::FArray<float, 2>& M,
-                   const rt::FArray<float, 2>& body_vel, float XCG, float YCG, float ZCG, FA1& FINERT) {
+                   const rt::FArray<float, 2>& body_vel, float XCG, float YCG, float ZCG,
+                   FA1& FINERT) {
   for (int32_t i = 1; i <= ndof; ++i) FINERT(i) = 0.0f;
   if (ILIN == 0) return;
   const std::array<float, 3> w{body_vel(L, 4), body_vel(L, 5), body_vel(L, 6)}, rg{XCG, YCG, ZCG};
   const auto cross = [](const std::array<float, 3>& a, const std::array<float, 3>& b) {
-    return std::array<float, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    return std::array<float, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                                a[0] * b[1] - a[1] * b[0]};
   };
   const std::array<float, 3> a = cross(w, cross(w, rg));
   for (int c = 1; c <= 3; ++c) FINERT(c) = -M(c, c) * a[static_cast<size_t>(c - 1)];
   std::array<float, 3> h{};
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) h[static_cast<size_t>(r)] += M(4 + r, 4 + c) * w[static_cast<size_t>(c)];
+    for (int c = 0; c < 3; ++c)
+      h[static_cast<size_t>(r)] += M(4 + r, 4 + c) * w[static_cast<size_t>(c)];
   const std::array<float, 3> g = cross(w, h);
   for (int c = 0; c < 3; ++c) FINERT(4 + c) = -g[static_cast<size_t>(c)];
 }
@@ -163,8 +181,10 @@ void MOORING_SETUP(const MooringSetupInput& in, const ForceMatrices& mats, Moori
     line_at(P, j, 1) = stern ? in.x_min : in.x_max;
     float x = line_at(P, j, 1), y = 0.0f, z = 0.0f;
     const LoadingFrame& fr = in.frame;
-    support::to_global_coords(x, y, z, fr.dx, fr.dy, fr.dz, fr.heel, fr.trim, fr.rotz, fr.rotate_first);
-    line_at(lines.pos_input, j, 1) = x, line_at(lines.pos_input, j, 2) = y, line_at(lines.pos_input, j, 3) = z;
+    support::to_global_coords(x, y, z, fr.dx, fr.dy, fr.dz, fr.heel, fr.trim, fr.rotz,
+                              fr.rotate_first);
+    line_at(lines.pos_input, j, 1) = x, line_at(lines.pos_input, j, 2) = y,
+                                line_at(lines.pos_input, j, 3) = z;
   }
   if (!in.debuglog) return;
   // With the stern rule the printed constants are those of no line pair.
@@ -182,7 +202,8 @@ void MOORING_SETUP(const MooringSetupInput& in, const ForceMatrices& mats, Moori
                          line_at(lines.pos_input, j, 3));
 }
 
-void stern_rule(float d, float a, float nu, float alpha, float rho, float x_j, float& D, float& Vy) {
+void stern_rule(float d, float a, float nu, float alpha, float rho, float x_j, float& D,
+                float& Vy) {
   const float r = std::fabs(rho * x_j);
   const float with_a = a > 0.0f ? r : -r;  // the sign of a (+ for a > 0)
   if (d * a > 0.0f) {
@@ -208,7 +229,8 @@ void stern_rule(float d, float a, float nu, float alpha, float rho, float x_j, f
   }
 }
 
-void MOORING_FORCES(const MooringState& st, const MooringLines& lines, rt::FArray<float, 2>& FMOORING) {
+void MOORING_FORCES(const MooringState& st, const MooringLines& lines,
+                    rt::FArray<float, 2>& FMOORING) {
   const int32_t L = st.L, ndof = st.ndof;
   const auto& S = *st.sdis;
   const auto& V = *st.body_vel;
@@ -223,14 +245,16 @@ void MOORING_FORCES(const MooringState& st, const MooringLines& lines, rt::FArra
   }
   const float p = V(L, 4), q = V(L, 5), r = V(L, 6);
   for (int j = 1; j <= 4; ++j) {
-    const float xj = line_at(*lines.pos, j, 1), yj = line_at(*lines.pos, j, 2), zj = line_at(*lines.pos, j, 3);
+    const float xj = line_at(*lines.pos, j, 1), yj = line_at(*lines.pos, j, 2),
+                zj = line_at(*lines.pos, j, 3);
     std::array<float, 3> v;
     if (st.ILIN == 3) {
       v = {V(L, 1) + q * zj - r * yj, V(L, 2) + r * xj - p * zj, V(L, 3) + p * yj - q * xj};
     } else {
       v = {V(L, 1), V(L, 2) + r * xj, V(L, 3) - q * xj};
     }
-    std::array<float, 3> d{S(L, 1) - st.SPEEDX * st.TIME + st.track_x - xj, S(L, 2) + st.track_y - yj, S(L, 3) - zj};
+    std::array<float, 3> d{S(L, 1) - st.SPEEDX * st.TIME + st.track_x - xj,
+                           S(L, 2) + st.track_y - yj, S(L, 3) - zj};
     if (st.MOOR_STERN) {
       float D = d[1], Vy = v[1];
       stern_rule(d[1], S(L, 6) * xj, V(L, 2), (*st.body_acc)(L, 2), V(L, 6), xj, D, Vy);
@@ -238,22 +262,25 @@ void MOORING_FORCES(const MooringState& st, const MooringLines& lines, rt::FArra
     }
     const std::array<float, 3> rj{xj, yj, zj};
     for (int i = 1; i <= 3; ++i)
-      for (int k = 1; k <= 3; ++k) d[static_cast<size_t>(i - 1)] += at(T, i, k) * rj[static_cast<size_t>(k - 1)];
+      for (int k = 1; k <= 3; ++k)
+        d[static_cast<size_t>(i - 1)] += at(T, i, k) * rj[static_cast<size_t>(k - 1)];
     if (st.ILIN == 0) d[1] += (*st.motion_disp_integral)(L, 6) * st.SPEEDX;
     if (st.ILIN == 3) {
       const std::array<float, 3> b = v;
       for (int i = 1; i <= 3; ++i)
-        v[static_cast<size_t>(i - 1)] = at(*st.R, i, 1) * b[0] + at(*st.R, i, 2) * b[1] + at(*st.R, i, 3) * b[2];
+        v[static_cast<size_t>(i - 1)] =
+            at(*st.R, i, 1) * b[0] + at(*st.R, i, 2) * b[1] + at(*st.R, i, 3) * b[2];
     }
     std::array<float, 3> F;
     for (int c = 1; c <= 3; ++c)
-      F[static_cast<size_t>(c - 1)] =
-          -(line_at(*lines.K, j, c) * d[static_cast<size_t>(c - 1)] + line_at(*lines.B, j, c) * v[static_cast<size_t>(c - 1)]);
+      F[static_cast<size_t>(c - 1)] = -(line_at(*lines.K, j, c) * d[static_cast<size_t>(c - 1)] +
+                                        line_at(*lines.B, j, c) * v[static_cast<size_t>(c - 1)]);
     if (st.ILIN != 0) {
       const std::array<float, 3> e = F;
       const Mat3& Rt = *st.R_earth_to_body;
       for (int i = 1; i <= 3; ++i)
-        F[static_cast<size_t>(i - 1)] = at(Rt, i, 1) * e[0] + at(Rt, i, 2) * e[1] + at(Rt, i, 3) * e[2];
+        F[static_cast<size_t>(i - 1)] =
+            at(Rt, i, 1) * e[0] + at(Rt, i, 2) * e[1] + at(Rt, i, 3) * e[2];
     }
     for (int c = 1; c <= 3; ++c) FMOORING(c, j) = F[static_cast<size_t>(c - 1)];
     FMOORING(4, j) = 0.0f;
@@ -262,8 +289,8 @@ void MOORING_FORCES(const MooringState& st, const MooringLines& lines, rt::FArra
   }
 }
 
-void PROPULSION_FORCE(const PropulsionInput& in, const ForceMatrices& mats, PropulsionCoefficients& c,
-                      rt::FArray<float, 2>& FPROP) {
+void PROPULSION_FORCE(const PropulsionInput& in, const ForceMatrices& mats,
+                      PropulsionCoefficients& c, rt::FArray<float, 2>& FPROP) {
   if (!c.formed) {
     c.formed = true;
     c.Kp = c.Bp = 0.0f;
@@ -280,8 +307,8 @@ void PROPULSION_FORCE(const PropulsionInput& in, const ForceMatrices& mats, Prop
   for (int32_t p = 1; p <= in.NPROP; ++p) {
     for (int32_t k = 1; k <= in.ndof; ++k) FPROP(k, p) = 0.0f;
     FPROP(1, p) = F;
-    FPROP(5, p) = (*in.ZPROP)(p) * F;
-    FPROP(6, p) = -(*in.YPROP)(p) * F;
+    FPROP(5, p) = (*in.ZPROP)(p)*F;
+    FPROP(6, p) = -(*in.YPROP)(p)*F;
     // The flexible modes take the thrust through their x displacement at the propeller.
     for (int32_t k = 7; k <= in.ndof; ++k) {
       float phi[3];
@@ -310,10 +337,12 @@ void POINT_MOORING_FORCE(const PointMooringInput& in, const rt::FArray<float, 2>
   }
   if (period_given(T[5])) {
     const float w = two_pi / T[5];
-    K6 = (inertia(m, 6) - (xt * xt + yt * yt) * entry(in.M, 1, 1)) * w * w - entry(in.C, 6, 6) - entry(in.C2, 6, 6);
+    K6 = (inertia(m, 6) - (xt * xt + yt * yt) * entry(in.M, 1, 1)) * w * w - entry(in.C, 6, 6) -
+         entry(in.C2, 6, 6);
     B6 = 2.0f * in.zeta6 * K6 / w - entry(in.B, 6, 6) - entry(in.B2, 6, 6);
   }
-  const float x = sdis(4, 1), y = sdis(4, 2), phi = sdis(4, 4), theta = sdis(4, 5), psi = sdis(4, 6);
+  const float x = sdis(4, 1), y = sdis(4, 2), phi = sdis(4, 4), theta = sdis(4, 5),
+              psi = sdis(4, 6);
   const float u = vel(4, 1), v = vel(4, 2), p = vel(4, 4), q = vel(4, 5), r = vel(4, 6);
   for (int32_t i = 1; i <= in.ndof; ++i) force(i) = 0.0f;
   force(1) = -K1 * (x - yt * psi + zt * theta) - B1 * (u - yt * r + zt * q);
@@ -324,7 +353,8 @@ void POINT_MOORING_FORCE(const PointMooringInput& in, const rt::FArray<float, 2>
 }
 
 void SPREAD_MOORING_SETUP(const PointMooringInput& in, float x_max, float x_min, bool debuglog,
-                          std::array<float, 12>& K, std::array<float, 12>& Bc, std::array<float, 12>& pos) {
+                          std::array<float, 12>& K, std::array<float, 12>& Bc,
+                          std::array<float, 12>& pos) {
   const float* T = in.T_NATURAL;
   ForceMatrices m;
   m.M = in.M, m.A = in.A;
@@ -344,8 +374,8 @@ void SPREAD_MOORING_SETUP(const PointMooringInput& in, float x_max, float x_min,
     const float w = two_pi / T[5];
     const float xa = in.point[0], ya = in.point[1];
     const float Delta = (x_max - x_min) * (x_max - x_min);
-    const float Kt = (inertia(m, 6) - (xa * xa + ya * ya) * entry(in.M, 1, 1)) * w * w - entry(in.C, 6, 6) -
-                     entry(in.C2, 6, 6);
+    const float Kt = (inertia(m, 6) - (xa * xa + ya * ya) * entry(in.M, 1, 1)) * w * w -
+                     entry(in.C, 6, 6) - entry(in.C2, 6, 6);
     k = 2.0f * Kt / Delta;
     b = 2.0f * (2.0f * in.zeta6 * Kt / w - entry(in.B, 6, 6) - entry(in.B2, 6, 6)) / Delta;
   }
@@ -363,7 +393,8 @@ void SPREAD_MOORING_SETUP(const PointMooringInput& in, float x_max, float x_min,
   }
 }
 
-OpeningResult opening_flow_values(const Opening& o, float v, float heave_acc, float roll_acc, float pitch_acc) {
+OpeningResult opening_flow_values(const Opening& o, float v, float heave_acc, float roll_acc,
+                                  float pitch_acc) {
   constexpr float g = 9.80665f, two_g = 19.6133f;
   OpeningResult r;
   r.velocity_head = v * v / two_g;
@@ -385,15 +416,16 @@ void OPENING_FLOW(int32_t unit, int32_t mode, float time, const Opening* opening
   for (int32_t k = 0; k < n; ++k) {
     const Opening& o = openings[k];
     if (!(o.area > 0.0f)) continue;
-    const OpeningResult r = opening_flow_values(o, v, body_acc(3, 3), body_acc(3, 4), body_acc(3, 5));
+    const OpeningResult r =
+        opening_flow_values(o, v, body_acc(3, 3), body_acc(3, 4), body_acc(3, 5));
     (void)rt::write_list(unit, time / 3.1315572f, o.x, o.y, o.z, r.velocity_head, r.head_difference,
                          r.outflow_velocity, r.angle_deg);
   }
 }
 
 void WET_POINT_UPDATE(int32_t, int32_t n1, int32_t n0, int32_t L, const rt::FArray<float, 2>& sdis,
-                      const rt::FArray<float, 2>& normals, const rt::FArray<float, 2>& points, FA1& a, FA1& b,
-                      FA1& c) {
+                      const rt::FArray<float, 2>& normals, const rt::FArray<float, 2>& points,
+                      FA1& a, FA1& b, FA1& c) {
   const float theta = sdis(L, 5), phi = sdis(L, 4);
   for (int32_t i = n0 + 1; i <= n1; ++i) {
     const float s = a(i) + c(i);

@@ -28,8 +28,8 @@ using namespace forces;
 
 // The body's structural damping and stiffness come as their source gave
 // them: dimensional, but with the solver's lengths in the rotations (and
-// the flexible amplitudes, lengths like heave). Damping is force per velocity (one time unit sqrt(L/g)
-// fewer), stiffness force per displacement (two).
+// the flexible amplitudes, lengths like heave). Damping is force per velocity (one time unit
+// sqrt(L/g) fewer), stiffness force per displacement (two).
 void scale_body_matrices(const input::TavikInp& inp, int32_t ndof, ForceState& fs) {
   const BodyMatrices& b = body_matrices;
   const float L = inp.ALENGTH;
@@ -47,7 +47,8 @@ void scale_body_matrices(const input::TavikInp& inp, int32_t ndof, ForceState& f
 void start_run(const input::TavikInp& inp, int32_t ndof, ForceState& fs) {
   fs = ForceState{};
   fs.started = true;
-  for (int32_t i = 1; i <= 100 && i <= inp.T_NATURAL.extent(1); ++i) fs.T_NATURAL[static_cast<size_t>(i - 1)] = inp.T_NATURAL(i);
+  for (int32_t i = 1; i <= 100 && i <= inp.T_NATURAL.extent(1); ++i)
+    fs.T_NATURAL[static_cast<size_t>(i - 1)] = inp.T_NATURAL(i);
   scale_body_matrices(inp, ndof, fs);
 }
 
@@ -77,7 +78,8 @@ struct DebugLines {
 
 // Generalised force of a point force (and moment) F at x: the work of F on
 // every mode's displacement at the point, the moment on the rotations.
-void project_point_force(int32_t ndof, const float F[6], float x, float y, float z, bool moments, float* out) {
+void project_point_force(int32_t ndof, const float F[6], float x, float y, float z, bool moments,
+                         float* out) {
   for (int32_t k = 1; k <= ndof; ++k) {
     float phi[3];
     SHAPE_AT_POINT(phi, k, x, y, z);
@@ -88,7 +90,8 @@ void project_point_force(int32_t ndof, const float F[6], float x, float y, float
 
 }  // namespace
 
-void force_debug_line(const char* label, float time, float scale, const float* v, int32_t n, bool packed) {
+void force_debug_line(const char* label, float time, float scale, const float* v, int32_t n,
+                      bool packed) {
   std::vector<float> values(static_cast<size_t>(n) + 1);
   values[0] = time;
   for (int32_t i = 0; i < n; ++i) values[static_cast<size_t>(i) + 1] = v[i] * scale;
@@ -126,12 +129,13 @@ void FORCE(const input::TavikInp& inp, RunState& run, int32_t IT) {
   }
   if (inp.USE_DLL) FDLL().fill(0.0f);
   // 2
-  GRAVITY_FORCE(ndof, L, interpreted_input.body_mass, km.rot_body_to_earth, inp.XCG, inp.YCG, inp.ZCG, s.FG, s.SDIS,
-                inp.ILIN, M);
+  GRAVITY_FORCE(ndof, L, interpreted_input.body_mass, km.rot_body_to_earth, inp.XCG, inp.YCG,
+                inp.ZCG, s.FG, s.SDIS, inp.ILIN, M);
   dbg.vec("FG      ", s.FG, ndof);
   // 3
   if (inp.ISMOOTH == 1 && run.ramp_time > TIME)
-    RAMP_DAMPING(ramp.data(), TIME, run.ramp_time, inp.DAMPRAMP, s.body_vel_hist, ndof, L, fs.T_NATURAL.data(), mats);
+    RAMP_DAMPING(ramp.data(), TIME, run.ramp_time, inp.DAMPRAMP, s.body_vel_hist, ndof, L,
+                 fs.T_NATURAL.data(), mats);
   // 4: the regulation systems; their line is written on every output step.
   if (run.NRS >= 1) {
     REGS(inp, run, IT);
@@ -145,14 +149,16 @@ void FORCE(const input::TavikInp& inp, RunState& run, int32_t IT) {
     std::vector<float> row(static_cast<size_t>(ndof));
     for (int32_t r = 1; r <= inp.IRUD && dbg.on; ++r) {
       for (int32_t j = 1; j <= ndof; ++j) row[static_cast<size_t>(j - 1)] = Frud()(r, j);
-      force_debug_line(r <= inp.IRUD - inp.IJET ? "Frud    " : "Fjet    ", dbg.time, dbg.scale, row.data(), ndof);
+      force_debug_line(r <= inp.IRUD - inp.IJET ? "Frud    " : "Fjet    ", dbg.time, dbg.scale,
+                       row.data(), ndof);
     }
   }
   // 6
   if (run.free_motion_flag == 1) {
     ViscousDampingInput v;
     v.listing = P, v.ndof = ndof;
-    v.VDAMP = inp.VDAMP, v.VDAMP_NL = inp.VDAMP_NL, v.VDAMPP = inp.VDAMPP, v.VDAMPP_NL = inp.VDAMPP_NL;
+    v.VDAMP = inp.VDAMP, v.VDAMP_NL = inp.VDAMP_NL, v.VDAMPP = inp.VDAMPP,
+    v.VDAMPP_NL = inp.VDAMPP_NL;
     v.DAMPCOF = &inp.DAMPCOF, v.MFFB = &inp.MFFB, v.ZCG = inp.ZCG, v.V = run.particulars.V;
     FA1 damping(ndof);
     FVISCOUS(v, mats, s.body_vel_hist, fs.T_NATURAL.data(), damping, s.FV);
@@ -163,7 +169,8 @@ void FORCE(const input::TavikInp& inp, RunState& run, int32_t IT) {
   INERTIA_FORCE(ndof, L, inp.ILIN, M, s.body_vel_hist, inp.XCG, inp.YCG, inp.ZCG, s.FINERT);
   dbg.vec("FINERT  ", s.FINERT, ndof);
   // 8, 9
-  MooringLines lines{&run.spring_data_count, &run.spring_constants_1, &run.spring_constants_2, &run.spring_data};
+  MooringLines lines{&run.spring_data_count, &run.spring_constants_1, &run.spring_constants_2,
+                     &run.spring_data};
   if (run.mstep <= 0) {
     MooringSetupInput m;
     m.ndof = ndof, m.T_NATURAL = fs.T_NATURAL.data();
@@ -191,8 +198,10 @@ void FORCE(const input::TavikInp& inp, RunState& run, int32_t IT) {
     load_force_dll(P, inp.NPOSDLL, inp.FILEDLL);
     if (inp.NPOSDLL < 0) {
       if (run.mstep == 1) {
-        (void)rt::write_list(P, "Execute Test DLL functions at the first time step. Then program will be terminated "
-                                "afterwards.");
+        (void)rt::write_list(
+            P,
+            "Execute Test DLL functions at the first time step. Then program will be terminated "
+            "afterwards.");
         test_force_dll(inp.SPEEDX, TIME, P, inp.ILIN, ndof);
         support::exit_program(0);
       }
@@ -203,12 +212,15 @@ void FORCE(const input::TavikInp& inp, RunState& run, int32_t IT) {
         if (inp.DLL_OPTION == 2) index[static_cast<size_t>(j - 1)] = point_nodes.rel_node(j);
       }
       CellElevationInput cells;
-      const bool free_surface = inp.DLL_OPTION > 0 && library_free_surface(inp.ILIN, inp.REFSPEEDY, inp.SPEEDX, run, cells);
+      const bool free_surface = inp.DLL_OPTION > 0 && library_free_surface(inp.ILIN, inp.REFSPEEDY,
+                                                                           inp.SPEEDX, run, cells);
       DllCall c;
       c.listing = P, c.mstep = run.mstep, c.start_step = run.first_step;
       c.ILIN = inp.ILIN, c.NPOSDLL = inp.NPOSDLL, c.MODE = inp.MODE, c.DLL_OPTION = inp.DLL_OPTION;
-      c.state.L = L, c.state.sdis = &s.SDIS, c.state.body_vel = &s.body_vel_hist, c.state.body_acc = &s.body_acc_hist;
-      c.state.motion_disp_integral = &s.sdis_integral_hist, c.state.track_x = &run.x0ssg, c.state.track_y = &run.y0ssg;
+      c.state.L = L, c.state.sdis = &s.SDIS, c.state.body_vel = &s.body_vel_hist,
+      c.state.body_acc = &s.body_acc_hist;
+      c.state.motion_disp_integral = &s.sdis_integral_hist, c.state.track_x = &run.x0ssg,
+      c.state.track_y = &run.y0ssg;
       c.state.SPEEDX = inp.SPEEDX, c.state.TIME = TIME;
       c.state.ALENGTH = inp.ALENGTH, c.state.GRAV = inp.GRAV, c.state.DENSITY = inp.DENSITY;
       c.R = &km.rot_body_to_earth;
@@ -257,7 +269,8 @@ void FORCE(const input::TavikInp& inp, RunState& run, int32_t IT) {
     for (int32_t k = 1; k <= ndof; ++k) v[static_cast<size_t>(k - 1)] = s.body_vel_hist(L, k);
     for (int32_t i = 1; i <= ndof; ++i) {
       float f = 0.0f;
-      for (int32_t j = 1; j <= ndof; ++j) f -= fs.body_damping(i, j) * v[static_cast<size_t>(j - 1)];
+      for (int32_t j = 1; j <= ndof; ++j)
+        f -= fs.body_damping(i, j) * v[static_cast<size_t>(j - 1)];
       if (i <= 6)
         for (int32_t j = 1; j <= 6; ++j) f -= inp.ADD_DAMP(i, j) * v[static_cast<size_t>(j - 1)];
       const auto& Q = s.add_damp2_modes;
@@ -289,8 +302,8 @@ void FORCE(const input::TavikInp& inp, RunState& run, int32_t IT) {
     for (int32_t p = 1; p <= aux.nfaux; ++p) {
       float F[6];
       faux_record(aux.faux, p, w, F);
-      project_point_force(ndof, F, aux.faux_positions(1, p), aux.faux_positions(2, p), aux.faux_positions(3, p),
-                          aux.faux_moments > 0, total.data());
+      project_point_force(ndof, F, aux.faux_positions(1, p), aux.faux_positions(2, p),
+                          aux.faux_positions(3, p), aux.faux_moments > 0, total.data());
     }
     for (int32_t k = 1; k <= ndof; ++k) FAUXTOT(k) = total[static_cast<size_t>(k - 1)];
     if (dbg.on) force_debug_line("FAUXTOT ", dbg.time, dbg.scale, &FAUXTOT(1), ndof);
@@ -316,12 +329,15 @@ void FORCE(const input::TavikInp& inp, RunState& run, int32_t IT) {
     }
     mo.xoff = run.x0ssg[static_cast<size_t>(L)], mo.yoff = run.y0ssg[static_cast<size_t>(L)];
     mo.R = km.rot_body_to_earth, mo.RT = km.rot_earth_to_body, mo.Q = km.tilt_matrix_t;
-    if (sc.ILIN_MOR == 3) MORISONFORCES(inp, mo, run.iwave_rec, inp.ILIN);
-    else morison_forces_serial(inp, mo, run.iwave_rec);
+    if (sc.ILIN_MOR == 3)
+      MORISONFORCES(inp, mo, run.iwave_rec, inp.ILIN);
+    else
+      morison_forces_serial(inp, mo, run.iwave_rec);
   }
   // 19, 20
   for (int32_t i = 1; i <= ndof; ++i) {
-    float f = s.fpress(i) + s.FG(i) + s.FV(i) + s.FINERT(i) + FHULLB(i) + FHULLC(i) + ramp[static_cast<size_t>(i - 1)];
+    float f = s.fpress(i) + s.FG(i) + s.FV(i) + s.FINERT(i) + FHULLB(i) + FHULLC(i) +
+              ramp[static_cast<size_t>(i - 1)];
     if (aux.nfaux >= 1 && aux.faux_no_motion == 0) f += FAUXTOT(i);
     if (inp.USE_DLL) f += FDLLTOT(i);
     for (int j = 1; j <= 4; ++j) f += FMOORING()(i, j);
@@ -339,7 +355,8 @@ void FORCE(const input::TavikInp& inp, RunState& run, int32_t IT) {
       s.force_hist(L, i) = s.FTOT(i);
     }
     for (int32_t j = 1; j <= 6; ++j)
-      for (int32_t i = 1; i <= 6; ++i) s.morison_added_mass_hist(L, i, j) = mor.mor_addmass_total(i, j);
+      for (int32_t i = 1; i <= 6; ++i)
+        s.morison_added_mass_hist(L, i, j) = mor.mor_addmass_total(i, j);
   }
   // 22
   if (inp.MANOEUVRE) {

@@ -31,10 +31,10 @@ inline ManoeuvreDerivatives manoeuvre_derivatives;
 
 // What FORCE keeps from one evaluation to the next within a run.
 struct ForceState {
-  bool started = false;                  // the first evaluation of the run has been made
-  std::array<float, 100> T_NATURAL{};    // periods; roll and pitch rewritten by FVISCOUS
-  PropulsionCoefficients propulsion;     // formed at the first evaluation of the run
-  int32_t faux_hint = 2;                 // search start into the auxiliary-force times
+  bool started = false;                // the first evaluation of the run has been made
+  std::array<float, 100> T_NATURAL{};  // periods; roll and pitch rewritten by FVISCOUS
+  PropulsionCoefficients propulsion;   // formed at the first evaluation of the run
+  int32_t faux_hint = 2;               // search start into the auxiliary-force times
   // The body's structural damping and stiffness in solver units.
   rt::FArray<float, 2> body_damping, body_stiffness;
   std::array<float, 12> mooring_input_positions{};  // line positions in the hull input frame
@@ -48,6 +48,7 @@ void FORCE(const input::TavikInp& inp, RunState& run, int32_t IT);
 // The debug line of a force vector on debug.log: the label in 8 characters,
 // the time over sqrt(GRAV) and the components times DENSITY * GRAV, one
 // blank before each number unless packed.
-void force_debug_line(const char* label, float time, float scale, const float* v, int32_t n, bool packed = false);
+void force_debug_line(const char* label, float time, float scale, const float* v, int32_t n,
+                      bool packed = false);
 
 }  // namespace tavik::solve

@@ -9,16 +9,15 @@
 #endif
 
 #include "geometry/debug_log.hpp"
-#include "support/transforms/transforms.hpp"
 #include "input/input_conversion.hpp"
 #include "input/tavik_inp.hpp"
 #include "solve/body/frame_transforms.hpp"
 #include "solve/body/mass_modes.hpp"
 #include "solve/body/waterline.hpp"
 #include "solve/forces/forces.hpp"
+#include "solve/morison/morison_model.hpp"
 #include "solve/motions/auxiliary_forces.hpp"
 #include "solve/motions/faux_interpolation.hpp"
-#include "solve/morison/morison_model.hpp"
 #include "solve/motions/motions.hpp"
 #include "solve/pressures/geometry_pressures.hpp"
 #include "solve/pressures/pressures.hpp"
@@ -26,6 +25,7 @@
 #include "solve/state/interpreted_input.hpp"
 #include "solve/state/panel_model.hpp"
 #include "solve/steering/regulation.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::solve {
 
@@ -77,12 +77,40 @@ namespace {
 
 // Load component numbers.
 enum Component : int {
-  inertia = 1, gravity = 2, towing = 3, rudder = 4, viscous = 5, phit = 6, regsys = 7, fpress = 8,
-  mooring = 9, propeller = 10, flexible = 11, auxiliary = 12, local_added_mass = 13, froude_krylov = 14,
-  greenwater = 15, pvel = 16, hydrostatic = 17, local_damping = 18, local_stiffness = 19, memory_flow = 20,
-  memory_flow_sym = 21, memory_flow_asym = 22, radiation_scattering = 23, slam = 24, pla_slam = 25,
-  totslam = 26, geoprs = 27, geoadms = 28, totgeoprs = 29, fcpltm = 30, bsflow = 31, morison = 33,
-  waterline = 39, library = 40
+  inertia = 1,
+  gravity = 2,
+  towing = 3,
+  rudder = 4,
+  viscous = 5,
+  phit = 6,
+  regsys = 7,
+  fpress = 8,
+  mooring = 9,
+  propeller = 10,
+  flexible = 11,
+  auxiliary = 12,
+  local_added_mass = 13,
+  froude_krylov = 14,
+  greenwater = 15,
+  pvel = 16,
+  hydrostatic = 17,
+  local_damping = 18,
+  local_stiffness = 19,
+  memory_flow = 20,
+  memory_flow_sym = 21,
+  memory_flow_asym = 22,
+  radiation_scattering = 23,
+  slam = 24,
+  pla_slam = 25,
+  totslam = 26,
+  geoprs = 27,
+  geoadms = 28,
+  totgeoprs = 29,
+  fcpltm = 30,
+  bsflow = 31,
+  morison = 33,
+  waterline = 39,
+  library = 40
 };
 
 // The loads of one cut while it is formed, component 0 unused.
@@ -95,7 +123,8 @@ struct CutFrame {
 
 // The 6-vector of the load (F, M) at P about the cut: the moment of the force
 // about the cut point, its vertical lever arm in M1 measured from zs.
-inline void transfer(const float F[3], const float M[3], const float P[3], const CutFrame& c, float out[6]) {
+inline void transfer(const float F[3], const float M[3], const float P[3], const CutFrame& c,
+                     float out[6]) {
   out[0] = F[0], out[1] = F[1], out[2] = F[2];
   out[3] = M[0] + (P[1] - c.yc) * F[2] - (P[2] - c.zs) * F[1];
   out[4] = M[1] + (P[2] - c.zc) * F[0] - (P[0] - c.xc) * F[2];
@@ -114,7 +143,8 @@ inline bool in_box(const float* mapped, const float* box) {
 // The point in the hull input frame, in the arithmetic of to_global_coords
 // with its rotation R formed once (so the body points fall in the boxes
 // exactly as IN_LOAD_BOX places a point).
-inline void to_hull_frame(const float* P, const float R[3][3], const LoadBoxPlacement& pl, float* out) {
+inline void to_hull_frame(const float* P, const float R[3][3], const LoadBoxPlacement& pl,
+                          float* out) {
   float p[3] = {P[0], P[1], P[2]};
   if (pl.order) p[0] += pl.x0, p[1] += pl.y0, p[2] += pl.z0;
   for (int i = 0; i < 3; ++i) out[i] = R[0][i] * p[0] + R[1][i] * p[1] + R[2][i] * p[2];
@@ -139,7 +169,8 @@ void point_loads(const PointLoadList& list, const float* box, const LoadBoxPlace
 }
 
 // Components 1 and 2: inertia and gravity of the part.
-void inertia_and_gravity(const SectionalLoadInputs& in, const LoadCutGroup& group, int32_t cut, CutLoads& L) {
+void inertia_and_gravity(const SectionalLoadInputs& in, const LoadCutGroup& group, int32_t cut,
+                         CutLoads& L) {
   const LoadMotion& m = in.motion;
   const int32_t ILIN = in.options.ILIN;
   float e[3];
@@ -175,7 +206,8 @@ void inertia_and_gravity(const SectionalLoadInputs& in, const LoadCutGroup& grou
     const float w[3] = {m.v[3], m.v[4], m.v[5]};
     const float r[3] = {mc(2, 6), mc(3, 4), mc(1, 5)};
     float Iw[3];
-    for (int i = 0; i < 3; ++i) Iw[i] = mc(4 + i, 4) * w[0] + mc(4 + i, 5) * w[1] + mc(4 + i, 6) * w[2];
+    for (int i = 0; i < 3; ++i)
+      Iw[i] = mc(4 + i, 4) * w[0] + mc(4 + i, 5) * w[1] + mc(4 + i, 6) * w[2];
     float wr[3], wwr[3], wIw[3];
     loads_cross_product(wr, w, r);
     loads_cross_product(wwr, w, wr);
@@ -204,8 +236,12 @@ void flexible_terms(const LoadMotion& m, const LoadCutGroup& group, int32_t cut,
 // pressure of each pressure slot, zero beyond the slots up to npad. Sums
 // (sum_width values) hold load l of pressure slot s at l npad + s (the slots
 // of one load side by side) and the roll moment last.
-inline size_t record_width(const LoadPointFrame& f) { return 8 + static_cast<size_t>(f.npad); }
-inline size_t sum_width(const LoadPointFrame& f) { return 6 * static_cast<size_t>(f.npad) + 1; }
+inline size_t record_width(const LoadPointFrame& f) {
+  return 8 + static_cast<size_t>(f.npad);
+}
+inline size_t sum_width(const LoadPointFrame& f) {
+  return 6 * static_cast<size_t>(f.npad) + 1;
+}
 constexpr size_t max_sum_width = 6 * max_load_slots + 1;
 
 template <class T>
@@ -222,8 +258,8 @@ inline void add_point_loads(const float* __restrict rec, int32_t npad, T* __rest
 // Steps 2, 3 and 7: the point loads of the body points in the box, summed
 // about the body origin slot by slot (by the cut's plan) and then taken to
 // the cut.
-void body_point_loads(const LoadPointFrame& frame, const LoadCutPlan& plan, const float* box, const CutFrame& c,
-                      CutLoads& L) {
+void body_point_loads(const LoadPointFrame& frame, const LoadCutPlan& plan, const float* box,
+                      const CutFrame& c, CutLoads& L) {
   const size_t width = sum_width(frame);
   std::array<double, max_sum_width> sum{};
   if (plan.axis >= 0 && plan.last > plan.first) {
@@ -247,7 +283,8 @@ void body_point_loads(const LoadPointFrame& frame, const LoadCutPlan& plan, cons
   const int32_t pressures = frame.nslot - 1;
   for (int32_t s = 0; s < pressures; ++s) {
     float F[6];
-    for (int l = 0; l < 6; ++l) F[l] = static_cast<float>(sum[static_cast<size_t>(l * frame.npad + s)]);
+    for (int l = 0; l < 6; ++l)
+      F[l] = static_cast<float>(sum[static_cast<size_t>(l * frame.npad + s)]);
     add(L[static_cast<size_t>(frame.slot_component[static_cast<size_t>(s)])], F);
   }
   const float roll[6] = {0, 0, 0, static_cast<float>(sum[width - 1]), 0, 0};
@@ -261,13 +298,15 @@ void order_points(const LoadPointFrame& f, int32_t threads) {
   if (f.ordered_version == f.map_version) return;
   const size_t npan = f.mapped.size() / 3;
   for (LoadAxisIndex& ax : f.axes) ax.order.resize(npan), ax.key.resize(npan);
-#pragma omp parallel for num_threads(std::max(threads, 1)) schedule(static, 1) if (threads > 1 && npan >= 256)
+#pragma omp parallel for num_threads(std::max(threads, 1)) \
+    schedule(static, 1) if (threads > 1 && npan >= 256)
   for (int a = 0; a < 3; ++a) {
     LoadAxisIndex& ax = f.axes[static_cast<size_t>(a)];
     for (size_t i = 0; i < npan; ++i) ax.order[i] = static_cast<int32_t>(i);
     const float* m = f.mapped.data() + a;
-    std::stable_sort(ax.order.begin(), ax.order.end(),
-                     [m](int32_t p, int32_t q) { return m[3 * static_cast<size_t>(p)] < m[3 * static_cast<size_t>(q)]; });
+    std::stable_sort(ax.order.begin(), ax.order.end(), [m](int32_t p, int32_t q) {
+      return m[3 * static_cast<size_t>(p)] < m[3 * static_cast<size_t>(q)];
+    });
     for (size_t j = 0; j < npan; ++j) ax.key[j] = m[3 * static_cast<size_t>(ax.order[j])];
   }
   f.ordered_version = f.map_version;
@@ -278,7 +317,8 @@ void order_points(const LoadPointFrame& f, int32_t threads) {
 // (NP the padded slot count), and their sums added in double precision.
 using float4 = float __attribute__((vector_size(16)));
 template <int NP>
-void sum_points(const LoadPointFrame& f, const int32_t* order, int32_t j0, int32_t j1, double* __restrict out) {
+void sum_points(const LoadPointFrame& f, const int32_t* order, int32_t j0, int32_t j1,
+                double* __restrict out) {
   constexpr int NV = NP / 4;
   const size_t record = record_width(f);
   const float* const V = f.loads.data();
@@ -307,13 +347,19 @@ void sum_points(const LoadPointFrame& f, const int32_t* order, int32_t j0, int32
     out[6 * NP] = (first ? 0.0 : out[6 * NP]) + roll;
   }
 }
-void sum_points(const LoadPointFrame& f, const int32_t* order, int32_t j0, int32_t j1, double* out) {
+void sum_points(const LoadPointFrame& f, const int32_t* order, int32_t j0, int32_t j1,
+                double* out) {
   switch (f.npad) {
-    case 4: return sum_points<4>(f, order, j0, j1, out);
-    case 8: return sum_points<8>(f, order, j0, j1, out);
-    case 12: return sum_points<12>(f, order, j0, j1, out);
-    case 16: return sum_points<16>(f, order, j0, j1, out);
-    default: return sum_points<20>(f, order, j0, j1, out);
+    case 4:
+      return sum_points<4>(f, order, j0, j1, out);
+    case 8:
+      return sum_points<8>(f, order, j0, j1, out);
+    case 12:
+      return sum_points<12>(f, order, j0, j1, out);
+    case 16:
+      return sum_points<16>(f, order, j0, j1, out);
+    default:
+      return sum_points<20>(f, order, j0, j1, out);
   }
 }
 
@@ -415,10 +461,12 @@ void plan_group(const LoadPointFrame& f, const LoadCutGroup& g, LoadGroupPlan& p
     if (m.empty()) continue;
     std::sort(m.begin(), m.end());
     m.erase(std::unique(m.begin(), m.end()), m.end());
-    for (size_t k = 1; k < m.size(); ++k) plan.stretches.push_back(LoadStretch{static_cast<int32_t>(a), static_cast<int32_t>(k)});
+    for (size_t k = 1; k < m.size(); ++k)
+      plan.stretches.push_back(LoadStretch{static_cast<int32_t>(a), static_cast<int32_t>(k)});
     // Each cut's bounds by their places among the marks.
     place.assign(static_cast<size_t>(npan) + 1, 0);
-    for (size_t k = 0; k < m.size(); ++k) place[static_cast<size_t>(m[k])] = static_cast<int32_t>(k);
+    for (size_t k = 0; k < m.size(); ++k)
+      place[static_cast<size_t>(m[k])] = static_cast<int32_t>(k);
     for (LoadCutPlan& p : plan.cuts) {
       if (p.axis != static_cast<int32_t>(a) || p.last <= p.first) continue;
       p.first_mark = place[static_cast<size_t>(p.first)];
@@ -460,27 +508,30 @@ void plan_cuts(const LoadPointFrame& f, const LoadCutGroup& g, int32_t threads) 
 }
 
 // Every component of one cut, and its total.
-void cut_loads(const SectionalLoadInputs& in, const LoadPointFrame& frame, const LoadCutGroup& group,
-               int32_t cut, CutLoads& L) {
+void cut_loads(const SectionalLoadInputs& in, const LoadPointFrame& frame,
+               const LoadCutGroup& group, int32_t cut, CutLoads& L) {
   for (auto& v : L) v.fill(0.0f);
   const float* C = group.points + 3 * static_cast<int64_t>(cut - 1);
   const float* box = group.boxes + 6 * static_cast<int64_t>(cut - 1);
   const CutFrame c{C[0], C[1], C[2], group.zshear[cut - 1]};
   const SectionalLoadOptions& o = in.options;
   const LoadBoxPlacement& pl = in.placement;
-  body_point_loads(frame, frame.groups[frame.current].cuts[static_cast<size_t>(cut - 1)], box, c, L);
+  body_point_loads(frame, frame.groups[frame.current].cuts[static_cast<size_t>(cut - 1)], box, c,
+                   L);
   inertia_and_gravity(in, group, cut, L);
   flexible_terms(in.motion, group, cut, L);
   // Towing force at the motion reference point.
   const std::array<float, 3>& r = in.motion_reference;
-  const bool towed = std::any_of(in.towing.begin(), in.towing.end(), [](float f) { return f != 0.0f; });
+  const bool towed =
+      std::any_of(in.towing.begin(), in.towing.end(), [](float f) { return f != 0.0f; });
   if (towed && IN_LOAD_BOX(r[0], r[1], r[2], box, pl)) {
     float g[6];
     transfer(in.towing.data(), in.towing.data() + 3, r.data(), c, g);
     subtract(L[towing], g, 1.0f);
   }
   point_loads(in.rudders, box, pl, c, L[rudder]);
-  if (o.ILIN == 0 && o.waterline_file) waterline_force_in_cut(C, c.zs, box, pl, L[waterline].data());
+  if (o.ILIN == 0 && o.waterline_file)
+    waterline_force_in_cut(C, c.zs, box, pl, L[waterline].data());
   point_loads(in.foils, box, pl, c, L[regsys]);
   point_loads(in.mooring, box, pl, c, L[mooring]);
   point_loads(in.propellers, box, pl, c, L[propeller]);
@@ -496,8 +547,8 @@ void cut_loads(const SectionalLoadInputs& in, const LoadPointFrame& frame, const
     auto& C6 = L;
     const size_t s = static_cast<size_t>(l);
     C6[memory_flow][s] = C6[memory_flow_sym][s] + C6[memory_flow_asym][s];
-    C6[radiation_scattering][s] = C6[local_added_mass][s] + C6[local_damping][s] + C6[local_stiffness][s] +
-                                  C6[memory_flow][s];
+    C6[radiation_scattering][s] = C6[local_added_mass][s] + C6[local_damping][s] +
+                                  C6[local_stiffness][s] + C6[memory_flow][s];
     C6[geoadms][s] = C6[geoprs][s] - C6[totgeoprs][s];  // as the force geoadms
     C6[totslam][s] = C6[slam][s] - C6[pla_slam][s];
   }
@@ -506,7 +557,9 @@ void cut_loads(const SectionalLoadInputs& in, const LoadPointFrame& frame, const
   for (int l = 0; l < 6; ++l) {
     const size_t s = static_cast<size_t>(l);
     float t = 0;
-    for (int j : {inertia, gravity, rudder, viscous, regsys, fpress, propeller, flexible, auxiliary}) t += L[static_cast<size_t>(j)][s];
+    for (int j :
+         {inertia, gravity, rudder, viscous, regsys, fpress, propeller, flexible, auxiliary})
+      t += L[static_cast<size_t>(j)][s];
     if (o.LOAD_MOOR) t += L[mooring][s];
     t += L[waterline][s] + L[morison][s];
     if (o.USE_DLL && in.library.count > 0) t += L[library][s];
@@ -548,29 +601,65 @@ SlotSource slot_source(int c, const LoadPressures& p, const LoadBodyPoints& b, b
   const auto wet_only = [](SlotSource s) { return s.dry = false, s; };
   SlotSource s;
   switch (c) {
-    case hydrostatic: s.base = p.hydrostatic; break;
-    case fpress: s.base = p.panel_total, s.by_panel = true; break;
-    case froude_krylov: s.base = p.froude_krylov; break;
-    case local_added_mass: s = wet_only(component(1)); break;
-    case local_damping: s = wet_only(component(2)); break;
-    case local_stiffness: s = wet_only(component(3)); break;
-    case memory_flow_sym: s = wet_only(component(4)); break;
-    case memory_flow_asym: s = wet_only(component(5)); break;
-    case bsflow: s = wet_only(component(7)); break;
-    case phit: s = wet_only(component(13)); break;
-    case pvel: s = wet_only(component(14)); break;
-    case fcpltm: s = component(12); break;
+    case hydrostatic:
+      s.base = p.hydrostatic;
+      break;
+    case fpress:
+      s.base = p.panel_total, s.by_panel = true;
+      break;
+    case froude_krylov:
+      s.base = p.froude_krylov;
+      break;
+    case local_added_mass:
+      s = wet_only(component(1));
+      break;
+    case local_damping:
+      s = wet_only(component(2));
+      break;
+    case local_stiffness:
+      s = wet_only(component(3));
+      break;
+    case memory_flow_sym:
+      s = wet_only(component(4));
+      break;
+    case memory_flow_asym:
+      s = wet_only(component(5));
+      break;
+    case bsflow:
+      s = wet_only(component(7));
+      break;
+    case phit:
+      s = wet_only(component(13));
+      break;
+    case pvel:
+      s = wet_only(component(14));
+      break;
+    case fcpltm:
+      s = component(12);
+      break;
     // Slamming: the pressure without its acceleration part is subtracted,
     // the acceleration part (fourth value) added.
-    case slam: s = component(9); break;
-    case pla_slam: s = component(9, 4), s.sign = 1.0f; break;
+    case slam:
+      s = component(9);
+      break;
+    case pla_slam:
+      s = component(9, 4), s.sign = 1.0f;
+      break;
     // Each wetted-geometry component holds the pressure of the force of its
     // name: the geometry pressure the second value, the total geometry
     // pressure the first; both by the dry point's place among the dry ones.
-    case geoprs: s.base = p.geo_second, s.offset = b.nwet, s.wet = false; break;
-    case totgeoprs: s.base = p.geo_first, s.offset = b.nwet, s.wet = false; break;
-    case greenwater: s.base = p.greenwater, s.wet = false; break;
-    default: s.base = nullptr; break;
+    case geoprs:
+      s.base = p.geo_second, s.offset = b.nwet, s.wet = false;
+      break;
+    case totgeoprs:
+      s.base = p.geo_first, s.offset = b.nwet, s.wet = false;
+      break;
+    case greenwater:
+      s.base = p.greenwater, s.wet = false;
+      break;
+    default:
+      s.base = nullptr;
+      break;
   }
   if (!nonlinear) s.dry = false;  // a linear run integrates the wet points only
   return s;
@@ -586,8 +675,17 @@ void map_load_points(const SectionalLoadInputs& in, LoadPointFrame& frame, int32
   const int32_t npan = std::max(b.npan, 0);
   const bool nonlinear = o.ILIN == 3;
   // The load components the body points feed in this run.
-  std::vector<int> slots = {hydrostatic, fpress, froude_krylov, local_added_mass, local_damping, local_stiffness,
-                            memory_flow_sym, memory_flow_asym, bsflow, phit, pvel};
+  std::vector<int> slots = {hydrostatic,
+                            fpress,
+                            froude_krylov,
+                            local_added_mass,
+                            local_damping,
+                            local_stiffness,
+                            memory_flow_sym,
+                            memory_flow_asym,
+                            bsflow,
+                            phit,
+                            pvel};
   // The quadratic cross term is formed for the quadratic Bernoulli pressure only.
   if (o.IBERNOULLI == 1) slots.push_back(fcpltm);
   if (nonlinear) slots.insert(slots.end(), {slam, pla_slam});
@@ -611,10 +709,12 @@ void map_load_points(const SectionalLoadInputs& in, LoadPointFrame& frame, int32
   float R[3][3];
   support::frame_rotation(pl.a1, pl.a2, pl.a3, R);
   float S = 0;
-  for (int32_t i = 1; i <= npan; ++i) S += b.area[i - 1] * std::abs(b.normal[b.ld_normal * (i - 1) + 3]);
-  // Each point by itself: the points share the threads.
-#pragma omp parallel for num_threads(std::max(threads, 1)) schedule(static) if (threads > 1 && npan >= 256) \
-    reduction(|| : moved)
+  for (int32_t i = 1; i <= npan; ++i)
+    S += b.area[i - 1] * std::abs(b.normal[b.ld_normal * (i - 1) + 3]);
+    // Each point by itself: the points share the threads.
+#pragma omp parallel for num_threads(std::max(threads, 1))        \
+    schedule(static) if (threads > 1 && npan >= 256) reduction(|| \
+                                                               : moved)
   for (int32_t i = 1; i <= npan; ++i) {
     const float* P = b.coords + 3 * static_cast<int64_t>(i - 1);
     float* m = frame.mapped.data() + 3 * static_cast<size_t>(i - 1);
@@ -628,7 +728,8 @@ void map_load_points(const SectionalLoadInputs& in, LoadPointFrame& frame, int32
     const float F[3] = {A * n[0], A * n[1], A * n[2]};
     float* v = frame.loads.data() + width * static_cast<size_t>(i - 1);
     v[0] = F[0], v[1] = F[1], v[2] = F[2];
-    v[3] = P[1] * F[2] - P[2] * F[1], v[4] = P[2] * F[0] - P[0] * F[2], v[5] = P[0] * F[1] - P[1] * F[0];
+    v[3] = P[1] * F[2] - P[2] * F[1], v[4] = P[2] * F[0] - P[0] * F[2],
+    v[5] = P[0] * F[1] - P[1] * F[0];
     const bool wet = i <= b.nwet;
     const int64_t panel = b.panel ? b.panel[i - 1] : 0;
     // The viscous roll moment, spread over the points by their roll lever.
@@ -672,7 +773,8 @@ void LOADS(const SectionalLoadInputs& in, const LoadPointFrame& frame, const Loa
               L[static_cast<size_t>(j)][static_cast<size_t>(l)];
       if (!m2.empty()) {
         size_t k = 13 * static_cast<size_t>(cut - 1);
-        for (int j : {1, 2, 3, 4, 5, 7, 8, 10, 11, 12, 33, 40}) m2[k++] = L[static_cast<size_t>(j)][4];
+        for (int j : {1, 2, 3, 4, 5, 7, 8, 10, 11, 12, 33, 40})
+          m2[k++] = L[static_cast<size_t>(j)][4];
         m2[k] = L[0][4];
       }
     }
@@ -761,8 +863,8 @@ void LOADS(const input::TavikInp& inp, RunState& run, int32_t group) {
   if (inp.MOR_TOPSEL > 0 && morison_data.mor_transfer_only == 0) in.morison = &inp;
 
   if (inp.USE_DLL && inp.NPOSDLL > 0 && sp.FDLL.size() > 0) {
-    in.library = PointLoadList{inp.NPOSDLL, interpreted_input.dll_points.data(), sp.FDLL.data(),
-                               sp.FDLL.extent(1), 1, 6};
+    in.library = PointLoadList{
+        inp.NPOSDLL, interpreted_input.dll_points.data(), sp.FDLL.data(), sp.FDLL.extent(1), 1, 6};
   }
   // Rudders and jets: the forces of the latest PILOT call at the entries' points.
   FA<float, 2>& Frud = forces::Frud();
@@ -772,12 +874,14 @@ void LOADS(const input::TavikInp& inp, RunState& run, int32_t group) {
       float* q = st.rudder_points.data() + 3 * (r - 1);
       q[0] = inp.RUD_XR(r), q[1] = inp.RUD_YR(r), q[2] = inp.RUD_ZR(r);
     }
-    in.rudders = PointLoadList{inp.IRUD, st.rudder_points.data(), Frud.data(), 1, Frud.extent(1), 3};
+    in.rudders =
+        PointLoadList{inp.IRUD, st.rudder_points.data(), Frud.data(), 1, Frud.extent(1), 3};
   }
   // Regulation systems: the foil force list of the step (force, then moment).
   const FoilForces& foils = foil_forces;
   if (run.NRS >= 1 && foils.count > 0 && foils.force.extent(1) >= 6)
-    in.foils = PointLoadList{foils.count, foils.position.data(), foils.force.data(), foils.force.extent(1), 1, 6};
+    in.foils = PointLoadList{
+        foils.count, foils.position.data(), foils.force.data(), foils.force.extent(1), 1, 6};
   // Propellers: the thrust of each (its column of FPROP) at its point.
   FA<float, 2>& Fp = forces::FPROP();
   if (inp.NPROP > 0 && Fp.size() > 0 && Fp.extent(1) >= 3 && Fp.extent(2) >= inp.NPROP) {
@@ -786,13 +890,16 @@ void LOADS(const input::TavikInp& inp, RunState& run, int32_t group) {
       float* q = st.propeller_points.data() + 3 * (j - 1);
       q[0] = inp.XPROP(j), q[1] = inp.YPROP(j), q[2] = inp.ZPROP(j);
     }
-    in.propellers = PointLoadList{inp.NPROP, st.propeller_points.data(), Fp.data(), Fp.extent(1), 1, 3};
+    in.propellers =
+        PointLoadList{inp.NPROP, st.propeller_points.data(), Fp.data(), Fp.extent(1), 1, 3};
   }
   // The four mooring lines at their points (line first in the run's table).
   FA<float, 2>& FM = forces::FMOORING();
   if (run.spring_data_count > 0 && FM.size() >= 4 * static_cast<size_t>(FM.extent(1))) {
     for (int j = 1; j <= 4; ++j)
-      for (int c = 1; c <= 3; ++c) st.mooring_points[static_cast<size_t>(3 * (j - 1) + c - 1)] = line_at(run.spring_data, j, c);
+      for (int c = 1; c <= 3; ++c)
+        st.mooring_points[static_cast<size_t>(3 * (j - 1) + c - 1)] =
+            line_at(run.spring_data, j, c);
     in.mooring = PointLoadList{4, st.mooring_points.data(), FM.data(), FM.extent(1), 1, 3};
   }
   const AUXILIARY_FORCES& af = auxiliary_forces;
@@ -802,7 +909,8 @@ void LOADS(const input::TavikInp& inp, RunState& run, int32_t group) {
     if (st.mapped_step != run.mstep || st.auxiliary.empty()) {
       st.auxiliary.assign(6 * static_cast<size_t>(af.nfaux), 0.0f);
       const FauxWeights w = faux_weights(af.faux_time, af.nfaux_steps, run.time, st.faux_interval);
-      for (int32_t j = 1; j <= af.nfaux; ++j) faux_record(af.faux, j, w, st.auxiliary.data() + 6 * (j - 1));
+      for (int32_t j = 1; j <= af.nfaux; ++j)
+        faux_record(af.faux, j, w, st.auxiliary.data() + 6 * (j - 1));
     }
     in.auxiliary = PointLoadList{af.nfaux, af.faux_positions.data(), st.auxiliary.data(), 6, 1, 6};
   }
@@ -834,7 +942,8 @@ void LOADS(const input::TavikInp& inp, RunState& run, int32_t group) {
   g.mass = pick(bm.cut_mass[d], cuts.cut_modes_a);
   g.damping = pick(bm.cut_damping[d], cuts.cut_modes_b);
   g.stiffness = pick(bm.cut_stiffness[d], cuts.cut_modes_c);
-  LOADS(in, st.frame, g, LoadCutResults{cuts.cut_loads.data(), cuts.cut_loads_parts.data()}, run.omp_threads);
+  LOADS(in, st.frame, g, LoadCutResults{cuts.cut_loads.data(), cuts.cut_loads_parts.data()},
+        run.omp_threads);
 }
 
 }  // namespace tavik::solve

@@ -46,11 +46,11 @@ struct PointLoadList {
 // below the calm waterline, nwet + 1 to npan are the dry hull above it.
 struct LoadBodyPoints {
   int32_t npan = 0, nwet = 0;
-  const float* coords = nullptr;        // 3 x npan, body frame
-  const float* normal = nullptr;        // ld_normal x npan: unit normal (1..3), roll component (4)
+  const float* coords = nullptr;  // 3 x npan, body frame
+  const float* normal = nullptr;  // ld_normal x npan: unit normal (1..3), roll component (4)
   int64_t ld_normal = 6;
-  const float* area = nullptr;          // npan
-  const int32_t* panel = nullptr;       // npan: panel number of the point (1-based)
+  const float* area = nullptr;     // npan
+  const int32_t* panel = nullptr;  // npan: panel number of the point (1-based)
 };
 
 // The pressures of the step; a null view is a zero pressure.
@@ -65,7 +65,7 @@ struct LoadPressures {
   // one it sums into the geometry pressure force.
   const float* geo_first = nullptr;
   const float* geo_second = nullptr;
-  const float* components = nullptr;     // 5 x npan x 15 records (vx, vy, vz, rate term, pressure)
+  const float* components = nullptr;  // 5 x npan x 15 records (vx, vy, vz, rate term, pressure)
 };
 
 // The motion of the current (fifth) history level.
@@ -80,9 +80,10 @@ struct LoadMotion {
 // The cuts of one group and its cut matrices.
 struct LoadCutGroup {
   int32_t ncut = 0;
-  int32_t offset = 0;  // global index of the group's first cut, minus 1
+  int32_t offset = 0;             // global index of the group's first cut, minus 1
   const float* points = nullptr;  // 3 x ld cut points C, body frame
-  const float* boxes = nullptr;   // 6 x ld boxes (xmin, xmax, ymin, ymax, zmin, zmax), hull input frame
+  const float* boxes =
+      nullptr;  // 6 x ld boxes (xmin, xmax, ymin, ymax, zmin, zmax), hull input frame
   const float* zshear = nullptr;  // ld shear-centre heights zs
   // 6 x ndof x ncut: the group's cut mass, damping and stiffness matrices.
   const float* mass = nullptr;
@@ -116,7 +117,7 @@ struct SectionalLoadInputs {
   LoadPressures pressures;
   LoadMotion motion;
   GlobalCutMatrices global;
-  LoadBoxPlacement placement;  // the hull input frame read from the sheet file
+  LoadBoxPlacement placement;               // the hull input frame read from the sheet file
   std::array<float, 3> motion_reference{};  // XMTN, YMTN, ZMTN
   std::array<float, 6> towing{};            // towing force at the motion reference point
   float viscous_roll = 0;                   // FV(4)
@@ -164,21 +165,23 @@ struct LoadStretch {
 // order and the group its boxes.
 struct LoadGroupPlan {
   int64_t map_version = -1;  // the mapped points it was made for
-  std::vector<float> boxes;    // 6 x ncut: the boxes it was made for
+  std::vector<float> boxes;  // 6 x ncut: the boxes it was made for
   std::vector<LoadCutPlan> cuts;
-  std::array<std::vector<int32_t>, 3> marks;  // per axis: the cuts' bounds, counts of points in order, increasing
+  std::array<std::vector<int32_t>, 3>
+      marks;  // per axis: the cuts' bounds, counts of points in order, increasing
   std::vector<LoadStretch> stretches;
 };
 struct LoadPointFrame {
   std::vector<float> mapped;  // 3 x npan
   int32_t nslot = 0;
   std::array<int, max_load_slots> slot_component{};  // load component of each slot
-  int32_t npad = 0;  // the pressure slots (all but the viscous roll, the last) rounded up to a multiple of 4
+  int32_t npad =
+      0;  // the pressure slots (all but the viscous roll, the last) rounded up to a multiple of 4
   // Per point: the load of a unit pressure about the body origin, A (n, P x
   // n), the viscous roll moment of the point, a spare value, then the
   // subtracted pressure of each pressure slot and zeros up to npad.
   std::vector<float> loads;
-  bool moved = true;  // the mapped points differ from those of the last step
+  bool moved = true;        // the mapped points differ from those of the last step
   int64_t map_version = 0;  // counts the steps whose mapped points differ from the last
   // Filled by LOADS.
   mutable std::array<LoadAxisIndex, 3> axes;
@@ -209,9 +212,9 @@ struct SectionalLoadState {
   int32_t faux_interval = 2;  // search start in the auxiliary-force series
   int32_t mapped_step = -1;   // step whose points frame holds
   LoadPointFrame frame;
-  std::vector<float> auxiliary;  // 6 x naux at the step's time
-  std::vector<float> rudder_points;   // 3 x IRUD
-  std::vector<float> propeller_points;  // 3 x NPROP
+  std::vector<float> auxiliary;            // 6 x naux at the step's time
+  std::vector<float> rudder_points;        // 3 x IRUD
+  std::vector<float> propeller_points;     // 3 x NPROP
   std::array<float, 12> mooring_points{};  // 3 x 4
 };
 inline SectionalLoadState sectional_load_state;

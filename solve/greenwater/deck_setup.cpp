@@ -6,10 +6,10 @@
 #include <string>
 
 #include "geometry/debug_log.hpp"
-#include "support/transforms/transforms.hpp"
 #include "runtime/units.hpp"
 #include "solve/state/panel_model.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::solve {
 namespace {
@@ -328,8 +328,7 @@ void SET_GREENWATER_PANEL(const DeckSetupInput& in) {
     gw.pressure_point_cells(p, 1) = bi, gw.pressure_point_cells(p, 2) = bj;
     const float Xc = gw.xct_grn(1, bi, bj), Yc = gw.xct_grn(2, bi, bj), Zc = gw.xct_grn(3, bi, bj);
     float xb = frame.nz * Xc - frame.nx * Zc, yb = Yc, zb = frame.nx * Xc + frame.nz * Zc;
-    support::to_global_coords(xb, yb, zb, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz,
-                               f.rotate_first);
+    support::to_global_coords(xb, yb, zb, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
     gw.XPRESS_GRN(p) = xb, gw.YPRESS_GRN(p) = yb, gw.ZPRESS_GRN(p) = zb;
   }
 }

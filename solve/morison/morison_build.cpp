@@ -6,11 +6,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "support/transforms/transforms.hpp"
 #include "input/input_files.hpp"
 #include "runtime/list_directed.hpp"
 #include "solve/morison/morison_model.hpp"
@@ -23,6 +22,7 @@
 #include "support/toolkit/model_access.hpp"
 #include "support/toolkit/model_loading.hpp"
 #include "support/toolkit/toolkit_start.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::solve {
 namespace {
@@ -99,7 +99,7 @@ void node_body_coords(int32_t i, const MorisonPlacement& p, float scale, int32_t
   support::GEONOD(i, ext, g);
   xyz[0] = g[0] / scale, xyz[1] = g[1] / scale, xyz[2] = g[2] / scale;
   support::to_local_coords(xyz[0], xyz[1], xyz[2], p.X0, p.Y0, p.Z0, p.ANGLE1, p.ANGLE2, p.ANGLE3,
-                            p.ROTATE_FIRST);
+                           p.ROTATE_FIRST);
 }
 
 // The two end nodes of a beam element (type 15: first and second, type 23:
@@ -119,8 +119,9 @@ bool beam_ends(int32_t k, int32_t& type, int32_t ends[2]) {
 void check_beam_nodes(int32_t UNIT, const MORISON_DATA& mor, int32_t k, const int32_t ends[2]) {
   for (int e = 0; e < 2; ++e)
     if (ends[e] < 1 || ends[e] > mor.mor_nnode)
-      build_error(UNIT, {"Beam element " + std::to_string(k) + " names the node " + std::to_string(ends[e]) +
-                         ", which is not one of the model's " + std::to_string(mor.mor_nnode) + " nodes!"});
+      build_error(UNIT, {"Beam element " + std::to_string(k) + " names the node " +
+                         std::to_string(ends[e]) + ", which is not one of the model's " +
+                         std::to_string(mor.mor_nnode) + " nodes!"});
 }
 
 void add_to_node_list(MORISON_DATA& mor, int32_t node) {
@@ -204,7 +205,8 @@ void init_morison_model(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p,
   for (const auto& [member, count] : {std::pair{"M2D_NSECT", NS}, std::pair{"PAE_NELEM", NP},
                                       std::pair{"ANC_NELEM", NA}, std::pair{"TLP_NELEM", NT}})
     if (count < 0)
-      build_error(UNIT, {std::string(member) + " = " + std::to_string(count) + " is not a number of elements!"});
+      build_error(UNIT, {std::string(member) + " = " + std::to_string(count) +
+                         " is not a number of elements!"});
   // 2
   if (NS > 0) {
     resize_integer_array(inp.M2D_SREF, NS);
@@ -251,9 +253,10 @@ void init_morison_model(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p,
     // Elements are allocated per beam: a count beyond any beam model would
     // take the memory of the machine before a step is made.
     if (inp.M2D_NSUB(s) > max_elements_per_member)
-      build_error(UNIT, {"Section " + std::to_string(s) + ": M2D_NSUB(" + std::to_string(s) + ") = " +
-                         std::to_string(inp.M2D_NSUB(s)) + " elements per member is more than " +
-                         std::to_string(max_elements_per_member) + "!"});
+      build_error(UNIT,
+                  {"Section " + std::to_string(s) + ": M2D_NSUB(" + std::to_string(s) +
+                   ") = " + std::to_string(inp.M2D_NSUB(s)) + " elements per member is more than " +
+                   std::to_string(max_elements_per_member) + "!"});
   }
   // 5 - 9
   open_model(UNIT, FEUNIT, inp, mor);
@@ -377,7 +380,7 @@ void init_morison_model(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p,
                            std::to_string(T) + "!"});
       float z[3]{rec[2], rec[3], rec[4]};
       support::to_local_coords(z[0], z[1], z[2], 0, 0, 0, p.ANGLE1, p.ANGLE2, p.ANGLE3,
-                                p.ROTATE_FIRST);
+                               p.ROTATE_FIRST);
       for (int c = 1; c <= 3; ++c) mor.mor_beam_zaxis(c, k) = z[c - 1];
       if (inp.M2D_NSUB(s) < 1)
         build_error(UNIT, {"Section " + std::to_string(s) + " (M2D_SREF = " + std::to_string(G) +
@@ -394,13 +397,14 @@ void init_morison_model(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p,
   // it out of the loads.
   for (int32_t q = 1; q <= NS; ++q)
     if (mor.m2d_nuse(q) == 0)
-      build_error(UNIT, {"Section " + std::to_string(q) + ": M2D_SREF(" + std::to_string(q) + ") = " +
-                         std::to_string(inp.M2D_SREF(q)) + " is the geometry number (GEONO) of no beam of the model!"});
+      build_error(UNIT, {"Section " + std::to_string(q) + ": M2D_SREF(" + std::to_string(q) +
+                         ") = " + std::to_string(inp.M2D_SREF(q)) +
+                         " is the geometry number (GEONO) of no beam of the model!"});
   // 17: the point is a position in the model's axes, scaled like a node.
   for (int32_t j = 1; j <= NP; ++j) {
     float q[3]{inp.PAE_X(j) / ALENGTH, inp.PAE_Y(j) / ALENGTH, inp.PAE_Z(j) / ALENGTH};
     support::to_local_coords(q[0], q[1], q[2], p.X0, p.Y0, p.Z0, p.ANGLE1, p.ANGLE2, p.ANGLE3,
-                              p.ROTATE_FIRST);
+                             p.ROTATE_FIRST);
     inp.PAE_X(j) = q[0], inp.PAE_Y(j) = q[1], inp.PAE_Z(j) = q[2];
     const int32_t n = mor.pae_node(j);
     float d[3], len = 0;
@@ -449,7 +453,8 @@ void init_morison_model(int32_t UNIT, int32_t FEUNIT, const MorisonPlacement& p,
       d[c] = (P2[c] - P1[c]) / static_cast<float>(m);
     }
     if (!(d[0] * d[0] + d[1] * d[1] + d[2] * d[2] > 0.0f))
-      build_error(UNIT, {"Beam element " + std::to_string(k) + " has no length: its two nodes coincide!"});
+      build_error(
+          UNIT, {"Beam element " + std::to_string(k) + " has no length: its two nodes coincide!"});
     const float V = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) * quarter_pi * D * D;
     for (int32_t n = 0; n < m; ++n) {
       ++g;

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "support/transforms/transforms.hpp"
 #include "input/input_checks.hpp"
 #include "input/input_files.hpp"
 #include "runtime/list_directed.hpp"
@@ -13,6 +12,7 @@
 #include "runtime/units.hpp"
 #include "solve/motions/rotavo.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::solve {
 
@@ -38,14 +38,15 @@ bool read_values(int32_t unit, std::span<float> values, int32_t listing, const s
   const rt::InItem item = rt::make_in_span(values.data(), values.size());
   if (!rt::read_list_directed(unit, std::span<const rt::InItem>(&item, 1)).ok()) return false;
   if (!rt::all_finite(std::span<const rt::InItem>(&item, 1)))
-    stop_lines(listing, {"ERROR: A value that is not a finite number in the auxiliary force file " + file +
-                         ", time record " + std::to_string(record)});
+    stop_lines(listing, {"ERROR: A value that is not a finite number in the auxiliary force file " +
+                         file + ", time record " + std::to_string(record)});
   return true;
 }
 
 // Reads time records of 1 + per_location nfaux values until the end of the
 // file or an unreadable record; the complete ones become faux and faux_time.
-void read_force_records(int32_t unit, int32_t per_location, int32_t listing, const std::string& file) {
+void read_force_records(int32_t unit, int32_t per_location, int32_t listing,
+                        const std::string& file) {
   AUXILIARY_FORCES& a = auxiliary_forces;
   const size_t width = 1 + static_cast<size_t>(per_location) * static_cast<size_t>(a.nfaux);
   std::vector<float> all, rec(width);
@@ -54,7 +55,8 @@ void read_force_records(int32_t unit, int32_t per_location, int32_t listing, con
     all.insert(all.end(), rec.begin(), rec.end());
     ++n;
   }
-  if (n > INT32_MAX / 6) stop_lines(listing, {"ERROR: Insufficient memory for allocation in inslv."});
+  if (n > INT32_MAX / 6)
+    stop_lines(listing, {"ERROR: Insufficient memory for allocation in inslv."});
   a.nfaux_steps = static_cast<int32_t>(n);
   a.faux = rt::FArray<float, 3>(6, std::max(a.nfaux, 1), std::max(a.nfaux_steps, 1));
   a.faux_time = rt::FArray<float, 1>(std::max(a.nfaux_steps, 1));
@@ -63,7 +65,8 @@ void read_force_records(int32_t unit, int32_t per_location, int32_t listing, con
     a.faux_time(i) = r[0];
     for (int32_t j = 1; j <= a.nfaux; ++j)
       for (int32_t c = 1; c <= per_location; ++c)
-        a.faux(c, j, i) = r[1 + static_cast<size_t>(j - 1) * static_cast<size_t>(per_location) + (c - 1)];
+        a.faux(c, j, i) =
+            r[1 + static_cast<size_t>(j - 1) * static_cast<size_t>(per_location) + (c - 1)];
   }
 }
 
@@ -89,7 +92,8 @@ void open_formatted(int32_t listing, int32_t unit, const std::string& name) {
 }
 
 [[noreturn]] void too_many_locations(int32_t listing) {
-  (void)rt::write_list(listing, "ERROR: The maximum number of auxiliary force is ", max_auxiliary_locations);
+  (void)rt::write_list(listing, "ERROR: The maximum number of auxiliary force is ",
+                       max_auxiliary_locations);
   support::error_stop();
 }
 
@@ -108,15 +112,17 @@ void own_file(const input::TavikInp& inp, const AuxiliaryForceOptions& o) {
   if (a.nfaux > max_auxiliary_locations) too_many_locations(o.listing);
   if (a.nfaux < 0) header_error("a negative location count");
   if (a.nfaux > 0 &&
-      !read_values(a.unit, std::span<float>(a.faux_positions.data(), 3 * static_cast<size_t>(a.nfaux)), o.listing,
-                   name, 0))
+      !read_values(a.unit,
+                   std::span<float>(a.faux_positions.data(), 3 * static_cast<size_t>(a.nfaux)),
+                   o.listing, name, 0))
     header_error("the locations");
   if (!rt::read_list(a.unit, a.faux_input_system, a.faux_no_motion, a.faux_moments).ok())
     header_error("the three flags");
   const bool prescribed = input::any_motion_file_given(inp);
   const bool moments_on_rhs = o.flexible ? !prescribed : a.faux_no_motion == 0;
   if (a.faux_moments != 0 && a.faux_input_system >= 1 && moments_on_rhs)
-    stop_lines(o.listing, {"ERROR: Auxiliary moments given in input system can not be used on RHS of motion equation."});
+    stop_lines(o.listing, {"ERROR: Auxiliary moments given in input system can not be used on RHS "
+                           "of motion equation."});
   read_force_records(a.unit, a.faux_moments != 0 ? 6 : 3, o.listing, name);
 
   // Positions over L (all 1500 values), then into the frame.
@@ -129,8 +135,9 @@ void own_file(const input::TavikInp& inp, const AuxiliaryForceOptions& o) {
       if (o.flexible)
         support::rotate_xy(a.faux_positions(1, j), a.faux_positions(3, j), f.dx, f.dz, f.trim);
       else
-        support::to_local_coords(a.faux_positions(1, j), a.faux_positions(2, j), a.faux_positions(3, j), f.dx,
-                                  f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
+        support::to_local_coords(a.faux_positions(1, j), a.faux_positions(2, j),
+                                 a.faux_positions(3, j), f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz,
+                                 f.rotate_first);
     }
   }
   scale_records(L, g, rho, turn_moments);
@@ -141,8 +148,10 @@ void own_file(const input::TavikInp& inp, const AuxiliaryForceOptions& o) {
         float& x = a.faux(c, j, i);
         float& y = a.faux(c + 1, j, i);
         float& z = a.faux(c + 2, j, i);
-        if (o.flexible) support::rotate_xy(x, z, 0.0f, 0.0f, f.trim);
-        else support::to_local_coords(x, y, z, 0, 0, 0, f.heel, f.trim, f.rotz, f.rotate_first);
+        if (o.flexible)
+          support::rotate_xy(x, z, 0.0f, 0.0f, f.trim);
+        else
+          support::to_local_coords(x, y, z, 0, 0, 0, f.heel, f.trim, f.rotz, f.rotate_first);
       }
 }
 
@@ -152,17 +161,19 @@ void vrem_locations(const input::TavikInp& inp, const AuxiliaryForceOptions& o) 
   const bool named = given(inp.FILE_VREMFORCELOCATIONS);
   if (named && rt::file_exists(name)) {
     if (inp.NAUXI >= 1)
-      write_lines(o.listing, {"WARNING: The locations of auxiliary ", "         forces/moments are either  ",
-                              "         defined by a file or by the  ", "         extra parameter of ",
-                              "         nauxi/xauxi/yauxi/zauxi ", "         When both options are present, ",
-                              "         information will be read ", "         through the file."});
+      write_lines(o.listing,
+                  {"WARNING: The locations of auxiliary ", "         forces/moments are either  ",
+                   "         defined by a file or by the  ", "         extra parameter of ",
+                   "         nauxi/xauxi/yauxi/zauxi ", "         When both options are present, ",
+                   "         information will be read ", "         through the file."});
     const int32_t unit = input::get_free_unit();
     open_formatted(o.listing, unit, name);
     int64_t lines = 0;
     std::string line;
     while (lines < 10000000 && rt::read_text_record(unit, line).ok()) ++lines;
     if (lines % 3 != 0)
-      stop_lines(o.listing, {"ERROR: The locations of auxiliary forces", "       are not input completely. "});
+      stop_lines(o.listing,
+                 {"ERROR: The locations of auxiliary forces", "       are not input completely. "});
     if (lines / 3 > max_auxiliary_locations) too_many_locations(o.listing);
     a.nfaux = static_cast<int32_t>(lines / 3);
     (void)rt::rewind_unit(unit);
@@ -171,8 +182,8 @@ void vrem_locations(const input::TavikInp& inp, const AuxiliaryForceOptions& o) 
         int32_t label = 0;
         float v = 0;
         if (!rt::read_list(unit, label, v).ok() || !std::isfinite(v))
-          stop_lines(o.listing, {"ERROR: Error reading the auxiliary force locations file " + name + ", line " +
-                                 std::to_string(3 * (j - 1) + k)});
+          stop_lines(o.listing, {"ERROR: Error reading the auxiliary force locations file " + name +
+                                 ", line " + std::to_string(3 * (j - 1) + k)});
         a.faux_positions(k, j) = v;
       }
     (void)rt::close_unit(unit);
@@ -184,21 +195,27 @@ void vrem_locations(const input::TavikInp& inp, const AuxiliaryForceOptions& o) 
       if (o.flexible)
         support::rotate_xy(a.faux_positions(1, j), a.faux_positions(3, j), f.dx, f.dz, f.trim);
       else
-        support::to_local_coords(a.faux_positions(1, j), a.faux_positions(2, j), a.faux_positions(3, j), f.dx,
-                                  f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
+        support::to_local_coords(a.faux_positions(1, j), a.faux_positions(2, j),
+                                 a.faux_positions(3, j), f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz,
+                                 f.rotate_first);
     }
     return;
   }
   if (named || o.flexible) {
-    if (!o.flexible) write_lines(o.listing, {"WARNING: Vrem prescribed auxiliary forces file is missing!"});
-    write_lines(o.listing, {"WARNING: Vrem prescribed auxiliary forces", "         needs to read the locations of  ",
-                            "         the forces/moments from a file. ", "         If this file is missing, the ",
-                            "         number of the locations can be", "         read through the extra parameter",
-                            "         of nauxi and xauxi/yauxi/zauxi."});
+    if (!o.flexible)
+      write_lines(o.listing, {"WARNING: Vrem prescribed auxiliary forces file is missing!"});
+    write_lines(
+        o.listing,
+        {"WARNING: Vrem prescribed auxiliary forces", "         needs to read the locations of  ",
+         "         the forces/moments from a file. ", "         If this file is missing, the ",
+         "         number of the locations can be", "         read through the extra parameter",
+         "         of nauxi and xauxi/yauxi/zauxi."});
   }
   if (inp.NAUXI == 0)
-    stop_lines(o.listing, {"ERROR: The locations of auxiliary forces", "       are neither defined by a file nor",
-                           "       defined by the extra parameter of", "       nauxi/xauxi/yauxi/zauxi "});
+    stop_lines(
+        o.listing,
+        {"ERROR: The locations of auxiliary forces", "       are neither defined by a file nor",
+         "       defined by the extra parameter of", "       nauxi/xauxi/yauxi/zauxi "});
   a.nfaux = std::min(inp.NAUXI, max_auxiliary_locations);
   for (int32_t j = 1; j <= a.nfaux; ++j) {
     a.faux_positions(1, j) = inp.XAUXI(j);
@@ -212,7 +229,8 @@ void vrem_file(const input::TavikInp& inp, const AuxiliaryForceOptions& o) {
   a.faux_input_system = 0, a.faux_no_motion = 0, a.faux_moments = 1;
   const std::string name(rt::trim_right(inp.FILE_FAUX_VREM));
   if (!rt::file_exists(name))
-    stop_lines(o.listing, {"ERROR: Vrem prescribed auxiliary force", "       file does not exist."});
+    stop_lines(o.listing,
+               {"ERROR: Vrem prescribed auxiliary force", "       file does not exist."});
   vrem_locations(inp, o);
   const int32_t unit = input::get_free_unit();
   open_formatted(o.listing, unit, name);
@@ -227,15 +245,17 @@ void rotavo_file(const input::TavikInp& inp, const AuxiliaryForceOptions& o) {
   AUXILIARY_FORCES& a = auxiliary_forces;
   a.faux_input_system = 0, a.faux_no_motion = 0, a.faux_moments = 1;
   read_rotavo_forces(o.listing, inp, max_auxiliary_locations, a.nfaux, a.nfaux_steps);
-  read_rotavo_motions(o.listing, inp, inp.ALENGTH, a.nfaux, max_auxiliary_locations, a.faux_positions);
+  read_rotavo_motions(o.listing, inp, inp.ALENGTH, a.nfaux, max_auxiliary_locations,
+                      a.faux_positions);
   // Positions read from the locations file stand in the input axes, as the
   // NAUXI points did before the start-up moved them: into the same frame.
   const std::string name(rt::trim_right(inp.FILE_ROTAVOLOCATIONS));
   if (given(inp.FILE_ROTAVOLOCATIONS) && rt::file_exists(name)) {
     const LoadingFrame& f = o.frame;
     for (int32_t j = 1; j <= a.nfaux; ++j)
-      support::to_local_coords(a.faux_positions(1, j), a.faux_positions(2, j), a.faux_positions(3, j), f.dx, f.dy,
-                                f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
+      support::to_local_coords(a.faux_positions(1, j), a.faux_positions(2, j),
+                               a.faux_positions(3, j), f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz,
+                               f.rotate_first);
   }
   scale_records(inp.ALENGTH, inp.GRAV, inp.DENSITY, true);
 }
@@ -244,9 +264,12 @@ void rotavo_file(const input::TavikInp& inp, const AuxiliaryForceOptions& o) {
 
 void load_auxiliary_forces(const input::TavikInp& inp, const AuxiliaryForceOptions& o) {
   auxiliary_forces = AUXILIARY_FORCES{};
-  if (given(inp.FILE_FAUX)) own_file(inp, o);
-  else if (given(inp.FILE_FAUX_VREM)) vrem_file(inp, o);
-  else if (given(inp.FILE_FAUX_ROTAVO) && !o.flexible) rotavo_file(inp, o);
+  if (given(inp.FILE_FAUX))
+    own_file(inp, o);
+  else if (given(inp.FILE_FAUX_VREM))
+    vrem_file(inp, o);
+  else if (given(inp.FILE_FAUX_ROTAVO) && !o.flexible)
+    rotavo_file(inp, o);
 }
 
 }  // namespace tavik::solve

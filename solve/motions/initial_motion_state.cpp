@@ -24,12 +24,14 @@ namespace {
 
 constexpr int32_t listing_unit = 6;
 
-const input::SolverInputScalars& scalars() { return input::solver_input_scalars; }
+const input::SolverInputScalars& scalars() {
+  return input::solver_input_scalars;
+}
 
 }  // namespace
 
-void prescribed_start_units(int32_t ndof, float ALENGTH, float GRAV, std::span<float> dm, std::span<float> vm,
-                            bool degrees) {
+void prescribed_start_units(int32_t ndof, float ALENGTH, float GRAV, std::span<float> dm,
+                            std::span<float> vm, bool degrees) {
   const float deg = degrees ? 0.7853982f / 45.0f : 1.0f;
   const float vel = std::sqrt(GRAV * ALENGTH), time = std::sqrt(ALENGTH / GRAV);
   for (int32_t k = 0; k < std::min(ndof, 6); ++k) {
@@ -70,7 +72,8 @@ bool read_start_record(int32_t unit, size_t n, size_t extra, std::vector<float>&
 // data sets (78, 79): the record the per-step reader starts from (the first
 // one, or the last consumed), of the set's first position, ndof values each,
 // in metres, radians and their rates; both data files are then rewound.
-void rotavo_start_record(const input::TavikInp& inp, int32_t ndof, std::vector<float>& dm, std::vector<float>& vm) {
+void rotavo_start_record(const input::TavikInp& inp, int32_t ndof, std::vector<float>& dm,
+                         std::vector<float>& vm) {
   const ROTAVOPRESCRIBED& m = rotavo_prescribed;
   const auto& units = prescribed_motions.files.rotavo_units;
   const int32_t records = std::max(1, m.records_consumed);
@@ -174,7 +177,8 @@ void initial_grid_frame(const input::TavikInp& inp, int32_t ndof) {
     if (j != 6) fm(j) = j <= 2 ? 0.0f : DISP(3, j);
   // The heading along the track takes the body-axis velocities at the start.
   if (ndof >= 6)
-    fm(6) = grid_heading(EulerInputs{ndof, inp.ILIN, inp.SPEEDX, inp.IYAW_SSG}, VEL(3, 1), VEL(3, 2), psi, fm(6));
+    fm(6) = grid_heading(EulerInputs{ndof, inp.ILIN, inp.SPEEDX, inp.IYAW_SSG}, VEL(3, 1),
+                         VEL(3, 2), psi, fm(6));
 }
 
 }  // namespace tavik::solve

@@ -14,8 +14,8 @@ namespace tavik::solve {
 // angular rates (degrees per second) in radians times sqrt(L/g), the solver's
 // time unit. Flexible modes as read. The wind-turbine program's records give
 // angles and rates in radians already (degrees = false).
-void prescribed_start_units(int32_t ndof, float ALENGTH, float GRAV, std::span<float> dm, std::span<float> vm,
-                            bool degrees = true);
+void prescribed_start_units(int32_t ndof, float ALENGTH, float GRAV, std::span<float> dm,
+                            std::span<float> vm, bool degrees = true);
 
 // Level 3 of the motion histories from the first record of each
 // prescribed-motion file the input names, checked against SDIS0 and SVEL0;

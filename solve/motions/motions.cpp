@@ -20,7 +20,9 @@
 namespace tavik::solve {
 namespace {
 
-std::array<float, 3> row_of(const Mat3& m, int j) { return {at(m, j, 1), at(m, j, 2), at(m, j, 3)}; }
+std::array<float, 3> row_of(const Mat3& m, int j) {
+  return {at(m, j, 1), at(m, j, 2), at(m, j, 3)};
+}
 
 std::array<float, 3> cross(const std::array<float, 3>& a, const std::array<float, 3>& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
@@ -33,21 +35,25 @@ float dot(const std::array<float, 3>& a, const std::array<float, 3>& b) {
 // More constraint equations than the system holds: the line goes to debug.log
 // when the run keeps one, and to the listing; then the run stops.
 [[noreturn]] void constraint_overflow(std::string_view line, bool debuglog) {
-  if (debuglog && !rt::write_list(geometry::debug_log_unit, line).ok()) geometry::debug_log_write_failed();
+  if (debuglog && !rt::write_list(geometry::debug_log_unit, line).ok())
+    geometry::debug_log_write_failed();
   (void)rt::write_list(6, line);
   support::error_stop();
 }
 
-bool fixed(const rt::FArray<int32_t, 1>& MFFB, int32_t j) { return j <= MFFB.extent(1) && MFFB(j) == 0; }
+bool fixed(const rt::FArray<int32_t, 1>& MFFB, int32_t j) {
+  return j <= MFFB.extent(1) && MFFB(j) == 0;
+}
 
 // Assembles (M + A) with its constraints and the right-hand side, solves, and
 // stores the accelerations at level L of body_acc and motion_acc.
-void solve_accelerations(const MotionSystem& sys, MotionHistories& h, MotionState& st, const float* forces,
-                         const float* morison, int32_t L) {
+void solve_accelerations(const MotionSystem& sys, MotionHistories& h, MotionState& st,
+                         const float* forces, const float* morison, int32_t L) {
   const KinematicMatrices& km = st.euler.m;
   const int32_t ndof = sys.ndof, nsys = sys.nsys;
   const size_t n2 = static_cast<size_t>(nsys) * static_cast<size_t>(nsys);
-  std::vector<float> A(n2, 0.0f), b(static_cast<size_t>(nsys), 0.0f), x(static_cast<size_t>(nsys), 0.0f);
+  std::vector<float> A(n2, 0.0f), b(static_cast<size_t>(nsys), 0.0f),
+      x(static_cast<size_t>(nsys), 0.0f);
   auto a = [&](int i, int j) -> float& { return A[static_cast<size_t>((i - 1) + nsys * (j - 1))]; };
   for (int32_t j = 1; j <= ndof; ++j)
     for (int32_t i = 1; i <= ndof; ++i) a(i, j) = (*sys.body_mass)(i, j) + (*sys.added_mass)(i, j);
@@ -82,7 +88,9 @@ const float* morison_level(const MotionSystem& sys, int32_t level, std::vector<f
   if (sys.morison_added_mass_history == nullptr) return nullptr;
   buf.assign(36, 0.0f);
   for (int j = 1; j <= 6; ++j)
-    for (int i = 1; i <= 6; ++i) buf[static_cast<size_t>((i - 1) + 6 * (j - 1))] = (*sys.morison_added_mass_history)(level, i, j);
+    for (int i = 1; i <= 6; ++i)
+      buf[static_cast<size_t>((i - 1) + 6 * (j - 1))] =
+          (*sys.morison_added_mass_history)(level, i, j);
   return buf.data();
 }
 
@@ -148,8 +156,10 @@ void motion_rk4(const MotionSystem& sys, MotionHistories& h, MotionState& st, fl
   st.track_vel_y[k] = U * std::sin(psi);
   st.surge_vel_stage[k] = h.body_vel(k == 0 ? 3 : 4, 1);
   auto advance = [&](std::array<float, 5>& X, const std::array<float, 4>& TX) {
-    if (k < 3) X[4] = X[3] + (k < 2 ? hh : dt) * TX[k];
-    else X[4] = X[3] + dt / 6.0f * (TX[0] + 2.0f * TX[1] + 2.0f * TX[2] + TX[3]);
+    if (k < 3)
+      X[4] = X[3] + (k < 2 ? hh : dt) * TX[k];
+    else
+      X[4] = X[3] + dt / 6.0f * (TX[0] + 2.0f * TX[1] + 2.0f * TX[2] + TX[3]);
   };
   advance(h.track_x, st.track_vel_x);
   advance(h.track_y, st.track_vel_y);
@@ -158,10 +168,15 @@ void motion_rk4(const MotionSystem& sys, MotionHistories& h, MotionState& st, fl
 }
 
 // Adams-Bashforth (55, -59, 37, -9) and Adams-Moulton (9, 19, -5, 1) sums.
-float bashforth(float y3, float y2, float y1, float y0) { return 55.0f * y3 - 59.0f * y2 + 37.0f * y1 - 9.0f * y0; }
-float moulton(float y4, float y3, float y2, float y1) { return 9.0f * y4 + 19.0f * y3 - 5.0f * y2 + y1; }
+float bashforth(float y3, float y2, float y1, float y0) {
+  return 55.0f * y3 - 59.0f * y2 + 37.0f * y1 - 9.0f * y0;
+}
+float moulton(float y4, float y3, float y2, float y1) {
+  return 9.0f * y4 + 19.0f * y3 - 5.0f * y2 + y1;
+}
 
-void motion_abm4(const MotionSystem& sys, MotionHistories& h, MotionState& st, int32_t stage_counter, float dt) {
+void motion_abm4(const MotionSystem& sys, MotionHistories& h, MotionState& st,
+                 int32_t stage_counter, float dt) {
   const int32_t ndof = sys.ndof;
   const bool predictor = stage_counter == 1;
   const int32_t L = predictor ? 3 : 4;
@@ -231,8 +246,12 @@ void forced_harmonic(const MotionSystem& sys, const ForcedMotion& fm, const Moti
     h.track_x[4] = U * t * std::cos(D(3, 6)), h.track_y[4] = U * t * std::sin(D(3, 6));
   } else {
     const float c = clock.step_length / 24.0f;
-    h.track_x[4] = h.track_x[3] + U * c * bashforth(std::cos(D(3, 6)), std::cos(D(2, 6)), std::cos(D(1, 6)), std::cos(D(0, 6)));
-    h.track_y[4] = h.track_y[3] + U * c * bashforth(std::sin(D(3, 6)), std::sin(D(2, 6)), std::sin(D(1, 6)), std::sin(D(0, 6)));
+    h.track_x[4] = h.track_x[3] + U * c *
+                                      bashforth(std::cos(D(3, 6)), std::cos(D(2, 6)),
+                                                std::cos(D(1, 6)), std::cos(D(0, 6)));
+    h.track_y[4] = h.track_y[3] + U * c *
+                                      bashforth(std::sin(D(3, 6)), std::sin(D(2, 6)),
+                                                std::sin(D(1, 6)), std::sin(D(0, 6)));
   }
 }
 
@@ -256,12 +275,14 @@ void CONSTR(int32_t ndof, int32_t nsys, int32_t& row, float* A, const rt::FArray
     if (!fixed(MFFB, 3 + k)) continue;
     if (++row > nsys) constraint_overflow("ERROR: Error detected in CONSTR: im > ndim ", debuglog);
     const auto e = row_of(km.euler_rate_inverse, k), rho = row_of(R, k);
-    for (int l = 0; l < 3; ++l) a(row, 4 + l) = e[static_cast<size_t>(l)], a(4 + l, row) = -rho[static_cast<size_t>(l)];
+    for (int l = 0; l < 3; ++l)
+      a(row, 4 + l) = e[static_cast<size_t>(l)], a(4 + l, row) = -rho[static_cast<size_t>(l)];
   }
 }
 
 void CONSTR_RHS(int32_t ndof, int32_t nsys, const std::array<float, 3>& r, const MotionHistories& h,
-                const rt::FArray<int32_t, 1>& MFFB, float* b, const KinematicMatrices& km, bool debuglog) {
+                const rt::FArray<int32_t, 1>& MFFB, float* b, const KinematicMatrices& km,
+                bool debuglog) {
   const Mat3& R = km.rot_body_to_earth;
   const std::array<float, 3> w{h.body_vel(4, 4), h.body_vel(4, 5), h.body_vel(4, 6)};
   const std::array<float, 3> ub{h.body_vel(4, 1), h.body_vel(4, 2), h.body_vel(4, 3)};
@@ -276,7 +297,8 @@ void CONSTR_RHS(int32_t ndof, int32_t nsys, const std::array<float, 3>& r, const
   const float phi = h.sdis(4, 4), th = h.sdis(4, 5);
   const float dphi = h.motion_vel(4, 4), dth = h.motion_vel(4, 5), dpsi = h.motion_vel(4, 6);
   const float cf = std::cos(phi), sf = std::sin(phi), ct = std::cos(th), st = std::sin(th);
-  const std::array<float, 3> edot_eta{-ct * dth * dpsi, -sf * dphi * dth + (cf * ct * dphi - sf * st * dth) * dpsi,
+  const std::array<float, 3> edot_eta{-ct * dth * dpsi,
+                                      -sf * dphi * dth + (cf * ct * dphi - sf * st * dth) * dpsi,
                                       -cf * dphi * dth - (sf * ct * dphi + cf * st * dth) * dpsi};
   for (int k = 1; k <= 3; ++k) {
     if (!fixed(MFFB, 3 + k)) continue;
@@ -317,13 +339,13 @@ void matrix_vector_product(const float* A, int32_t lda, int32_t n, const float* 
   }
 }
 
-void motion_stage(const MotionSystem& sys, const ForcedMotion& forced, const PrescribedWindow& window,
-                  int32_t free_motion, MotionClock& clock, MotionHistories& h, MotionState& st,
-                  const PrescribedReader& reader) {
+void motion_stage(const MotionSystem& sys, const ForcedMotion& forced,
+                  const PrescribedWindow& window, int32_t free_motion, MotionClock& clock,
+                  MotionHistories& h, MotionState& st, const PrescribedReader& reader) {
   const float t = clock.time;
   // 1. The prescribed window; steps 1 to 5 are never prescribed.
-  if (t >= window.TPRESCRIBE_START && (t <= window.TPRESCRIBE || std::fabs(t - window.TPRESCRIBE) <= 1e-5f) &&
-      clock.step > 5) {
+  if (t >= window.TPRESCRIBE_START &&
+      (t <= window.TPRESCRIBE || std::fabs(t - window.TPRESCRIBE) <= 1e-5f) && clock.step > 5) {
     if (clock.stage_counter == 1 && window.source_given && reader) reader(clock, h);
     return;
   }
@@ -367,8 +389,9 @@ void MOTION(const input::TavikInp& inp, RunState& run) {
   SolverPanelArrays& s = solver_panel_arrays;
   MotionState& st = motion_state;
   const auto& sc = input::solver_input_scalars;
-  MotionHistories h{s.SDIS, s.SVEL, s.SACC, s.body_vel_hist, s.body_acc_hist, s.sdis_integral_hist,
-                    s.force_hist, run.x0ssg, run.y0ssg, run.origin_aux};
+  MotionHistories h{
+      s.SDIS,       s.SVEL,    s.SACC,    s.body_vel_hist, s.body_acc_hist, s.sdis_integral_hist,
+      s.force_hist, run.x0ssg, run.y0ssg, run.origin_aux};
   MotionSystem sys;
   sys.ndof = solver_dims.nmot;
   sys.nsys = solver_dims.ndof;
@@ -381,16 +404,20 @@ void MOTION(const input::TavikInp& inp, RunState& run) {
   sys.FTOT = &s.FTOT;
   sys.debuglog = sc.DEBUGLOG;
   if (inp.MOR_TOPSEL != 0) sys.morison_added_mass_history = &s.morison_added_mass_hist;
-  const ForcedMotion forced{inp.MODE, inp.NOMEGA, inp.AMPLTD.data(), run.wave_omega.data(), inp.PHASE.data()};
-  const PrescribedWindow window{inp.TPRESCRIBE_START, inp.TPRESCRIBE,
-                                given(inp.FILEPMOT) || given(inp.FILEPMOT_VREM) || given(inp.FILEPMOT_ROTAVO)};
+  const ForcedMotion forced{inp.MODE, inp.NOMEGA, inp.AMPLTD.data(), run.wave_omega.data(),
+                            inp.PHASE.data()};
+  const PrescribedWindow window{
+      inp.TPRESCRIBE_START, inp.TPRESCRIBE,
+      given(inp.FILEPMOT) || given(inp.FILEPMOT_VREM) || given(inp.FILEPMOT_ROTAVO)};
   if (run.ipass == 1) st.rk_stage = 1;
   MotionClock clock{run.mstep, run.ipass, run.pass_dt, run.pass_time, run.time, inp.TSTEP};
   // The first prescribed source given: the general format, Vrem, Rotavo.
   const auto reader = [&](const MotionClock& c, MotionHistories& hh) {
     PrescribedContext ctx;
-    ctx.ndof = sys.ndof, ctx.TSTEP = c.TSTEP, ctx.time = c.time, ctx.GRAV = inp.GRAV, ctx.ALENGTH = inp.ALENGTH;
-    ctx.SPEEDX = inp.SPEEDX, ctx.REFSPEEDX = inp.REFSPEEDX, ctx.REFSPEEDY = inp.REFSPEEDY, ctx.r_m = sys.r;
+    ctx.ndof = sys.ndof, ctx.TSTEP = c.TSTEP, ctx.time = c.time, ctx.GRAV = inp.GRAV,
+    ctx.ALENGTH = inp.ALENGTH;
+    ctx.SPEEDX = inp.SPEEDX, ctx.REFSPEEDX = inp.REFSPEEDX, ctx.REFSPEEDY = inp.REFSPEEDY,
+    ctx.r_m = sys.r;
     ctx.listing = run.units.listing;
     PrescribedMotions& pm = prescribed_motions;
     const OutputFileUnits& opened = output_file_units;
@@ -418,13 +445,15 @@ void MOTION(const input::TavikInp& inp, RunState& run) {
 
 void SETEUL(const input::TavikInp& inp, RunState& run, int32_t level) {
   SolverPanelArrays& s = solver_panel_arrays;
-  set_euler_level(euler_inputs(inp, inp.ILIN), level, s.SDIS, s.SVEL, &s.body_vel_hist, motion_state.euler);
+  set_euler_level(euler_inputs(inp, inp.ILIN), level, s.SDIS, s.SVEL, &s.body_vel_hist,
+                  motion_state.euler);
   run.EUL = motion_state.euler.m.rot_body_to_earth;
 }
 
 void SETEUL2(const input::TavikInp& inp, RunState& run, int32_t level) {
   SolverPanelArrays& s = solver_panel_arrays;
-  set_euler_level(euler_inputs(inp, inp.ITRANSFORM), level, s.SDIS, s.SVEL, nullptr, motion_state.euler);
+  set_euler_level(euler_inputs(inp, inp.ITRANSFORM), level, s.SDIS, s.SVEL, nullptr,
+                  motion_state.euler);
   run.EUL = motion_state.euler.m.rot_body_to_earth;
 }
 

@@ -23,15 +23,15 @@ namespace tavik::solve {
 
 // The system and the run's options.
 struct MotionSystem {
-  int32_t ndof = 6;  // modes
-  int32_t nsys = 6;  // order of the system with its constraint equations
-  int32_t ILIN = 0;  // 0 linear, otherwise nonlinear
-  float SPEEDX = 0;  // forward speed U
+  int32_t ndof = 6;          // modes
+  int32_t nsys = 6;          // order of the system with its constraint equations
+  int32_t ILIN = 0;          // 0 linear, otherwise nonlinear
+  float SPEEDX = 0;          // forward speed U
   std::array<float, 3> r{};  // motion reference point (XMTN, YMTN, ZMTN), body axes
   const rt::FArray<int32_t, 1>* MFFB = nullptr;  // 0 fixes the mode
-  const FA2* body_mass = nullptr;   // ndof x ndof
-  const FA2* added_mass = nullptr;  // ndof x ndof
-  const rt::FArray<float, 1>* FTOT = nullptr;  // forces of the latest evaluation
+  const FA2* body_mass = nullptr;                // ndof x ndof
+  const FA2* added_mass = nullptr;               // ndof x ndof
+  const rt::FArray<float, 1>* FTOT = nullptr;    // forces of the latest evaluation
   // Morison added mass of each evaluation (0:4 x 6 x 6), read when present:
   // level 4 for the Runge-Kutta stages and the corrector, 3 for the predictor.
   const rt::FArray<float, 3>* morison_added_mass_history = nullptr;
@@ -83,9 +83,9 @@ using PrescribedReader = std::function<void(const MotionClock&, MotionHistories&
 
 // One stage of MOTION over explicit arguments.
 //   [in] sys, forced, window, free_motion (1 free, 0 forced)  [in,out] clock, h, st
-void motion_stage(const MotionSystem& sys, const ForcedMotion& forced, const PrescribedWindow& window,
-                  int32_t free_motion, MotionClock& clock, MotionHistories& h, MotionState& st,
-                  const PrescribedReader& reader);
+void motion_stage(const MotionSystem& sys, const ForcedMotion& forced,
+                  const PrescribedWindow& window, int32_t free_motion, MotionClock& clock,
+                  MotionHistories& h, MotionState& st, const PrescribedReader& reader);
 
 // The constraint equations of the fixed rigid-body modes, appended to A
 // (nsys x nsys by columns) from equation ndof + 1; row returns the number of
@@ -94,7 +94,8 @@ void CONSTR(int32_t ndof, int32_t nsys, int32_t& row, float* A, const rt::FArray
             const std::array<float, 3>& r, const KinematicMatrices& km, bool debuglog);
 // Their right-hand sides from level 4 of the state.
 void CONSTR_RHS(int32_t ndof, int32_t nsys, const std::array<float, 3>& r, const MotionHistories& h,
-                const rt::FArray<int32_t, 1>& MFFB, float* b, const KinematicMatrices& km, bool debuglog);
+                const rt::FArray<int32_t, 1>& MFFB, float* b, const KinematicMatrices& km,
+                bool debuglog);
 // Level L of motion_acc from level L of body_acc.
 void accel_to_earth(int32_t ndof, MotionHistories& h, const KinematicMatrices& km, int32_t L);
 // y(1..n) = A(1..n, 1..n) x(1..n), A by columns with leading dimension lda;

@@ -10,11 +10,13 @@
 
 namespace tavik::solve {
 
-rt::IoStatus read_prescribed_record(int32_t unit, size_t n, float& t, std::vector<float>& out, size_t n_extra) {
+rt::IoStatus read_prescribed_record(int32_t unit, size_t n, float& t, std::vector<float>& out,
+                                    size_t n_extra) {
   std::vector<float> rec(1 + n + n_extra);
   if (const rt::IoStatus st = rt::read_list(unit, rec); !st.ok()) return st;
   for (float v : rec)
-    if (!std::isfinite(v)) return rt::IoStatus::error(rt::IOERR_BAD_VALUE, "a value that is not a finite number");
+    if (!std::isfinite(v))
+      return rt::IoStatus::error(rt::IOERR_BAD_VALUE, "a value that is not a finite number");
   t = rec[0];
   out.assign(rec.begin() + 1, rec.begin() + 1 + static_cast<std::ptrdiff_t>(n));
   return {};
@@ -32,9 +34,12 @@ V3 cross(const V3& a, const V3& b) {
 enum class Kind { displacement, velocity, acceleration };
 
 // Angles in degrees (general format, Vrem) or radians (Rotavo).
-void to_solver_units(const PrescribedContext& c, Kind kind, std::vector<float>& x, float angle_unit = deg) {
+void to_solver_units(const PrescribedContext& c, Kind kind, std::vector<float>& x,
+                     float angle_unit = deg) {
   const float g = c.GRAV, L = c.ALENGTH;
-  const float trans = kind == Kind::displacement ? 1.0f / L : kind == Kind::velocity ? 1.0f / std::sqrt(g * L) : 1.0f / g;
+  const float trans = kind == Kind::displacement ? 1.0f / L
+                      : kind == Kind::velocity   ? 1.0f / std::sqrt(g * L)
+                                                 : 1.0f / g;
   const float ang = kind == Kind::displacement ? angle_unit
                     : kind == Kind::velocity   ? angle_unit * std::sqrt(L / g)
                                                : angle_unit * L / g;
@@ -55,27 +60,32 @@ bool read_values(int32_t unit, size_t n, float& t, std::vector<float>& out, size
   return read_prescribed_record(unit, n, t, out, n_extra).ok();
 }
 
-using RecordReader = bool (*)(const PrescribedContext&, const PrescribedFiles&, PrescribedReaderState&, float&);
+using RecordReader = bool (*)(const PrescribedContext&, const PrescribedFiles&,
+                              PrescribedReaderState&, float&);
 
-bool general_record(const PrescribedContext& c, const PrescribedFiles& f, PrescribedReaderState& st, float& t) {
+bool general_record(const PrescribedContext& c, const PrescribedFiles& f, PrescribedReaderState& st,
+                    float& t) {
   const size_t n = static_cast<size_t>(c.ndof);
   float tv = 0, ta = 0;
-  return read_values(f.units[0], n, t, st.cur_d, 1) && read_values(f.units[1], n, tv, st.cur_v, 1) &&
-         read_values(f.units[2], n, ta, st.cur_a, 1);
+  return read_values(f.units[0], n, t, st.cur_d, 1) &&
+         read_values(f.units[1], n, tv, st.cur_v, 1) && read_values(f.units[2], n, ta, st.cur_a, 1);
 }
 
-bool vrem_record(const PrescribedContext& c, const PrescribedFiles& f, PrescribedReaderState& st, float& t) {
+bool vrem_record(const PrescribedContext& c, const PrescribedFiles& f, PrescribedReaderState& st,
+                 float& t) {
   const size_t n = static_cast<size_t>(c.ndof);
   std::vector<float> all;
   if (!read_values(f.units[0], 3 * n, t, all, 0)) return false;
   st.cur_d.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
-  st.cur_v.assign(all.begin() + static_cast<std::ptrdiff_t>(n), all.begin() + static_cast<std::ptrdiff_t>(2 * n));
+  st.cur_v.assign(all.begin() + static_cast<std::ptrdiff_t>(n),
+                  all.begin() + static_cast<std::ptrdiff_t>(2 * n));
   st.cur_a.assign(all.begin() + static_cast<std::ptrdiff_t>(2 * n), all.end());
   return true;
 }
 
 // Record k of the Rotavo sets (k = records consumed) at MIN + k STEP.
-bool rotavo_record(const PrescribedContext& c, const PrescribedFiles& f, PrescribedReaderState& st, float& t) {
+bool rotavo_record(const PrescribedContext& c, const PrescribedFiles& f, PrescribedReaderState& st,
+                   float& t) {
   ROTAVOPRESCRIBED& m = rotavo_prescribed;
   const int32_t positions = m.motion.DIMENS[1], values = m.motion.DIMENS[0];
   std::vector<float>* out[3] = {&st.cur_d, &st.cur_v, &st.cur_a};
@@ -94,8 +104,8 @@ void convert_current(const PrescribedContext& c, PrescribedReaderState& st, floa
 }
 
 // Steps 1 and 2: start, read forward to the time, interpolate.
-void advance(const PrescribedContext& c, const PrescribedFiles& f, PrescribedReaderState& st, RecordReader read,
-             const std::string& name, float angle_unit = deg) {
+void advance(const PrescribedContext& c, const PrescribedFiles& f, PrescribedReaderState& st,
+             RecordReader read, const std::string& name, float angle_unit = deg) {
   const float scale = std::sqrt(c.GRAV / c.ALENGTH);
   if (!st.started) {
     float t = 0;
@@ -115,7 +125,8 @@ void advance(const PrescribedContext& c, const PrescribedFiles& f, PrescribedRea
     st.t_c = t * scale;
   }
   const float w = (st.t_c - c.time) / (st.t_c - st.t_p);
-  auto interp = [&](const std::vector<float>& cur, const std::vector<float>& prev, std::vector<float>& out) {
+  auto interp = [&](const std::vector<float>& cur, const std::vector<float>& prev,
+                    std::vector<float>& out) {
     out.resize(cur.size());
     for (size_t i = 0; i < cur.size(); ++i) out[i] = cur[i] + w * (prev[i] - cur[i]);
   };
@@ -133,8 +144,8 @@ struct Rotations {
 Rotations rotations(const PrescribedContext& c, const std::vector<float>& d) {
   const bool lin = c.nonlinear != 3;
   const float ph = lin ? 0.0f : d[3], th = lin ? 0.0f : d[4], ps = lin ? 0.0f : d[5];
-  const float sf = std::sin(ph), cf = std::cos(ph), st = std::sin(th), ct = std::cos(th), ss = std::sin(ps),
-              cs = std::cos(ps);
+  const float sf = std::sin(ph), cf = std::cos(ph), st = std::sin(th), ct = std::cos(th),
+              ss = std::sin(ps), cs = std::cos(ps);
   Rotations r{{{ct * cs, sf * st * cs - cf * ss, cf * st * cs + sf * ss},
                {ct * ss, cf * cs + sf * st * ss, cf * st * ss - sf * cs},
                {-st, sf * ct, cf * ct}},
@@ -148,7 +159,8 @@ struct RateMatrices {
   float K[3][3], Kdot[3][3];
 };
 
-RateMatrices rate_matrices(const PrescribedContext& c, const std::vector<float>& d, float dph, float dth) {
+RateMatrices rate_matrices(const PrescribedContext& c, const std::vector<float>& d, float dph,
+                           float dth) {
   const bool lin = c.nonlinear != 3;
   const float ph = lin ? 0.0f : d[3], th = lin ? 0.0f : d[4];
   const float sf = std::sin(ph), cf = std::cos(ph), st = std::sin(th), ct = std::cos(th);
@@ -159,12 +171,14 @@ RateMatrices rate_matrices(const PrescribedContext& c, const std::vector<float>&
 }
 
 V3 times_transposed(const float M[3][3], const V3& x) {
-  return {M[0][0] * x[0] + M[1][0] * x[1] + M[2][0] * x[2], M[0][1] * x[0] + M[1][1] * x[1] + M[2][1] * x[2],
+  return {M[0][0] * x[0] + M[1][0] * x[1] + M[2][0] * x[2],
+          M[0][1] * x[0] + M[1][1] * x[1] + M[2][1] * x[2],
           M[0][2] * x[0] + M[1][2] * x[1] + M[2][2] * x[2]};
 }
 
 V3 times(const float M[3][3], const V3& x) {
-  return {M[0][0] * x[0] + M[0][1] * x[1] + M[0][2] * x[2], M[1][0] * x[0] + M[1][1] * x[1] + M[1][2] * x[2],
+  return {M[0][0] * x[0] + M[0][1] * x[1] + M[0][2] * x[2],
+          M[1][0] * x[0] + M[1][1] * x[1] + M[1][2] * x[2],
           M[2][0] * x[0] + M[2][1] * x[1] + M[2][2] * x[2]};
 }
 
@@ -176,7 +190,9 @@ void track(const PrescribedContext& c, MotionHistories& h) {
     return;
   }
   const float k = c.TSTEP * U / 24.0f;
-  auto ab = [&](auto f) { return 55 * f(h.sdis(3, 6)) - 59 * f(h.sdis(2, 6)) + 37 * f(h.sdis(1, 6)) - 9 * f(h.sdis(0, 6)); };
+  auto ab = [&](auto f) {
+    return 55 * f(h.sdis(3, 6)) - 59 * f(h.sdis(2, 6)) + 37 * f(h.sdis(1, 6)) - 9 * f(h.sdis(0, 6));
+  };
   h.track_x[4] = h.track_x[3] + k * ab([](float p) { return std::cos(p); });
   h.track_y[4] = h.track_y[3] + k * ab([](float p) { return std::sin(p); });
 }
@@ -188,14 +204,15 @@ void reference_speed_terms(const PrescribedContext& c, MotionHistories& h) {
 
 }  // namespace
 
-void prescribed_motion_general(const PrescribedContext& c, const PrescribedFiles& f, PrescribedReaderState& st,
-                               MotionHistories& h) {
+void prescribed_motion_general(const PrescribedContext& c, const PrescribedFiles& f,
+                               PrescribedReaderState& st, MotionHistories& h) {
   if (!st.started)
     for (int k = 0; k < 3; ++k) {
       (void)rt::rewind_unit(f.units[static_cast<size_t>(k)]);
       for (int line = 0; line < 3; ++line) {
         std::string skip;
-        if (!rt::read_text_record(f.units[static_cast<size_t>(k)], skip).ok()) unreadable(c, f.names[static_cast<size_t>(k)]);
+        if (!rt::read_text_record(f.units[static_cast<size_t>(k)], skip).ok())
+          unreadable(c, f.names[static_cast<size_t>(k)]);
       }
     }
   advance(c, f, st, general_record, f.names[0]);
@@ -210,7 +227,8 @@ void prescribed_motion_general(const PrescribedContext& c, const PrescribedFiles
   for (int32_t j = 4; j <= ndof; ++j) h.sdis(4, j) = d[static_cast<size_t>(j - 1)];
   if (c.nonlinear != 3) {
     h.sdis(4, 1) = d[0] - h.track_x[4] - th * r[2] + ps * r[1];
-    h.sdis(4, 2) = d[1] - h.track_y[4] + ph * r[2] - ps * r[0] - c.SPEEDX * h.motion_disp_integral(4, 6);
+    h.sdis(4, 2) =
+        d[1] - h.track_y[4] + ph * r[2] - ps * r[0] - c.SPEEDX * h.motion_disp_integral(4, 6);
     h.sdis(4, 3) = d[2] - ph * r[1] + th * r[0];
   } else {
     const V3 Rr = times(rot.R, r);
@@ -220,11 +238,14 @@ void prescribed_motion_general(const PrescribedContext& c, const PrescribedFiles
   }
   reference_speed_terms(c, h);
   const V3 wr = cross(w, r);
-  for (int i = 0; i < 3; ++i) h.body_vel(4, i + 1) = v[static_cast<size_t>(i)] - wr[static_cast<size_t>(i)];
+  for (int i = 0; i < 3; ++i)
+    h.body_vel(4, i + 1) = v[static_cast<size_t>(i)] - wr[static_cast<size_t>(i)];
   for (int32_t j = 4; j <= ndof; ++j) h.body_vel(4, j) = v[static_cast<size_t>(j - 1)];
   const V3 u{h.body_vel(4, 1), h.body_vel(4, 2), h.body_vel(4, 3)};
   const V3 mv = times(rot.R, u), er = times(rot.E, w);
-  for (int i = 0; i < 3; ++i) h.motion_vel(4, i + 1) = mv[static_cast<size_t>(i)], h.motion_vel(4, i + 4) = er[static_cast<size_t>(i)];
+  for (int i = 0; i < 3; ++i)
+    h.motion_vel(4, i + 1) = mv[static_cast<size_t>(i)],
+                        h.motion_vel(4, i + 4) = er[static_cast<size_t>(i)];
   const V3 ar = cross(al, r), wwr = cross(w, wr);
   for (int i = 0; i < 3; ++i) {
     float b = a[static_cast<size_t>(i)] - ar[static_cast<size_t>(i)];
@@ -234,8 +255,8 @@ void prescribed_motion_general(const PrescribedContext& c, const PrescribedFiles
   }
 }
 
-void prescribed_motion_vrem(const PrescribedContext& c, const PrescribedFiles& f, PrescribedReaderState& st,
-                            MotionHistories& h) {
+void prescribed_motion_vrem(const PrescribedContext& c, const PrescribedFiles& f,
+                            PrescribedReaderState& st, MotionHistories& h) {
   if (!st.started) (void)rt::rewind_unit(f.units[0]);
   advance(c, f, st, vrem_record, f.names[0]);
   track(c, h);
@@ -245,17 +266,20 @@ void prescribed_motion_vrem(const PrescribedContext& c, const PrescribedFiles& f
   const Rotations rot = rotations(c, d);
   for (int j = 4; j <= 6; ++j) h.sdis(4, j) = d[static_cast<size_t>(j - 1)];
   h.sdis(4, 1) = d[0] - h.track_x[4];
-  h.sdis(4, 2) = d[1] - h.track_y[4] - (c.nonlinear != 3 ? c.SPEEDX * h.motion_disp_integral(4, 6) : 0.0f);
+  h.sdis(4, 2) =
+      d[1] - h.track_y[4] - (c.nonlinear != 3 ? c.SPEEDX * h.motion_disp_integral(4, 6) : 0.0f);
   h.sdis(4, 3) = d[2];
   reference_speed_terms(c, h);
   for (int32_t j = 1; j <= c.ndof; ++j) h.body_vel(4, j) = v[static_cast<size_t>(j - 1)];
   const V3 mv = times(rot.R, {v[0], v[1], v[2]}), er = times(rot.E, {v[3], v[4], v[5]});
-  for (int i = 0; i < 3; ++i) h.motion_vel(4, i + 1) = mv[static_cast<size_t>(i)], h.motion_vel(4, i + 4) = er[static_cast<size_t>(i)];
+  for (int i = 0; i < 3; ++i)
+    h.motion_vel(4, i + 1) = mv[static_cast<size_t>(i)],
+                        h.motion_vel(4, i + 4) = er[static_cast<size_t>(i)];
   for (int j = 1; j <= 6; ++j) h.body_acc(4, j) = a[static_cast<size_t>(j - 1)];
 }
 
-void prescribed_motion_rotavo(const PrescribedContext& c, const PrescribedFiles& f, PrescribedReaderState& st,
-                              MotionHistories& h) {
+void prescribed_motion_rotavo(const PrescribedContext& c, const PrescribedFiles& f,
+                              PrescribedReaderState& st, MotionHistories& h) {
   if (!st.started) rotavo_prescribed.records_consumed = 1;
   advance(c, f, st, rotavo_record, f.rotavo_name, 1.0f);
   track(c, h);
@@ -268,7 +292,8 @@ void prescribed_motion_rotavo(const PrescribedContext& c, const PrescribedFiles&
   for (int j = 4; j <= 6; ++j) h.sdis(4, j) = d[static_cast<size_t>(j - 1)];
   if (c.nonlinear != 3) {
     h.sdis(4, 1) = d[0] - h.track_x[4] - r[0] - th * r[2] + ps * r[1];
-    h.sdis(4, 2) = d[1] - h.track_y[4] - r[1] - ps * r[0] + ph * r[2] - c.SPEEDX * h.motion_disp_integral(4, 6);
+    h.sdis(4, 2) = d[1] - h.track_y[4] - r[1] - ps * r[0] + ph * r[2] -
+                   c.SPEEDX * h.motion_disp_integral(4, 6);
     h.sdis(4, 3) = d[2] - r[2] - ph * r[1] + th * r[0];
   } else {
     const V3 Rr = times(rot.R, r);
@@ -278,10 +303,12 @@ void prescribed_motion_rotavo(const PrescribedContext& c, const PrescribedFiles&
   }
   reference_speed_terms(c, h);
   const V3 wr = cross(w, r);
-  for (int i = 0; i < 3; ++i) h.motion_vel(4, i + 1) = v[static_cast<size_t>(i)] - wr[static_cast<size_t>(i)];
+  for (int i = 0; i < 3; ++i)
+    h.motion_vel(4, i + 1) = v[static_cast<size_t>(i)] - wr[static_cast<size_t>(i)];
   for (int32_t j = 4; j <= c.ndof; ++j) h.motion_vel(4, j) = v[static_cast<size_t>(j - 1)];
   const RateMatrices km = rate_matrices(c, d, v[3], v[4]);
-  const V3 bv = times_transposed(rot.R, {h.motion_vel(4, 1), h.motion_vel(4, 2), h.motion_vel(4, 3)});
+  const V3 bv =
+      times_transposed(rot.R, {h.motion_vel(4, 1), h.motion_vel(4, 2), h.motion_vel(4, 3)});
   const V3 bw = times(km.K, w), ba = times_transposed(rot.R, {a[0], a[1], a[2]});
   const V3 ka = times(km.K, al), kw = times(km.Kdot, w);
   for (int i = 0; i < 3; ++i) {

@@ -25,7 +25,8 @@ namespace tavik::solve {
 // One record of a prescribed-motion text file: the time and n values, then
 // n_extra values not used (the general format's elevation column); a value
 // that is not finite is a bad value. The end of the file comes back as such.
-rt::IoStatus read_prescribed_record(int32_t unit, size_t n, float& t, std::vector<float>& out, size_t n_extra);
+rt::IoStatus read_prescribed_record(int32_t unit, size_t n, float& t, std::vector<float>& out,
+                                    size_t n_extra);
 
 // A reader's records: current, previous and interpolated displacement,
 // velocity and acceleration (solver units) and the two record times.
@@ -38,13 +39,13 @@ struct PrescribedReaderState {
 // What the readers take of the run besides the histories.
 struct PrescribedContext {
   int32_t ndof = 6;
-  float TSTEP = 0;          // the time step [solver units]
-  float time = 0;           // the time of the new level [solver units]
+  float TSTEP = 0;  // the time step [solver units]
+  float time = 0;   // the time of the new level [solver units]
   float GRAV = 9.80665f, ALENGTH = 1;
-  float SPEEDX = 0;         // U [solver units]
+  float SPEEDX = 0;                    // U [solver units]
   float REFSPEEDX = 0, REFSPEEDY = 0;  // [solver units]
-  int32_t nonlinear = 0;    // ILIN (general format) or ITRANSFORM (Vrem): 3 nonlinear
-  std::array<float, 3> r_m{};  // reference point (XMTN, YMTN, ZMTN) [solver units]
+  int32_t nonlinear = 0;               // ILIN (general format) or ITRANSFORM (Vrem): 3 nonlinear
+  std::array<float, 3> r_m{};          // reference point (XMTN, YMTN, ZMTN) [solver units]
   int32_t listing = 6;
 };
 

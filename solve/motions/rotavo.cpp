@@ -36,17 +36,20 @@ struct ClosedOnExit {
 
 // What a kind of data set asks of its header.
 struct SetKind {
-  int32_t number;         // 76, 78 ... 83
-  int32_t values;         // DIMENS(1) required
-  int32_t max_dimens;     // extents the header can hold
+  int32_t number;      // 76, 78 ... 83
+  int32_t values;      // DIMENS(1) required
+  int32_t max_dimens;  // extents the header can hold
   const char* dimens_message;
-  bool motion;            // 78, 79, 80: one position used, several warned
-  bool force;             // 76, 81: a zero duration is an error
+  bool motion;  // 78, 79, 80: one position used, several warned
+  bool force;   // 76, 81: a zero duration is an error
 };
 
-constexpr SetKind tower_set{76, 8, rotavo_max_dimens, "ERROR: 6 Dof motions are required.", false, true};
-constexpr SetKind mooring_set{81, 7, rotavo_max_dimens, "ERROR: 6 Dof motions are required.", false, true};
-constexpr SetKind low_frequency_set{83, 3, 2, "ERROR: 3 Dof LF motions are required.", false, false};
+constexpr SetKind tower_set{76,    8,   rotavo_max_dimens, "ERROR: 6 Dof motions are required.",
+                            false, true};
+constexpr SetKind mooring_set{81,    7,   rotavo_max_dimens, "ERROR: 6 Dof motions are required.",
+                              false, true};
+constexpr SetKind low_frequency_set{83,    3,    2, "ERROR: 3 Dof LF motions are required.",
+                                    false, false};
 
 SetKind motion_set(int32_t print_unit, int32_t number) {
   if (number < 78 || number > 80) {
@@ -72,7 +75,8 @@ std::string_view card_values(std::string_view line) {
 }
 
 [[noreturn]] void bad_card(int32_t print_unit, const char* card, std::string_view name) {
-  (void)rt::write_list(print_unit, std::string("ERROR: The values of the ") + card + " card can not be read.");
+  (void)rt::write_list(print_unit,
+                       std::string("ERROR: The values of the ") + card + " card can not be read.");
   (void)rt::write_list(print_unit, rt::trim_right(name));
   support::error_stop();
 }
@@ -87,14 +91,16 @@ void read_header(int32_t print_unit, const std::string& prefix, const SetKind& k
   const int32_t unit = input::get_free_unit();
   if (!input::open_existing_for_reading(unit, trimmed).ok()) {
     if (k.number == 81) {
-      (void)rt::write_list(print_unit, "WARNING: File containing mooring line forces does not exist.");
+      (void)rt::write_list(print_unit,
+                           "WARNING: File containing mooring line forces does not exist.");
       (void)rt::write_list(print_unit, trimmed);
       h.start = 0, h.step = 0, h.end = -9999.0f;
       return;
     }
-    stop_lines(print_unit, {k.number == 76 ? "ERROR: error found in opening file for wind tower end results"
-                                           : "ERROR: error found in opening file",
-                            trimmed});
+    stop_lines(print_unit,
+               {k.number == 76 ? "ERROR: error found in opening file for wind tower end results"
+                               : "ERROR: error found in opening file",
+                trimmed});
   }
   const ClosedOnExit closer{unit};
   bool found[4] = {false, false, false, false};
@@ -108,8 +114,8 @@ void read_header(int32_t print_unit, const std::string& prefix, const SetKind& k
       if (h.NDIMENS == 0) stop_lines(print_unit, {"ERROR: NDIMENS is zero."});
       // More extents than the header holds would overrun DIMENS.
       if (h.NDIMENS < 0 || h.NDIMENS > k.max_dimens) {
-        (void)rt::write_list(print_unit, "ERROR: NDIMENS must lie between 1 and", k.max_dimens, "; NDIMENS =",
-                             h.NDIMENS);
+        (void)rt::write_list(print_unit, "ERROR: NDIMENS must lie between 1 and", k.max_dimens,
+                             "; NDIMENS =", h.NDIMENS);
         (void)rt::write_list(print_unit, trimmed);
         support::error_stop();
       }
@@ -121,21 +127,26 @@ void read_header(int32_t print_unit, const std::string& prefix, const SetKind& k
       if (std::any_of(d.begin(), d.end(), [](int32_t e) { return e < 0; }))
         stop_lines(print_unit, {"ERROR: The DIMENS card holds a negative extent.", trimmed});
       if (k.motion && h.DIMENS[1] != 1)
-        for (std::string_view l : {std::string_view("WARNING: There are more than one position input for motions."),
-                                   std::string_view("         Only the first node is imported at each time step."),
-                                   trimmed})
+        for (std::string_view l :
+             {std::string_view("WARNING: There are more than one position input for motions."),
+              std::string_view("         Only the first node is imported at each time step."),
+              trimmed})
           (void)rt::write_list(print_unit, l);
-      if (k.force && h.steps() == 0) stop_lines(print_unit, {"ERROR: The input time duration is zero."});
+      if (k.force && h.steps() == 0)
+        stop_lines(print_unit, {"ERROR: The input time duration is zero."});
     } else if (line.rfind("MIN ", 0) == 0) {
       found[2] = true;
-      if (!rt::read_list_from(v, h.start).ok() || !std::isfinite(h.start)) bad_card(print_unit, "MIN", name);
+      if (!rt::read_list_from(v, h.start).ok() || !std::isfinite(h.start))
+        bad_card(print_unit, "MIN", name);
     } else if (line.rfind("STEP", 0) == 0) {
       found[3] = true;
-      if (!rt::read_list_from(v, h.step).ok() || !std::isfinite(h.step)) bad_card(print_unit, "STEP", name);
+      if (!rt::read_list_from(v, h.step).ok() || !std::isfinite(h.step))
+        bad_card(print_unit, "STEP", name);
     }
   }
-  const char* missing[4] = {"ERROR: NDIMENS card can not be found.", "ERROR: DIMENS card can not be found.",
-                            "ERROR: MIN card can not be found.", "ERROR: STEP card can not be found."};
+  const char* missing[4] = {
+      "ERROR: NDIMENS card can not be found.", "ERROR: DIMENS card can not be found.",
+      "ERROR: MIN card can not be found.", "ERROR: STEP card can not be found."};
   for (int i = 0; i < 4; ++i)
     if (!found[i]) stop_lines(print_unit, {missing[i]});
   h.end = h.start + static_cast<float>(h.steps() - 1) * h.step;
@@ -148,7 +159,8 @@ void open_data(int32_t print_unit, int32_t unit, std::string_view name) {
   spec.form = rt::Form::Unformatted;
   spec.access = rt::Access::Stream;
   spec.action = rt::Action::Read;
-  if (!rt::open_unit(unit, spec).ok()) stop_lines(print_unit, {"ERROR: error found in opening file", name});
+  if (!rt::open_unit(unit, spec).ok())
+    stop_lines(print_unit, {"ERROR: error found in opening file", name});
 }
 
 // One record of n little-endian 32-bit floats from the stream.
@@ -158,7 +170,8 @@ bool read_floats(int32_t unit, std::vector<float>& out, size_t n) {
   out.resize(n);
   for (size_t i = 0; i < n; ++i) {
     uint32_t bits = 0;
-    for (int k = 3; k >= 0; --k) bits = bits << 8 | std::to_integer<uint32_t>(b[4 * i + static_cast<size_t>(k)]);
+    for (int k = 3; k >= 0; --k)
+      bits = bits << 8 | std::to_integer<uint32_t>(b[4 * i + static_cast<size_t>(k)]);
     std::memcpy(&out[i], &bits, 4);
   }
   return true;
@@ -166,7 +179,8 @@ bool read_floats(int32_t unit, std::vector<float>& out, size_t n) {
 
 // Opens the data file of a motion set (or set 83) on unit, reads every
 // record of the header's layout once and rewinds it.
-void check_data(int32_t print_unit, const std::string& prefix, const SetKind& k, const RotavoHeader& h, int32_t unit) {
+void check_data(int32_t print_unit, const std::string& prefix, const SetKind& k,
+                const RotavoHeader& h, int32_t unit) {
   const std::string name = set_file(prefix, '$', k.number);
   const std::string_view trimmed = rt::trim_right(name);
   if (k.number == 83 && !rt::file_exists(trimmed))
@@ -176,29 +190,39 @@ void check_data(int32_t print_unit, const std::string& prefix, const SetKind& k,
   std::vector<float> scratch;
   for (int64_t r = 0; r < records; ++r)
     if (!read_floats(unit, scratch, static_cast<size_t>(h.DIMENS[0])))
-      stop_lines(print_unit, {"ERROR: Error reading data from Rotavo prescribed mot file", trimmed});
+      stop_lines(print_unit,
+                 {"ERROR: Error reading data from Rotavo prescribed mot file", trimmed});
   (void)rt::rewind_unit(unit);
 }
 
 // The spread of one kind of time over the sets, against 1e-6 s.
-void check_agree(int32_t print_unit, const char* message, const char* label, const std::vector<float>& v) {
+void check_agree(int32_t print_unit, const char* message, const char* label,
+                 const std::vector<float>& v) {
   const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
   if (*hi - *lo <= 1e-6f) return;
   (void)rt::write_list(print_unit, message);
-  if (v.size() == 3) (void)rt::write_list(print_unit, label, v[0], " , ", v[1], " or", v[2], "  ???");
-  else (void)rt::write_list(print_unit, label, v[0], " or", v[1], "  ???");
+  if (v.size() == 3)
+    (void)rt::write_list(print_unit, label, v[0], " , ", v[1], " or", v[2], "  ???");
+  else
+    (void)rt::write_list(print_unit, label, v[0], " or", v[1], "  ???");
   support::error_stop();
 }
 
 void check_times(int32_t print_unit, const std::vector<const RotavoHeader*>& sets) {
   std::vector<float> start, end, step;
-  for (const RotavoHeader* h : sets) start.push_back(h->start), end.push_back(h->end), step.push_back(h->step);
-  check_agree(print_unit, "ERROR: Inconsistent starting time step from ROTAVO prescribed % files", "tmin= ", start);
-  check_agree(print_unit, "ERROR: Inconsistent maximum time from ROTAVO prescribed % file", "tmax= ", end);
-  check_agree(print_unit, "ERROR: Inconsistent time step from ROTAVO prescribed % files", "tstep= ", step);
+  for (const RotavoHeader* h : sets)
+    start.push_back(h->start), end.push_back(h->end), step.push_back(h->step);
+  check_agree(print_unit, "ERROR: Inconsistent starting time step from ROTAVO prescribed % files",
+              "tmin= ", start);
+  check_agree(print_unit, "ERROR: Inconsistent maximum time from ROTAVO prescribed % file",
+              "tmax= ", end);
+  check_agree(print_unit, "ERROR: Inconsistent time step from ROTAVO prescribed % files",
+              "tstep= ", step);
 }
 
-bool locations_named(const input::TavikInp& inp) { return given(inp.FILE_ROTAVOLOCATIONS); }
+bool locations_named(const input::TavikInp& inp) {
+  return given(inp.FILE_ROTAVOLOCATIONS);
+}
 
 // A title line of the locations file (one 80-character item, ignored) and
 // n lines of x, y, z: the first `keep` of them over scale into positions
@@ -209,7 +233,8 @@ void read_positions(int32_t print_unit, int32_t unit, int32_t n, int32_t keep, f
   if (!rt::read_text_record(unit, title).ok()) stop_lines(print_unit, {error});
   for (int32_t j = 1; j <= n; ++j) {
     float x = 0, y = 0, z = 0;
-    if (!rt::read_list(unit, x, y, z).ok() || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+    if (!rt::read_list(unit, x, y, z).ok() || !std::isfinite(x) || !std::isfinite(y) ||
+        !std::isfinite(z))
       stop_lines(print_unit, {error});
     if (j <= keep && positions) {
       (*positions)(1, first + j) = x / scale, (*positions)(2, first + j) = y / scale;
@@ -218,11 +243,13 @@ void read_positions(int32_t print_unit, int32_t unit, int32_t n, int32_t keep, f
   }
 }
 
-constexpr const char* motion_location_error = "ERROR: Error during reading motion location from Rotavo Location file";
+constexpr const char* motion_location_error =
+    "ERROR: Error during reading motion location from Rotavo Location file";
 
 }  // namespace
 
-bool read_rotavo_motion_step(int32_t unit, int32_t positions, int32_t values, std::vector<float>& first) {
+bool read_rotavo_motion_step(int32_t unit, int32_t positions, int32_t values,
+                             std::vector<float>& first) {
   if (!read_floats(unit, first, static_cast<size_t>(values))) return false;
   std::vector<float> skipped;
   for (int32_t j = 2; j <= positions; ++j)
@@ -232,7 +259,8 @@ bool read_rotavo_motion_step(int32_t unit, int32_t positions, int32_t values, st
   return true;
 }
 
-void check_rotavo_times(int32_t print_unit, const input::TavikInp& inp, std::array<int32_t, 3>& data_units) {
+void check_rotavo_times(int32_t print_unit, const input::TavikInp& inp,
+                        std::array<int32_t, 3>& data_units) {
   ROTAVOPRESCRIBED& m = rotavo_prescribed;
   m.motion.DIMENS.fill(0);
   std::array<RotavoHeader, 3> sets;
@@ -271,7 +299,8 @@ void read_rotavo_motion_location(int32_t print_unit, const input::TavikInp& inp,
         "         Rotavo motion/force needs to read a file containing the position.",
         "         The motion reference point defined in Tavik*_solve.inp",
         "         will be used when this file is undefined."};
-    for (std::string_view l : locations_named(inp) ? missing : not_named) (void)rt::write_list(print_unit, l);
+    for (std::string_view l : locations_named(inp) ? missing : not_named)
+      (void)rt::write_list(print_unit, l);
     m.motion_location = reference_point;
     return;
   }
@@ -287,8 +316,8 @@ void read_rotavo_motion_location(int32_t print_unit, const input::TavikInp& inp,
   for (float& c : m.motion_location) c /= length_scale;
 }
 
-void read_rotavo_forces(int32_t print_unit, const input::TavikInp& inp, int32_t capacity, int32_t& nfaux,
-                        int32_t& nsteps) {
+void read_rotavo_forces(int32_t print_unit, const input::TavikInp& inp, int32_t capacity,
+                        int32_t& nfaux, int32_t& nsteps) {
   ROTAVOPRESCRIBED& m = rotavo_prescribed;
   m.tower.DIMENS.fill(0);
   m.mooring.DIMENS.fill(0);
@@ -306,8 +335,10 @@ void read_rotavo_forces(int32_t print_unit, const input::TavikInp& inp, int32_t 
   nsteps = m.tower.steps();
   // faux holds the steps of set 76: a longer mooring set would write past it.
   if (mooring && m.mooring.steps() > nsteps) {
-    (void)rt::write_list(print_unit, "ERROR: The mooring line forces hold more time steps than the wind tower end results:",
-                         m.mooring.steps(), " against", nsteps);
+    (void)rt::write_list(
+        print_unit,
+        "ERROR: The mooring line forces hold more time steps than the wind tower end results:",
+        m.mooring.steps(), " against", nsteps);
     support::error_stop();
   }
   AUXILIARY_FORCES& a = auxiliary_forces;
@@ -335,26 +366,32 @@ void read_rotavo_forces(int32_t print_unit, const input::TavikInp& inp, int32_t 
       if (times) a.faux_time(s) = h.start + static_cast<float>(s - 1) * h.step;
       for (int32_t j = 1; j <= positions; ++j) {
         if (!read_floats(unit, rec, static_cast<size_t>(h.DIMENS[0])))
-          stop_lines(print_unit, {"ERROR: Error reading data from Rotavo prescribed force file", trimmed});
-        for (int c = 0; c < 6; ++c) a.faux(c + 1, first + j, s) = rec[static_cast<size_t>(layout[static_cast<size_t>(c)])];
+          stop_lines(print_unit,
+                     {"ERROR: Error reading data from Rotavo prescribed force file", trimmed});
+        for (int c = 0; c < 6; ++c)
+          a.faux(c + 1, first + j, s) = rec[static_cast<size_t>(layout[static_cast<size_t>(c)])];
       }
     }
   };
   read_set(76, m.tower, ntower, 0, tower_layout, true);
-  if (mooring && m.mooring.DIMENS[1] != 0) read_set(81, m.mooring, nmooring, ntower, mooring_layout, false);
+  if (mooring && m.mooring.DIMENS[1] != 0)
+    read_set(81, m.mooring, nmooring, ntower, mooring_layout, false);
 }
 
-void read_rotavo_motions(int32_t print_unit, const input::TavikInp& inp, float length_scale, int32_t& nfaux,
-                         int32_t capacity, rt::FArray<float, 2>& positions) {
+void read_rotavo_motions(int32_t print_unit, const input::TavikInp& inp, float length_scale,
+                         int32_t& nfaux, int32_t capacity, rt::FArray<float, 2>& positions) {
   ROTAVOPRESCRIBED& m = rotavo_prescribed;
   const int32_t NAUXI = inp.NAUXI;
   auto from_keys = [&] {
     for (int32_t k = 1; k <= NAUXI; ++k)
-      positions(1, k) = inp.XAUXI(k), positions(2, k) = inp.YAUXI(k), positions(3, k) = inp.ZAUXI(k);
+      positions(1, k) = inp.XAUXI(k), positions(2, k) = inp.YAUXI(k),
+                   positions(3, k) = inp.ZAUXI(k);
   };
   auto no_locations = [&] {
-    stop_lines(print_unit, {"ERROR: The locations of auxiliary forces", "       are neither defined by a file nor",
-                            "       defined by the extra parameter of", "       nauxi/xauxi/yauxi/zauxi "});
+    stop_lines(
+        print_unit,
+        {"ERROR: The locations of auxiliary forces", "       are neither defined by a file nor",
+         "       defined by the extra parameter of", "       nauxi/xauxi/yauxi/zauxi "});
   };
   const std::string_view name = rt::trim_right(inp.FILE_ROTAVOLOCATIONS);
   if (!locations_named(inp)) {
@@ -366,17 +403,18 @@ void read_rotavo_motions(int32_t print_unit, const input::TavikInp& inp, float l
     return;
   }
   if (!rt::file_exists(name)) {
-    for (std::string_view l : {"WARNING: Rotavo prescribed auxiliary forces location file is missing!",
-                               "         Rotavo prescribed auxiliary forces", "         needs to read the locations of  ",
-                               "         the forces/moments from a file. ", "         If this file is missing, the ",
-                               "         number of the locations can be", "         read through the extra parameter",
-                               "         of nauxi and xauxi/yauxi/zauxi."})
+    for (std::string_view l :
+         {"WARNING: Rotavo prescribed auxiliary forces location file is missing!",
+          "         Rotavo prescribed auxiliary forces",
+          "         needs to read the locations of  ", "         the forces/moments from a file. ",
+          "         If this file is missing, the ", "         number of the locations can be",
+          "         read through the extra parameter", "         of nauxi and xauxi/yauxi/zauxi."})
       (void)rt::write_list(print_unit, l);
     if (NAUXI == 0) no_locations();
     // faux holds forces for nfaux positions only.
     if (NAUXI > nfaux || NAUXI > capacity) {
-      (void)rt::write_list(print_unit, "ERROR: NAUXI =", NAUXI, "is above the number of Rotavo auxiliary forces,",
-                           nfaux);
+      (void)rt::write_list(print_unit, "ERROR: NAUXI =", NAUXI,
+                           "is above the number of Rotavo auxiliary forces,", nfaux);
       support::error_stop();
     }
     nfaux = NAUXI;
@@ -385,8 +423,9 @@ void read_rotavo_motions(int32_t print_unit, const input::TavikInp& inp, float l
   }
   if (NAUXI > 0)
     for (std::string_view l :
-         {"WARNING: The locations of auxiliary ", "         forces/moments are either  ", "         defined by a file or by the  ",
-          "         extra parameter of ", "         nauxi/xauxi/yauxi/zauxi ", "         When both options are present, ",
+         {"WARNING: The locations of auxiliary ", "         forces/moments are either  ",
+          "         defined by a file or by the  ", "         extra parameter of ",
+          "         nauxi/xauxi/yauxi/zauxi ", "         When both options are present, ",
           "         information will be read ", "         through the file."})
       (void)rt::write_list(print_unit, l);
   const bool motions = given(inp.FILEPMOT_ROTAVO);
@@ -394,8 +433,11 @@ void read_rotavo_motions(int32_t print_unit, const input::TavikInp& inp, float l
   const int32_t unit = input::get_free_unit();
   input::OPEN_INPUT_FILES(print_unit, unit, name, "formatted");
   const ClosedOnExit closer{unit};
-  if (motions) read_positions(print_unit, unit, m.motion.positions(), 0, 1.0f, nullptr, 0, motion_location_error);
-  const int32_t ntower = m.tower.positions(), nmooring = m.mooring.end >= 0.0f ? m.mooring.positions() : 0;
+  if (motions)
+    read_positions(print_unit, unit, m.motion.positions(), 0, 1.0f, nullptr, 0,
+                   motion_location_error);
+  const int32_t ntower = m.tower.positions(),
+                nmooring = m.mooring.end >= 0.0f ? m.mooring.positions() : 0;
   if (ntower > 0)
     read_positions(print_unit, unit, ntower, ntower, length_scale, &positions, 0,
                    "ERROR: Error during reading tower end location from Rotavo Location file");
@@ -415,7 +457,8 @@ IntList read_int_list(std::string_view text, size_t limit) {
       return r;
     }
     const size_t comma = text.find(',', p);
-    std::string_view field = text.substr(p, comma == std::string_view::npos ? std::string_view::npos : comma - p);
+    std::string_view field =
+        text.substr(p, comma == std::string_view::npos ? std::string_view::npos : comma - p);
     const size_t lead = field.find_first_not_of(' ');
     field = lead == std::string_view::npos ? std::string_view() : field.substr(lead);
     int32_t v = 0;
@@ -429,14 +472,17 @@ void read_rotavo_start_time(int32_t print_unit, const input::TavikInp& inp, bool
   ROTAVOPRESCRIBED& m = rotavo_prescribed;
   m.start_time = 0;
   const std::string_view name = rt::trim_right(inp.FILE_ROTAVOLOCATIONS);
-  const char* first = "INFO: Rotavo writes the starting time to log the simulation output in the end of .POS file";
+  const char* first =
+      "INFO: Rotavo writes the starting time to log the simulation output in the end of .POS file";
   const char* second = "      Tavik reads this .POS file through parameter of file_RotavoLocations";
   if (!locations_named(inp) || !rt::file_exists(name)) {
     (void)rt::write_list(print_unit, first);
     (void)rt::write_list(print_unit, second);
     (void)rt::write_list(print_unit, locations_named(inp)
-                                         ? "      If this file_RotavoLocations does not exist, Tavik assume the starting time as 0"
-                                         : "      If this file_RotavoLocations is not specified, Tavik assume the starting time as 0");
+                                         ? "      If this file_RotavoLocations does not exist, "
+                                           "Tavik assume the starting time as 0"
+                                         : "      If this file_RotavoLocations is not specified, "
+                                           "Tavik assume the starting time as 0");
     return;
   }
   if (!ROTAVONEWPOS) return;
@@ -449,7 +495,9 @@ void read_rotavo_start_time(int32_t print_unit, const input::TavikInp& inp, bool
   while ((s = rt::read_text_record(unit, line)).ok()) last = rt::fixed(line, 100), any = true;
   // Only the end of the file ends the search; any other failure would read for ever.
   if (!s.end_of_file()) {
-    (void)rt::write_list(print_unit, "ERROR: Error reading the Rotavo location file while looking for its last line");
+    (void)rt::write_list(
+        print_unit,
+        "ERROR: Error reading the Rotavo location file while looking for its last line");
     (void)rt::write_list(print_unit, name);
     support::error_stop();
   }

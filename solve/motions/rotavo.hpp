@@ -41,19 +41,21 @@ struct ROTAVOPRESCRIBED {
   RotavoHeader mooring;        // set 81; end < 0 when its header is missing
   float force_start = 0, force_end = 0, force_step = 0;  // of the auxiliary forces [s]
   std::array<float, 3> motion_location{};  // where the motions of set 78 act [solver units]
-  int32_t records_consumed = 0;  // motion records taken by the per-step reader
-  int32_t start_time = 0;        // of the Rotavo simulation [s]
+  int32_t records_consumed = 0;            // motion records taken by the per-step reader
+  int32_t start_time = 0;                  // of the Rotavo simulation [s]
 };
 inline ROTAVOPRESCRIBED rotavo_prescribed;
 
 // One step of a motion data set (values floats per record): the first
 // position's record into first, the records of the further positions read past.
-bool read_rotavo_motion_step(int32_t unit, int32_t positions, int32_t values, std::vector<float>& first);
+bool read_rotavo_motion_step(int32_t unit, int32_t positions, int32_t values,
+                             std::vector<float>& first);
 
 // Reads the headers of sets 78, 79, 80, reads their data files through
 // once, checks that the three agree in start, end and step, and returns in
 // data_units the units on which the data files stay open at their first record.
-void check_rotavo_times(int32_t print_unit, const input::TavikInp& inp, std::array<int32_t, 3>& data_units);
+void check_rotavo_times(int32_t print_unit, const input::TavikInp& inp,
+                        std::array<int32_t, 3>& data_units);
 
 // Header and data file of the low-frequency set 83; returns the unit of
 // its data file, open at the first record.
@@ -67,14 +69,14 @@ void read_rotavo_motion_location(int32_t print_unit, const input::TavikInp& inp,
 
 // Reads sets 76 and 81 into auxiliary_forces.faux (6, nfaux, nsteps) and
 // faux_time (seconds, forces and moments as the files give them).
-void read_rotavo_forces(int32_t print_unit, const input::TavikInp& inp, int32_t capacity, int32_t& nfaux,
-                        int32_t& nsteps);
+void read_rotavo_forces(int32_t print_unit, const input::TavikInp& inp, int32_t capacity,
+                        int32_t& nfaux, int32_t& nsteps);
 
 // The positions (3, capacity) of the auxiliary forces, from the locations
 // file over length_scale or from NAUXI/XAUXI/YAUXI/ZAUXI unscaled; nfaux
 // becomes NAUXI when the named file is missing.
-void read_rotavo_motions(int32_t print_unit, const input::TavikInp& inp, float length_scale, int32_t& nfaux,
-                         int32_t capacity, rt::FArray<float, 2>& positions);
+void read_rotavo_motions(int32_t print_unit, const input::TavikInp& inp, float length_scale,
+                         int32_t& nfaux, int32_t capacity, rt::FArray<float, 2>& positions);
 
 // The start time from the last line of the locations file.
 void read_rotavo_start_time(int32_t print_unit, const input::TavikInp& inp, bool ROTAVONEWPOS);

@@ -19,7 +19,8 @@ AddedResistancePoints AddedResistancePointSet::view() const {
 
 namespace {
 
-[[noreturn]] void points_error(int32_t listing, const std::string& line1, const std::string& line2) {
+[[noreturn]] void points_error(int32_t listing, const std::string& line1,
+                               const std::string& line2) {
   (void)rt::write_list(listing, "ERROR: Error detected in added_resistance_forces:");
   (void)rt::write_list(listing, line1);
   (void)rt::write_list(listing, line2);
@@ -35,9 +36,10 @@ void check_counts(int32_t listing) {
                  "Run tavik_setup with INFWADD = 1 and the control-surface members first.");
   if (od.nout != od.NOFFUDF + od.nwadd1 + od.nwadd2)
     points_error(listing,
-                 "The off-body point file holds " + std::to_string(od.nout) + " output points, not the " +
-                     std::to_string(od.NOFFUDF) + " user points, " + std::to_string(od.nwadd1) +
-                     " control-surface panels and " + std::to_string(od.nwadd2) + " waterline segments.",
+                 "The off-body point file holds " + std::to_string(od.nout) +
+                     " output points, not the " + std::to_string(od.NOFFUDF) + " user points, " +
+                     std::to_string(od.nwadd1) + " control-surface panels and " +
+                     std::to_string(od.nwadd2) + " waterline segments.",
                  "Run tavik_setup again with the solver's NOFFUDF and INFWADD.");
 }
 
@@ -74,7 +76,8 @@ AddedResistancePointSet gather_added_resistance_points(const RunState& run) {
     p.yw.push_back(y);
     // The steady flow of the mirror image is this one reflected; the
     // integration reflects it itself.
-    p.S.push_back({o.outpt_bf_u(i) + o.cmf_outpt_vector(1, i), o.outpt_bf_v(i) + o.cmf_outpt_vector(2, i)});
+    p.S.push_back(
+        {o.outpt_bf_u(i) + o.cmf_outpt_vector(1, i), o.outpt_bf_v(i) + o.cmf_outpt_vector(2, i)});
     if (!p.half_body) continue;
     p.Vw_mirror.push_back({V(1, i + nout), V(2, i + nout)});
     p.zeta_mirror.push_back(o.outpt_pressure(i + nout));
@@ -100,7 +103,8 @@ AddedResistance added_resistance_forces(const AddedResistancePoints& p, float U,
     const Vec3f& Vm = p.V_mirror[j];
     const float Km = 0.5f * (Vm[0] * Vm[0] + Vm[1] * Vm[1] + Vm[2] * Vm[2]);
     const float Vnm = Vm[0] * n[0] - Vm[1] * n[1] + Vm[2] * n[2];
-    add(p.x[j], p.y[j], (n[0] * Km - Vm[0] * Vnm) * p.w[j], (-n[1] * Km - Vm[1] * Vnm) * p.w[j], true);
+    add(p.x[j], p.y[j], (n[0] * Km - Vm[0] * Vnm) * p.w[j], (-n[1] * Km - Vm[1] * Vnm) * p.w[j],
+        true);
   }
   // The waterline term: the wave elevation between the mean and the actual
   // free surface where the control surface cuts it.

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <vector>
 
-#include "solve/output/pressure_files.hpp"
 #include "input/solver_input.hpp"
 #include "runtime/format.hpp"
 #include "solve/body/mode_shapes.hpp"
 #include "solve/output/outpt_kinematics.hpp"
 #include "solve/output/output_files.hpp"
+#include "solve/output/pressure_files.hpp"
 #include "solve/output/steering_output.hpp"
 #include "solve/output/vtf_scenes.hpp"
 #include "solve/pressures/pressures.hpp"
@@ -78,7 +78,8 @@ NodePressure node_pressure(int64_t node, const BodyEntries& b, bool mirror) {
   if (node > s.neighbour_index.extent(2)) return r;
   for (int32_t q = 1; q <= 4; ++q) {
     const int32_t p = s.neighbour_index(q, node);
-    if (p < 1 || static_cast<size_t>(p) >= b.at.size() || b.at[static_cast<size_t>(p)] == 0) continue;
+    if (p < 1 || static_cast<size_t>(p) >= b.at.size() || b.at[static_cast<size_t>(p)] == 0)
+      continue;
     const int32_t i = b.at[static_cast<size_t>(p)] + (mirror ? b.mirror : 0);
     const int32_t k = pa.body_pan(i);
     if (i > H.extent(1) || k < 1 || k > Q.extent(1)) continue;
@@ -111,7 +112,8 @@ float node_normal_velocity(const input::TavikInp& inp, int64_t node, int32_t it,
     }
     float steady = inp.SPEEDX * pa.mode_normal(1, p);
     if (p <= s.baseflow_vel1.extent(1))
-      steady -= s.baseflow_vel1(p) * pa.mode_normal(1, p) + s.baseflow_vel2(p) * pa.mode_normal(2, p) +
+      steady -= s.baseflow_vel1(p) * pa.mode_normal(1, p) +
+                s.baseflow_vel2(p) * pa.mode_normal(2, p) +
                 s.baseflow_vel3(p) * pa.mode_normal(3, p);
     v += s.neighbour_data_b(q, node) * (modes + steady);
   }
@@ -135,8 +137,8 @@ void write_transformation(int32_t unit, int32_t listing, const Mat3& R, const Ve
 }
 
 // The frame's transformations: the wetted sheets, the ship parts, the rudders.
-void write_transformations(const input::TavikInp& inp, const RunState& run, int32_t it, const Mat3& R,
-                           const Vec3& T) {
+void write_transformations(const input::TavikInp& inp, const RunState& run, int32_t it,
+                           const Mat3& R, const Vec3& T) {
   const int32_t unit = output_file_units.rigid_transform, listing = run.units.listing;
   if (unit == 0) return;
   const SolverPanelArrays& s = solver_panel_arrays;
@@ -145,11 +147,13 @@ void write_transformations(const input::TavikInp& inp, const RunState& run, int3
   for (int32_t k = 1; k <= ship_parts(inp, run); ++k) write_transformation(unit, listing, R, T);
   for (int32_t l = 1; l <= inp.IRUD; ++l) {
     if (!rudder_shown(inp, l)) continue;
-    const Mat3 Rl = rotation_by_columns(s.SDIS(it, 4), s.SDIS(it, 5), s.SDIS(it, 6) + run.rudder_angle(l));
+    const Mat3 Rl =
+        rotation_by_columns(s.SDIS(it, 4), s.SDIS(it, 5), s.SDIS(it, 6) + run.rudder_angle(l));
     // The rudder turns about its stock p and moves with the ship.
     const Vec3 p{inp.RUD_XR(l), inp.RUD_YR(l), inp.RUD_ZR(l)};
     const Vec3 a = times(R, p), b = times(Rl, p);
-    write_transformation(unit, listing, Rl, Vec3{a[0] - b[0] + T[0], a[1] - b[1] + T[1], a[2] - b[2] + T[2]});
+    write_transformation(unit, listing, Rl,
+                         Vec3{a[0] - b[0] + T[0], a[1] - b[1] + T[1], a[2] - b[2] + T[2]});
   }
 }
 
@@ -198,7 +202,7 @@ void write_field_files(const input::TavikInp& inp, const RunState& run) {
     for (int q = 1; q <= 4; ++q) nnode = std::max(nnode, pa.pan_nodes(4 * int64_t{k - 1} + q));
   }
   write_kr_pressures(u.animation[0], all(pressure::panel_total_pressure()), nnode, nbody, ndry,
-                               u.animation[3], input::solver_input_scalars.DEBUGLOG, pa);
+                     u.animation[3], input::solver_input_scalars.DEBUGLOG, pa);
 }
 
 }  // namespace
@@ -209,10 +213,10 @@ int32_t byu_transform_count(const input::TavikInp& inp, const RunState& run) {
   return 2 * run.nsheet + ship_parts(inp, run) + rudders;
 }
 
-void write_byu_values(int32_t unit, int32_t listing, std::span<const float> values, int per_record) {
+void write_byu_values(int32_t unit, int32_t listing, std::span<const float> values,
+                      int per_record) {
   if (values.empty()) return;
-  const rt::IoStatus st =
-      rt::write_fmt(unit, per_record == 3 ? "(3E12.5)" : "(6E12.5)", values);
+  const rt::IoStatus st = rt::write_fmt(unit, per_record == 3 ? "(3E12.5)" : "(6E12.5)", values);
   if (!st.ok()) support::stop_write_failure(listing, "write_byu_frame", unit, st);
 }
 
@@ -227,7 +231,8 @@ void write_byu_frame(const input::TavikInp& inp, const RunState& run, int32_t it
   const float x0 = run.x0ssg[lvl], y0 = run.y0ssg[lvl];
 
   // The ship's translation and rotation at level it.
-  const Vec3 T{x0 - inp.REFSPEEDX * t + s.SDIS(it, 1), y0 - inp.REFSPEEDY * t + s.SDIS(it, 2), s.SDIS(it, 3)};
+  const Vec3 T{x0 - inp.REFSPEEDX * t + s.SDIS(it, 1), y0 - inp.REFSPEEDY * t + s.SDIS(it, 2),
+               s.SDIS(it, 3)};
   const Mat3 R = outpt_rotation_matrix(inp, run, it);
 
   int64_t P = 0;  // nodes of the file's half
@@ -307,7 +312,8 @@ void write_byu_frame(const input::TavikInp& inp, const RunState& run, int32_t it
         }
       } else if (pa.KP(k) == 3) {
         const NodeElevation e = node_elevation(j, it);
-        const float anti = half && std::fabs(y) >= 0.001f * row_spacing(j, o + 1, row) ? e.anti : 0.0f;
+        const float anti =
+            half && std::fabs(y) >= 0.001f * row_spacing(j, o + 1, row) ? e.anti : 0.0f;
         float dx = 0, dy = 0;
         surface_shift(x, y, dx, dy);
         const float zeta = incident(x, y, dx, dy);
@@ -335,7 +341,8 @@ void write_byu_frame(const input::TavikInp& inp, const RunState& run, int32_t it
 
   // The nodal deformation of the flexible modes.
   if (ndof >= 7 && P >= 1) {
-    if (f.flex_deformation.extent(2) != P || f.flex_deformation.size() == 0) f.flex_deformation.allocate(3, P);
+    if (f.flex_deformation.extent(2) != P || f.flex_deformation.size() == 0)
+      f.flex_deformation.allocate(3, P);
     f.flex_deformation.fill(0.0f);
     for (int64_t n = 1; n <= P; ++n)
       for (int32_t j = 7; j <= ndof; ++j) {

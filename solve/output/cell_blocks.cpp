@@ -33,8 +33,8 @@ void write_block_file(int32_t listing, const std::string& file, std::string_view
     st = rt::write_fmt(cell_block_unit, "(6E12.5)", std::span<const float>(values));
   const rt::IoStatus closed = rt::close_unit(cell_block_unit);
   if (!st.ok() || !closed.ok())
-    support::stop_result_failure(listing, "ERROR: Not able to write into " + file + ".", "write_block_file", file,
-                                 st.ok() ? closed : st);
+    support::stop_result_failure(listing, "ERROR: Not able to write into " + file + ".",
+                                 "write_block_file", file, st.ok() ? closed : st);
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 #include "solve/greenwater/greenwater_data.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/slamming/slam_data.hpp"
+#include "solve/state/array_sizing.hpp"
 #include "solve/steering/autopilot.hpp"
 #include "solve/steering/regulation.hpp"
 #include "solve/steering/steering.hpp"
-#include "solve/state/array_sizing.hpp"
 
 namespace tavik::solve {
 
@@ -21,8 +21,7 @@ namespace {
 
 // A fixed-size value (a scalar, a std::array, a struct of such) as its bytes.
 template <class T>
-  requires std::is_trivially_copyable_v<T>
-ContinuationItem value(std::string name, T& v) {
+requires std::is_trivially_copyable_v<T> ContinuationItem value(std::string name, T& v) {
   return {std::move(name),
           [&v] {
             std::vector<std::byte> b(sizeof(T));
@@ -46,7 +45,8 @@ ContinuationItem array(std::string name, rt::FArray<T, R>& a) {
           [&a] {
             std::vector<std::byte> b(sizeof(rt::Bounds) * R + sizeof(T) * a.size());
             std::memcpy(b.data(), a.bounds().data(), sizeof(rt::Bounds) * R);
-            if (a.size()) std::memcpy(b.data() + sizeof(rt::Bounds) * R, a.data(), sizeof(T) * a.size());
+            if (a.size())
+              std::memcpy(b.data() + sizeof(rt::Bounds) * R, a.data(), sizeof(T) * a.size());
             return b;
           },
           [&a](std::span<const std::byte> b) {
@@ -59,7 +59,8 @@ ContinuationItem array(std::string name, rt::FArray<T, R>& a) {
             if (n == 0) return true;  // nothing was formed: this run's own stays
             if (a.allocated())
               for (int d = 0; d < R; ++d)
-                if (a.bounds()[d].lo != bounds[d].lo || a.bounds()[d].hi != bounds[d].hi) return false;
+                if (a.bounds()[d].lo != bounds[d].lo || a.bounds()[d].hi != bounds[d].hi)
+                  return false;
             if (!a.allocated()) std::apply([&](auto... d) { a.allocate(d...); }, bounds);
             std::memcpy(a.data(), b.data() + sizeof bounds, sizeof(T) * n);
             return true;
@@ -105,7 +106,8 @@ ContinuationItem list(std::string name, std::vector<T>& v) {
 // An item whose state is sized by `size` before it is restored (a group
 // that its owner sizes at once at its first use).
 ContinuationItem sized_first(ContinuationItem item, std::function<void()> size) {
-  item.restore = [restore = std::move(item.restore), size = std::move(size)](std::span<const std::byte> b) {
+  item.restore = [restore = std::move(item.restore),
+                  size = std::move(size)](std::span<const std::byte> b) {
     size();
     return restore(b);
   };
@@ -125,8 +127,10 @@ std::vector<ContinuationItem> continuation_items(const input::TavikInp& inp, Run
     PressureVectors& pv = pressure_vectors;
     const auto size = [] { size_pressure_vectors(solver_dims.nmot, solver_dims.npan); };
     items.push_back(sized_first(array("wet test of the pressure points", pv.panel_wet_flag), size));
-    items.push_back(sized_first(array("wet depth of the pressure points", pv.panel_wet_depth), size));
-    items.push_back(sized_first(array("slamming pressures of the points", pv.panel_slam_pressure), size));
+    items.push_back(
+        sized_first(array("wet depth of the pressure points", pv.panel_wet_depth), size));
+    items.push_back(
+        sized_first(array("slamming pressures of the points", pv.panel_slam_pressure), size));
     items.push_back(sized_first(array("slamming modal pressures", pv.panel_slam_modal), size));
   }
   // The deck water as the last step left it, which the next step starts
@@ -190,7 +194,8 @@ std::vector<ContinuationItem> continuation_items(const input::TavikInp& inp, Run
     // saved rows are put at its start.
     items.push_back({"adaptive autopilot fit rows",
                      [&a] {
-                       const size_t n = std::min(a.lmot.exp.size(), static_cast<size_t>(std::max(a.lmot.nexp, 0)));
+                       const size_t n = std::min(a.lmot.exp.size(),
+                                                 static_cast<size_t>(std::max(a.lmot.nexp, 0)));
                        std::vector<std::byte> b(sizeof(FIT_ROW) * n);
                        if (n) std::memcpy(b.data(), a.lmot.exp.data(), b.size());
                        return b;
@@ -224,7 +229,8 @@ std::vector<ContinuationItem> continuation_items(const input::TavikInp& inp, Run
                        std::memcpy(&n, b.data() + at, sizeof n);
                        at += sizeof n;
                        if (n < 0 || b.size() - at < static_cast<size_t>(n)) return false;
-                       labels.emplace_back(reinterpret_cast<const char*>(b.data() + at), static_cast<size_t>(n));
+                       labels.emplace_back(reinterpret_cast<const char*>(b.data() + at),
+                                           static_cast<size_t>(n));
                        at += static_cast<size_t>(n);
                      }
                      regulation_systems.listed_labels = std::move(labels);
@@ -233,9 +239,11 @@ std::vector<ContinuationItem> continuation_items(const input::TavikInp& inp, Run
   // The slamming sections are prepared at the first slamming step; their
   // histories wait for it.
   items.push_back(doubles(
-      "slamming section histories", [] { return slamming::section_histories(slamming::slamming_data); },
+      "slamming section histories",
+      [] { return slamming::section_histories(slamming::slamming_data); },
       [](std::vector<double> h) {
-        if (slamming::slamming_data.nslamsec >= 0) return slamming::set_section_histories(slamming::slamming_data, h);
+        if (slamming::slamming_data.nslamsec >= 0)
+          return slamming::set_section_histories(slamming::slamming_data, h);
         slamming::slamming_data.restored_histories = std::move(h);
         return true;
       }));

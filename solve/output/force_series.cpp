@@ -35,14 +35,15 @@ constexpr int32_t listing_unit = 6;
 // A failed record write of a force series names the file it failed on.
 void check_write(const rt::IoStatus& s, int32_t unit, const char* what) {
   if (s.ok()) return;
-  support::stop_result_failure(
-      listing_unit, std::string("ERROR: Not able to write into ") + what + " " + rt::inquire_unit(unit).name + ".",
-      "OUTPUT", unit, s);
+  support::stop_result_failure(listing_unit,
+                               std::string("ERROR: Not able to write into ") + what + " " +
+                                   rt::inquire_unit(unit).name + ".",
+                               "OUTPUT", unit, s);
 }
 
 // y = A x over the ndof modes (A ndof x ndof), x the level it of history h.
-void matrix_times_level(const FA<float, 2>& A, const FA<float, 2>& h, int32_t it, int32_t ndof, std::span<float> y,
-                        float sign) {
+void matrix_times_level(const FA<float, 2>& A, const FA<float, 2>& h, int32_t it, int32_t ndof,
+                        std::span<float> y, float sign) {
   for (int32_t k = 1; k <= ndof; ++k) {
     float f = 0.0f;
     for (int32_t j = 1; j <= ndof; ++j) f += A(k, j) * h(it, j);
@@ -53,11 +54,13 @@ void matrix_times_level(const FA<float, 2>& A, const FA<float, 2>& h, int32_t it
 // The sum over the columns (items) of a ndof x items array.
 void column_sum(const FA<float, 2>& a, int64_t items, int32_t ndof, std::span<float> out) {
   for (int64_t c = 1; c <= std::min<int64_t>(items, a.extent(2)); ++c)
-    for (int32_t k = 1; k <= ndof && k <= a.extent(1); ++k) out[static_cast<size_t>(k - 1)] += a(k, c);
+    for (int32_t k = 1; k <= ndof && k <= a.extent(1); ++k)
+      out[static_cast<size_t>(k - 1)] += a(k, c);
 }
 
 void copy_vector(const FA<float, 1>& v, int32_t ndof, std::span<float> out) {
-  for (int32_t k = 1; k <= ndof && k <= static_cast<int32_t>(v.size()); ++k) out[static_cast<size_t>(k - 1)] = v(k);
+  for (int32_t k = 1; k <= ndof && k <= static_cast<int32_t>(v.size()); ++k)
+    out[static_cast<size_t>(k - 1)] = v(k);
 }
 
 void copy_column(const FA<float, 2>& a, int32_t column, int32_t ndof, std::span<float> out) {
@@ -68,7 +71,8 @@ void copy_column(const FA<float, 2>& a, int32_t column, int32_t ndof, std::span<
 // run reports its radiation force: with linear body motion the three
 // local-flow matrices applied to the level's acceleration, velocity and
 // displacement; otherwise the local-flow term vectors of the pressures.
-void memory_flow_with_local_flow(const input::TavikInp& inp, int32_t it, int32_t ndof, std::span<float> out) {
+void memory_flow_with_local_flow(const input::TavikInp& inp, int32_t it, int32_t ndof,
+                                 std::span<float> out) {
   const SolverPanelArrays& s = solver_panel_arrays;
   copy_vector(s.FM, ndof, out);
   if (inp.ILIN == 0) {
@@ -90,12 +94,24 @@ void morison_component(int32_t k, int32_t ndof, std::span<float> out) {
   for (size_t c = 0; c < 6 && c < static_cast<size_t>(ndof); ++c) {
     float v = 0;
     switch (k) {
-      case 33: v = m.mor_load_hydro[c] + m.mor_load_static[c] + m.mor_sum_pae_dyn[c]; break;
-      case 34: v = m.mor_sum_addmass[c]; break;
-      case 35: v = m.mor_sum_inertia[c]; break;
-      case 36: v = m.mor_sum_drag[c]; break;
-      case 37: v = m.mor_load_static[c]; break;
-      default: v = m.mor_sum_pae_dyn[c]; break;
+      case 33:
+        v = m.mor_load_hydro[c] + m.mor_load_static[c] + m.mor_sum_pae_dyn[c];
+        break;
+      case 34:
+        v = m.mor_sum_addmass[c];
+        break;
+      case 35:
+        v = m.mor_sum_inertia[c];
+        break;
+      case 36:
+        v = m.mor_sum_drag[c];
+        break;
+      case 37:
+        v = m.mor_load_static[c];
+        break;
+      default:
+        v = m.mor_sum_pae_dyn[c];
+        break;
     }
     out[c] = v;
   }
@@ -103,8 +119,8 @@ void morison_component(int32_t k, int32_t ndof, std::span<float> out) {
 
 }  // namespace
 
-void write_force_record(int32_t unit, float t, std::span<const float, 6> f, float wav, const Vec3f& ref, int32_t ndof,
-                        float L) {
+void write_force_record(int32_t unit, float t, std::span<const float, 6> f, float wav,
+                        const Vec3f& ref, int32_t ndof, float L) {
   std::vector<float> v(static_cast<size_t>(std::max(ndof, 6)) + 1, 0.0f);
   const float L3 = L * L * L, L4 = L3 * L;
   const float F[3] = {f[0] * L3, f[1] * L3, f[2] * L3};
@@ -116,11 +132,12 @@ void write_force_record(int32_t unit, float t, std::span<const float, 6> f, floa
     v[3 + k] = f[3 + k] * L4 + FxP[k];
   }
   v.back() = wav * L;
-  check_write(rt::write_fmt(unit, "(F14.6,1P,100E14.6)", t, std::span<const float>(v)), unit, "force file");
+  check_write(rt::write_fmt(unit, "(F14.6,1P,100E14.6)", t, std::span<const float>(v)), unit,
+              "force file");
 }
 
-void force_component(const input::TavikInp& inp, int32_t k, int32_t it, std::span<const float> waterline,
-                     std::span<float> out) {
+void force_component(const input::TavikInp& inp, int32_t k, int32_t it,
+                     std::span<const float> waterline, std::span<float> out) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const PressureVectors& pv = pressure_vectors;
   const int32_t ndof = solver_dims.nmot;
@@ -130,63 +147,121 @@ void force_component(const input::TavikInp& inp, int32_t k, int32_t it, std::spa
       if (inp.ILIN != 0) copy_vector(s.FINERT, ndof, out);
       matrix_times_level(s.mass_matrix, s.body_acc_hist, it, ndof, out, -1.0f);
       break;
-    case 2: copy_vector(s.FG, ndof, out); break;
-    case 3: break;  // the force model has no towing line: its force is zero
+    case 2:
+      copy_vector(s.FG, ndof, out);
+      break;
+    case 3:
+      break;  // the force model has no towing line: its force is zero
     case 4:
       for (int32_t r = 1; r <= inp.IRUD && r <= forces::Frud().extent(1); ++r)
         for (int32_t c = 1; c <= ndof; ++c) out[static_cast<size_t>(c - 1)] += forces::Frud()(r, c);
       break;
-    case 5: copy_vector(s.FV, ndof, out); break;
-    case 6: copy_vector(pv.phit, ndof, out); break;
-    case 7: copy_vector(s.Fregs, ndof, out); break;
+    case 5:
+      copy_vector(s.FV, ndof, out);
+      break;
+    case 6:
+      copy_vector(pv.phit, ndof, out);
+      break;
+    case 7:
+      copy_vector(s.Fregs, ndof, out);
+      break;
     case 8:  // the pressure integral without the local-flow added-mass reaction
       copy_vector(s.fpress, ndof, out);
       matrix_times_level(pressure::added_mass_matrix(), s.body_acc_hist, it, ndof, out, -1.0f);
       break;
-    case 9: column_sum(forces::FMOORING(), forces::FMOORING().extent(2), ndof, out); break;
-    case 10: column_sum(forces::FPROP(), inp.NPROP, ndof, out); break;
+    case 9:
+      column_sum(forces::FMOORING(), forces::FMOORING().extent(2), ndof, out);
+      break;
+    case 10:
+      column_sum(forces::FPROP(), inp.NPROP, ndof, out);
+      break;
     case 11:
       for (int32_t c = 1; c <= ndof; ++c)
         out[static_cast<size_t>(c - 1)] = forces::FHULLB(c) + forces::FHULLC(c);
       break;
-    case 12: copy_column(s.force_mode_vecs, 4, ndof, out); break;
-    case 13: copy_vector(s.flocal_1, ndof, out); break;
-    case 14: copy_vector(s.FK, ndof, out); break;
-    case 15: copy_vector(s.fgrw, ndof, out); break;
-    case 16: copy_vector(pv.pvel, ndof, out); break;
-    case 17: copy_vector(s.FHS, ndof, out); break;
-    case 18: copy_vector(s.flocal_2, ndof, out); break;
-    case 19: copy_vector(s.flocal_3, ndof, out); break;
-    case 20: copy_vector(s.FM, ndof, out); break;
-    case 21: copy_vector(pv.memory_flow_sym, ndof, out); break;
-    case 22: copy_vector(pv.memory_flow_asym, ndof, out); break;
+    case 12:
+      copy_column(s.force_mode_vecs, 4, ndof, out);
+      break;
+    case 13:
+      copy_vector(s.flocal_1, ndof, out);
+      break;
+    case 14:
+      copy_vector(s.FK, ndof, out);
+      break;
+    case 15:
+      copy_vector(s.fgrw, ndof, out);
+      break;
+    case 16:
+      copy_vector(pv.pvel, ndof, out);
+      break;
+    case 17:
+      copy_vector(s.FHS, ndof, out);
+      break;
+    case 18:
+      copy_vector(s.flocal_2, ndof, out);
+      break;
+    case 19:
+      copy_vector(s.flocal_3, ndof, out);
+      break;
+    case 20:
+      copy_vector(s.FM, ndof, out);
+      break;
+    case 21:
+      copy_vector(pv.memory_flow_sym, ndof, out);
+      break;
+    case 22:
+      copy_vector(pv.memory_flow_asym, ndof, out);
+      break;
     case 23:
       if (!inp.D3_OSCILLATION_MOMENTS)
         copy_vector(s.FM_OSC, ndof, out);
       else
         memory_flow_with_local_flow(inp, it, ndof, out);
       break;
-    case 24: copy_vector(pv.slam, ndof, out); break;
-    case 25: copy_vector(pv.pla_slam, ndof, out); break;
-    case 26: copy_vector(pv.totslam, ndof, out); break;
-    case 27: copy_vector(s.fgeo, ndof, out); break;
-    case 28: copy_vector(pv.geoadms, ndof, out); break;
-    case 29: copy_vector(pv.totgeoprs, ndof, out); break;
-    case 30: copy_vector(pv.fcpltm, ndof, out); break;
-    case 31: copy_vector(pv.bsflow, ndof, out); break;
-    case 32: copy_column(s.force_mode_vecs, 5, ndof, out); break;
+    case 24:
+      copy_vector(pv.slam, ndof, out);
+      break;
+    case 25:
+      copy_vector(pv.pla_slam, ndof, out);
+      break;
+    case 26:
+      copy_vector(pv.totslam, ndof, out);
+      break;
+    case 27:
+      copy_vector(s.fgeo, ndof, out);
+      break;
+    case 28:
+      copy_vector(pv.geoadms, ndof, out);
+      break;
+    case 29:
+      copy_vector(pv.totgeoprs, ndof, out);
+      break;
+    case 30:
+      copy_vector(pv.fcpltm, ndof, out);
+      break;
+    case 31:
+      copy_vector(pv.bsflow, ndof, out);
+      break;
+    case 32:
+      copy_column(s.force_mode_vecs, 5, ndof, out);
+      break;
     case 39:
       for (int32_t c = 1; c <= ndof && c <= static_cast<int32_t>(waterline.size()); ++c)
         out[static_cast<size_t>(c - 1)] = waterline[static_cast<size_t>(c - 1)];
       break;
-    case 40: copy_column(s.force_mode_vecs, 3, ndof, out); break;
+    case 40:
+      copy_column(s.force_mode_vecs, 3, ndof, out);
+      break;
     case 33:
     case 34:
     case 35:
     case 36:
     case 37:
-    case 38: morison_component(k, ndof, out); break;
-    default: break;
+    case 38:
+      morison_component(k, ndof, out);
+      break;
+    default:
+      break;
   }
 }
 
@@ -207,8 +282,8 @@ void write_force_components(const input::TavikInp& inp, int32_t it, float t_out,
   }
 }
 
-void write_located_forces(int32_t unit, float t, std::span<const float> values, int32_t m, float wav, float rho_g,
-                          float L, const char* what) {
+void write_located_forces(int32_t unit, float t, std::span<const float> values, int32_t m,
+                          float wav, float rho_g, float L, const char* what) {
   const float L3 = L * L * L, L4 = L3 * L;
   std::vector<float> first, rest;
   for (int32_t p = 0; p < m; ++p) {
@@ -219,26 +294,33 @@ void write_located_forces(int32_t unit, float t, std::span<const float> values, 
     }
   }
   (m <= 4 ? first : rest).push_back(wav * L);
-  check_write(rt::write_fmt(unit, "(F14.6,1P,100E14.6)", t, std::span<const float>(first)), unit, what);
-  if (m > 4) check_write(rt::write_fmt(unit, "(14X,1P,100E14.6)", std::span<const float>(rest)), unit, what);
+  check_write(rt::write_fmt(unit, "(F14.6,1P,100E14.6)", t, std::span<const float>(first)), unit,
+              what);
+  if (m > 4)
+    check_write(rt::write_fmt(unit, "(14X,1P,100E14.6)", std::span<const float>(rest)), unit, what);
 }
 
-void write_dll_force_sets(int32_t unit, float t, float wav, float DENSITY, float GRAV, float L, int32_t m) {
+void write_dll_force_sets(int32_t unit, float t, float wav, float DENSITY, float GRAV, float L,
+                          int32_t m) {
   const FA<float, 2>& FDLL = forces::FDLL();
   std::vector<float> values(static_cast<size_t>(6 * std::max(m, 0)), 0.0f);
   for (int32_t p = 1; p <= m && p <= FDLL.extent(2); ++p)
     for (int32_t c = 1; c <= 6 && c <= FDLL.extent(1); ++c)
       values[static_cast<size_t>(6 * (p - 1) + c - 1)] = FDLL(c, p);
-  write_located_forces(unit, t * std::sqrt(L / GRAV), values, m, wav, DENSITY * GRAV, L, "dll force file");
+  write_located_forces(unit, t * std::sqrt(L / GRAV), values, m, wav, DENSITY * GRAV, L,
+                       "dll force file");
 }
 
-void write_prescribed_aux_forces(int32_t unit, float t, float wav, float DENSITY, float GRAV, float L) {
+void write_prescribed_aux_forces(int32_t unit, float t, float wav, float DENSITY, float GRAV,
+                                 float L) {
   const AUXILIARY_FORCES& aux = auxiliary_forces;
   int32_t hint = 1;
   const FauxWeights w = faux_weights(aux.faux_time, aux.nfaux_steps, t, hint);
   std::vector<float> values(static_cast<size_t>(6 * aux.nfaux));
-  for (int32_t p = 1; p <= aux.nfaux; ++p) faux_record(aux.faux, p, w, &values[static_cast<size_t>(6 * (p - 1))]);
-  write_located_forces(unit, t * std::sqrt(L / GRAV), values, aux.nfaux, wav, DENSITY * GRAV, L, "force file");
+  for (int32_t p = 1; p <= aux.nfaux; ++p)
+    faux_record(aux.faux, p, w, &values[static_cast<size_t>(6 * (p - 1))]);
+  write_located_forces(unit, t * std::sqrt(L / GRAV), values, aux.nfaux, wav, DENSITY * GRAV, L,
+                       "force file");
 }
 
 void write_point_forces(int32_t unit, const PointForceInput& p) {
@@ -250,22 +332,24 @@ void write_point_forces(int32_t unit, const PointForceInput& p) {
   for (int32_t r = 1; r <= p.IRUD; ++r) {
     const rt::FArray<float, 2>& X = *p.rudder_points;
     const rt::FArray<float, 2>& R = *p.rudder_forces;
-    points.push_back({X(1, r) * p.L, X(2, r) * p.L, X(3, r) * p.L, p.rho_g * L3 * R(r, 1), p.rho_g * L3 * R(r, 2),
-                      p.rho_g * L3 * R(r, 3)});
+    points.push_back({X(1, r) * p.L, X(2, r) * p.L, X(3, r) * p.L, p.rho_g * L3 * R(r, 1),
+                      p.rho_g * L3 * R(r, 2), p.rho_g * L3 * R(r, 3)});
   }
   const float couple = p.beam > 0.0f ? p.rho_g * L3 * p.roll_moment / p.beam : 0.0f;
   points.push_back({0.0f, 0.5f * p.beam * p.L, 0.0f, 0.0f, 0.0f, couple});
   points.push_back({0.0f, -0.5f * p.beam * p.L, 0.0f, 0.0f, 0.0f, -couple});
   if (p.IFORM == 0) {
     for (const auto& q : points)
-      check_write(rt::write_fmt(unit, "(F14.6,1P,12E11.3)", p.t, std::span<const float>(q)), unit, "force file");
+      check_write(rt::write_fmt(unit, "(F14.6,1P,12E11.3)", p.t, std::span<const float>(q)), unit,
+                  "force file");
     return;
   }
   std::vector<float> forces;
   for (const auto& q : points) forces.insert(forces.end(), q.begin() + 3, q.end());
   const size_t first = std::min<size_t>(forces.size(), 12);
-  check_write(rt::write_fmt(unit, "(F14.6,1P,12E11.3)", p.t, std::span<const float>(forces.data(), first)), unit,
-              "force file");
+  check_write(
+      rt::write_fmt(unit, "(F14.6,1P,12E11.3)", p.t, std::span<const float>(forces.data(), first)),
+      unit, "force file");
   if (forces.size() > first)
     check_write(rt::write_fmt(unit, "(14X,1P,12E11.3)",
                               std::span<const float>(forces.data() + first, forces.size() - first)),
@@ -305,7 +389,8 @@ std::array<float, 6> wave_force(const input::TavikInp& inp, int32_t it) {
 // pressure forces less the local-flow added-mass reaction, taken into the
 // earth axes with the body's rotation, the waterline force added for linear
 // body motion, the moment carried to the displaced origin.
-std::array<float, 6> drift_force(const input::TavikInp& inp, int32_t it, std::span<const float> waterline) {
+std::array<float, 6> drift_force(const input::TavikInp& inp, int32_t it,
+                                 std::span<const float> waterline) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t n = solver_dims.nmot;
   std::vector<float> W(static_cast<size_t>(std::max(n, 6)), 0.0f);
@@ -334,8 +419,8 @@ std::array<float, 6> drift_force(const input::TavikInp& inp, int32_t it, std::sp
   }
   input::cross_product(d, Fp, a);
   const float rho_g = inp.DENSITY * inp.GRAV;
-  return {Fp[0] * rho_g, Fp[1] * rho_g, Fp[2] * rho_g, (Mp[0] + a[0]) * rho_g, (Mp[1] + a[1]) * rho_g,
-          (Mp[2] + a[2]) * rho_g};
+  return {Fp[0] * rho_g,          Fp[1] * rho_g,          Fp[2] * rho_g,
+          (Mp[0] + a[0]) * rho_g, (Mp[1] + a[1]) * rho_g, (Mp[2] + a[2]) * rho_g};
 }
 
 }  // namespace
@@ -349,7 +434,8 @@ void write_force_series(const input::TavikInp& inp, RunState& run, int32_t it, f
   const float t_out = T * (force_series_state.half_step == 1 ? t - 0.5f * inp.TSTEP : t);
   const Vec3f ref{sc.XMTN, sc.YMTN, sc.ZMTN};
 
-  if (u.wave_force != 0) write_force_record(u.wave_force, t_out, wave_force(inp, it), wav, ref, n, L);
+  if (u.wave_force != 0)
+    write_force_record(u.wave_force, t_out, wave_force(inp, it), wav, ref, n, L);
 
   // The waterline force enters the drift force and its own component file;
   // it is zero while no drift series is written.

@@ -34,15 +34,15 @@ inline ForceSeriesState force_series_state;
 // (already times rho g) times L^3, the moments about the motion reference
 // point P = ref L, f(4:6) L^4 + F x P, zeros for the flexible modes; then the
 // wave elevation wav L. A failed write stops the run naming the file.
-void write_force_record(int32_t unit, float t, std::span<const float, 6> f, float wav, const Vec3f& ref,
-                        int32_t ndof, float L);
+void write_force_record(int32_t unit, float t, std::span<const float, 6> f, float wav,
+                        const Vec3f& ref, int32_t ndof, float L);
 
 // The vector of force component k (1..40) at history level it, ndof values,
 // non-dimensional: the term vectors of the force model and the pressure step
 // combined as the component's file reports them. waterline is the step's
 // waterline force vector (ndof values, zeros when no drift series is open).
-void force_component(const input::TavikInp& inp, int32_t k, int32_t it, std::span<const float> waterline,
-                     std::span<float> out);
+void force_component(const input::TavikInp& inp, int32_t k, int32_t it,
+                     std::span<const float> waterline, std::span<float> out);
 
 // The records of every switched-on component file of the step.
 void write_force_components(const input::TavikInp& inp, int32_t it, float t_out, float wav,
@@ -52,24 +52,26 @@ void write_force_components(const input::TavikInp& inp, int32_t it, float t_out,
 // of each of the m points (values(6, m): forces times rho g L^3, moments
 // times rho g L^4), four points on the first line, the rest on lines that
 // begin with 14 blanks, and the wave elevation wav L at the end.
-void write_located_forces(int32_t unit, float t, std::span<const float> values, int32_t m, float wav, float rho_g,
-                          float L, const char* what);
+void write_located_forces(int32_t unit, float t, std::span<const float> values, int32_t m,
+                          float wav, float rho_g, float L, const char* what);
 
 // The user-library force sets of the step (FDLL, the first six rows of its
 // m columns) on unit, at the non-dimensional time t; the moments keep the
 // library's own reference point.
-void write_dll_force_sets(int32_t unit, float t, float wav, float DENSITY, float GRAV, float L, int32_t m);
+void write_dll_force_sets(int32_t unit, float t, float wav, float DENSITY, float GRAV, float L,
+                          int32_t m);
 
 // The prescribed auxiliary forces at the non-dimensional time t,
 // interpolated in the table of the auxiliary-force input as the force
 // model applies them.
-void write_prescribed_aux_forces(int32_t unit, float t, float wav, float DENSITY, float GRAV, float L);
+void write_prescribed_aux_forces(int32_t unit, float t, float wav, float DENSITY, float GRAV,
+                                 float L);
 
 // The points of the point-force series: the rudders, then the roll couple
 // of the viscous roll moment at +-B/2.
 struct PointForceInput {
   int32_t IFORM = 1;
-  float t = 0;                                    // [s]
+  float t = 0;  // [s]
   float rho_g = 1, L = 1;
   const rt::FArray<float, 2>* rudder_points = nullptr;  // 3 x IRUD, non-dimensional
   const rt::FArray<float, 2>* rudder_forces = nullptr;  // rows 1..IRUD, columns 1..3

@@ -39,7 +39,9 @@ int32_t open_geometry_file(const GeometryFileOptions& o, std::string_view suffix
 // A panel line that could not be written: the file keeps what was written
 // before; the run stops.
 void check_panel_line(const rt::IoStatus& st, const GeometryFileOptions& o) {
-  if (!st.ok()) support::stop_result_failure(o.listing, "ERROR: Not able to write into file.", routine, std::string_view(), st);
+  if (!st.ok())
+    support::stop_result_failure(o.listing, "ERROR: Not able to write into file.", routine,
+                                 std::string_view(), st);
 }
 
 // Corner q (1 ... 4) of body-list entry i: the node of the panel's column
@@ -124,7 +126,8 @@ void write_geometry_files(const GeometryFileModel& model, const GeometryFileOpti
   if (options.DEBUGLOG) geometry::write_debug_log("Exit OUTGEO...");
 }
 
-void write_morison_geometry_file(const GeometryFileOptions& o, const input::TavikInp& inp, float L) {
+void write_morison_geometry_file(const GeometryFileOptions& o, const input::TavikInp& inp,
+                                 float L) {
   const int32_t unit = open_geometry_file(o, "_geoMorison", true);
   write_morison_geometry(inp, unit, L);
   support::close_output(unit, o.listing, routine);

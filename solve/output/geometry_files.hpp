@@ -39,7 +39,8 @@ struct GeometryFileOptions {
 void write_geometry_files(const GeometryFileModel& model, const GeometryFileOptions& options);
 
 // The Morison element geometry "<stem>_geoMorison", lengths times L [m].
-void write_morison_geometry_file(const GeometryFileOptions& options, const input::TavikInp& inp, float L);
+void write_morison_geometry_file(const GeometryFileOptions& options, const input::TavikInp& inp,
+                                 float L);
 
 // The other layout of "<stem>_geo": non-dimensional, nodes and centroids
 // turned about the y axis by theta [rad] and shifted by (dx, 0, dz).

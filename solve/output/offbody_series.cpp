@@ -21,7 +21,7 @@ std::vector<float> offbody_values(const OffbodyRecordInput& in) {
   for (int32_t i = 1; i <= in.n; ++i) {
     const int32_t j = in.half && (*in.mirrored)(i) == 1 ? i + in.offset : i;
     float q[4] = {(*in.velocity)(1, j) * V, (*in.velocity)(2, j) * V, (*in.velocity)(3, j) * V,
-                  (*in.pressure)(j) * P};
+                  (*in.pressure)(j)*P};
     if (in.ILIN == 3 && q[3] < 0.0f) q[0] = q[1] = q[2] = q[3] = 0.0f;
     v.insert(v.end(), q, q + 4);
   }
@@ -34,16 +34,19 @@ void write_offbody_record(int32_t unit, int32_t listing, const OffbodyRecordInpu
   const std::span<const float> all(v);
   rt::IoStatus st;
   if (in.IFORM == 0) {
-    for (size_t i = 0; st.ok() && i < v.size(); i += 4) st = rt::write_fmt(unit, "(F11.3,4P,100E13.5)", t, all.subspan(i, 4));
+    for (size_t i = 0; st.ok() && i < v.size(); i += 4)
+      st = rt::write_fmt(unit, "(F11.3,4P,100E13.5)", t, all.subspan(i, 4));
   } else if (in.IFORM == 1) {
     // 25 points fill a line of 100 fields; further points go on lines of
     // their own under the first line's values.
     const size_t first = std::min<size_t>(v.size(), 100);
     st = rt::write_fmt(unit, "(F11.3,4P,100E13.5)", t, all.first(first));
-    if (st.ok() && v.size() > first) st = rt::write_fmt(unit, "(11X,4P,100E13.5)", all.subspan(first));
+    if (st.ok() && v.size() > first)
+      st = rt::write_fmt(unit, "(11X,4P,100E13.5)", all.subspan(first));
   }
   if (!st.ok())
-    support::stop_result_failure(listing, "ERROR: Not able to write into file.", "write_offbody_record", unit, st);
+    support::stop_result_failure(listing, "ERROR: Not able to write into file.",
+                                 "write_offbody_record", unit, st);
 }
 
 void write_offbody_kinematics(const input::TavikInp& inp, RunState& run) {

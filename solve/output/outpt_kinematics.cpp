@@ -21,8 +21,8 @@ namespace {
 // The earth position of a point (x, y) of the body frame: with linear body
 // motion the point keeps its mean place in the moving frame; otherwise it
 // follows surge, sway and yaw.
-void earth_position(const input::TavikInp& inp, const RunState& run, int32_t it, float x, float y, float& X,
-                    float& Y) {
+void earth_position(const input::TavikInp& inp, const RunState& run, int32_t it, float x, float y,
+                    float& X, float& Y) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const size_t lvl = static_cast<size_t>(it);
   if (inp.ILIN != 0) {
@@ -37,8 +37,8 @@ void earth_position(const input::TavikInp& inp, const RunState& run, int32_t it,
 
 }  // namespace
 
-std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& inp, const RunState& run,
-                                                        int32_t it) {
+std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& inp,
+                                                       const RunState& run, int32_t it) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t n = std::max(inp.NREL, 0), ndof = solver_dims.nmot;
   std::vector<RelativeMotionPoint> out(static_cast<size_t>(n));
@@ -47,8 +47,9 @@ std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& in
     const float x = inp.XREL(i), y = inp.YREL(i), z = inp.ZREL(i);
     float X = 0, Y = 0;
     earth_position(inp, run, it, x, y, X, Y);
-    r.zeta0 = run.iwave_rec.model->synthesised_sea() ? run.point_wave_elevations(1 + std::max(inp.NWEL, 0) + i)
-                                       : incident_elevation(inp, run, X, Y);
+    r.zeta0 = run.iwave_rec.model->synthesised_sea()
+                  ? run.point_wave_elevations(1 + std::max(inp.NWEL, 0) + i)
+                  : incident_elevation(inp, run, X, Y);
     r.zeta = r.zeta0 + kept_disturbance_elevation(point_nodes.rel_node(i));
     for (int32_t j = 1; j <= ndof; ++j) {
       float h[3] = {0, 0, 0};
@@ -61,7 +62,8 @@ std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& in
   return out;
 }
 
-std::vector<ElevationPoint> outpt_elevation_plain(const input::TavikInp& inp, const RunState& run, int32_t it) {
+std::vector<ElevationPoint> outpt_elevation_plain(const input::TavikInp& inp, const RunState& run,
+                                                  int32_t it) {
   const int32_t n = std::max(inp.NWEL, 0);
   std::vector<ElevationPoint> out(static_cast<size_t>(n));
   for (int32_t i = 1; i <= n; ++i) {
@@ -69,7 +71,8 @@ std::vector<ElevationPoint> outpt_elevation_plain(const input::TavikInp& inp, co
     float X = 0, Y = 0;
     earth_position(inp, run, it, x, y, X, Y);
     ElevationPoint& e = out[static_cast<size_t>(i - 1)];
-    e.e1 = run.iwave_rec.model->synthesised_sea() ? run.point_wave_elevations(1 + i) : incident_elevation(inp, run, X, Y);
+    e.e1 = run.iwave_rec.model->synthesised_sea() ? run.point_wave_elevations(1 + i)
+                                                  : incident_elevation(inp, run, X, Y);
     e.e2 = e.e1 + kept_disturbance_elevation(point_nodes.wel_node(i));
   }
   return out;

@@ -18,7 +18,8 @@ namespace tavik::solve {
 struct RelativeMotionPoint {
   float zeta0 = 0;  // incident elevation at the point's earth position (0 in a forced motion)
   float zeta = 0;   // zeta0 plus the disturbance elevation
-  float zdisp = 0, zvel = 0, zacc = 0;  // vertical displacement, velocity, acceleration of the hull point
+  float zdisp = 0, zvel = 0,
+        zacc = 0;  // vertical displacement, velocity, acceleration of the hull point
 };
 
 // One wave-elevation point: e1 the incident, e2 the total elevation.
@@ -27,11 +28,12 @@ struct ElevationPoint {
 };
 
 // The NREL relative-motion points at history level it.
-std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& inp, const RunState& run,
-                                                        int32_t it);
+std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& inp,
+                                                       const RunState& run, int32_t it);
 
 // The NWEL wave-elevation points at history level it.
-std::vector<ElevationPoint> outpt_elevation_plain(const input::TavikInp& inp, const RunState& run, int32_t it);
+std::vector<ElevationPoint> outpt_elevation_plain(const input::TavikInp& inp, const RunState& run,
+                                                  int32_t it);
 
 // The acceleration history the output reads: a forced harmonic motion keeps
 // its acceleration in the body-axis history alone (the earth-axis one is

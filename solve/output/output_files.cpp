@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
-#include "support/transforms/transforms.hpp"
 #include "input/input_files.hpp"
 #include "input/journal_files.hpp"
 #include "input/journal_setup_record.hpp"
+#include "input/run_files.hpp"
 #include "input/series_marks.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
@@ -17,20 +17,20 @@
 #include "runtime/units.hpp"
 #include "solve/body/frame_transforms.hpp"
 #include "solve/body/waterline.hpp"
+#include "solve/morison/morison_data.hpp"
 #include "solve/motions/auxiliary_forces.hpp"
 #include "solve/motions/prescribed_motion.hpp"
 #include "solve/motions/rotavo.hpp"
 #include "solve/output/byu_frame.hpp"
 #include "solve/output/vtf_scenes.hpp"
-#include "solve/steering/regulation.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/interpreted_input.hpp"
-#include "solve/morison/morison_data.hpp"
 #include "solve/state/panel_model.hpp"
 #include "solve/state/step_counts.hpp"
+#include "solve/steering/regulation.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
-#include "input/run_files.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::solve {
 
@@ -54,7 +54,8 @@ std::string trimmed(const std::string& s) {
 // A header record that must reach its file.
 void header(int32_t listing_unit, const rt::IoStatus& st) {
   if (!st.ok())
-    support::stop_result_failure(listing_unit, "ERROR: Not able to write into file.", "FILES", std::string_view(), st);
+    support::stop_result_failure(listing_unit, "ERROR: Not able to write into file.", "FILES",
+                                 std::string_view(), st);
 }
 
 // A listing record of FILES.
@@ -518,8 +519,8 @@ void rotavo_form(MotionContext& c, const LoadingFrame& frame) {
   const std::string locations(rt::trim_right(inp.FILE_ROTAVOLOCATIONS));
   if (given(inp.FILE_ROTAVOLOCATIONS) && rt::file_exists(locations)) {
     std::array<float, 3>& p = rotavo_prescribed.motion_location;
-    support::to_local_coords(p[0], p[1], p[2], frame.dx, frame.dy, frame.dz, frame.heel, frame.trim, frame.rotz,
-                              frame.rotate_first);
+    support::to_local_coords(p[0], p[1], p[2], frame.dx, frame.dy, frame.dz, frame.heel, frame.trim,
+                             frame.rotz, frame.rotate_first);
   }
   window_start(c, rotavo_prescribed.motion.start * to_solver,
                {"ERROR: The first time step in prescribed motion file is longer than",
@@ -535,15 +536,17 @@ void rotavo_form(MotionContext& c, const LoadingFrame& frame) {
 
 }  // namespace
 
-void prescribed_motion_files(input::TavikInp& inp, int32_t listing_unit, const LoadingFrame& frame) {
+void prescribed_motion_files(input::TavikInp& inp, int32_t listing_unit,
+                             const LoadingFrame& frame) {
   MotionContext c{inp, listing_unit};
   const int32_t lf_corr = input::solver_input_scalars.LFMOT_CORR;
   // No step of the time loop applies drift motions: the run goes on without
   // them, and says so once.
   if (lf_corr > 0)
-    note(c.out, "WARNING: LFMOT_CORR = " + std::to_string(lf_corr) +
-                    ": the drift (low-frequency) motions act only in the frequency-to-time run (IF2T = 1);"
-                    " this run goes on without them.");
+    note(c.out,
+         "WARNING: LFMOT_CORR = " + std::to_string(lf_corr) +
+             ": the drift (low-frequency) motions act only in the frequency-to-time run (IF2T = 1);"
+             " this run goes on without them.");
   if (given(inp.FILEPMOT)) general_form(c);
   if (given(inp.FILEPMOT_VREM)) vrem_form(c);
   if (given(inp.FILEPMOT_ROTAVO)) {
@@ -611,7 +614,8 @@ void animation_start(FilesContext& c) {
   u.rigid_transform = 27;
   if (open_series(c, u.rigid_transform, derived_name(c.out, anim, "_rigidmt.tra", "FILEWP"),
                   c.restart_step, 1, 0))
-    header(c.out, rt::write_fmt(u.rigid_transform, "(2I8)", run.nwp_count, byu_transform_count(inp, run)));
+    header(c.out,
+           rt::write_fmt(u.rigid_transform, "(2I8)", run.nwp_count, byu_transform_count(inp, run)));
 }
 
 // ---- steps 10, 11: wave force and force-component files ----------------------------
@@ -767,7 +771,8 @@ void single_purpose_files(FilesContext& c) {
         header(c.out, rt::write_text_record(u.point_force, "variables=t,x,y,z,Fx,Fy,Fz"));
         // The zone counts the points each step writes: the rudders and the
         // two points of the roll couple.
-        header(c.out, rt::write_list(u.point_force, "zone i=", std::max(inp.IRUD, 0) + 2, " j=", run.nstep));
+        header(c.out, rt::write_list(u.point_force, "zone i=", std::max(inp.IRUD, 0) + 2,
+                                     " j=", run.nstep));
       } else {
         header(c.out, rt::write_list(u.point_force, "point forces"));
       }
@@ -888,7 +893,8 @@ void write_position_record(int32_t unit, const float* xyz, int32_t npoints, floa
       support::stop_result_failure(6, "ERROR: Not able to write into file.", "FILES", unit, st);
     return;
   }
-  if (const rt::IoStatus st = rt::write_fmt(unit, "(1P100E14.6)", std::span<const float>(v)); !st.ok())
+  if (const rt::IoStatus st = rt::write_fmt(unit, "(1P100E14.6)", std::span<const float>(v));
+      !st.ok())
     support::stop_result_failure(6, "ERROR: Not able to write into file.", "FILES", unit, st);
 }
 
@@ -910,7 +916,9 @@ bool time_series_open() {
 }
 
 // The files the run reads, by the member that names them.
-std::vector<support::RunFile> run_inputs(const input::TavikInp& inp) { return input::run_input_files(inp); }
+std::vector<support::RunFile> run_inputs(const input::TavikInp& inp) {
+  return input::run_input_files(inp);
+}
 
 // The result files named by members (a name formed from a member keeps the
 // member's name); fixed names and the animation's are left out.
@@ -924,7 +932,8 @@ std::vector<support::RunFile> run_outputs(const input::TavikInp& inp) {
   add("FILEMOT", inp.FILEMOT, {"", "_vel", "_acc"});
   add("FILEFRC", inp.FILEFRC, {"", "_wadd", "_faux", "_fdll"});
   if (given(inp.DETFRC))
-    for (const ForceKind& kind : force_kinds) out.push_back({"DETFRC", trimmed(inp.DETFRC) + kind.suffix});
+    for (const ForceKind& kind : force_kinds)
+      out.push_back({"DETFRC", trimmed(inp.DETFRC) + kind.suffix});
   add("SHIPPAR", inp.SHIPPAR, {"", ".restar"});
   add("FILEREL", inp.FILEREL, {"", "_greenwater"});
   add("FILEPRESS", inp.FILEPRESS, {"", "2"});
@@ -944,7 +953,8 @@ std::vector<support::RunFile> run_outputs(const input::TavikInp& inp) {
   // regulation systems write them: the preset REGOUT alone names no output.
   const REGULATION_SYSTEMS& rs = regulation_systems;
   if (rs.dump_unit != 0) add("REGOUT", inp.REGOUT);
-  if (rs.variable_unit != 0) out.push_back({"the intermediate-variable file of FILE_REG", trimmed(rs.variable_file)});
+  if (rs.variable_unit != 0)
+    out.push_back({"the intermediate-variable file of FILE_REG", trimmed(rs.variable_file)});
   return out;
 }
 
@@ -956,18 +966,21 @@ void claim_run_outputs(const FilesContext& c) {
   const std::vector<support::RunFile> inputs = run_inputs(c.inp);
   const std::vector<support::RunFile> outputs = run_outputs(c.inp);
   support::refuse_outputs_on_inputs(c.out, "FILES", inputs, outputs);
-  for (const support::RunFile& f : outputs) support::lock_output_stem(c.out, support::output_stem(f.name));
+  for (const support::RunFile& f : outputs)
+    support::lock_output_stem(c.out, support::output_stem(f.name));
 }
 
-void check_journal_setup(const input::TavikInp& inp, const RunState& run, const input::RunValues& now) {
+void check_journal_setup(const input::TavikInp& inp, const RunState& run,
+                         const input::RunValues& now) {
   const int32_t P = run.units.listing;
   const std::string prefix = trimmed(inp.FILEJOU);
   const std::string record = input::journal_setup_record_name(prefix);
   const std::optional<input::RunValues> recorded = input::read_journal_setup_record(prefix);
   if (!recorded) {
-    const std::string line = "WARNING: The journals " + prefix + ".jou* have no record " + record +
-                             " of their set-up (an earlier build of tavik_setup wrote them): ALENGTH, SEA_DEPTH, "
-                             "the symmetry flag and the sheet file are not checked against this run.";
+    const std::string line =
+        "WARNING: The journals " + prefix + ".jou* have no record " + record +
+        " of their set-up (an earlier build of tavik_setup wrote them): ALENGTH, SEA_DEPTH, "
+        "the symmetry flag and the sheet file are not checked against this run.";
     note(P, line);
     return;
   }
@@ -981,12 +994,12 @@ void check_journal_setup(const input::TavikInp& inp, const RunState& run, const 
           "). Run tavik_setup again on this sheet file.";
   } else if (d->member == "ISYM") {
     why = "The journals " + prefix + ".jou* were set up for the symmetry flag " + d->recorded +
-          " of the sheet file, and the sheet file " + trimmed(inp.FILE_SSG) + " of this run has " + d->now +
-          " (" + record + "). Run tavik_setup again on this sheet file.";
+          " of the sheet file, and the sheet file " + trimmed(inp.FILE_SSG) + " of this run has " +
+          d->now + " (" + record + "). Run tavik_setup again on this sheet file.";
   } else {
-    why = "The journals " + prefix + ".jou* were set up with " + d->member + " = " + d->recorded + " (" + record +
-          "), and this run has " + d->member + " = " + d->now + ". Run tavik_setup again with this " + d->member +
-          ", or give the set-up's.";
+    why = "The journals " + prefix + ".jou* were set up with " + d->member + " = " + d->recorded +
+          " (" + record + "), and this run has " + d->member + " = " + d->now +
+          ". Run tavik_setup again with this " + d->member + ", or give the set-up's.";
   }
   stop_lines(P, {"ERROR: Error detected in PRELIM:", why});
 }
@@ -997,8 +1010,10 @@ void FILES(input::TavikInp& inp, RunState& run) {
   claim_run_outputs(c);
   // A restart continues each series where it stood at the restart step; a
   // fresh run's series replace the earlier ones, whose marks go with them.
-  if (inp.ISTART != 0) input::load_series_marks(run.restart_name, run.first_step);
-  else input::forget_series_marks(run.restart_name);
+  if (inp.ISTART != 0)
+    input::load_series_marks(run.restart_name, run.first_step);
+  else
+    input::forget_series_marks(run.restart_name);
   if (inp.NTIME_PDET >= 0) detail_panel_dump(c);
   c.displacement_line = variables_line('d', solver_dims.nmot);
   c.force_line = variables_line('f', solver_dims.nmot);

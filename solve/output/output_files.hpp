@@ -46,7 +46,8 @@ void write_position_record(int32_t unit, const float* xyz, int32_t npoints, floa
 // motions, reads each once to its end, narrows TPRESCRIBE_START and
 // TPRESCRIBE (solver time) to the files' times and leaves every file at its
 // first data line; messages go to listing_unit.
-void prescribed_motion_files(input::TavikInp& inp, int32_t listing_unit, const LoadingFrame& frame = {});
+void prescribed_motion_files(input::TavikInp& inp, int32_t listing_unit,
+                             const LoadingFrame& frame = {});
 
 // True when FILES opened a time series or animation file that the result
 // output writes step by step.
@@ -58,7 +59,8 @@ bool time_series_open();
 // symmetry flag and the contents of its sheet files, as the run input gives
 // them); a difference stops the run with an ERROR naming it. Journals
 // without the record (of an earlier set-up build) are taken after a WARNING.
-void check_journal_setup(const input::TavikInp& inp, const RunState& run, const input::RunValues& now);
+void check_journal_setup(const input::TavikInp& inp, const RunState& run,
+                         const input::RunValues& now);
 
 // Opens every output file of the run, reads the prescribed-motion files and
 // starts the animation output.

@@ -23,7 +23,8 @@ MorisonCandidates morison_candidates() {
 std::vector<int32_t> nearest_elements(int32_t n, std::span<const float> points, int32_t capacity,
                                       const MorisonCandidates& model) {
   std::vector<int32_t> entry(static_cast<size_t>(std::max({capacity, n, 0})), 0);
-  if (model.element_count <= 0 || n <= 0 || model.list.empty() || model.reference == nullptr) return entry;
+  if (model.element_count <= 0 || n <= 0 || model.list.empty() || model.reference == nullptr)
+    return entry;
   const rt::FArray<float, 2>& X = *model.reference;
   for (int32_t i = 0; i < n; ++i) {
     const float x = points[3 * static_cast<size_t>(i)], y = points[3 * static_cast<size_t>(i) + 1],
@@ -38,29 +39,33 @@ std::vector<int32_t> nearest_elements(int32_t n, std::span<const float> points, 
   return entry;
 }
 
-void WRITE_POINT_PANELS(int32_t unit, int32_t n, std::span<const float> points, int32_t capacity, int32_t skip,
-                        const MorisonCandidates& model, int32_t listing) {
+void WRITE_POINT_PANELS(int32_t unit, int32_t n, std::span<const float> points, int32_t capacity,
+                        int32_t skip, const MorisonCandidates& model, int32_t listing) {
   const std::vector<int32_t> entry = nearest_elements(n, points, capacity, model);
   if (skip != 0) return;
   for (int32_t i = 0; i < n; ++i)
     if (const rt::IoStatus st = rt::write_list(unit, entry[static_cast<size_t>(i)]); !st.ok())
-      support::stop_result_failure(listing, "ERROR: Not able to write into force file.", "WRITE_POINT_PANELS",
-                                   unit, st);
+      support::stop_result_failure(listing, "ERROR: Not able to write into force file.",
+                                   "WRITE_POINT_PANELS", unit, st);
 }
 
 void WRITE_POINT_PANELS(const input::TavikInp& inp, RunState& run) {
   const AUXILIARY_FORCES& aux = auxiliary_forces;
   const int32_t unit = output_file_units.aux_force;
   if (unit == 0 || aux.nfaux <= 0) return;
-  const std::span<const float> points(&aux.faux_positions(1, 1), 3 * static_cast<size_t>(aux.nfaux));
-  WRITE_POINT_PANELS(unit, aux.nfaux, points, 500, inp.ISTART, morison_candidates(), run.units.listing);
+  const std::span<const float> points(&aux.faux_positions(1, 1),
+                                      3 * static_cast<size_t>(aux.nfaux));
+  WRITE_POINT_PANELS(unit, aux.nfaux, points, 500, inp.ISTART, morison_candidates(),
+                     run.units.listing);
 }
 
 void write_library_point_panels(const input::TavikInp& inp, RunState& run) {
   const int32_t unit = output_file_units.dll_force;
   if (unit == 0 || !inp.USE_DLL || inp.NPOSDLL <= 0) return;
-  const std::span<const float> points(&interpreted_input.dll_points(1, 1), 3 * static_cast<size_t>(inp.NPOSDLL));
-  WRITE_POINT_PANELS(unit, inp.NPOSDLL, points, 10, inp.ISTART, morison_candidates(), run.units.listing);
+  const std::span<const float> points(&interpreted_input.dll_points(1, 1),
+                                      3 * static_cast<size_t>(inp.NPOSDLL));
+  WRITE_POINT_PANELS(unit, inp.NPOSDLL, points, 10, inp.ISTART, morison_candidates(),
+                     run.units.listing);
 }
 
 }  // namespace tavik::solve

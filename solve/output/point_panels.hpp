@@ -33,8 +33,8 @@ std::vector<int32_t> nearest_elements(int32_t n, std::span<const float> points, 
 
 // The search, and unless skip != 0 the n numbers as list-directed records
 // on unit. A failed write stops the run.
-void WRITE_POINT_PANELS(int32_t unit, int32_t n, std::span<const float> points, int32_t capacity, int32_t skip,
-                        const MorisonCandidates& model, int32_t listing);
+void WRITE_POINT_PANELS(int32_t unit, int32_t n, std::span<const float> points, int32_t capacity,
+                        int32_t skip, const MorisonCandidates& model, int32_t listing);
 
 // The run's call after the wave set-up: the prescribed auxiliary forces'
 // points (capacity 500; a restart has written them already).

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "geometry/pressure_points.hpp"
-#include "support/transforms/transforms.hpp"
 #include "geometry/vec3.hpp"
 #include "input/solver_input.hpp"
 #include "runtime/format.hpp"
@@ -26,6 +25,7 @@
 #include "solve/state/panel_model.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::solve {
 
@@ -38,7 +38,10 @@ using V3 = geometry::Vec3<float>;
 struct Scales {
   float L, g, V, T;
   explicit Scales(const input::TavikInp& inp)
-      : L(inp.ALENGTH), g(inp.GRAV), V(std::sqrt(inp.GRAV * inp.ALENGTH)), T(std::sqrt(inp.ALENGTH / inp.GRAV)) {}
+      : L(inp.ALENGTH),
+        g(inp.GRAV),
+        V(std::sqrt(inp.GRAV * inp.ALENGTH)),
+        T(std::sqrt(inp.ALENGTH / inp.GRAV)) {}
 };
 
 V3 row3(const FA<float, 2>& h, int32_t it, int32_t first) {
@@ -80,12 +83,13 @@ void framed(std::vector<std::byte>& out, const std::vector<std::byte>& record) {
 }  // namespace
 
 void stop_point_series_write(int32_t unit, int32_t listing, const rt::IoStatus& status) {
-  support::stop_result_failure(listing, "ERROR: Not able to write into " + rt::inquire_unit(unit).name + ".",
+  support::stop_result_failure(listing,
+                               "ERROR: Not able to write into " + rt::inquire_unit(unit).name + ".",
                                "OUTPUT", unit, status);
 }
 
-void write_point_record(int32_t unit, int32_t listing, float t, std::span<const float> values, size_t first,
-                        size_t per_line) {
+void write_point_record(int32_t unit, int32_t listing, float t, std::span<const float> values,
+                        size_t first, size_t per_line) {
   const size_t n1 = std::min(first, values.size());
   rt::IoStatus st = rt::write_fmt(unit, "(F14.6,1P,100E14.6)", t, values.first(n1));
   if (st.ok() && values.size() > n1)
@@ -103,7 +107,8 @@ void write_relative_motions(const input::TavikInp& inp, RunState& run, int32_t i
   std::vector<float> zrel(points.size());
   for (int32_t i = 1; i <= static_cast<int32_t>(points.size()); ++i) {
     const float x = inp.XREL(i), y = inp.YREL(i), z0 = inp.ZREL(i);
-    const float z = inp.ILIN != 0 ? s.SDIS(it, 3) + at(R, 3, 1) * x + at(R, 3, 2) * y + (at(R, 3, 3) - 1.0f) * z0
+    const float z = inp.ILIN != 0 ? s.SDIS(it, 3) + at(R, 3, 1) * x + at(R, 3, 2) * y +
+                                        (at(R, 3, 3) - 1.0f) * z0
                                   : s.SDIS(it, 3) + s.SDIS(it, 4) * y - s.SDIS(it, 5) * x;
     const RelativeMotionPoint& p = points[static_cast<size_t>(i - 1)];
     zrel[static_cast<size_t>(i - 1)] = z - p.zeta;
@@ -139,14 +144,17 @@ void write_wave_elevations(const input::TavikInp& inp, const RunState& run,
 
 void match_selected_pressure_points(input::TavikInp& inp, const RunState& run) {
   const int32_t n = inp.NPRESS;
-  const auto all = [n](rt::FArray<float, 1>& a) { return std::span<float>(a.data(), static_cast<size_t>(n)); };
+  const auto all = [n](rt::FArray<float, 1>& a) {
+    return std::span<float>(a.data(), static_cast<size_t>(n));
+  };
   PressurePointDetail& d = pressure_point_detail;
   d = PressurePointDetail{};
   d.panel.assign(static_cast<size_t>(n), 0);
   d.entry.assign(static_cast<size_t>(n), 0);
   const LoadingFrame f = loading_frame(run);
   geometry::match_pressure_points(n, all(inp.XPRESS), all(inp.YPRESS), all(inp.ZPRESS), d.panel,
-                                  run.panel_counts.nbody, solver_dims.npan_dry, {f.trim, f.dx, f.dz}, d.entry,
+                                  run.panel_counts.nbody, solver_dims.npan_dry,
+                                  {f.trim, f.dx, f.dz}, d.entry,
                                   input::solver_input_scalars.HS_INCLUDED, panel_arrays);
   d.x.assign(inp.XPRESS.data(), inp.XPRESS.data() + n);
   d.y.assign(inp.YPRESS.data(), inp.YPRESS.data() + n);
@@ -183,11 +191,13 @@ void write_deck_pressures(const input::TavikInp& inp, const RunState& run) {
     const int32_t i = gw.pressure_point_cells(m, 1), j = gw.pressure_point_cells(m, 2);
     const bool cell = gw.grn_depth.allocated() && i >= 1 && j >= 1 && i <= gw.grn_depth.extent(1) &&
                       j <= gw.grn_depth.extent(2);
-    const float p = cell ? gw.grn_press_mean(i, j) * rgl : 0.0f, h = cell ? gw.grn_depth(i, j) * k.L : 0.0f;
+    const float p = cell ? gw.grn_press_mean(i, j) * rgl : 0.0f,
+                h = cell ? gw.grn_depth(i, j) * k.L : 0.0f;
     if (inp.IFORM == 0) {
       // The points moved to their cells' centres, as given without a deck.
       const bool placed = gw.grn_depth.allocated();
-      const float x = placed ? gw.XPRESS_GRN(m) : inp.XPRESS_GRN(m), y = placed ? gw.YPRESS_GRN(m) : inp.YPRESS_GRN(m),
+      const float x = placed ? gw.XPRESS_GRN(m) : inp.XPRESS_GRN(m),
+                  y = placed ? gw.YPRESS_GRN(m) : inp.YPRESS_GRN(m),
                   z = placed ? gw.ZPRESS_GRN(m) : inp.ZPRESS_GRN(m);
       const std::array<float, 5> v{x * k.L, y * k.L, z * k.L, p, h};
       write_point_record(unit, listing, ts, v, v.size(), v.size());
@@ -197,7 +207,8 @@ void write_deck_pressures(const input::TavikInp& inp, const RunState& run) {
   }
   // One record, continued by the format's reversion.
   if (inp.IFORM == 1)
-    if (const rt::IoStatus st = rt::write_fmt(unit, "(F14.6,1P,100E14.6)", ts, std::span<const float>(pairs));
+    if (const rt::IoStatus st =
+            rt::write_fmt(unit, "(F14.6,1P,100E14.6)", ts, std::span<const float>(pairs));
         !st.ok())
       stop_point_series_write(unit, listing, st);
 }
@@ -220,7 +231,8 @@ void write_point_accelerations(const input::TavikInp& inp, const RunState& run, 
   }
   // Without the turn the record is one line; with it, 100 values a line.
   const size_t per_line = inp.IACCEL == 1 ? 100 : 300;
-  write_point_record(output_file_units.acceleration, run.units.listing, k.T * run.time, v, per_line, per_line);
+  write_point_record(output_file_units.acceleration, run.units.listing, k.T * run.time, v, per_line,
+                     per_line);
 }
 
 void write_sensor_listing(const input::TavikInp& inp, const RunState& run, int32_t it) {
@@ -232,17 +244,22 @@ void write_sensor_listing(const input::TavikInp& inp, const RunState& run, int32
   support::to_local_coords(r.x, r.y, r.z, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
   const float c = std::cos(f.trim), s = std::sin(f.trim);
   const V3 w = row3(sp.SVEL, it, 4), th = row3(sp.SDIS, it, 4);
-  const V3 a = turned(point_acceleration(inp, run, it, r), c, s), al = turned(row3(acceleration_history(inp, run), it, 4), c, s);
+  const V3 a = turned(point_acceleration(inp, run, it, r), c, s),
+           al = turned(row3(acceleration_history(inp, run), it, 4), c, s);
   const V3 v = turned(row3(sp.SVEL, it, 1) + geometry::cross(w, r), c, s), wt = turned(w, c, s);
   const V3 d = turned(row3(sp.SDIS, it, 1) + geometry::cross(th, r), c, s), tt = turned(th, c, s);
   const float beta = th.y + f.trim, phi = th.x;
   const std::array<float, 3> grav =
-      inp.ILIN == 0 ? std::array<float, 3>{k.g * std::sin(beta), -k.g * std::sin(phi), -k.g * std::cos(f.trim)}
-                    : std::array<float, 3>{k.g * std::sin(beta), -k.g * std::cos(beta) * std::sin(phi),
-                                           -k.g * std::cos(beta) * std::cos(phi)};
+      inp.ILIN == 0
+          ? std::array<float, 3>{k.g * std::sin(beta), -k.g * std::sin(phi),
+                                 -k.g * std::cos(f.trim)}
+          : std::array<float, 3>{k.g * std::sin(beta), -k.g * std::cos(beta) * std::sin(phi),
+                                 -k.g * std::cos(beta) * std::cos(phi)};
   const float gl = k.g / k.L;
-  const std::array<float, 6> accel{a.x * k.g, a.y * k.g, a.z * k.g, al.x * gl, al.y * gl, al.z * gl};
-  const std::array<float, 6> vel{v.x * k.V, v.y * k.V, v.z * k.V, wt.x / k.T, wt.y / k.T, wt.z / k.T};
+  const std::array<float, 6> accel{a.x * k.g, a.y * k.g, a.z * k.g,
+                                   al.x * gl, al.y * gl, al.z * gl};
+  const std::array<float, 6> vel{v.x * k.V,  v.y * k.V,  v.z * k.V,
+                                 wt.x / k.T, wt.y / k.T, wt.z / k.T};
   const std::array<float, 6> disp{d.x * k.L, d.y * k.L, d.z * k.L, tt.x, tt.y, tt.z};
   rt::IoStatus st = rt::write_list(unit, k.T * run.time);
   auto block = [&](std::string_view label, std::span<const float> values) {
@@ -267,7 +284,8 @@ void write_panel_data(const input::TavikInp& inp, const RunState& run) {
   if (panel_data_state.header_unit != unit) {
     panel_data_state.header_unit = unit;
     put(rec, 3.1415925f);
-    for (int32_t v : {int32_t{1}, inp.ILIN, solver_dims.isym == 1 ? N / 2 : N, solver_dims.isym == 1 ? N - N / 2 : 0})
+    for (int32_t v : {int32_t{1}, inp.ILIN, solver_dims.isym == 1 ? N / 2 : N,
+                      solver_dims.isym == 1 ? N - N / 2 : 0})
       put(rec, v);
     framed(out, rec);
     for (int32_t i = 1; i <= N; ++i) {
@@ -294,7 +312,8 @@ void write_panel_data(const input::TavikInp& inp, const RunState& run) {
     for (int q = 1; q <= 3; ++q) put(rec, u(q, j) * k.V);
     framed(out, rec);
   }
-  if (const rt::IoStatus st = rt::write_stream_bytes(unit, out); !st.ok()) stop_point_series_write(unit, listing, st);
+  if (const rt::IoStatus st = rt::write_stream_bytes(unit, out); !st.ok())
+    stop_point_series_write(unit, listing, st);
 }
 
 }  // namespace tavik::solve

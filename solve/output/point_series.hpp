@@ -1,11 +1,11 @@
 #pragma once
 // The series of the result output at user points, one record group per
 // output step, dimensional: relative motions (FILEREL), wave elevations
-// (FILEWEL), point pressures (FILEPRESS), point accelerations (FILEACCEL), the sensor listing (FILEAVD)
-// and the binary panel data (FILE_PANDAT). Every text record starts with the
-// time T t (F14.6) followed by 1P,E14.6 values; a record that holds more
-// values than its first line continues on lines of 14 blanks and a fixed
-// number of values. A failed write stops the run naming the file.
+// (FILEWEL), point pressures (FILEPRESS), point accelerations (FILEACCEL), the sensor listing
+// (FILEAVD) and the binary panel data (FILE_PANDAT). Every text record starts with the time T t
+// (F14.6) followed by 1P,E14.6 values; a record that holds more values than its first line
+// continues on lines of 14 blanks and a fixed number of values. A failed write stops the run naming
+// the file.
 
 #include <cstdint>
 #include <span>
@@ -20,13 +20,14 @@ namespace tavik::solve {
 
 // One record: the time and the first `first` values on line 1, the rest
 // `per_line` to a continuation line.
-void write_point_record(int32_t unit, int32_t listing, float t, std::span<const float> values, size_t first,
-                        size_t per_line);
+void write_point_record(int32_t unit, int32_t listing, float t, std::span<const float> values,
+                        size_t first, size_t per_line);
 
 // "ERROR: Not able to write into <file>." and the failure report (the file
 // and the system's reason) on the listing and standard error, then the
 // error stop.
-[[noreturn]] void stop_point_series_write(int32_t unit, int32_t listing, const rt::IoStatus& status);
+[[noreturn]] void stop_point_series_write(int32_t unit, int32_t listing,
+                                          const rt::IoStatus& status);
 
 // FILEREL: z_k - zeta_k of every point (IFORM 1), or a line per point with its
 // coordinates and the parts of the relative motion (IFORM 0). The relative
@@ -53,7 +54,6 @@ void write_point_pressures(const input::TavikInp& inp, const RunState& run);
 // of every deck pressure point; a line per point with the cell centre
 // (IFORM 0) or a record per step of pressure and depth pairs (IFORM 1).
 void write_deck_pressures(const input::TavikInp& inp, const RunState& run);
-
 
 // FILEACCEL: the acceleration of every point, rigid and flexible modes.
 void write_point_accelerations(const input::TavikInp& inp, const RunState& run, int32_t it);

@@ -14,14 +14,14 @@ namespace tavik::solve {
 
 struct PlivStep {
   int32_t ILIN = 0;
-  float DENSITY = 1025.0f;  // [kg/m^3]
-  float GRAV = 9.81f;       // [m/s^2]
-  float ALENGTH = 1.0f;     // reference length [m]
-  int32_t unit = 0;         // the PLIV unit; 0 = no file
-  float time = 0;           // non-dimensional time of the step
-  bool HS_INCLUDED = false; // write the total pressure, hydrostatics included
+  float DENSITY = 1025.0f;   // [kg/m^3]
+  float GRAV = 9.81f;        // [m/s^2]
+  float ALENGTH = 1.0f;      // reference length [m]
+  int32_t unit = 0;          // the PLIV unit; 0 = no file
+  float time = 0;            // non-dimensional time of the step
+  bool HS_INCLUDED = false;  // write the total pressure, hydrostatics included
   bool DEBUGLOG = false;
-  std::string file_name;    // for the error message
+  std::string file_name;  // for the error message
   int32_t nbody = 0, npan_dry = 0;
 };
 

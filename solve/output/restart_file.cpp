@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <span>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 #include "geometry/debug_log.hpp"
 #include "input/series_marks.hpp"
@@ -43,7 +43,9 @@ template <class T, size_t N>
 Piece whole(std::array<T, N>& a) {
   return {reinterpret_cast<std::byte*>(a.data()), N, 1, N};
 }
-Piece whole(int32_t& v) { return {reinterpret_cast<std::byte*>(&v), 1, 1, 1}; }
+Piece whole(int32_t& v) {
+  return {reinterpret_cast<std::byte*>(&v), 1, 1, 1};
+}
 // Levels 1 .. L - 1 of a history of L levels (the first extent) per entry.
 template <int R>
 Piece levels(rt::FArray<float, R>& h) {
@@ -62,7 +64,9 @@ struct RestartRecord {
   }
 };
 
-bool is_trace(const RestartRecord& r, std::string_view text) { return r.trace && r.trace == text; }
+bool is_trace(const RestartRecord& r, std::string_view text) {
+  return r.trace && r.trace == text;
+}
 
 template <int R>
 RestartRecord history(rt::FArray<float, R>& h, const char* trace = nullptr) {
@@ -78,7 +82,8 @@ std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState&
   const OFFBODY_DIMS& od = offbody_dims;
   const bool half = solver_dims.isym == 1;
   std::vector<RestartRecord> r;
-  auto bvp = [&](auto& phi, auto& phi_c, auto& vn, auto& vn_c, auto& fs, auto& fs_c, auto& fsc, bool first) {
+  auto bvp = [&](auto& phi, auto& phi_c, auto& vn, auto& vn_c, auto& fs, auto& fs_c, auto& fsc,
+                 bool first) {
     r.push_back(history(phi, first ? "Save velocity potential and spline coefficients" : nullptr));
     r.push_back(history(phi_c));
     r.push_back(history(vn, first ? "Save normal velocity and spline coefficients" : nullptr));
@@ -87,13 +92,13 @@ std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState&
     r.push_back(history(fs_c));
     r.push_back(history(fsc, first ? "Save free surface conditon contribution" : nullptr));
   };
-  bvp(s.potential_hist, s.potential_coef_hist, s.normal_velocity_hist, s.normal_velocity_coef_hist, s.fs_wave_hist,
-      s.fs_wave_coef_hist, s.fsc_contrib_hist, true);
+  bvp(s.potential_hist, s.potential_coef_hist, s.normal_velocity_hist, s.normal_velocity_coef_hist,
+      s.fs_wave_hist, s.fs_wave_coef_hist, s.fsc_contrib_hist, true);
   if (half) {
     const size_t at = r.size();
     bvp(s.potential_hist_asym, s.potential_coef_hist_asym, s.normal_velocity_hist_asym,
-        s.normal_velocity_coef_hist_asym, s.fs_wave_hist_asym, s.fs_wave_coef_hist_asym, s.fsc_contrib_hist_asym,
-        false);
+        s.normal_velocity_coef_hist_asym, s.fs_wave_hist_asym, s.fs_wave_coef_hist_asym,
+        s.fsc_contrib_hist_asym, false);
     r[at].trace = "Save the same data for the anti-symmetric part";
   }
   const size_t motions = r.size();
@@ -102,18 +107,22 @@ std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState&
     r.push_back(history(*h));
   r[motions].trace = "Save displacement, motion and force";
   for (auto* v : {&run.x0ssg, &run.y0ssg, &run.origin_aux})
-    r.push_back({nullptr, {{reinterpret_cast<std::byte*>(v->data()), 4, 1, 5}}, {{v->data(), 5, 1}}});
+    r.push_back(
+        {nullptr, {{reinterpret_cast<std::byte*>(v->data()), 4, 1, 5}}, {{v->data(), 5, 1}}});
   r.push_back({"Save spring constants", {whole(run.spring_constants_1)}, {}});
   r.push_back({nullptr, {whole(run.spring_constants_2)}, {}});
   r.push_back({"Save pressure data", {whole(s.pressure_state)}, {}});
   if (inp.IRUD > 0) {
     PILOT_ARRAYS& p = pilot_arrays;
-    const size_t nr = static_cast<size_t>(std::min(inp.IRUD, static_cast<int32_t>(run.rudder_angle.size())));
+    const size_t nr =
+        static_cast<size_t>(std::min(inp.IRUD, static_cast<int32_t>(run.rudder_angle.size())));
     r.push_back({"Save autopilot",
-                 {whole(p.history_count), {reinterpret_cast<std::byte*>(run.rudder_angle.data()), nr, 1, nr}},
+                 {whole(p.history_count),
+                  {reinterpret_cast<std::byte*>(run.rudder_angle.data()), nr, 1, nr}},
                  {}});
     r.push_back({nullptr,
-                 {whole(p.yaw_history), whole(p.sway_history), whole(p.sway_vel_history), whole(p.yaw_rate_history)},
+                 {whole(p.yaw_history), whole(p.sway_history), whole(p.sway_vel_history),
+                  whole(p.yaw_rate_history)},
                  {}});
   }
   if (inp.MOR_TOPSEL > 0) {
@@ -146,7 +155,8 @@ std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState&
 }
 
 [[noreturn]] void save_failure(int32_t listing, const std::string& name, const rt::IoStatus& st) {
-  support::stop_result_failure(listing, "ERROR: Not able to write into SAVE file.", "SAVE", name, st);
+  support::stop_result_failure(listing, "ERROR: Not able to write into SAVE file.", "SAVE", name,
+                               st);
 }
 
 // The bytes of one record as the file stores them.
@@ -172,7 +182,8 @@ void append_text(std::vector<std::byte>& bytes, const std::string& text, size_t 
 
 // The trailing records of the continuation state: the head, then an item a
 // record.
-std::vector<std::vector<std::byte>> continuation_records(const input::TavikInp& inp, RunState& run) {
+std::vector<std::vector<std::byte>> continuation_records(const input::TavikInp& inp,
+                                                         RunState& run) {
   const std::vector<ContinuationItem> items = continuation_items(inp, run);
   std::vector<std::vector<std::byte>> out;
   std::vector<std::byte> head;
@@ -197,7 +208,8 @@ bool is_continuation_head(const std::vector<std::byte>& rec) {
   return rt::trim_right(text) == continuation_head;
 }
 
-[[noreturn]] void refuse_continuation(int32_t listing, const std::string& name, const std::string& why) {
+[[noreturn]] void refuse_continuation(int32_t listing, const std::string& name,
+                                      const std::string& why) {
   (void)rt::write_list(listing, "ERROR: Error detected in READ_RESTART:");
   (void)rt::write_list(listing, "File " + name + ": " + why +
                                     ": the restarted run cannot continue the run that wrote it. "
@@ -208,12 +220,14 @@ bool is_continuation_head(const std::vector<std::byte>& rec) {
 // Restores the continuation state from the trailing records (from `at`, the
 // head) of the restart file: the item the layout depends on, or the others;
 // a missing item or one of another size is refused, naming it.
-void restore_continuation(const input::TavikInp& inp, RunState& run, const std::vector<std::vector<std::byte>>& recs,
-                          size_t at, int32_t listing, const std::string& name, bool layout) {
+void restore_continuation(const input::TavikInp& inp, RunState& run,
+                          const std::vector<std::vector<std::byte>>& recs, size_t at,
+                          int32_t listing, const std::string& name, bool layout) {
   if (at >= recs.size())
-    refuse_continuation(listing, name,
-                        "the restart file holds no continuation state (the mooring lines, the drift track, the "
-                        "filters' memory and the other states the step reads; an earlier build wrote it)");
+    refuse_continuation(
+        listing, name,
+        "the restart file holds no continuation state (the mooring lines, the drift track, the "
+        "filters' memory and the other states the step reads; an earlier build wrote it)");
   std::vector<ContinuationItem> items = continuation_items(inp, run);
   for (ContinuationItem& item : items) {
     if ((item.name == layout_item) != layout) continue;
@@ -226,8 +240,9 @@ void restore_continuation(const input::TavikInp& inp, RunState& run, const std::
     }
     if (!found) refuse_continuation(listing, name, "the restart file holds no " + item.name);
     if (!item.restore(std::span<const std::byte>(*found).subspan(name_chars)))
-      refuse_continuation(listing, name,
-                          "the " + item.name + " of the restart file does not fit this run (another size)");
+      refuse_continuation(
+          listing, name,
+          "the " + item.name + " of the restart file does not fit this run (another size)");
   }
 }
 
@@ -270,7 +285,8 @@ void SAVE(const input::TavikInp& inp, RunState& run, int32_t step) {
   }
   if (trace && offbody_dims.nout >= 1) geometry::write_debug_log("Save offbody point finished");
   for (const std::vector<std::byte>& rec : continuation)
-    if (const rt::IoStatus st = rt::write_binary_record(unit, rec); !st.ok()) save_failure(listing, name, st);
+    if (const rt::IoStatus st = rt::write_binary_record(unit, rec); !st.ok())
+      save_failure(listing, name, st);
   // Each complete save replaces the previous restart file at once, so a run
   // that fails later still leaves the state of its last save.
   if (const rt::IoStatus st = rt::commit_output(unit); !st.ok()) save_failure(listing, name, st);
@@ -288,7 +304,8 @@ void READ_RESTART(const input::TavikInp& inp, RunState& run) {
     if (s.end_of_file()) break;
     if (!s.ok()) {
       (void)rt::write_list(listing, "ERROR: Error detected in READ_RESTART:");
-      (void)rt::write_list(listing, "File " + name + ", record " + std::to_string(recs.size() + 2) + ": " + s.message);
+      (void)rt::write_list(listing, "File " + name + ", record " + std::to_string(recs.size() + 2) +
+                                        ": " + s.message);
       support::error_stop();
     }
     recs.push_back(bytes);
@@ -303,12 +320,14 @@ void READ_RESTART(const input::TavikInp& inp, RunState& run) {
       geometry::write_debug_log("Read offbody point started");
     const size_t expected = rec.bytes();
     if (next >= head || recs[next].size() != expected) {
-      const std::string why = next >= head ? std::string("the file ends early")
-                                           : "it holds " + std::to_string(recs[next].size()) +
-                                                 " bytes, this run expects " + std::to_string(expected) +
-                                                 " (a file of another model or other options?)";
+      const std::string why = next >= head
+                                  ? std::string("the file ends early")
+                                  : "it holds " + std::to_string(recs[next].size()) +
+                                        " bytes, this run expects " + std::to_string(expected) +
+                                        " (a file of another model or other options?)";
       (void)rt::write_list(listing, "ERROR: Error detected in READ_RESTART:");
-      (void)rt::write_list(listing, "File " + name + ", record " + std::to_string(record) + ": " + why);
+      (void)rt::write_list(listing,
+                           "File " + name + ", record " + std::to_string(record) + ": " + why);
       support::error_stop();
     }
     const std::byte* from = recs[next].data();
@@ -317,12 +336,15 @@ void READ_RESTART(const input::TavikInp& inp, RunState& run) {
       for (size_t e = 0; e < p.entries; ++e, from += 4 * p.stored)
         std::copy(from, from + 4 * p.stored, p.base + 4 * e * p.stride);
     for (const LastLevel& h : rec.completes)
-      for (size_t e = 0; e < h.entries; ++e) h.base[e * h.levels + h.levels - 1] = h.base[e * h.levels + h.levels - 2];
+      for (size_t e = 0; e < h.entries; ++e)
+        h.base[e * h.levels + h.levels - 1] = h.base[e * h.levels + h.levels - 2];
   }
   if (next != head) {
     (void)rt::write_list(listing, "ERROR: Error detected in READ_RESTART:");
-    (void)rt::write_list(listing, "File " + name + ", record " + std::to_string(next + 2) +
-                                      ": a record this run does not expect (a file of another model or other options?)");
+    (void)rt::write_list(
+        listing,
+        "File " + name + ", record " + std::to_string(next + 2) +
+            ": a record this run does not expect (a file of another model or other options?)");
     support::error_stop();
   }
   restore_continuation(inp, run, recs, head, listing, name, false);
@@ -348,8 +370,9 @@ std::optional<std::string> restart_file_fingerprint(RunState& run) {
   // Back to where the input interpretation left the unit: after record 1.
   if (!rt::rewind_unit(unit).ok() || !rt::read_binary_record(unit, bytes).ok()) {
     (void)rt::write_list(run.units.listing, "ERROR: Error detected in READ_RESTART:");
-    (void)rt::write_list(run.units.listing,
-                         "File " + std::string(rt::trim_right(run.restart_name)) + ": it cannot be read again.");
+    (void)rt::write_list(
+        run.units.listing,
+        "File " + std::string(rt::trim_right(run.restart_name)) + ": it cannot be read again.");
     support::error_stop();
   }
   if (!whole) return std::nullopt;
@@ -360,10 +383,11 @@ void check_restart_record_found(const RunState& run) {
   if (input::series_marks.restart) return;
   const std::string name(rt::trim_right(run.restart_name));
   (void)rt::write_list(run.units.listing, "ERROR: Error detected in READ_RESTART:");
-  (void)rt::write_list(run.units.listing, "The restart file " + name + " has no record " +
-                                              input::series_marks_name(name) +
-                                              " of the run that wrote it: the restart cannot be shown to "
-                                              "continue this run. Start the run afresh (ISTART = 0).");
+  (void)rt::write_list(run.units.listing,
+                       "The restart file " + name + " has no record " +
+                           input::series_marks_name(name) +
+                           " of the run that wrote it: the restart cannot be shown to "
+                           "continue this run. Start the run afresh (ISTART = 0).");
   support::error_stop();
 }
 

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "solve/output/pressure_files.hpp"
 #include "input/solver_input.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
@@ -26,14 +25,15 @@
 #include "solve/output/outpt_kinematics.hpp"
 #include "solve/output/output_files.hpp"
 #include "solve/output/point_series.hpp"
+#include "solve/output/pressure_files.hpp"
 #include "solve/output/sectional_load_files.hpp"
 #include "solve/output/steering_output.hpp"
 #include "solve/output/vtf_scenes.hpp"
-#include "solve/slamming/slamming_step.hpp"
-#include "solve/state/physical_bounds.hpp"
 #include "solve/pressures/pressures.hpp"
+#include "solve/slamming/slamming_step.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
+#include "solve/state/physical_bounds.hpp"
 #include "solve/waves/incident_kinematics.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/run/exit_program.hpp"
@@ -51,13 +51,15 @@ Vec3 cross(const Vec3& a, const Vec3& b) {
 
 // A failed series write names the file it failed on.
 [[noreturn]] void series_write_failure(int32_t unit, int32_t listing, const rt::IoStatus& st) {
-  support::stop_result_failure(listing, "ERROR: Not able to write into " + rt::inquire_unit(unit).name + ".",
+  support::stop_result_failure(listing,
+                               "ERROR: Not able to write into " + rt::inquire_unit(unit).name + ".",
                                "OUTPUT", unit, st);
 }
 
 // One record of a series: the time, then the values, 100 to a line.
 void write_series_line(int32_t unit, int32_t listing, float t, const std::vector<float>& values) {
-  if (const rt::IoStatus st = rt::write_fmt(unit, "(F14.6,1P,100E14.6)", t, std::span<const float>(values));
+  if (const rt::IoStatus st =
+          rt::write_fmt(unit, "(F14.6,1P,100E14.6)", t, std::span<const float>(values));
       !st.ok())
     series_write_failure(unit, listing, st);
 }
@@ -115,7 +117,8 @@ void write_motion_series(const input::TavikInp& inp, const RunState& run, int32_
   for (int k = 0; k < 3; ++k) d[static_cast<size_t>(k)] *= L;
   for (int32_t k = 4; k <= 6; ++k) d[static_cast<size_t>(k - 1)] = s.SDIS(it, k) * deg;
   // A flexible mode's amplitude is a length, in metres in the series.
-  for (int32_t k = 7; k <= n; ++k) d[static_cast<size_t>(k - 1)] = (inp.MFFB(k) != 0 ? s.SDIS(it, k) : inp.SDIS0(k)) * L;
+  for (int32_t k = 7; k <= n; ++k)
+    d[static_cast<size_t>(k - 1)] = (inp.MFFB(k) != 0 ? s.SDIS(it, k) : inp.SDIS0(k)) * L;
   d[static_cast<size_t>(n)] = wav * L;
   write_series_line(u.motion, listing, T * t, d);
 
@@ -162,7 +165,7 @@ void write_panel_pressures(const input::TavikInp& inp, const RunState& run) {
   const FA<float, 1>& p = pressure::panel_total_pressure();
   const FA<float, 1>& h = pressure::point_hydrostatic_pressure();
   write_pliv_file(st, std::span<const float>(p.data(), static_cast<size_t>(p.size())),
-                            std::span<const float>(h.data(), static_cast<size_t>(h.size())), panel_arrays);
+                  std::span<const float>(h.data(), static_cast<size_t>(h.size())), panel_arrays);
 }
 
 // The waterline of the step: the wave elevation at the free-surface nodes
@@ -195,13 +198,15 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t it) {
   const float L = inp.ALENGTH, T = std::sqrt(L / inp.GRAV);
   const size_t lvl = static_cast<size_t>(it);
   if (u.origin_track != 0)
-    if (const rt::IoStatus st =
-            rt::write_fmt(u.origin_track, "(3F14.6)", T * run.time, run.x0ssg[lvl] * L, run.y0ssg[lvl] * L);
+    if (const rt::IoStatus st = rt::write_fmt(u.origin_track, "(3F14.6)", T * run.time,
+                                              run.x0ssg[lvl] * L, run.y0ssg[lvl] * L);
         !st.ok())
       series_write_failure(u.origin_track, run.units.listing, st);
   const float wav = reference_elevation(inp, run, it);
   // The wave column of every series stays within the run's bounds.
-  if (inp.MODE < 1) check_incident_elevation(run.units.listing, T * run.time, wav * L, bounded_ship_length(run) * L);
+  if (inp.MODE < 1)
+    check_incident_elevation(run.units.listing, T * run.time, wav * L,
+                             bounded_ship_length(run) * L);
   // Frame and point kinematics: the panel wave fields of the step, for the
   // animation frame, the output points and the waterline.
   const std::string_view kind = rt::trim_right(run.animation_type);
@@ -237,16 +242,19 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, int32_t it) {
   write_force_series(inp, run, it, wav);
   if (u.panel_stream != 0) write_panel_data(inp, run);
   if (u.waterline_stream != 0)
-    write_waterline_step(u.waterline_stream, inp.ILIN, run.time, inp.DENSITY, inp.GRAV, inp.ALENGTH);
+    write_waterline_step(u.waterline_stream, inp.ILIN, run.time, inp.DENSITY, inp.GRAV,
+                         inp.ALENGTH);
   if (u.motion != 0) write_motion_series(inp, run, it, wav);
   if (inp.NREL >= 1 && u.relative != 0) write_relative_motions(inp, run, it, rel);
-  if (inp.NWEL >= 1 && u.elevation != 0) write_wave_elevations(inp, run, outpt_elevation_plain(inp, run, it));
+  if (inp.NWEL >= 1 && u.elevation != 0)
+    write_wave_elevations(inp, run, outpt_elevation_plain(inp, run, it));
   if (inp.NPRESS >= 1 && u.pressure != 0) write_point_pressures(inp, run);
   if (inp.NPRESS_GRN >= 1 && u.pressure_deck != 0) write_deck_pressures(inp, run);
   if (u.added_resistance != 0 && run.time > 0.0f) write_sensor_listing(inp, run, it);
   if (inp.NACCEL != 0 && u.acceleration != 0) write_point_accelerations(inp, run, it);
   if (u.panel_pressure != 0) write_panel_pressures(inp, run);
-  if (u.panel_pressure != 0 && u.morison != 0 && run.time > 0.0f && morison_data.mor_transfer_only == 0)
+  if (u.panel_pressure != 0 && u.morison != 0 && run.time > 0.0f &&
+      morison_data.mor_transfer_only == 0)
     write_morison_results(inp.DENSITY, inp.GRAV, inp.ALENGTH, u.morison, run.time);
 }
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "support/transforms/transforms.hpp"
 #include "input/input_files.hpp"
 #include "input/journal_files.hpp"
 #include "runtime/format.hpp"
@@ -16,6 +15,7 @@
 #include "solve/state/array_sizing.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::solve {
 
@@ -27,7 +27,8 @@ constexpr size_t name_length = 200;
 // A failed header or record write: the file's reason, then the stop.
 void checked(int32_t listing, const rt::IoStatus& st) {
   if (st.ok()) return;
-  support::stop_result_failure(listing, "ERROR: Not able to write into file.", "sectional loads", std::string_view(), st);
+  support::stop_result_failure(listing, "ERROR: Not able to write into file.", "sectional loads",
+                               std::string_view(), st);
 }
 
 std::string load_file_name(int32_t listing, const std::string& stem, const std::string& suffix) {
@@ -47,14 +48,17 @@ void write_header(const LoadFileSettings& s, int32_t unit, const std::string& na
     checked(s.listing, rt::write_list(unit, "VARIABLES= TIME X Y Z F1 F2 F3 F4 F5 F6"));
     checked(s.listing, rt::write_list(unit, "ZONE I=", ncut, " J=", s.nstep));
   } else if (s.IFORM == 1) {
-    checked(s.listing, rt::write_text_record(unit, "TITLE= \"" + rt::fixed(name, name_length) + "\""));
+    checked(s.listing,
+            rt::write_text_record(unit, "TITLE= \"" + rt::fixed(name, name_length) + "\""));
   }
 }
 
 // Opens one load file, continuing it on a restart; true when it is new.
-bool open_load_file(const LoadFileSettings& s, int32_t unit, const std::string& name, int32_t header_lines) {
+bool open_load_file(const LoadFileSettings& s, int32_t unit, const std::string& name,
+                    int32_t header_lines) {
   int32_t fresh = 0;
-  input::INITFIL(s.listing, unit, name, s.ISTART, s.restart_step, header_lines, fresh, s.FILESTATUS);
+  input::INITFIL(s.listing, unit, name, s.ISTART, s.restart_step, header_lines, fresh,
+                 s.FILESTATUS);
   return fresh == 1;
 }
 
@@ -69,10 +73,12 @@ void dimensional(const float* load, const LoadFileScales& sc, float out[6]) {
 // twelve values a line under them.
 void compact_record(int32_t listing, int32_t unit, float time, const std::vector<float>& v) {
   const size_t first = std::min<size_t>(12, v.size());
-  checked(listing, rt::write_fmt(unit, "(F14.6,1P,12E20.10)", time, std::span<const float>(v.data(), first)));
+  checked(listing, rt::write_fmt(unit, "(F14.6,1P,12E20.10)", time,
+                                 std::span<const float>(v.data(), first)));
   for (size_t k = first; k < v.size(); k += 12) {
     const size_t n = std::min<size_t>(12, v.size() - k);
-    checked(listing, rt::write_fmt(unit, "(14X,1P,12E20.10)", std::span<const float>(v.data() + k, n)));
+    checked(listing,
+            rt::write_fmt(unit, "(14X,1P,12E20.10)", std::span<const float>(v.data() + k, n)));
   }
 }
 
@@ -91,19 +97,23 @@ void rotate_to_input_axes(float* loads, int32_t ncut, const LoadBoxPlacement& p)
 void OPEN_LOAD_FILES(const LoadFileSettings& s, LoadFileUnits& units) {
   units.total = {units.base + 1, units.base + 2, units.base + 3};
   for (int j = 1; j <= load_component_count; ++j)
-    for (int k = 0; k < 3; ++k) units.component[static_cast<size_t>(k)][static_cast<size_t>(j)] = input::get_free_unit();
+    for (int k = 0; k < 3; ++k)
+      units.component[static_cast<size_t>(k)][static_cast<size_t>(j)] = input::get_free_unit();
   const int32_t h = s.IFORM == 0 ? 3 : (s.IFORM == 1 ? 1 : 0);
   const std::string stem(rt::trim_right(s.FILLD));
   for (int k = 0; k < 3; ++k) {
     const int32_t n = s.nload[static_cast<size_t>(k)];
     if (n <= 0) continue;
-    const std::string total = load_file_name(s.listing, stem, std::string(group_code[k]) + "_total.ld");
+    const std::string total =
+        load_file_name(s.listing, stem, std::string(group_code[k]) + "_total.ld");
     if (open_load_file(s, units.total[static_cast<size_t>(k)], total, h))
       write_header(s, units.total[static_cast<size_t>(k)], total, n);
     for (int j = 1; j <= load_component_count; ++j) {
       if (s.ILOUT[static_cast<size_t>(j)] <= 0) continue;
       const int32_t unit = units.component[static_cast<size_t>(k)][static_cast<size_t>(j)];
-      const std::string name = load_file_name(s.listing, stem, std::string(group_code[k]) + load_component_suffix[static_cast<size_t>(j)]);
+      const std::string name = load_file_name(
+          s.listing, stem,
+          std::string(group_code[k]) + load_component_suffix[static_cast<size_t>(j)]);
       if (open_load_file(s, unit, name, h)) write_header(s, unit, name, n);
     }
   }
@@ -118,17 +128,20 @@ void OPEN_LOAD_FILES(const LoadFileSettings& s, LoadFileUnits& units) {
   for (int k = 0; k < 2; ++k)
     for (const char* label : labels[k])
       for (int32_t i = 1; i <= s.nload[static_cast<size_t>(k)]; ++i)
-        checked(s.listing, rt::write_text_record(units.base, std::string(label) + std::to_string(i)));
+        checked(s.listing,
+                rt::write_text_record(units.base, std::string(label) + std::to_string(i)));
 }
 
-void WRITE_LOADS(const LoadFileSettings& s, const LoadFileUnits& units, int32_t wave_profile_unit, float t,
-                 bool window, const LoadFileScales& sc, const LoadBoxPlacement& p,
+void WRITE_LOADS(const LoadFileSettings& s, const LoadFileUnits& units, int32_t wave_profile_unit,
+                 float t, bool window, const LoadFileScales& sc, const LoadBoxPlacement& p,
                  std::array<LoadGroupRecord, 3> groups) {
   const float time = t * std::sqrt(sc.ALENGTH / sc.GRAV);
   for (int k = 0; k < 3; ++k) {
     const LoadGroupRecord& g = groups[static_cast<size_t>(k)];
     if (g.ncut < 1) continue;
-    auto component = [&](int j) { return g.components + 6 * static_cast<int64_t>(g.ncut) * (j - 1); };
+    auto component = [&](int j) {
+      return g.components + 6 * static_cast<int64_t>(g.ncut) * (j - 1);
+    };
     if (s.IFORM == 0) {
       for (int32_t c = 0; c < g.ncut; ++c) {
         float x = g.points[3 * c], y = g.points[3 * c + 1], z = g.points[3 * c + 2];
@@ -137,8 +150,9 @@ void WRITE_LOADS(const LoadFileSettings& s, const LoadFileUnits& units, int32_t 
         auto record = [&](int32_t unit, const float* loads) {
           float d[6];
           dimensional(loads + 6 * c, sc, d);
-          checked(s.listing, rt::write_fmt(unit, "(F14.6,1P,3E11.3,6E20.10)", time, std::span<const float>(xyz, 3),
-                                           std::span<const float>(d, 6)));
+          checked(s.listing,
+                  rt::write_fmt(unit, "(F14.6,1P,3E11.3,6E20.10)", time,
+                                std::span<const float>(xyz, 3), std::span<const float>(d, 6)));
         };
         record(units.total[static_cast<size_t>(k)], g.total);
         for (int j = 1; j <= load_component_count; ++j)
@@ -215,10 +229,12 @@ void WRITE_LOADS(const input::TavikInp& inp, RunState& run) {
   std::array<LoadGroupRecord, 3> groups;
   for (int k = 0; k < 3; ++k)
     if (n[k] >= 1)
-      groups[static_cast<size_t>(k)] = LoadGroupRecord{n[k], points[k]->data(), sp.load_cuts[k].cut_loads.data(),
-                                                       sp.load_cuts[k].cut_loads_parts.data()};
-  WRITE_LOADS(load_file_settings(inp, run), load_file_units, output_file_units.animation[0], run.time,
-              run.wp_window_flag, LoadFileScales{inp.ALENGTH, inp.GRAV, inp.DENSITY}, p, groups);
+      groups[static_cast<size_t>(k)] =
+          LoadGroupRecord{n[k], points[k]->data(), sp.load_cuts[k].cut_loads.data(),
+                          sp.load_cuts[k].cut_loads_parts.data()};
+  WRITE_LOADS(load_file_settings(inp, run), load_file_units, output_file_units.animation[0],
+              run.time, run.wp_window_flag, LoadFileScales{inp.ALENGTH, inp.GRAV, inp.DENSITY}, p,
+              groups);
 }
 
 }  // namespace tavik::solve

@@ -60,8 +60,8 @@ struct LoadFileScales {
 // Appends the step's records to every open load file; the plot record only
 // when wave_profile_unit is not 0 and the step is inside the window.
 void WRITE_LOADS(const LoadFileSettings& s, const LoadFileUnits& units, int32_t wave_profile_unit,
-                 float t, bool window, const LoadFileScales& scales, const LoadBoxPlacement& placement,
-                 std::array<LoadGroupRecord, 3> groups);
+                 float t, bool window, const LoadFileScales& scales,
+                 const LoadBoxPlacement& placement, std::array<LoadGroupRecord, 3> groups);
 
 // The program's calls.
 void OPEN_LOAD_FILES(const input::TavikInp& inp, RunState& run);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -139,7 +139,9 @@ void side_wave_profiles(const input::TavikInp& inp, RunState& run) {
     const std::string name = "side_wave_profile" + std::to_string(k);
     const int32_t unit = input::get_free_unit();
     const rt::IoStatus st = support::open_output(unit, name);
-    if (!st.ok()) support::stop_output_failure(run.units.listing, "side_wave_profile", st, "Not able to open " + name);
+    if (!st.ok())
+      support::stop_output_failure(run.units.listing, "side_wave_profile", st,
+                                   "Not able to open " + name);
     side_wave_profile(mesh, static_cast<float>(k) * inp.Y_DIS, inp.SPACING, unit);
     support::close_output(unit, run.units.listing, "side_wave_profile");
   }

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "support/transforms/transforms.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
 #include "solve/output/outpt_kinematics.hpp"
 #include "solve/output/vtf_scenes.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
 #include "solve/waves/airy/fft_waves_at_panels.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::solve {
 
@@ -44,7 +44,8 @@ float kept_disturbance_elevation(int32_t n) {
   return v(3, n);
 }
 
-std::array<float, 9> outpt_rotation_matrix(const input::TavikInp& inp, const RunState& run, int32_t it) {
+std::array<float, 9> outpt_rotation_matrix(const input::TavikInp& inp, const RunState& run,
+                                           int32_t it) {
   if (inp.ILIN != 0) return run.EUL;
   const SolverPanelArrays& s = solver_panel_arrays;
   return rotation_by_columns(s.SDIS(it, 4), s.SDIS(it, 5), s.SDIS(it, 6));

@@ -21,7 +21,8 @@ namespace tavik::solve {
 // The body's rotation at level it, column by column: Rz(yaw) Ry(pitch)
 // Rx(roll) of the linear angles when ILIN = 0; with body-exact motion the
 // rotation the Euler-angle step holds (run.EUL).
-std::array<float, 9> outpt_rotation_matrix(const input::TavikInp& inp, const RunState& run, int32_t it);
+std::array<float, 9> outpt_rotation_matrix(const input::TavikInp& inp, const RunState& run,
+                                           int32_t it);
 
 // Rz(yaw) Ry(pitch) Rx(roll), column by column (angles in radians).
 std::array<float, 9> rotation_by_columns(float roll, float pitch, float yaw);
@@ -59,10 +60,11 @@ NodeElevation node_elevation(int64_t node, int32_t it);
 // elevation) and for the animation frames. One entry per node of the wetted
 // sheets, the mirror half's after the file's for a half body.
 struct PanelWaveFields {
-  OutptNodeFields nodes;                  // incident and perturbation vectors
-  rt::FArray<int32_t, 1> add_flag;        // 1: the total vector adds the disturbance elevation
-  rt::FArray<float, 1> scalar_a;          // hull: dynamic pressure; free surface: disturbance elevation
-  rt::FArray<float, 1> scalar_b;          // hull: incident-wave and hydrostatic pressure; free surface: incident elevation
+  OutptNodeFields nodes;            // incident and perturbation vectors
+  rt::FArray<int32_t, 1> add_flag;  // 1: the total vector adds the disturbance elevation
+  rt::FArray<float, 1> scalar_a;    // hull: dynamic pressure; free surface: disturbance elevation
+  rt::FArray<float, 1>
+      scalar_b;  // hull: incident-wave and hydrostatic pressure; free surface: incident elevation
   rt::FArray<float, 1> normal_velocity;   // hull: normal velocity; free surface: total elevation
   rt::FArray<float, 2> flex_deformation;  // (3, nodes) displacement of the flexible modes
   bool filled = false;                    // false until an output step has filled them

@@ -131,7 +131,8 @@ void vtf_morison(const VtfSceneModel& m, int32_t listing, int32_t block) {
   std::vector<float> xyz(3 * static_cast<size_t>(mor.mor_nnode));
   for (int32_t i = 1; i <= mor.mor_nnode; ++i)
     for (int32_t c = 1; c <= 3; ++c)
-      xyz[3 * static_cast<size_t>(i - 1) + static_cast<size_t>(c - 1)] = mor.mor_node_body(c, i) * m.L;
+      xyz[3 * static_cast<size_t>(i - 1) + static_cast<size_t>(c - 1)] =
+          mor.mor_node_body(c, i) * m.L;
   std::vector<int32_t> ends;
   for (int32_t b = 1; b <= mor.mor_nfelem; ++b) {
     if (mor.mor_beam_section(b) == 0) continue;
@@ -256,7 +257,8 @@ int32_t vtf_pressure_linear(const VtfSceneModel& m, int32_t step, const VtfPanel
         dynamic[i] = (p.total[first + i] - p.hydrostatic[first + i]) * m.L;
       vtf_scalar_result(dynamic, n, k, step, vtf_kind_dynamic_pressure);
       if (!p.slamming.empty())
-        vtf_scalar_result(scaled(p.slamming, first, count, m.L), n, k, step, vtf_kind_slamming_pressure);
+        vtf_scalar_result(scaled(p.slamming, first, count, m.L), n, k, step,
+                          vtf_kind_slamming_pressure);
     }
     o += n;
   }
@@ -276,7 +278,8 @@ void vtf_pressure_dry(const VtfSceneModel& m, int32_t step, const VtfPanelPressu
     dynamic[i] = (p.total[first + i] - p.hydrostatic[first + i]) * m.L;
   vtf_scalar_result(dynamic, n, block, step, vtf_kind_dynamic_pressure);
   if (!p.slamming.empty())
-    vtf_scalar_result(scaled(p.slamming, first, count, m.L), n, block, step, vtf_kind_slamming_pressure);
+    vtf_scalar_result(scaled(p.slamming, first, count, m.L), n, block, step,
+                      vtf_kind_slamming_pressure);
 }
 
 void vtf_sea_bed_vectors(const VtfSceneModel& m, const VtfBodyFrame& f) {

@@ -42,7 +42,7 @@ struct VtfSceneModel {
   int32_t panels_dry = 0;  // dry-part panels (after the wetted ones)
   // The Morison model when it is in use and has elements; null otherwise.
   const MORISON_DATA* morison = nullptr;
-  float L = 1;             // ALENGTH [m]
+  float L = 1;  // ALENGTH [m]
 };
 
 // Module data kept from the start-up to the frames.

@@ -211,11 +211,14 @@ struct Plan {
     const Piece& p = pieces[static_cast<size_t>(k)];
     const PartArrays& a = arrays[p.part];
     if (p.free_surface)
-      sheet_panels<Derivatives::splines, true>(Level::second, a, call, p.o, p.n1, p.n2, p.first, p.last);
+      sheet_panels<Derivatives::splines, true>(Level::second, a, call, p.o, p.n1, p.n2, p.first,
+                                               p.last);
     else if (kind == Derivatives::splines)
-      sheet_panels<Derivatives::splines, false>(hull_level, a, call, p.o, p.n1, p.n2, p.first, p.last);
+      sheet_panels<Derivatives::splines, false>(hull_level, a, call, p.o, p.n1, p.n2, p.first,
+                                                p.last);
     else
-      sheet_panels<Derivatives::dense, false>(hull_level, a, call, p.o, p.n1, p.n2, p.first, p.last);
+      sheet_panels<Derivatives::dense, false>(hull_level, a, call, p.o, p.n1, p.n2, p.first,
+                                              p.last);
   }
 };
 
@@ -277,7 +280,8 @@ KinematicsPieces prepare(const RunState& run, const KinematicsCall& call, Deriva
       if (inner_sheet(sh) && n1 > 2 && n2 > 2) {
         const int64_t inner = static_cast<int64_t>(n1 - 2) * (n2 - 2);
         for (int64_t first = 0; first < inner; first += chunk)
-          plan.pieces.push_back({part, n1, n2, pa.KP(sh) == 3, o, first, std::min(inner, first + chunk)});
+          plan.pieces.push_back(
+              {part, n1, n2, pa.KP(sh) == 3, o, first, std::min(inner, first + chunk)});
       }
       o += static_cast<int64_t>(n1) * n2;
     }
@@ -286,7 +290,8 @@ KinematicsPieces prepare(const RunState& run, const KinematicsCall& call, Deriva
   plan.kind = kind;
   // The hull panels read the call's levels, the free surface the second.
   plan.hull_level = call_level(call.IT, call.order);
-  return {static_cast<int32_t>(plan.pieces.size()), static_cast<double>(parts * items) * body_kinematics_ns, &plan};
+  return {static_cast<int32_t>(plan.pieces.size()),
+          static_cast<double>(parts * items) * body_kinematics_ns, &plan};
 }
 
 void body_kinematics(const RunState& run, const KinematicsCall& call, Derivatives kind) {
@@ -300,12 +305,15 @@ void body_kinematics(const RunState& run, const KinematicsCall& call, Derivative
 
 }  // namespace
 
-void KinematicsPieces::piece(int32_t k) const { static_cast<const Plan*>(plan)->piece(k); }
+void KinematicsPieces::piece(int32_t k) const {
+  static_cast<const Plan*>(plan)->piece(k);
+}
 int32_t KinematicsPieces::part(int32_t k) const {
   return static_cast<const Plan*>(plan)->pieces[static_cast<size_t>(k)].part;
 }
 
-KinematicsPieces body_kinematics_pieces(const input::TavikInp& inp, const RunState& run, const KinematicsCall& call) {
+KinematicsPieces body_kinematics_pieces(const input::TavikInp& inp, const RunState& run,
+                                        const KinematicsCall& call) {
   return prepare(run, call, inp.SPLINES ? Derivatives::splines : Derivatives::dense);
 }
 

@@ -58,7 +58,8 @@ struct KinematicsPieces {
   // The symmetry part whose solution piece k reads (0 or 1).
   int32_t part(int32_t k) const;
 };
-KinematicsPieces body_kinematics_pieces(const input::TavikInp& inp, const RunState& run, const KinematicsCall& call);
+KinematicsPieces body_kinematics_pieces(const input::TavikInp& inp, const RunState& run,
+                                        const KinematicsCall& call);
 void WVPR_DENSE(const input::TavikInp& inp, const RunState& run, const KinematicsCall& call);
 
 // Base flow on the body panels of the displacement of level IT + 2 of sdis:

@@ -149,8 +149,8 @@ struct PointPositions {
   }
 };
 
-PointPositions point_position_arrays(const RunState& run, int32_t ndof, int32_t level, bool moving_points,
-                                     bool body_exact) {
+PointPositions point_position_arrays(const RunState& run, int32_t ndof, int32_t level,
+                                     bool moving_points, bool body_exact) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SolverPanelArrays& s = solver_panel_arrays;
   const FA<float, 3>& D = panel_motion.DXCT;
@@ -177,13 +177,14 @@ PointPositions point_position_arrays(const RunState& run, int32_t ndof, int32_t 
   return r;
 }
 
-void point_positions(const RunState& run, int32_t ndof, int32_t npan, int32_t level, bool moving_points,
-                     bool body_exact, int32_t threads) {
+void point_positions(const RunState& run, int32_t ndof, int32_t npan, int32_t level,
+                     bool moving_points, bool body_exact, int32_t threads) {
   const PointPositions r = point_position_arrays(run, ndof, level, moving_points, body_exact);
   // Each point by itself: the points share the threads, where the work
   // pays for waking them.
   const int32_t team =
-      threads > 1 && platform::loop_team(npan, point_position_ns * std::max(ndof, 1)) > 1 ? threads : 1;
+      threads > 1 && platform::loop_team(npan, point_position_ns * std::max(ndof, 1)) > 1 ? threads
+                                                                                          : 1;
   constexpr int32_t chunk = 64;
   const int32_t chunks = (npan + chunk - 1) / chunk;
 #pragma omp parallel for num_threads(team) schedule(static)
@@ -198,8 +199,9 @@ struct PointPressureCall {
 };
 
 // The points' pressures of the call; point_height is left to the caller.
-void point_pressure_call(const input::TavikInp& inp, const RunState& run, const PressureCall& call, int32_t ndof,
-                         int32_t npan, int32_t nwet, int32_t level, PointPressureCall& pp) {
+void point_pressure_call(const input::TavikInp& inp, const RunState& run, const PressureCall& call,
+                         int32_t ndof, int32_t npan, int32_t nwet, int32_t level,
+                         PointPressureCall& pp) {
   const SolverPanelArrays& s = solver_panel_arrays;
   geometry::PanelPressureInputs& in = pp.in;
   in.ndof = ndof;
@@ -234,7 +236,8 @@ void point_pressure_call(const input::TavikInp& inp, const RunState& run, const 
   in.wet_dry_rules = inp.ILIN != 0;
   in.DRY_PRESS = inp.DRY_PRESS;
   in.wet_marker = all(pressure_vectors.panel_wet_flag);
-  if (inp.ILIN == 3 && inp.INCLUDE_GREENWATER) in.greenwater = all(pressure::point_greenwater_pressure());
+  if (inp.ILIN == 3 && inp.INCLUDE_GREENWATER)
+    in.greenwater = all(pressure::point_greenwater_pressure());
   geometry::PanelPressureOutputs& out = pp.out;
   out.components = &pressure::pressure_components();
   out.panel_total_pressure = all(pressure::panel_total_pressure());
@@ -257,11 +260,13 @@ void point_pressure_call(const input::TavikInp& inp, const RunState& run, const 
 
 void stop_on_failed_detail(const RunState& run, const rt::IoStatus& written) {
   if (!written.ok())
-    support::stop_write_failure(run.units.listing, "PRESSURES", output_file_units.pressure_detail, written);
+    support::stop_write_failure(run.units.listing, "PRESSURES", output_file_units.pressure_detail,
+                                written);
 }
 
-void pressure_components_of_step(const input::TavikInp& inp, const RunState& run, const PressureCall& call,
-                                 int32_t ndof, int32_t npan, int32_t nwet, int32_t level) {
+void pressure_components_of_step(const input::TavikInp& inp, const RunState& run,
+                                 const PressureCall& call, int32_t ndof, int32_t npan, int32_t nwet,
+                                 int32_t level) {
   FA<float, 1>& z = pressure_vectors.point_height;
   for (int32_t i = 1; i <= npan; ++i) z(i) = pressure_vectors.point_wave_coords(3, i);
   PointPressureCall pp;
@@ -401,8 +406,13 @@ struct PointTerms {
   const float* c5[9];  // the components' pressures of point 1 (point i at (i - 1) cp further)
   int64_t cp;
 
-  PointTerms(const input::TavikInp& inp, const PressureCall& call, int32_t nwet_, int32_t npan, int32_t isym)
-      : nwet(nwet_), M(call.M), mirrored(isym == 1), cross(inp.IBERNOULLI == 1), asym_memory(isym == 1) {
+  PointTerms(const input::TavikInp& inp, const PressureCall& call, int32_t nwet_, int32_t npan,
+             int32_t isym)
+      : nwet(nwet_),
+        M(call.M),
+        mirrored(isym == 1),
+        cross(inp.IBERNOULLI == 1),
+        asym_memory(isym == 1) {
     hull_count = mirrored ? 2 * (nwet / 2) : nwet;
     count = hull_count + (inp.ILIN == 3 ? std::max(npan - nwet, 0) : 0);
     blocks = (count + block - 1) / block;
@@ -410,8 +420,9 @@ struct PointTerms {
     terms_kept.resize(static_cast<size_t>(count));
     all = terms_kept.data();
     const FA<float, 3>& C = pressure::pressure_components();
-    const int32_t c[9] = {pc::rate_sum,  pc::velocity_sum, pc::cross_term, pc::local_acc,  pc::local_vel,
-                          pc::local_disp, pc::memory_sym,   pc::base_flow,  pc::memory_asym};
+    const int32_t c[9] = {pc::rate_sum,   pc::velocity_sum, pc::cross_term,
+                          pc::local_acc,  pc::local_vel,    pc::local_disp,
+                          pc::memory_sym, pc::base_flow,    pc::memory_asym};
     for (int k = 0; k < 9; ++k) c5[k] = &C(5, 1, c[k]);
     cp = C.extent(1);
   }
@@ -445,10 +456,9 @@ struct PointTerms {
       }
       PointTerm& term = all[t];
       const int64_t e = (i - 1) * cp;
-      const float p[hull_vectors] = {Q(pa.body_pan(i)), hs(i),          fk(i),          c5[0][e],
-                                     c5[1][e],          cross ? c5[2][e] : 0.0f,        c5[3][e],
-                                     c5[4][e],          c5[5][e],       c5[6][e],       c5[7][e],
-                                     asym_memory ? c5[8][e] : 0.0f};
+      const float p[hull_vectors] = {
+          Q(pa.body_pan(i)), hs(i),    fk(i),    c5[0][e], c5[1][e], cross ? c5[2][e] : 0.0f,
+          c5[3][e],          c5[4][e], c5[5][e], c5[6][e], c5[7][e], asym_memory ? c5[8][e] : 0.0f};
       for (int v = 0; v < hull_vectors; ++v) term.p_area[v] = p[v] * area;
       term.n = &pa.body_nvec(1, i);
       term.hull = hull;
@@ -480,7 +490,8 @@ struct PointStages {
   }
 
   template <class Piece, class Inputs, class Pressures, class Clear, class Store, class Block>
-  void run(Piece&& piece, Inputs&& inputs, Pressures&& pressures, Clear&& clear, Store&& store, Block&& block) {
+  void run(Piece&& piece, Inputs&& inputs, Pressures&& pressures, Clear&& clear, Store&& store,
+           Block&& block) {
     for (int32_t k; (k = next_piece.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
       piece(k);
       pieces_done.fetch_add(1, std::memory_order_release);
@@ -603,9 +614,14 @@ struct IncidentAtPoints {
   float psi;  // heading of the level
 
   IncidentAtPoints(const input::TavikInp& inp_, const RunState& run_, int32_t IT, float time_)
-      : inp(inp_), run(run_), time(time_), nwet(run_.panel_counts.nbody),
-        last(inp_.ILIN == 0 ? nwet : solver_dims.npan), calm(waves::iwave_calm(run_.iwave_rec)),
-        w(run_components(inp_, run_)), psi(solver_panel_arrays.SDIS(IT + 2, 6)) {}
+      : inp(inp_),
+        run(run_),
+        time(time_),
+        nwet(run_.panel_counts.nbody),
+        last(inp_.ILIN == 0 ? nwet : solver_dims.npan),
+        calm(waves::iwave_calm(run_.iwave_rec)),
+        w(run_components(inp_, run_)),
+        psi(solver_panel_arrays.SDIS(IT + 2, 6)) {}
 
   void points(int32_t first, int32_t to) const {
     const geometry::PANEL_ARRAYS& pa = panel_arrays;
@@ -618,7 +634,8 @@ struct IncidentAtPoints {
     // The quadratic pressure of a nonlinear wave takes the wave's Bernoulli
     // constant into its potential rate, so that it vanishes on the wave's
     // surface.
-    const float bernoulli = inp.IBERNOULLI == 1 && !calm ? waves::iwave_bernoulli_constant(rec) : 0.0f;
+    const float bernoulli =
+        inp.IBERNOULLI == 1 && !calm ? waves::iwave_bernoulli_constant(rec) : 0.0f;
     const int32_t wet = nwet;
     const float t = time, heading = psi;
     const WaveComponents waves = w;
@@ -994,7 +1011,8 @@ void PressureStepParts::finish() {
     for (int32_t i = nwet + 1; i <= npan; ++i)
       add_point(s.fgrw, pressure::point_greenwater_pressure()(i), pa, i, pa.body_area(i), ndof);
   // Geometry pressures of the dry points (geometry_pressures.cpp).
-  if (inp.ILIN == 3 && inp.GEOPRESS) integrate_geometry_pressures(ndof, nwet, npan, s.fgeo, pv.totgeoprs);
+  if (inp.ILIN == 3 && inp.GEOPRESS)
+    integrate_geometry_pressures(ndof, nwet, npan, s.fgeo, pv.totgeoprs);
   for (int32_t k = 1; k <= ndof; ++k) s.FM(k) = pv.memory_flow_sym(k) + pv.memory_flow_asym(k);
   if (inp.GEOPRESS)
     for (int32_t k = 1; k <= ndof; ++k) pv.geoadms(k) = s.fgeo(k) - pv.totgeoprs(k);
@@ -1070,7 +1088,8 @@ void LinearPressureStage::finish() {
 }
 
 void clear_pass_accumulators() {
-  const size_t t = static_cast<size_t>(omp_get_thread_num()), team = static_cast<size_t>(omp_get_num_threads());
+  const size_t t = static_cast<size_t>(omp_get_thread_num()),
+               team = static_cast<size_t>(omp_get_num_threads());
   const auto clear_share = [&](auto& a) {
     const size_t n = a.size();
     std::fill(a.data() + n * t / team, a.data() + n * (t + 1) / team, 0.0f);

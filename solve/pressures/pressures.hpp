@@ -76,8 +76,8 @@ struct PressureVectors {
   FA<float, 2> panel_slam_modal;   // (ndof, npan) per unit mode acceleration
   FA<float, 2> point_wave_coords;  // (3, npan) where the incident wave is evaluated
   FA<float, 1> point_height;       // (npan) z of point_wave_coords
-  FA<float, 2> point_velocity;     // (3, npan) body-axis velocity of each point from the body motion
-  FA<float, 2> motion_now;         // (ndof, 3) accelerations, velocities, displacements of the call
+  FA<float, 2> point_velocity;  // (3, npan) body-axis velocity of each point from the body motion
+  FA<float, 2> motion_now;      // (ndof, 3) accelerations, velocities, displacements of the call
 };
 inline PressureVectors pressure_vectors;
 

@@ -13,8 +13,8 @@
 namespace tavik::solve {
 
 void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, RunState& run) {
-  const PanelMotionSizes sizes{solver_dims.nmot, solver_dims.npan, run.nsheet, solver_dims.nnodes, inp.ILIN,
-                               run.units.listing};
+  const PanelMotionSizes sizes{solver_dims.nmot,   solver_dims.npan, run.nsheet,
+                               solver_dims.nnodes, inp.ILIN,         run.units.listing};
   CALC_DXCT_VEL_DVEL(sizes, panel_arrays, panel_motion);
 }
 
@@ -24,11 +24,15 @@ KinematicsCall kinematics_call(const input::TavikInp& inp, const RunState& run, 
 }
 }  // namespace
 
-void WVPR(const input::TavikInp& inp, RunState& run, int32_t IT) { WVPR(inp, run, kinematics_call(inp, run, IT)); }
+void WVPR(const input::TavikInp& inp, RunState& run, int32_t IT) {
+  WVPR(inp, run, kinematics_call(inp, run, IT));
+}
 void WVPR_DENSE(const input::TavikInp& inp, RunState& run, int32_t IT) {
   WVPR_DENSE(inp, run, kinematics_call(inp, run, IT));
 }
-void DEFORM_PANEL_GEOMETRY(const input::TavikInp&, RunState& run, int32_t IT) { DEFORM_PANEL_GEOMETRY(run, IT); }
+void DEFORM_PANEL_GEOMETRY(const input::TavikInp&, RunState& run, int32_t IT) {
+  DEFORM_PANEL_GEOMETRY(run, IT);
+}
 namespace {
 OutputPointCall output_point_call(const input::TavikInp& inp, const RunState& run, int32_t IT) {
   return {IT, interpreted_input.wave_profile_order, inp.TSTEP, IT == 1 ? run.time : run.pass_time};
@@ -52,10 +56,13 @@ PressureCall pressure_call(const RunState& run, int32_t IT) {
 }
 }  // namespace
 
-void PRESSURES(const input::TavikInp& inp, RunState& run, int32_t IT) { PRESSURES(inp, run, pressure_call(run, IT)); }
+void PRESSURES(const input::TavikInp& inp, RunState& run, int32_t IT) {
+  PRESSURES(inp, run, pressure_call(run, IT));
+}
 
 void body_kinematics_and_pressures(const input::TavikInp& inp, RunState& run, int32_t IT) {
-  const KinematicsPieces kinematics = body_kinematics_pieces(inp, run, kinematics_call(inp, run, IT));
+  const KinematicsPieces kinematics =
+      body_kinematics_pieces(inp, run, kinematics_call(inp, run, IT));
   PRESSURES(inp, run, pressure_call(run, IT), kinematics);
 }
 

@@ -12,7 +12,9 @@ double rot_at(const std::array<double, 9>& m, int i, int j) {
   return m[static_cast<size_t>(i - 1 + 3 * (j - 1))];
 }
 
-Vec3 add(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+Vec3 add(const Vec3& a, const Vec3& b) {
+  return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
 
 // Flexible-mode sums at P: displacement, velocity and acceleration of the
 // modes 7 and up, the shapes taken at the single-precision point.
@@ -37,8 +39,12 @@ FlexSums flexible_sums(const slam_body_state& s, const Vec3& P) {
   return f;
 }
 
-Vec3 omega(const slam_body_state& s) { return {s.qdot[3], s.qdot[4], s.qdot[5]}; }
-Vec3 alpha(const slam_body_state& s) { return {s.qddot[3], s.qddot[4], s.qddot[5]}; }
+Vec3 omega(const slam_body_state& s) {
+  return {s.qdot[3], s.qdot[4], s.qdot[5]};
+}
+Vec3 alpha(const slam_body_state& s) {
+  return {s.qddot[3], s.qddot[4], s.qddot[5]};
+}
 
 }  // namespace
 
@@ -97,7 +103,8 @@ Vec3 BODY_POINT_VELOCITY(const slam_body_state& s, const Vec3& P) {
   const FlexSums f = flexible_sums(s, P);
   const Vec3 r = add(P, f.D);
   const double psi = s.q[5];
-  const Vec3 frame = ROTATE_TO_BODY(s, {s.slam_speed * std::cos(psi), s.slam_speed * std::sin(psi), 0.0});
+  const Vec3 frame =
+      ROTATE_TO_BODY(s, {s.slam_speed * std::cos(psi), s.slam_speed * std::sin(psi), 0.0});
   return add(add(add({s.qdot[0], s.qdot[1], s.qdot[2]}, CROSS_PRODUCT3(omega(s), r)), f.V), frame);
 }
 

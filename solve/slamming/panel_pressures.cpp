@@ -13,14 +13,22 @@ namespace {
 // the mode shapes give them; the flexible modes' from their shapes.
 double vertical_shape(int32_t j, const Vec3& c) {
   switch (j) {
-    case 1: case 2: case 6: return 0.0;
-    case 3: return 1.0;
-    case 4: return static_cast<float>(c[1]);
-    case 5: return -static_cast<float>(c[0]);
-    default: break;
+    case 1:
+    case 2:
+    case 6:
+      return 0.0;
+    case 3:
+      return 1.0;
+    case 4:
+      return static_cast<float>(c[1]);
+    case 5:
+      return -static_cast<float>(c[0]);
+    default:
+      break;
   }
   float s[3];
-  SHAPE_AT_POINT(s, j, static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]));
+  SHAPE_AT_POINT(s, j, static_cast<float>(c[0]), static_cast<float>(c[1]),
+                 static_cast<float>(c[2]));
   return s[2];
 }
 
@@ -45,16 +53,19 @@ void PANEL_SLAM_PRESSURES(slam_panel_set& set, const Vec3& A, const Vec3& B, con
     const double u = o > pm ? a * p.psi + pm : m;
     p.pconst = (V >= 0 || o < 0) ? -p.psi * a1 : u - p.psi * a1;
     if (p.pmode.size() < size_t(std::max(set.nmode, 0))) p.pmode.resize(size_t(set.nmode), 0.0);
-    for (int32_t j = 1; j <= set.nmode; ++j) p.pmode[size_t(j - 1)] = -p.psi * vertical_shape(j, p.centre);
+    for (int32_t j = 1; j <= set.nmode; ++j)
+      p.pmode[size_t(j - 1)] = -p.psi * vertical_shape(j, p.centre);
     write_panel(p, p.pconst, pres, modal);
   }
 }
 
-void PANEL_PULS_FORCES(slam_panel_set& set, rt::FArray<float, 1>& pres, rt::FArray<float, 2>& modal) {
+void PANEL_PULS_FORCES(slam_panel_set& set, rt::FArray<float, 1>& pres,
+                       rt::FArray<float, 2>& modal) {
   for (int32_t i = 1; i <= set.npan; ++i) {
     slam_panel& p = set.panel[size_t(i - 1)];
     if (p.pmode.size() < size_t(std::max(set.nmode, 0))) p.pmode.resize(size_t(set.nmode), 0.0);
-    for (int32_t j = 1; j <= set.nmode; ++j) p.pmode[size_t(j - 1)] = p.puls2 * vertical_shape(j, p.centre);
+    for (int32_t j = 1; j <= set.nmode; ++j)
+      p.pmode[size_t(j - 1)] = p.puls2 * vertical_shape(j, p.centre);
     write_panel(p, p.puls1, pres, modal);
   }
 }

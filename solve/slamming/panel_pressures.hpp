@@ -16,6 +16,7 @@ void PANEL_SLAM_PRESSURES(slam_panel_set& set, const Vec3& A, const Vec3& B, con
                           rt::FArray<float, 1>& pres, rt::FArray<float, 2>& modal, float pmax);
 
 // Pulse method: pressure puls1, coefficients puls2 times the modes' vertical shapes.
-void PANEL_PULS_FORCES(slam_panel_set& set, rt::FArray<float, 1>& pres, rt::FArray<float, 2>& modal);
+void PANEL_PULS_FORCES(slam_panel_set& set, rt::FArray<float, 1>& pres,
+                       rt::FArray<float, 2>& modal);
 
 }  // namespace tavik::solve::slamming

@@ -62,7 +62,8 @@ InflowLaw find_vi_cof(int32_t msg_unit, const slam_section& section, double Vr0,
     hk.resize(static_cast<size_t>(M));
     target.resize(static_cast<size_t>(M));
   } catch (const std::bad_alloc&) {
-    error_stop_on(msg_unit, {"ERROR: Error detected in 'find_vi_cof'", "Not able to allocate amat etc."});
+    error_stop_on(msg_unit,
+                  {"ERROR: Error detected in 'find_vi_cof'", "Not able to allocate amat etc."});
   }
   for (int32_t k = 1; k <= M; ++k) {
     const double tau = (t + k * dt / (M + 1)) - t;
@@ -75,7 +76,8 @@ InflowLaw find_vi_cof(int32_t msg_unit, const slam_section& section, double Vr0,
     vi_cof_line(msg_unit, h0, Vr0);
     vi_cof_line(msg_unit, r.h1, Vr1);
     const double K = (Vr1 - Vr0) / (r.h1 - h0);
-    for (int32_t k = 1; k <= M; ++k) vi_cof_line(msg_unit, hk[size_t(k - 1)], target[size_t(k - 1)]);
+    for (int32_t k = 1; k <= M; ++k)
+      vi_cof_line(msg_unit, hk[size_t(k - 1)], target[size_t(k - 1)]);
     vi_cof_line(msg_unit, "amat, cvec");
     // A sample that lands on h0 or h1 (the section reversing within the step)
     // says nothing about the curvature: it is written unnormalised and left
@@ -115,7 +117,8 @@ InflowLaw find_vi_cof(int32_t msg_unit, const slam_section& section, double Vr0,
   std::vector<double> A(size_t(M) * size_t(n)), B(size_t(P) * size_t(n)), C(target), D{Vr0, Vr1},
       x(size_t(std::max(n, 1)));
   for (int32_t i = 1; i <= n; ++i) {
-    for (int32_t k = 1; k <= M; ++k) A[size_t(k - 1 + M * (i - 1))] = gamma_power(i, hk[size_t(k - 1)]);
+    for (int32_t k = 1; k <= M; ++k)
+      A[size_t(k - 1 + M * (i - 1))] = gamma_power(i, hk[size_t(k - 1)]);
     B[size_t(0 + P * (i - 1))] = gamma_power(i, h0);
     B[size_t(1 + P * (i - 1))] = gamma_power(i, r.h1);
   }

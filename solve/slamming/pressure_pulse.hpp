@@ -14,8 +14,8 @@ namespace tavik::solve::slamming {
 inline constexpr int32_t vi_cof_unit = 601;  // "vi_cof.dat", the fit's trace
 
 struct InflowLaw {
-  double h1 = 0;                       // immersion at the end of the step
-  std::array<double, NGAMMA> vi_cof{}; // the first ngamma entries are set
+  double h1 = 0;                        // immersion at the end of the step
+  std::array<double, NGAMMA> vi_cof{};  // the first ngamma entries are set
 };
 
 // Fits the law for the section now at immersion h0 with relative vertical

@@ -20,7 +20,8 @@ void check(int32_t msg_unit, std::string_view routine, int32_t unit, const rt::I
   if (!st.ok()) support::stop_write_failure(msg_unit, routine, unit, st);
 }
 
-void open_result(int32_t msg_unit, std::string_view routine, int32_t unit, const std::string& name) {
+void open_result(int32_t msg_unit, std::string_view routine, int32_t unit,
+                 const std::string& name) {
   rt::OpenSpec spec;
   spec.file = name;
   spec.status = rt::FileStatus::Replace;
@@ -59,7 +60,8 @@ void SLAMRES2FILE_HEADING(int32_t msg_unit) {
   spec.action = rt::Action::Write;
   if (!rt::open_unit(slam_result_unit, spec).ok())
     error_stop_on(msg_unit, {"ERROR: Error detected in SLAMRES2FILE_HEADING",
-                             "Not able to open: " + std::string("slam2yorl.res") + std::string(200 - 13, ' ')});
+                             "Not able to open: " + std::string("slam2yorl.res") +
+                                 std::string(200 - 13, ' ')});
   static const char* const legend[] = {
       "ipan  = Index of Yorl panel. (Index over physical body panels)",
       "x,y,z = Centeroid of Yorl panel jpan. [m]",
@@ -77,7 +79,8 @@ void SLAMRES2FILE_HEADING(int32_t msg_unit) {
       "Vr    = Relative velocity [m/s]   ( Positive if h decrease )",
       "aw    = Particle acceleration of undisturbed wave. [m/s^2]"};
   const int32_t u = slam_result_unit;
-  rt::IoStatus st = rt::write_fmt(u, "(T28,A)", std::string_view("Slamming Pressure on Yorl Panels"));
+  rt::IoStatus st =
+      rt::write_fmt(u, "(T28,A)", std::string_view("Slamming Pressure on Yorl Panels"));
   if (st.ok()) st = rt::write_fmt(u, "(T26,A)", std::string_view(std::string(36, '=')));
   for (int k = 0; k < 2 && st.ok(); ++k) st = rt::write_text_record(u, "");
   for (const char* line : legend) {
@@ -131,7 +134,8 @@ void print_slam_section(int32_t msg_unit, const SectionOutputInputs& in, const s
       if (!(p.centre[2] < s.tab.zlow + in.h)) continue;
       const float Pcs = (*in.p_slam)(p.ipan);
       float Pam = 0.0f;
-      for (int32_t j = 1; j <= in.ndof; ++j) Pam += (*in.p_slam_mode)(j, p.ipan) * (*in.acc_hist)(in.L, j);
+      for (int32_t j = 1; j <= in.ndof; ++j)
+        Pam += (*in.p_slam_mode)(j, p.ipan) * (*in.acc_hist)(in.L, j);
       const float Ps = Pcs + Pam;
       put("(T1,I6,1X,3F8.2,5E11.3)", p.ipan, p.centre[0], p.centre[1], p.centre[2], p.cs, p.psi, Ps,
           Pcs, Pam);
@@ -168,7 +172,8 @@ void write_h_vr_2d(int32_t msg_unit, const SectionOutputInputs& in, const slam_s
 
 void write_h_vr_3d(int32_t msg_unit, const SectionOutputInputs& in, const slam_section& s) {
   SectionOutputUnits& su = section_output_units;
-  const int32_t u = section_unit(msg_unit, "write_h_vr_3d", su.force3d, 920, "h_vr_3d_slam_force", in.isec);
+  const int32_t u =
+      section_unit(msg_unit, "write_h_vr_3d", su.force3d, 920, "h_vr_3d_slam_force", in.isec);
   if (in.isec == 1) su.heave_sum = 0;
   double F[6] = {};
   for (const slam_panel& p : s.pan.panel) {
@@ -203,13 +208,16 @@ void write_slam_debug_time(float t, int32_t istep) {
   (void)rt::write_list(slam_debug_unit, "Time = ", t, "istep = ", istep);
 }
 
-void write_slam_debug_panel(int32_t i, const Vec3& x, double psi, double cs, const Vec3& vr, const Vec3& aw) {
+void write_slam_debug_panel(int32_t i, const Vec3& x, double psi, double cs, const Vec3& vr,
+                            const Vec3& aw) {
   if (!rt::is_open(slam_debug_unit)) return;
-  (void)rt::write_fmt(slam_debug_unit, "(I5,3F8.2,4E14.3,A)", i, x[0], x[1], x[2], psi, cs, vr[2], aw[2],
-                      std::string_view("  i,x,y,z,psi,cs,vr,aw"));
+  (void)rt::write_fmt(slam_debug_unit, "(I5,3F8.2,4E14.3,A)", i, x[0], x[1], x[2], psi, cs, vr[2],
+                      aw[2], std::string_view("  i,x,y,z,psi,cs,vr,aw"));
 }
 
-void close_slam_debug() { (void)rt::close_unit(slam_debug_unit); }
+void close_slam_debug() {
+  (void)rt::close_unit(slam_debug_unit);
+}
 
 bool table_zlow_below(double level, const bem2d_table& tab, double offset) {
   return tab.zlow < level + offset;

@@ -17,16 +17,16 @@ inline constexpr int32_t slam_debug_unit = 810;   // "slamming.debug"
 // What the writers of one section and step share.
 struct SectionOutputInputs {
   int32_t isec = 0, nslamsec = 0;
-  double t = 0;          // time [solver units]
-  int32_t L = 4;         // time level of the mode accelerations
-  int32_t stage = 1;     // stage of the time integrator
-  double GRAV = 9.80665; // [m/s^2], output conversions only
-  double DENSITY = 1025; // [kg/m^3], the 2-D force only
+  double t = 0;           // time [solver units]
+  int32_t L = 4;          // time level of the mode accelerations
+  int32_t stage = 1;      // stage of the time integrator
+  double GRAV = 9.80665;  // [m/s^2], output conversions only
+  double DENSITY = 1025;  // [kg/m^3], the 2-D force only
   int32_t ndof = 6;
-  double h = 0;          // table immersion
-  double zeta0 = 0;      // incident elevation at the section centre
-  Vec3 Vr{};             // relative velocity (body axes)
-  Vec3 aw{};             // wave acceleration (kept zero)
+  double h = 0;      // table immersion
+  double zeta0 = 0;  // incident elevation at the section centre
+  Vec3 Vr{};         // relative velocity (body axes)
+  Vec3 aw{};         // wave acceleration (kept zero)
   const slam_body_state* motion = nullptr;
   const rt::FArray<float, 1>* p_slam = nullptr;       // (npan)
   const rt::FArray<float, 2>* p_slam_mode = nullptr;  // (ndof, npan)
@@ -56,7 +56,8 @@ float panel_slam_pressure_now(const SectionOutputInputs& in, int32_t ipan);
 // The debug family of "slamming.debug".
 void open_slam_debug();
 void write_slam_debug_time(float t, int32_t istep);
-void write_slam_debug_panel(int32_t i, const Vec3& x, double psi, double cs, const Vec3& vr, const Vec3& aw);
+void write_slam_debug_panel(int32_t i, const Vec3& x, double psi, double cs, const Vec3& vr,
+                            const Vec3& aw);
 void close_slam_debug();
 // True when the table's keel lies below level + offset.
 bool table_zlow_below(double level, const bem2d_table& tab, double offset);

@@ -17,7 +17,9 @@ namespace tavik::solve::slamming {
 namespace {
 
 // Write errors of the animation are not fatal.
-void line(int32_t unit, const std::string& s) { (void)rt::write_text_record(unit, s); }
+void line(int32_t unit, const std::string& s) {
+  (void)rt::write_text_record(unit, s);
+}
 
 // The shortest form of nine (seventeen) significant digits, as "%.9g"
 // ("%.17g") writes it.
@@ -37,11 +39,14 @@ std::string fixed3(float v) {
 
 void scratch(int32_t unit, float ts, int32_t step, int32_t block, int32_t kind, int32_t result) {
   char b[96];
-  std::snprintf(b, sizeof b, "%.3f%10d%10d%10d%10d%10d", static_cast<double>(ts), step, block, kind, 0, result);
+  std::snprintf(b, sizeof b, "%.3f%10d%10d%10d%10d%10d", static_cast<double>(ts), step, block, kind,
+                0, result);
   line(unit, b);
 }
 
-float seconds(double t, float GRAV) { return static_cast<float>(t) / std::sqrt(GRAV); }
+float seconds(double t, float GRAV) {
+  return static_cast<float>(t) / std::sqrt(GRAV);
+}
 
 void open_replace(int32_t unit, const std::string& name, bool& ok) {
   rt::OpenSpec spec;
@@ -57,7 +62,8 @@ void per_element(int32_t unit, int32_t n, const std::vector<float>& v) {
   for (float x : v) line(unit, real(x));
 }
 
-std::vector<float> work_array(int32_t msg_unit, int32_t n, std::initializer_list<std::string> failure) {
+std::vector<float> work_array(int32_t msg_unit, int32_t n,
+                              std::initializer_list<std::string> failure) {
   try {
     return std::vector<float>(size_t(std::max(n, 0)), 0.0f);
   } catch (const std::bad_alloc&) {
@@ -67,11 +73,12 @@ std::vector<float> work_array(int32_t msg_unit, int32_t n, std::initializer_list
 
 }  // namespace
 
-void VTF_SLAM_INIT(int32_t msg_unit, int32_t vtf_unit, int32_t scratch_unit, const std::string& name,
-                   const HullPanels& hull, double t, float GRAV) {
+void VTF_SLAM_INIT(int32_t msg_unit, int32_t vtf_unit, int32_t scratch_unit,
+                   const std::string& name, const HullPanels& hull, double t, float GRAV) {
   const SLAMMING_DATA& d = slamming_data;
   const int32_t N = hull.nlist;
-  std::vector<float> w = work_array(msg_unit, N, {"ERROR: Error detected in VTF_SLAM_INIT", "Not able to allocate!", "i = 1"});
+  std::vector<float> w = work_array(
+      msg_unit, N, {"ERROR: Error detected in VTF_SLAM_INIT", "Not able to allocate!", "i = 1"});
   const std::string file(rt::trim_right(name));
   bool ok = false;
   open_replace(vtf_unit, file, ok);
@@ -83,8 +90,8 @@ void VTF_SLAM_INIT(int32_t msg_unit, int32_t vtf_unit, int32_t scratch_unit, con
                         "%DESCRIPTION \"ssg and dry_geo panels\"", "%NODES #1", "%QUADS"})
     line(u, s);
   for (int32_t i = 1; i <= N; ++i)
-    line(u, std::to_string(4 * i - 3) + " " + std::to_string(4 * i - 2) + " " + std::to_string(4 * i - 1) +
-                " " + std::to_string(4 * i));
+    line(u, std::to_string(4 * i - 3) + " " + std::to_string(4 * i - 2) + " " +
+                std::to_string(4 * i - 1) + " " + std::to_string(4 * i));
   line(u, "*NODES 1");
   for (int32_t i = 1; i <= N; ++i)
     for (int32_t c = 1; c <= 4; ++c) {
@@ -94,7 +101,8 @@ void VTF_SLAM_INIT(int32_t msg_unit, int32_t vtf_unit, int32_t scratch_unit, con
     }
   const float ts = seconds(t, GRAV);
   for (int32_t s = 1; s <= d.nslamsec; ++s)
-    for (const slam_panel& p : d.slamsec[size_t(s - 1)].pan.panel) w[size_t(p.ipan - 1)] += float(s);
+    for (const slam_panel& p : d.slamsec[size_t(s - 1)].pan.panel)
+      w[size_t(p.ipan - 1)] += float(s);
   per_element(u, 1, w);
   scratch(scratch_unit, ts, 0, 1, 1, 1);
   std::fill(w.begin(), w.end(), 0.0f);
@@ -107,20 +115,22 @@ void VTF_SLAM_INIT(int32_t msg_unit, int32_t vtf_unit, int32_t scratch_unit, con
 void VTF_SLAM_UPDATE(int32_t msg_unit, int32_t vtf_unit, int32_t scratch_unit, double t, float GRAV,
                      int32_t npan, const rt::FArray<float, 2>& acc_hist, int32_t L, int32_t ndof,
                      const std::array<float, 9>& R, const rt::FArray<float, 2>& disp_hist,
-                     const rt::FArray<float, 1>& x0, const rt::FArray<float, 1>& y0, float REFSPEEDX,
-                     float REFSPEEDY) {
+                     const rt::FArray<float, 1>& x0, const rt::FArray<float, 1>& y0,
+                     float REFSPEEDX, float REFSPEEDY) {
   const SLAMMING_DATA& d = slamming_data;
   SlamVtfCounters& c = slam_vtf_counters;
   const int32_t u = vtf_unit;
   const float ts = seconds(t, GRAV);
   const int32_t v = c.slam_vtf_result_id, E = c.slam_vtf_step_id;
   int32_t I = c.slam_vtf_block_id;
-  std::vector<float> w = work_array(msg_unit, npan, {"ERROR: Error detected in VTF_SLAM_UPDATE",
-                                                     "Not able to allocate pval(npan)!!!",
-                                                     "npan = " + std::to_string(npan)});
+  std::vector<float> w =
+      work_array(msg_unit, npan,
+                 {"ERROR: Error detected in VTF_SLAM_UPDATE", "Not able to allocate pval(npan)!!!",
+                  "npan = " + std::to_string(npan)});
   auto added = [&](const slam_panel& p) {
     double a = 0;
-    for (int32_t j = 1; j <= ndof && size_t(j) <= p.pmode.size(); ++j) a += acc_hist(L, j) * p.pmode[size_t(j - 1)];
+    for (int32_t j = 1; j <= ndof && size_t(j) <= p.pmode.size(); ++j)
+      a += acc_hist(L, j) * p.pmode[size_t(j - 1)];
     return a;
   };
   struct Row {
@@ -137,17 +147,28 @@ void VTF_SLAM_UPDATE(int32_t msg_unit, int32_t vtf_unit, int32_t scratch_unit, d
       for (const slam_panel& p : s.pan.panel) {
         double val = 0;
         switch (rows[r].kind) {
-          case 3: val = p.cs; break;
-          case 4: val = p.psi; break;
-          case 6: val = p.pconst; break;
-          case 7: val = added(p); break;
-          case 8: val = p.pconst + added(p); break;
+          case 3:
+            val = p.cs;
+            break;
+          case 4:
+            val = p.psi;
+            break;
+          case 6:
+            val = p.pconst;
+            break;
+          case 7:
+            val = added(p);
+            break;
+          case 8:
+            val = p.pconst + added(p);
+            break;
           default: {
             // The squared distance to the nearest contour point (rounding to
             // float keeps the order of the distances).
             const int32_t k = contour.nearest(p.centre[1], p.centre[2], s.snap.y, s.snap.z);
             const double dy = s.snap.y(k) - p.centre[1], dz = s.snap.z(k) - p.centre[2];
-            const float d2 = std::min(std::numeric_limits<float>::max(), static_cast<float>(dy * dy + dz * dz));
+            const float d2 =
+                std::min(std::numeric_limits<float>::max(), static_cast<float>(dy * dy + dz * dz));
             val = std::sqrt(d2 / p.dyz2max);
           }
         }
@@ -169,8 +190,8 @@ void VTF_SLAM_UPDATE(int32_t msg_unit, int32_t vtf_unit, int32_t scratch_unit, d
       line(u, "%NODES #" + std::to_string(block));
       line(u, "%QUADS");
       for (int32_t k = 1; k <= nwet; ++k)
-        line(u, std::to_string(4 * k - 3) + " " + std::to_string(4 * k - 2) + " " + std::to_string(4 * k - 1) +
-                    " " + std::to_string(4 * k));
+        line(u, std::to_string(4 * k - 3) + " " + std::to_string(4 * k - 2) + " " +
+                    std::to_string(4 * k - 1) + " " + std::to_string(4 * k));
       line(u, "*NODES " + std::to_string(block));
       for (const slam_section& s : d.slamsec) {
         if (!s.wet) continue;
@@ -178,7 +199,8 @@ void VTF_SLAM_UPDATE(int32_t msg_unit, int32_t vtf_unit, int32_t scratch_unit, d
         const double xc = sn.centre[0], half = sn.xlen / 2, y1 = sn.y(1), yn = sn.y(sn.np);
         const float m = 0.2f * (static_cast<float>(yn) - static_cast<float>(y1));
         const double zs = incident ? sn.zlow + sn.depth : sn.zlow + sn.h;
-        const double ys[4] = {y1 - m, yn + m, yn + m, y1 - m}, xs[4] = {xc - half, xc - half, xc + half, xc + half};
+        const double ys[4] = {y1 - m, yn + m, yn + m, y1 - m},
+                     xs[4] = {xc - half, xc - half, xc + half, xc + half};
         for (int k = 0; k < 4; ++k) line(u, real(xs[k]) + " " + real(ys[k]) + " " + real(zs));
       }
       scratch(scratch_unit, ts, E, block, 0, wnum);
@@ -198,7 +220,8 @@ void VTF_SLAM_UPDATE(int32_t msg_unit, int32_t vtf_unit, int32_t scratch_unit, d
       for (int32_t k = 1; k <= sn.np; ++k) line(u, std::to_string(k));
       line(u, "*NODES " + std::to_string(I));
       for (int32_t k = 1; k <= sn.np; ++k)
-        line(u, real(float(sn.centre[0])) + " " + real(float(sn.y(k))) + " " + real(float(sn.z(k))));
+        line(u,
+             real(float(sn.centre[0])) + " " + real(float(sn.y(k))) + " " + real(float(sn.z(k))));
       scratch(scratch_unit, ts, E, I, 0, wnum);
       for (int32_t q = 1; q <= 2; ++q) {
         line(u, "*RESULTS " + std::to_string(wnum + q));
@@ -215,10 +238,11 @@ void VTF_SLAM_UPDATE(int32_t msg_unit, int32_t vtf_unit, int32_t scratch_unit, d
   }
   line(u, "*TRANSFORMATIONRESULT " + std::to_string(E));
   for (int j = 0; j < 3; ++j)
-    line(u, real(R[size_t(3 * j)]) + " " + real(R[size_t(3 * j + 1)]) + " " + real(R[size_t(3 * j + 2)]));
+    line(u, real(R[size_t(3 * j)]) + " " + real(R[size_t(3 * j + 1)]) + " " +
+                real(R[size_t(3 * j + 2)]));
   const float tt = static_cast<float>(t);
-  line(u, real(disp_hist(L, 1) + x0(L) - REFSPEEDX * tt) + " " + real(disp_hist(L, 2) + y0(L) - REFSPEEDY * tt) +
-              " " + real(disp_hist(L, 3)));
+  line(u, real(disp_hist(L, 1) + x0(L) - REFSPEEDX * tt) + " " +
+              real(disp_hist(L, 2) + y0(L) - REFSPEEDY * tt) + " " + real(disp_hist(L, 3)));
   c.slam_vtf_step_id = E + 1;
 }
 
@@ -235,7 +259,8 @@ std::vector<ScratchRecord> read_scratch(int32_t unit) {
   std::string rec;
   while (rt::read_text_record(unit, rec).ok()) {
     ScratchRecord s;
-    if (std::sscanf(rec.c_str(), "%f %d %d %d %d %d", &s.time, &s.step, &s.block, &s.kind, &s.zero, &s.result) == 6)
+    if (std::sscanf(rec.c_str(), "%f %d %d %d %d %d", &s.time, &s.step, &s.block, &s.kind, &s.zero,
+                    &s.result) == 6)
       r.push_back(s);
   }
   (void)rt::rewind_unit(unit);
@@ -286,15 +311,16 @@ void VTF_SLAM_CLOSE(int32_t /*msg_unit*/, int32_t vtf_unit, int32_t scratch_unit
         step = recs[k].step;
       }
   }
-  const char* names[9][2] = {{"", ""},
-                             {"Slamming regions", "Slamming regions"},
-                             {"Tavik panel radius", "Tavik panel radius"},
-                             {"Slamming coefficients", "Slamming coefficients"},
-                             {"Added mass (psi)", "Added mass distribution"},
-                             {"3d/2d spacing relative to radius", "3d/2d spacing relative to radius"},
-                             {"Slamming pressure Cs", "Slamming pressure Cs"},
-                             {"Slamming pressure added mass (prev acc)", "Slamming pressure added mass (prev acc)"},
-                             {"Slamming pressure", "Slamming pressure"}};
+  const char* names[9][2] = {
+      {"", ""},
+      {"Slamming regions", "Slamming regions"},
+      {"Tavik panel radius", "Tavik panel radius"},
+      {"Slamming coefficients", "Slamming coefficients"},
+      {"Added mass (psi)", "Added mass distribution"},
+      {"3d/2d spacing relative to radius", "3d/2d spacing relative to radius"},
+      {"Slamming pressure Cs", "Slamming pressure Cs"},
+      {"Slamming pressure added mass (prev acc)", "Slamming pressure added mass (prev acc)"},
+      {"Slamming pressure", "Slamming pressure"}};
   for (int32_t i = 1; i <= 2; ++i) {
     line(u, "*GLVIEWSCALAR " + std::to_string(i));
     line(u, std::string("%NAME \"") + names[i][0] + "\"");

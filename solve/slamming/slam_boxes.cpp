@@ -15,7 +15,8 @@
 namespace tavik::solve::slamming {
 
 std::string slam_panel_file_name(int32_t isec) {
-  return rt::format("(A,I3.3,A)", std::string_view("slamming_panels"), isec, std::string_view(".geo"));
+  return rt::format("(A,I3.3,A)", std::string_view("slamming_panels"), isec,
+                    std::string_view(".geo"));
 }
 
 namespace {
@@ -74,7 +75,8 @@ void GET_SLAMGEO(int32_t nmode, int32_t msgunit, int32_t isec, slam_panel_set& s
       p.centre = c;
       for (int32_t n = 1; n <= 4; ++n) {
         const int32_t node = (*hull.corner_nodes)(n, col);
-        for (int32_t d = 1; d <= 3; ++d) p.corner[size_t(n - 1)][size_t(d - 1)] = (*hull.node_xyz)(d, node);
+        for (int32_t d = 1; d <= 3; ++d)
+          p.corner[size_t(n - 1)][size_t(d - 1)] = (*hull.node_xyz)(d, node);
       }
       p.zmin = p.zmax = p.corner[0][2];
       for (const Vec3& q : p.corner) {
@@ -89,8 +91,8 @@ void GET_SLAMGEO(int32_t nmode, int32_t msgunit, int32_t isec, slam_panel_set& s
         }
     }
   } catch (const std::bad_alloc&) {
-    error_stop_on(msgunit, {"ERROR: Error detected in GET_SLAMGEO", "Not able to allocate!", "ierr = 1",
-                            "Slamming box index = " + std::to_string(isec)});
+    error_stop_on(msgunit, {"ERROR: Error detected in GET_SLAMGEO", "Not able to allocate!",
+                            "ierr = 1", "Slamming box index = " + std::to_string(isec)});
   }
   write_slam_panels(msgunit, set, slam_panel_file_name(isec), slam_panel_file_unit);
 }
@@ -98,7 +100,8 @@ void GET_SLAMGEO(int32_t nmode, int32_t msgunit, int32_t isec, slam_panel_set& s
 namespace {
 
 // Opens a file of the panel-file family (status replace) or stops naming it.
-void open_panel_file(int32_t msgunit, const std::string& name, int32_t unit, std::string_view routine) {
+void open_panel_file(int32_t msgunit, const std::string& name, int32_t unit,
+                     std::string_view routine) {
   rt::OpenSpec spec;
   spec.file = name;
   spec.status = rt::FileStatus::Replace;
@@ -107,8 +110,8 @@ void open_panel_file(int32_t msgunit, const std::string& name, int32_t unit, std
   if (!st.ok()) support::stop_output_failure(msgunit, routine, st, name);
 }
 
-void close_panel_file(int32_t msgunit, const std::string& name, int32_t unit, std::string_view routine,
-                      const rt::IoStatus& written) {
+void close_panel_file(int32_t msgunit, const std::string& name, int32_t unit,
+                      std::string_view routine, const rt::IoStatus& written) {
   const rt::IoStatus st = support::finish_output(unit, written);
   if (!st.ok()) support::stop_output_failure(msgunit, routine, st, name);
 }
@@ -131,8 +134,9 @@ void write_slam_panels(int32_t msgunit, const slam_panel_set& set, const std::st
   close_panel_file(msgunit, name, unit, "write_slam_panels", st);
 }
 
-void write_slam_box(int32_t msgunit, const std::string& name, int32_t unit, const slam_section& section,
-                    std::optional<double> ymin, std::optional<double> ymax, std::optional<double> zmin,
+void write_slam_box(int32_t msgunit, const std::string& name, int32_t unit,
+                    const slam_section& section, std::optional<double> ymin,
+                    std::optional<double> ymax, std::optional<double> zmin,
                     std::optional<double> zmax) {
   const std::array<Vec3, 8> v = box_vertices(section.tab.box, ymin, ymax, zmin, zmax);
   std::array<double, 24> xyz{};
@@ -149,8 +153,9 @@ void write_slam_box(int32_t msgunit, const std::string& name, int32_t unit, cons
   close_panel_file(msgunit, name, unit, "write_slam_box", st);
 }
 
-void write_slam_panel_result(int32_t msgunit, const slam_panel_set& set, const std::array<double, 6>& x,
-                             const std::string& name, int32_t unit) {
+void write_slam_panel_result(int32_t msgunit, const slam_panel_set& set,
+                             const std::array<double, 6>& x, const std::string& name,
+                             int32_t unit) {
   open_panel_file(msgunit, name, unit, "write_slam_panel_result");
   rt::IoStatus st;
   for (int32_t i = 0; i < set.npan && st.ok(); ++i) {

@@ -18,8 +18,14 @@ std::array<Vec3, 8> box_vertices(const slam_box& b, std::optional<double> ymin,
                                  std::optional<double> zmax) {
   const double y0 = ymin.value_or(b.ymin), y1 = ymax.value_or(b.ymax);
   const double z0 = zmin.value_or(b.zmin), z1 = zmax.value_or(b.zmax);
-  return {{{b.xmin, y0, z0}, {b.xmin, y0, z1}, {b.xmax, y0, z0}, {b.xmax, y0, z1},
-           {b.xmin, y1, z0}, {b.xmin, y1, z1}, {b.xmax, y1, z0}, {b.xmax, y1, z1}}};
+  return {{{b.xmin, y0, z0},
+           {b.xmin, y0, z1},
+           {b.xmax, y0, z0},
+           {b.xmax, y0, z1},
+           {b.xmin, y1, z0},
+           {b.xmin, y1, z1},
+           {b.xmax, y1, z0},
+           {b.xmax, y1, z1}}};
 }
 
 double table_ymin(const bem2d_table& t) {
@@ -168,9 +174,15 @@ T power_derivative(int32_t n, T x) {
 
 }  // namespace
 
-float gamma_power(int32_t n, float x) { return power_of(n, x); }
-double gamma_power_derivative(int32_t n, double x) { return power_derivative(n, x); }
-float gamma_power_derivative(int32_t n, float x) { return power_derivative(n, x); }
+float gamma_power(int32_t n, float x) {
+  return power_of(n, x);
+}
+double gamma_power_derivative(int32_t n, double x) {
+  return power_derivative(n, x);
+}
+float gamma_power_derivative(int32_t n, float x) {
+  return power_derivative(n, x);
+}
 
 double gamma_power(int32_t n, double x) {
   if (n == 1) return 1.0;

@@ -36,7 +36,9 @@ bool is_comment(std::string_view line) {
   return k != std::string_view::npos && (line[k] == '!' || line[k] == '#');
 }
 
-bool is_blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+bool is_blank(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
 
 // The table file's lines (200 characters each) with a cursor.
 class TableLines {
@@ -72,8 +74,10 @@ class TableLines {
   template <class... A>
   static bool finite(const A&... args) {
     auto ok = [](const auto& v) {
-      if constexpr (std::is_floating_point_v<std::decay_t<decltype(v)>>) return std::isfinite(v);
-      else return true;
+      if constexpr (std::is_floating_point_v<std::decay_t<decltype(v)>>)
+        return std::isfinite(v);
+      else
+        return true;
     };
     return (ok(args) && ...);
   }
@@ -118,14 +122,16 @@ std::vector<std::string> scan_table(int32_t msgunit, const std::string& file_nam
     if (!st.ok()) {
       if (st.code == rt::IOSTAT_END) break;
       (void)rt::close_unit(slam_table_unit);
-      error_stop_on(msgunit, {routine, "Not able to read file: " + std::string(rt::trim_right(file_name))});
+      error_stop_on(msgunit,
+                    {routine, "Not able to read file: " + std::string(rt::trim_right(file_name))});
     }
     if (rec.size() > 200) rec.resize(200);
     if (rec.find("NaN") != std::string::npos) {
       (void)rt::close_unit(slam_table_unit);
-      error_stop_on(msgunit, {routine, "Error in input file:", std::string(rt::trim_right(file_name)),
-                              "Line number: " + std::to_string(lines.size() + 1),
-                              std::string(rt::trim_right(rec))});
+      error_stop_on(
+          msgunit,
+          {routine, "Error in input file:", std::string(rt::trim_right(file_name)),
+           "Line number: " + std::to_string(lines.size() + 1), std::string(rt::trim_right(rec))});
     }
     lines.push_back(rec);
   }
@@ -153,24 +159,27 @@ void GET_TABLE_2DBEM(int32_t msgunit, const std::string& file_name, bem2d_table&
   double zlow = 0, ztop = 0;
   const bool five = rt::read_list_from(dims, nh, np, ng, zlow, ztop).ok();
   if (!five && slampuls)
-    error_stop_on(msgunit, {routine, "Old cs file format can not be used with slampuls = .true. !!!"});
+    error_stop_on(msgunit,
+                  {routine, "Old cs file format can not be used with slampuls = .true. !!!"});
   if (!five && !rt::read_list_from(dims, nh, np, zlow, ztop).ok()) f.unreadable();
   if (!TableLines::finite(zlow, ztop)) f.unreadable();
   const bool new_layout = five && slampuls;
   // The searches and interpolations need two rows and two contour points.
   if (nh < 2 || np < 2) f.unreadable();
   if (new_layout && (ng < 1 || ng > NGAMMA))
-    error_stop_on(msgunit, {routine, "Not able to read file: " + std::string(rt::trim_right(file_name)),
-                            "Number of gamma functions = " + std::to_string(ng) +
-                                " (from 1 to " + std::to_string(NGAMMA) + ")"});
+    error_stop_on(msgunit,
+                  {routine, "Not able to read file: " + std::string(rt::trim_right(file_name)),
+                   "Number of gamma functions = " + std::to_string(ng) + " (from 1 to " +
+                       std::to_string(NGAMMA) + ")"});
   // Every row has a line for each contour point: a table that announces
   // more rows and points than its file has lines is refused before its
   // arrays are allocated.
   if (static_cast<int64_t>(nh) * np > static_cast<int64_t>(f.remaining()))
-    error_stop_on(msgunit, {routine, "Not able to read file: " + std::string(rt::trim_right(file_name)),
-                            "The table announces " + std::to_string(nh) + " rows of " + std::to_string(np) +
-                                " contour points, more than its " + std::to_string(f.remaining()) +
-                                " remaining lines hold."});
+    error_stop_on(msgunit,
+                  {routine, "Not able to read file: " + std::string(rt::trim_right(file_name)),
+                   "The table announces " + std::to_string(nh) + " rows of " + std::to_string(np) +
+                       " contour points, more than its " + std::to_string(f.remaining()) +
+                       " remaining lines hold."});
   tab.nh = nh;
   tab.np = np;
   tab.ngamma = new_layout ? ng : 0;
@@ -230,7 +239,8 @@ void GET_TABLE_2DBEM(int32_t msgunit, const std::string& file_name, bem2d_table&
         for (int32_t m = 1; m <= ng; ++m) {
           tab.gam1(i, k, m) = pairs[size_t(2 * (m - 1))];
           tab.gam2(i, k, m) = pairs[size_t(2 * (m - 1) + 1)];
-          if (!std::isfinite(tab.gam1(i, k, m)) || !std::isfinite(tab.gam2(i, k, m))) f.unreadable();
+          if (!std::isfinite(tab.gam1(i, k, m)) || !std::isfinite(tab.gam2(i, k, m)))
+            f.unreadable();
         }
       }
     }

@@ -4,16 +4,16 @@
 #include <string>
 
 #include "geometry/debug_log.hpp"
+#include "input/input_files.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/units.hpp"
 #include "solve/body/index_sets.hpp"
 #include "solve/slamming/body_state.hpp"
-#include "input/input_files.hpp"
 #include "solve/slamming/panel_pressures.hpp"
-#include "solve/slamming/slam_animation.hpp"
 #include "solve/slamming/pressure_pulse.hpp"
 #include "solve/slamming/section_outputs.hpp"
+#include "solve/slamming/slam_animation.hpp"
 #include "solve/slamming/slam_messages.hpp"
 #include "solve/slamming/slam_tables.hpp"
 #include "solve/slamming/snapshot_average.hpp"
@@ -30,7 +30,8 @@ void panels_cs_psi(double h, bem2d_snapshot& snap, slam_panel_set& pan) {
   for (slam_panel& p : pan.panel) {
     const Vec3& c = p.centre;
     PointPair r;
-    if (c[2] < ze + h) r = SNAPSHOT_AT_PANEL(c[0], c[1], c[2], 0.0, p.zmin, p.zmax, p.dyz2max, snap, true);
+    if (c[2] < ze + h)
+      r = SNAPSHOT_AT_PANEL(c[0], c[1], c[2], 0.0, p.zmin, p.zmax, p.dyz2max, snap, true);
     p.cs = r.a;
     p.psi = r.b;
   }
@@ -52,7 +53,8 @@ std::vector<double> section_histories(const SLAMMING_DATA& d) {
   if (d.nslamsec < 0) return d.restored_histories;
   std::vector<double> h{d.t_last, d.t_last2};
   for (const slam_section& s : d.slamsec)
-    h.insert(h.end(), {s.h_last, s.depth_last, s.elev_hist[0], s.elev_hist[1], s.level_hist[0], s.level_hist[1]});
+    h.insert(h.end(), {s.h_last, s.depth_last, s.elev_hist[0], s.elev_hist[1], s.level_hist[0],
+                       s.level_hist[1]});
   return h;
 }
 
@@ -69,18 +71,21 @@ bool set_section_histories(SLAMMING_DATA& d, const std::vector<double>& h) {
 
 namespace {
 
-void set_up(const SlamStepOptions& opt, const SlamStepMotion& m, const HullPanels& hull, bool input_waves) {
+void set_up(const SlamStepOptions& opt, const SlamStepMotion& m, const HullPanels& hull,
+            bool input_waves) {
   SLAMMING_DATA& d = slamming_data;
   if (input_waves)
-    slamming_step_state.slam_wave = COPY_IWAVES(opt.msg_unit, m.NOMEGA, m.we, m.omega, m.beta, m.amp,
-                                                m.phase, m.wavenum, opt.MODE);
-  PREP_2DBEM_DATA(opt.ndof, opt.msg_unit, opt.FILE_SLAM, opt.FILE_SSG, opt.FILE_DRYGEO, hull, opt.SLAMPULS);
+    slamming_step_state.slam_wave = COPY_IWAVES(opt.msg_unit, m.NOMEGA, m.we, m.omega, m.beta,
+                                                m.amp, m.phase, m.wavenum, opt.MODE);
+  PREP_2DBEM_DATA(opt.ndof, opt.msg_unit, opt.FILE_SLAM, opt.FILE_SSG, opt.FILE_DRYGEO, hull,
+                  opt.SLAMPULS);
   if (!d.restored_histories.empty()) {
     if (!set_section_histories(d, d.restored_histories)) {
       (void)rt::write_list(opt.msg_unit, "ERROR: Error detected in GET_SLAMMING");
-      (void)rt::write_list(opt.msg_unit, "The restart file holds the histories of another number of slamming "
-                                         "sections than FILE_SLAM gives: the restarted run cannot continue "
-                                         "the run that wrote it. Start the run afresh (ISTART = 0).");
+      (void)rt::write_list(opt.msg_unit,
+                           "The restart file holds the histories of another number of slamming "
+                           "sections than FILE_SLAM gives: the restarted run cannot continue "
+                           "the run that wrote it. Start the run afresh (ISTART = 0).");
       support::error_stop();
     }
     d.restored_histories.clear();
@@ -98,7 +103,8 @@ void set_up(const SlamStepOptions& opt, const SlamStepMotion& m, const HullPanel
   SlammingStepState& st = slamming_step_state;
   st.vtf_unit = input::get_free_unit();
   st.vtf_scratch_unit = input::get_free_unit();
-  VTF_SLAM_INIT(opt.msg_unit, st.vtf_unit, st.vtf_scratch_unit, "slamming.vtf", hull, opt.t, opt.GRAV);
+  VTF_SLAM_INIT(opt.msg_unit, st.vtf_unit, st.vtf_scratch_unit, "slamming.vtf", hull, opt.t,
+                opt.GRAV);
   st.vtf_open = true;
   section_output_units = SectionOutputUnits{};
   SLAMRES2FILE_HEADING(opt.msg_unit);
@@ -109,10 +115,10 @@ void set_up(const SlamStepOptions& opt, const SlamStepMotion& m, const HullPanel
   (void)rt::write_list(msg_unit, "Slamming section ", isec);
   (void)rt::write_list(msg_unit, "h_max = ", hmax);
   (void)rt::write_list(msg_unit, "h     = ", h);
-  for (const char* line : {"You should include extra points above",
-                           "your (y,z) curve if you need calculations for",
-                           "h > h_max. This will probably give a more",
-                           "realistic pressure distribution in space and", "time."})
+  for (const char* line :
+       {"You should include extra points above", "your (y,z) curve if you need calculations for",
+        "h > h_max. This will probably give a more", "realistic pressure distribution in space and",
+        "time."})
     (void)rt::write_list(msg_unit, line);
   support::error_stop();
 }
@@ -130,8 +136,8 @@ void GET_SLAMMING(const SlamStepOptions& opt, const SlamStepMotion& m, const Hul
                                   opt.SPEEDX, m.rot_rate, opt.UVRSLAM);
   const slam_body_state& body = d.slam_motion;
   if (d.nslamsec == -1) set_up(opt, m, hull, input_waves);
-  slamming_step_state.vtf_last_step = std::min(
-      static_cast<int32_t>((opt.TSLAMVIEW2 + 0.1f * opt.TSTEP) / opt.TSTEP), opt.nstep);
+  slamming_step_state.vtf_last_step =
+      std::min(static_cast<int32_t>((opt.TSLAMVIEW2 + 0.1f * opt.TSTEP) / opt.TSTEP), opt.nstep);
   const bool last_stage = opt.stage == opt.nstage;
   for (int32_t isec = 1; isec <= d.nslamsec; ++isec) {
     slam_section& s = d.slamsec[size_t(isec - 1)];
@@ -141,14 +147,16 @@ void GET_SLAMMING(const SlamStepOptions& opt, const SlamStepMotion& m, const Hul
     if (input_waves) {
       zeta0 = SLAM_WAVE_ELEVATION(Ce, opt.t, slamming_step_state.slam_wave);
     } else {
-      const float P[3] = {static_cast<float>(Ce[0]), static_cast<float>(Ce[1]), static_cast<float>(Ce[2])};
+      const float P[3] = {static_cast<float>(Ce[0]), static_cast<float>(Ce[1]),
+                          static_cast<float>(Ce[2])};
       zeta0 = waves::iwave_elevation(P, static_cast<float>(opt.t), *m.wave);
     }
     if (isec == 1) {
       const rt::IoStatus st =
           rt::write_fmt(opt.position_log_unit, "(5F12.4)", static_cast<float>(opt.t) / 3.132092f,
                         Ce[0], Ce[1], Ce[2], zeta0);
-      if (!st.ok()) support::stop_write_failure(opt.msg_unit, "GET_SLAMMING", opt.position_log_unit, st);
+      if (!st.ok())
+        support::stop_write_failure(opt.msg_unit, "GET_SLAMMING", opt.position_log_unit, st);
     }
     double zeta = zeta0;
     // A section without a nearest panel (index 0) takes no correction.
@@ -158,7 +166,8 @@ void GET_SLAMMING(const SlamStepOptions& opt, const SlamStepMotion& m, const Hul
       zeta = zeta0 + (*m.perturbation)(3, k);
     const Immersion im = SECTION_IMMERSION(s.h_last, s.depth_last, s.tab, zeta, body);
     const double h = im.h;
-    const double dzeta = first_time_derivative(zeta, s.level_hist[0], s.level_hist[1], opt.t, d.t_last, d.t_last2);
+    const double dzeta =
+        first_time_derivative(zeta, s.level_hist[0], s.level_hist[1], opt.t, d.t_last, d.t_last2);
     Vec3 Vr = BODY_POINT_VELOCITY(body, C);
     Vr[2] -= dzeta;
     const double d2zeta0 =
@@ -171,13 +180,16 @@ void GET_SLAMMING(const SlamStepOptions& opt, const SlamStepMotion& m, const Hul
     s.wet = h > 0;
     if (h > 0) {
       if (rt::is_open(geometry::debug_log_unit))
-        geometry::write_debug_log("Time/slamsec/depth = ", opt.t / std::sqrt(double(opt.GRAV)), isec, h);
+        geometry::write_debug_log("Time/slamsec/depth = ", opt.t / std::sqrt(double(opt.GRAV)),
+                                  isec, h);
       ALLOCATE_SNAPSHOT(h, im.depth, opt.SLAMPULS, s.tab, s.snap);
       if (opt.SLAMPULS) {
         const double a1 = acclin[2] + accrest[2];
         double a2;
-        if (std::abs(acclin[2]) > 0.1) a2 = 1.1 * acclin[2] + accrest[2];
-        else a2 = acclin[2] >= 0 ? accrest[2] + 0.2 : accrest[2] - 0.2;
+        if (std::abs(acclin[2]) > 0.1)
+          a2 = 1.1 * acclin[2] + accrest[2];
+        else
+          a2 = acclin[2] >= 0 ? accrest[2] + 0.2 : accrest[2] - 0.2;
         const InflowLaw f1 = find_vi_cof(opt.msg_unit, s, Vr[2], a1, h, opt.t, opt.TSTEP);
         const InflowLaw f2 = find_vi_cof(opt.msg_unit, s, Vr[2], a2, h, opt.t, opt.TSTEP);
         PRS_PULS(h, f1.h1, f2.h1, a1, a2, f1.vi_cof, f2.vi_cof, opt.TSTEP, s, s.snap, opt.DEBUGLOG);
@@ -223,11 +235,13 @@ void GET_SLAMMING(const SlamStepOptions& opt, const SlamStepMotion& m, const Hul
     SlammingStepState& st = slamming_step_state;
     const bool in_window = opt.TSLAMVIEW1 <= opt.t && opt.t <= opt.TSLAMVIEW2;
     if (in_window && st.vtf_open)
-      VTF_SLAM_UPDATE(opt.msg_unit, st.vtf_unit, st.vtf_scratch_unit, opt.t, opt.GRAV, hull.nlist, *m.acc,
-                      opt.L, opt.ndof, m.rot, *m.disp, *m.x0, *m.y0, opt.REFSPEEDX, opt.REFSPEEDY);
+      VTF_SLAM_UPDATE(opt.msg_unit, st.vtf_unit, st.vtf_scratch_unit, opt.t, opt.GRAV, hull.nlist,
+                      *m.acc, opt.L, opt.ndof, m.rot, *m.disp, *m.x0, *m.y0, opt.REFSPEEDX,
+                      opt.REFSPEEDY);
     // The closing step; one that falls just past the window's end closes the
     // file at the first step after it.
-    if (st.vtf_open && opt.step >= st.vtf_last_step && (opt.step == st.vtf_last_step || !in_window)) {
+    if (st.vtf_open && opt.step >= st.vtf_last_step &&
+        (opt.step == st.vtf_last_step || !in_window)) {
       VTF_SLAM_CLOSE(opt.msg_unit, st.vtf_unit, st.vtf_scratch_unit);
       st.vtf_open = false;
     }

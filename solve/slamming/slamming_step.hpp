@@ -19,16 +19,16 @@ namespace tavik::solve::slamming {
 // Options and the step's place in the run.
 struct SlamStepOptions {
   int32_t ndof = 6;
-  int32_t msg_unit = 6;       // the listing
-  int32_t L = 4;              // time level of the histories
-  double t = 0;               // time of this evaluation [solver units]
-  float TSTEP = 0;            // time step [solver units]
+  int32_t msg_unit = 6;           // the listing
+  int32_t L = 4;                  // time level of the histories
+  double t = 0;                   // time of this evaluation [solver units]
+  float TSTEP = 0;                // time step [solver units]
   int32_t stage = 1, nstage = 1;  // stage of the time integrator and stages per step
   int32_t step = 0, nstep = 0;    // current and last step of the time loop
-  float GRAV = 9.80665f;      // [m/s^2], output conversions
-  float DENSITY = 1025.0f;    // [kg/m^3], the 2-D force output
+  float GRAV = 9.80665f;          // [m/s^2], output conversions
+  float DENSITY = 1025.0f;        // [kg/m^3], the 2-D force output
   float SPEEDX = 0, UVRSLAM = 0;
-  float PRS_SLAM_MAX = 0;     // limit of the slamming pressure [head]
+  float PRS_SLAM_MAX = 0;                // limit of the slamming pressure [head]
   float TSLAMVIEW1 = 0, TSLAMVIEW2 = 0;  // window of the slamming animation
   bool SLAMPULS = false;
   int32_t MODE = 0;
@@ -45,9 +45,9 @@ struct SlamStepMotion {
   const rt::FArray<float, 2>* disp = nullptr;  // (0:4, ndof)
   const rt::FArray<float, 2>* vel = nullptr;
   const rt::FArray<float, 2>* acc = nullptr;
-  const rt::FArray<float, 1>* x0 = nullptr;    // (0:4) travelling frame origin
+  const rt::FArray<float, 1>* x0 = nullptr;  // (0:4) travelling frame origin
   const rt::FArray<float, 1>* y0 = nullptr;
-  std::array<float, 9> rot{}, rot_rate{};      // by columns
+  std::array<float, 9> rot{}, rot_rate{};  // by columns
   const IWAVE_REC* wave = nullptr;
   int32_t NOMEGA = 0;
   const float *we = nullptr, *omega = nullptr, *beta = nullptr, *amp = nullptr, *phase = nullptr,

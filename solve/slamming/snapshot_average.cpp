@@ -21,7 +21,8 @@ struct Run {
 };
 
 template <class Admissible>
-Run run_around_nearest(double y, double zq, const bem2d_snapshot& S, bool ordered, Admissible admissible) {
+Run run_around_nearest(double y, double zq, const bem2d_snapshot& S, bool ordered,
+                       Admissible admissible) {
   Run r;
   r.m = ordered ? S.contour.nearest.nearest(y, zq, S.y, S.z) : NEAREST2_R8(y, zq, S.y, S.z);
   if (!admissible(r.m)) return r;
@@ -51,20 +52,23 @@ PointPair means(const bem2d_snapshot& S, int32_t first, int32_t last, const Vec<
     sb += w[i] * pb[i];
   }
   const PointPair r{sa / sw, sb / sw};
-  if (ordered) memo.first = first, memo.last = last, memo.values = a.data(), memo.mean_a = r.a, memo.mean_b = r.b;
+  if (ordered)
+    memo.first = first, memo.last = last, memo.values = a.data(), memo.mean_a = r.a,
+    memo.mean_b = r.b;
   return r;
 }
 
 PointPair radius_lookup(double x, double y, double z, double s, double r2, const bem2d_snapshot& S,
                         bool ordered, const Vec<double>& a, const Vec<double>& b) {
   const double zq = z + s * (S.centre[0] - x);
-  const Run r = run_around_nearest(y, zq, S, ordered, [&](int32_t i) { return dist2(S, i, y, zq) <= r2; });
+  const Run r =
+      run_around_nearest(y, zq, S, ordered, [&](int32_t i) { return dist2(S, i, y, zq) <= r2; });
   if (r.last < r.first) return {};
   return means(S, r.first, r.last, a, b, ordered);
 }
 
-PointPair panel_means(double y, double zq, double zmin, double zmax, double r2, const bem2d_snapshot& S,
-                      bool ordered) {
+PointPair panel_means(double y, double zq, double zmin, double zmax, double r2,
+                      const bem2d_snapshot& S, bool ordered) {
   const Run r = run_around_nearest(y, zq, S, ordered, [&](int32_t i) {
     const double zi = S.z(i);
     return dist2(S, i, y, zq) <= r2 && zmin <= zi && zi <= zmax;
@@ -93,9 +97,12 @@ PointPair SNAPSHOT_AT_PANEL(double x, double y, double z, double s, double zmin,
   const double zq = z + s * (S.centre[0] - x);
   snapshot_search& memo = S.contour;
   const std::array<double, 4> query{y, zq, zmin, zmax};
-  if (ordered && memo.has_query && memo.query == query && memo.query_r2 == r2) return {memo.query_a, memo.query_b};
+  if (ordered && memo.has_query && memo.query == query && memo.query_r2 == r2)
+    return {memo.query_a, memo.query_b};
   const PointPair p = panel_means(y, zq, zmin, zmax, r2, S, ordered);
-  if (ordered) memo.has_query = true, memo.query = query, memo.query_r2 = r2, memo.query_a = p.a, memo.query_b = p.b;
+  if (ordered)
+    memo.has_query = true, memo.query = query, memo.query_r2 = r2, memo.query_a = p.a,
+    memo.query_b = p.b;
   return p;
 }
 
@@ -135,12 +142,15 @@ void open_strip_file(const std::string& name, int32_t unit, std::string_view rou
   if (!st.ok()) support::stop_output_failure(6, routine, st, name);
 }
 
-void close_strip_file(const std::string& name, int32_t unit, std::string_view routine, const rt::IoStatus& written) {
+void close_strip_file(const std::string& name, int32_t unit, std::string_view routine,
+                      const rt::IoStatus& written) {
   const rt::IoStatus st = support::finish_output(unit, written);
   if (!st.ok()) support::stop_output_failure(6, routine, st, name);
 }
 
-bool between(double v, double a, double b) { return (a <= v && v <= b) || (b <= v && v <= a); }
+bool between(double v, double a, double b) {
+  return (a <= v && v <= b) || (b <= v && v <= a);
+}
 
 }  // namespace
 
@@ -159,7 +169,8 @@ double SECTION_FORCE_2D(const bem2d_snapshot& S, double V, double a1, double a2)
     } else {
       const double by = S.y(k) - S.y(k - 1), bz = S.z(k) - S.z(k - 1);
       const double fy = S.y(k + 1) - S.y(k), fz = S.z(k + 1) - S.z(k);
-      const double c = (by * fy + bz * fz) / (std::sqrt(by * by + bz * bz) * std::sqrt(fy * fy + fz * fz));
+      const double c =
+          (by * fy + bz * fz) / (std::sqrt(by * by + bz * bz) * std::sqrt(fy * fy + fz * fz));
       if (c < 0.9) {
         dy = backward_next ? by : fy;
         dz = backward_next ? bz : fz;
@@ -183,8 +194,11 @@ void SNAPSHOT_CHECK_PRINT(int32_t k, const bem2d_snapshot& S, const bem2d_table&
   if (tab.cs_tab.size() == 0) return;
   for (int32_t i = 1; i <= S.np; ++i) {
     const std::pair<const char*, std::pair<const Vec<double>*, const Table2<double>*>> rows[] = {
-        {"cs", {&S.cs, &tab.cs_tab}}, {"psi", {&S.psi, &tab.psi_tab}}, {"y", {&S.y, &tab.yc}},
-        {"z", {&S.z, &tab.zc}},       {"l", {&S.w, &tab.wc}}};
+        {"cs", {&S.cs, &tab.cs_tab}},
+        {"psi", {&S.psi, &tab.psi_tab}},
+        {"y", {&S.y, &tab.yc}},
+        {"z", {&S.z, &tab.zc}},
+        {"l", {&S.w, &tab.wc}}};
     for (const auto& [label, arrays] : rows) {
       const double v = (*arrays.first)(i);
       const Table2<double>& t = *arrays.second;
@@ -193,7 +207,8 @@ void SNAPSHOT_CHECK_PRINT(int32_t k, const bem2d_snapshot& S, const bem2d_table&
   }
 }
 
-void WRITE_SNAPSHOT_STRIPS(const bem2d_snapshot& S, double s, const std::string& name, int32_t unit) {
+void WRITE_SNAPSHOT_STRIPS(const bem2d_snapshot& S, double s, const std::string& name,
+                           int32_t unit) {
   const double L = S.xlen, xc = S.centre[0], t = s * L / 2;
   const int32_t n = S.np - 1;  // strips
   open_strip_file(name, unit, "WRITE_SNAPSHOT_STRIPS");
@@ -214,8 +229,8 @@ void WRITE_SNAPSHOT_STRIPS(const bem2d_snapshot& S, double s, const std::string&
   close_strip_file(name, unit, "WRITE_SNAPSHOT_STRIPS", st);
 }
 
-void WRITE_SNAPSHOT_PRESSURE(const bem2d_snapshot& S, double V, double a1, double a2, const std::string& name,
-                             int32_t unit) {
+void WRITE_SNAPSHOT_PRESSURE(const bem2d_snapshot& S, double V, double a1, double a2,
+                             const std::string& name, int32_t unit) {
   open_strip_file(name, unit, "WRITE_SNAPSHOT_PRESSURE");
   rt::IoStatus st;
   for (int32_t i = 1; i <= S.np - 1 && st.ok(); ++i) {

@@ -43,8 +43,9 @@ void SNAPSHOT_CHECK_PRINT(int32_t k, const bem2d_snapshot& S, const bem2d_table&
 // the slope s, in the panel-file layout; and the nodal 2-D pressures of
 // those strips, node by node (np >= 2). Each opens its file (replace),
 // writes and closes it; a failure stops naming the file.
-void WRITE_SNAPSHOT_STRIPS(const bem2d_snapshot& S, double s, const std::string& name, int32_t unit);
-void WRITE_SNAPSHOT_PRESSURE(const bem2d_snapshot& S, double V, double a1, double a2, const std::string& name,
-                             int32_t unit);
+void WRITE_SNAPSHOT_STRIPS(const bem2d_snapshot& S, double s, const std::string& name,
+                           int32_t unit);
+void WRITE_SNAPSHOT_PRESSURE(const bem2d_snapshot& S, double V, double a1, double a2,
+                             const std::string& name, int32_t unit);
 
 }  // namespace tavik::solve::slamming

@@ -37,7 +37,8 @@ T interp1_at(int32_t i, T x, const Vec<T>& X, const Vec<T>& Y) {
 }
 
 template <class T>
-T interp2_at(int32_t i, int32_t j, T x, T y, const Vec<T>& X, const Vec<T>& Y, const Table2<T>& Tab) {
+T interp2_at(int32_t i, int32_t j, T x, T y, const Vec<T>& X, const Vec<T>& Y,
+             const Table2<T>& Tab) {
   const T fx = (x - X(i)) / (X(i + 1) - X(i));
   const T fy = (y - Y(j)) / (Y(j + 1) - Y(j));
   const T u = Tab(i, j) + (Tab(i + 1, j) - Tab(i, j)) * fx;
@@ -88,7 +89,8 @@ int32_t nearest2(T y, T z, const Vec<T>& Y, const Vec<T>& Z) {
   int32_t k = -1;
   T dk = std::numeric_limits<T>::infinity();
   for (int l = 0; l < 4; ++l)
-    if (at[l] >= 0 && (k < 0 || best[l] < dk || (best[l] == dk && at[l] < k))) k = at[l], dk = best[l];
+    if (at[l] >= 0 && (k < 0 || best[l] < dk || (best[l] == dk && at[l] < k)))
+      k = at[l], dk = best[l];
   // Distances that are all NaN or infinite leave the first point, as one pass does.
   return k < 0 ? 1 : k + 1;
 }
@@ -158,7 +160,8 @@ class NearestPoints2 {
       const T d = dy * dy + dz * dz;
       if (d < best || (d == best && at > 0 && order_[k] < at)) best = d, at = order_[k];
     };
-    const size_t start = static_cast<size_t>(std::lower_bound(ys_.begin(), ys_.end(), y) - ys_.begin());
+    const size_t start =
+        static_cast<size_t>(std::lower_bound(ys_.begin(), ys_.end(), y) - ys_.begin());
     for (size_t k = start; k < n; ++k) {
       const T dy = ys_[k] - y;
       if (dy * dy > best) break;
@@ -183,8 +186,12 @@ struct CellIndex {
 };
 
 // Interval i of x: the smallest i in 1..n-1 with x < X(i+1), else n-1.
-inline int32_t LOCATE_R4(float x, const Vec<float>& X) { return detail::locate(x, X); }
-inline int32_t LOCATE_R8(double x, const Vec<double>& X) { return detail::locate(x, X); }
+inline int32_t LOCATE_R4(float x, const Vec<float>& X) {
+  return detail::locate(x, X);
+}
+inline int32_t LOCATE_R8(double x, const Vec<double>& X) {
+  return detail::locate(x, X);
+}
 
 inline float INTERP1_AT_R4(int32_t i, float x, const Vec<float>& X, const Vec<float>& Y) {
   return detail::interp1_at(i, x, X, Y);
@@ -226,8 +233,12 @@ inline double INTERP2_R8(double x, double y, const Vec<double>& X, const Vec<dou
 
 // Nearest points: squared distances compared, the lowest index on ties, 1
 // for fewer than two points.
-inline int32_t NEAREST1_R4(float x, const Vec<float>& X) { return detail::nearest1(x, X); }
-inline int32_t NEAREST1_R8(double x, const Vec<double>& X) { return detail::nearest1(x, X); }
+inline int32_t NEAREST1_R4(float x, const Vec<float>& X) {
+  return detail::nearest1(x, X);
+}
+inline int32_t NEAREST1_R8(double x, const Vec<double>& X) {
+  return detail::nearest1(x, X);
+}
 inline int32_t NEAREST2_R4(float y, float z, const Vec<float>& Y, const Vec<float>& Z) {
   return detail::nearest2(y, z, Y, Z);
 }
@@ -238,8 +249,8 @@ inline int32_t NEAREST3_R4(float x, float y, float z, const Vec<float>& X, const
                            const Vec<float>& Z) {
   return detail::nearest3(x, y, z, X, Y, Z);
 }
-inline int32_t NEAREST3_R8(double x, double y, double z, const Vec<double>& X,
-                           const Vec<double>& Y, const Vec<double>& Z) {
+inline int32_t NEAREST3_R8(double x, double y, double z, const Vec<double>& X, const Vec<double>& Y,
+                           const Vec<double>& Z) {
   return detail::nearest3(x, y, z, X, Y, Z);
 }
 

@@ -13,9 +13,7 @@ slam_wave_set COPY_IWAVES(int32_t unit, int32_t n, const float* we, const float*
   slam_wave_set s;
   if (mode != 0) return s;
   const int32_t m = std::max(n, 0);
-  auto widen = [&](const float* src, std::vector<double>& dst) {
-    dst.assign(src, src + m);
-  };
+  auto widen = [&](const float* src, std::vector<double>& dst) { dst.assign(src, src + m); };
   try {
     widen(we, s.we);
     widen(omega, s.omega);
@@ -24,19 +22,23 @@ slam_wave_set COPY_IWAVES(int32_t unit, int32_t n, const float* we, const float*
     widen(phase, s.phase);
     widen(wavenum, s.wavenum);
   } catch (const std::bad_alloc&) {
-    error_stop_on(unit, {"ERROR: Error detected in COPY_IWAVES", "Not able to allocate!", "ierr = 1"});
+    error_stop_on(unit,
+                  {"ERROR: Error detected in COPY_IWAVES", "Not able to allocate!", "ierr = 1"});
   }
   s.n = m;
   return s;
 }
 
-void REMOVE_IWAVES(slam_wave_set& set) { set = slam_wave_set{}; }
+void REMOVE_IWAVES(slam_wave_set& set) {
+  set = slam_wave_set{};
+}
 
 double SLAM_WAVE_ELEVATION(const Vec3& P, double t, const slam_wave_set& set) {
   double eta = 0;
   for (size_t j = 0; j < size_t(std::max(set.n, 0)); ++j) {
-    const double th = set.wavenum[j] * (P[0] * std::cos(set.beta[j]) + P[1] * std::sin(set.beta[j])) +
-                      set.phase[j] - set.omega[j] * t;
+    const double th =
+        set.wavenum[j] * (P[0] * std::cos(set.beta[j]) + P[1] * std::sin(set.beta[j])) +
+        set.phase[j] - set.omega[j] * t;
     eta += set.amp[j] * std::cos(th);
   }
   return eta;
@@ -84,7 +86,8 @@ Vec3 SLAM_WAVE_VELOCITY(const Vec3& P, double t, const slam_wave_set& set, const
   return kinematics(P, t, set, depth, false).velocity;
 }
 
-Vec3 SLAM_WAVE_ACCEL_DEEP(const Vec3& P, double t, const slam_wave_set& set, const WaveDepth& depth) {
+Vec3 SLAM_WAVE_ACCEL_DEEP(const Vec3& P, double t, const slam_wave_set& set,
+                          const WaveDepth& depth) {
   return kinematics(P, t, set, depth, true).acceleration;
 }
 

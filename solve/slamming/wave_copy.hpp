@@ -42,6 +42,7 @@ WaveKinematics SLAM_WAVE_KINEMATICS(const Vec3& P, double t, const slam_wave_set
                                     const WaveDepth& depth);
 Vec3 SLAM_WAVE_VELOCITY(const Vec3& P, double t, const slam_wave_set& set, const WaveDepth& depth);
 // The acceleration with the deep-water wave number omega^2.
-Vec3 SLAM_WAVE_ACCEL_DEEP(const Vec3& P, double t, const slam_wave_set& set, const WaveDepth& depth);
+Vec3 SLAM_WAVE_ACCEL_DEEP(const Vec3& P, double t, const slam_wave_set& set,
+                          const WaveDepth& depth);
 
 }  // namespace tavik::solve::slamming

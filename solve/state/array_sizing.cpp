@@ -20,10 +20,18 @@ namespace {
 
 // ---- allocation ------------------------------------------------------------
 
-int64_t extent_of(int64_t n) { return std::max<int64_t>(n, 0); }
-int64_t extent_of(rt::Bounds b) { return b.extent(); }
-rt::Bounds dim_of(int64_t n) { return rt::Bounds{1, std::max<int64_t>(n, 0)}; }
-rt::Bounds dim_of(rt::Bounds b) { return b; }
+int64_t extent_of(int64_t n) {
+  return std::max<int64_t>(n, 0);
+}
+int64_t extent_of(rt::Bounds b) {
+  return b.extent();
+}
+rt::Bounds dim_of(int64_t n) {
+  return rt::Bounds{1, std::max<int64_t>(n, 0)};
+}
+rt::Bounds dim_of(rt::Bounds b) {
+  return b;
+}
 
 // Allocates the arrays of one sizing routine; the first failure writes the
 // routine's four listing records and ends the run.
@@ -91,7 +99,8 @@ class CountReader {
   }
   [[noreturn]] void bad(const std::string& what) {
     (void)rt::write_list(listing_, "ERROR: Error detected in SetArrayDim:");
-    (void)rt::write_list(listing_, "File " + file_ + ", record " + std::to_string(record_) + ": " + what);
+    (void)rt::write_list(listing_,
+                         "File " + file_ + ", record " + std::to_string(record_) + ": " + what);
     support::error_stop();
   }
   int64_t record() const { return record_; }
@@ -153,13 +162,21 @@ void count_sheets(CountReader& r, int32_t nsheets, bool mp0_to_2, SheetTotals& t
   }
 }
 
-int32_t to_count(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int32_t to_count(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
-bool given(const std::string& name) { return !rt::equal_padded(name, "0"); }
+bool given(const std::string& name) {
+  return !rt::equal_padded(name, "0");
+}
 
-std::string trimmed(const std::string& s) { return std::string(rt::trim_right(s)); }
+std::string trimmed(const std::string& s) {
+  return std::string(rt::trim_right(s));
+}
 
-void dump(const char* label, int32_t value) { geometry::write_debug_log(label, value); }
+void dump(const char* label, int32_t value) {
+  geometry::write_debug_log(label, value);
+}
 
 // ---- the allocation sequence ---------------------------------------------
 
@@ -224,10 +241,10 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   alloc(s.autopilot_2, nmot, nmot);
 
   // Further panel-model arrays.
-  for (auto* v : {&s.baseflow_1, &s.baseflow_vel1, &s.baseflow_vel2, &s.baseflow_vel3, &s.baseflow_5,
-                  &s.baseflow_6, &s.baseflow_7, &s.kappa_vec_1, &s.kappa_vec_2, &s.kappa_vec_3,
-                  &s.kappa_vec_4, &s.fs_term_1, &s.fs_term_2, &s.wl_term_1, &s.wl_term_2,
-                  &s.pres_coef_1, &s.pres_coef_2})
+  for (auto* v : {&s.baseflow_1, &s.baseflow_vel1, &s.baseflow_vel2, &s.baseflow_vel3,
+                  &s.baseflow_5, &s.baseflow_6, &s.baseflow_7, &s.kappa_vec_1, &s.kappa_vec_2,
+                  &s.kappa_vec_3, &s.kappa_vec_4, &s.fs_term_1, &s.fs_term_2, &s.wl_term_1,
+                  &s.wl_term_2, &s.pres_coef_1, &s.pres_coef_2})
     alloc(*v, ntot);
   alloc(s.coef_number_a, ntot);
   alloc(s.coef_number_b, ntot);
@@ -253,9 +270,26 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   for (int64_t k = 1; k <= nmot; ++k)
     for (int64_t j = 1; j <= nmot; ++j)
       for (int64_t i = 1; i <= nmot; ++i) s.add_damp2_modes(i, j, k) = ADD_DAMP2(i, j, k);
-  for (auto* v : {&s.FTOT, &s.inertia_force, &s.inertia_force_global, &s.loads_mode_vec, &s.FV,
-                  &s.FG, &s.FINERT, &s.Fregs, &s.fgeo, &s.fpress, &s.fgrw, &s.FHS, &s.FK, &s.FM,
-                  &s.FM_OSC, &s.flocal_1, &s.flocal_2, &s.flocal_3, &s.motion_vec_a, &s.motion_vec_b})
+  for (auto* v : {&s.FTOT,
+                  &s.inertia_force,
+                  &s.inertia_force_global,
+                  &s.loads_mode_vec,
+                  &s.FV,
+                  &s.FG,
+                  &s.FINERT,
+                  &s.Fregs,
+                  &s.fgeo,
+                  &s.fpress,
+                  &s.fgrw,
+                  &s.FHS,
+                  &s.FK,
+                  &s.FM,
+                  &s.FM_OSC,
+                  &s.flocal_1,
+                  &s.flocal_2,
+                  &s.flocal_3,
+                  &s.motion_vec_a,
+                  &s.motion_vec_b})
     alloc(*v, nmot);
   alloc(s.force_mode_4, nmot, 4);
   alloc(s.force_mode_100, 100, nmot);
@@ -311,13 +345,13 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   alloc(s.fs_wave_coef_hist, L2, ntot);
   for (auto* v : {&o.cmf_potential, &o.cmf_normal_velocity}) alloc(*v, ntot);
   alloc(o.cmf_flow_vector, 3, ntot);
-  for (auto* v : {&o.cmf_potential_coef, &o.cmf_normal_velocity_coef, &o.cmf_fs_wave,
-                  &o.cmf_fs_wave_coef})
+  for (auto* v :
+       {&o.cmf_potential_coef, &o.cmf_normal_velocity_coef, &o.cmf_fs_wave, &o.cmf_fs_wave_coef})
     alloc(*v, ntot);
   alloc(s.normal_velocity_coef_hist, L2, ntot);
   alloc(s.fsc_contrib_hist, L12, ntot);
-  for (auto* v : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist,
-                  &s.SACC, &s.body_acc_hist, &s.motion_hist_fs})
+  for (auto* v : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
+                  &s.body_acc_hist, &s.motion_hist_fs})
     alloc(*v, L4, nmot);
   alloc(s.morison_added_mass_hist, L4, 6, 6);
   alloc(s.pressure_state, nunk);
@@ -347,8 +381,9 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   alloc(m.solve_vec_1_asym, nt_a);
   alloc(m.solve_vec_2_asym, nt_a);
   alloc(s.potential_hist_asym, L4, nt_a);
-  for (auto* v : {&s.potential_coef_hist_asym, &s.normal_velocity_hist_asym,
-                  &s.normal_velocity_coef_hist_asym, &s.fs_wave_hist_asym, &s.fs_wave_coef_hist_asym})
+  for (auto* v :
+       {&s.potential_coef_hist_asym, &s.normal_velocity_hist_asym,
+        &s.normal_velocity_coef_hist_asym, &s.fs_wave_hist_asym, &s.fs_wave_coef_hist_asym})
     alloc(*v, L2, nt_a);
   alloc(s.fsc_contrib_hist_asym, L12, nt_a);
   alloc(s.flow_vector_hist_asym, L4, 3, nt_a);
@@ -366,7 +401,8 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
     alloc(o.dry_vec_b, npan_dry);
   }
   if (inp.MANOEUVRE)
-    for (auto* v : {&s.station_1, &s.station_2, &s.station_3, &s.station_4}) alloc(*v, inp.NSTATION_MAN);
+    for (auto* v : {&s.station_1, &s.station_2, &s.station_3, &s.station_4})
+      alloc(*v, inp.NSTATION_MAN);
   // Animation and user-library arrays.
   if (!rt::equal_padded(inp.ANIMTYPE, "0")) alloc(s.anim_values, nunk, 1);
   if (given(inp.DETFRC)) alloc(s.detfrc_units, 40);
@@ -419,8 +455,8 @@ void SetArrayDim(const SizingUnits& units, std::string_view prog, const input::T
       bool flag = false;
       r.list(flag);
       if (isym != 0 && isym != 1 && !given(inp.FILE_FS))
-        r.bad("symmetry flag " + std::to_string(isym) + " of record " + std::to_string(isym_record) +
-              " is neither 0 nor 1");
+        r.bad("symmetry flag " + std::to_string(isym) + " of record " +
+              std::to_string(isym_record) + " is neither 0 nor 1");
     } else {
       r.list(isym);
       if (isym != 0 && isym != 1 && !given(inp.FILE_FS))
@@ -443,7 +479,8 @@ void SetArrayDim(const SizingUnits& units, std::string_view prog, const input::T
     open_spec.action = rt::Action::Read;
     if (!rt::open_unit(units.sheet, open_spec).ok()) {
       (void)rt::write_list(units.listing, "ERROR: Error detected in SetArrayDim:");
-      (void)rt::write_list(units.listing, "The free-surface sheet file " + fs + " cannot be opened.");
+      (void)rt::write_list(units.listing,
+                           "The free-surface sheet file " + fs + " cannot be opened.");
       support::error_stop();
     }
     CountReader r(units.listing, units.sheet, fs);
@@ -451,7 +488,8 @@ void SetArrayDim(const SizingUnits& units, std::string_view prog, const input::T
     int32_t isym = 0, n = 0;
     std::string marker;
     r.list(isym, marker);
-    if (isym != 0 && isym != 1) r.bad("symmetry flag " + std::to_string(isym) + " is neither 0 nor 1");
+    if (isym != 0 && isym != 1)
+      r.bad("symmetry flag " + std::to_string(isym) + " is neither 0 nor 1");
     float unused1 = 0, unused2 = 0;
     r.list(n, unused1, unused2);
     if (n < 0) r.bad("negative number of sheets");
@@ -577,15 +615,16 @@ void SET_ARRAYDIMOFF(int32_t listing_unit, int32_t unit, int32_t ntot) {
     const rt::IoStatus s = rt::read_unf(unit, items...);
     if (s.ok()) return;
     (void)rt::write_list(listing_unit, "ERROR: Error detected in SET_ARRAYDIMOFF:");
-    (void)rt::write_list(listing_unit, "File " + name + ", record " + std::to_string(record) + ": " +
-                                           (s.end_of_file() ? std::string("the file ends early") : s.message));
+    (void)rt::write_list(listing_unit,
+                         "File " + name + ", record " + std::to_string(record) + ": " +
+                             (s.end_of_file() ? std::string("the file ends early") : s.message));
     support::error_stop();
   };
   auto count = [&](int32_t n, const char* what) {
     if (n >= 0) return;
     (void)rt::write_list(listing_unit, "ERROR: Error detected in SET_ARRAYDIMOFF:");
-    (void)rt::write_list(listing_unit, "File " + name + ", record " + std::to_string(record) +
-                                           ": negative " + what);
+    (void)rt::write_list(
+        listing_unit, "File " + name + ", record " + std::to_string(record) + ": negative " + what);
     support::error_stop();
   };
 
@@ -598,8 +637,8 @@ void SET_ARRAYDIMOFF(int32_t listing_unit, int32_t unit, int32_t ntot) {
   alloc(o.outpt_coord, 3, od.nout);
   alloc(o.user_point_index, od.NOFFUDF);
   for (int32_t i = 1; i <= od.nout; ++i)
-    read(o.outpt_int1(i), o.outpt_int2(i), o.outpt_int3(i), o.outpt_coord(1, i), o.outpt_coord(2, i),
-         o.outpt_coord(3, i));
+    read(o.outpt_int1(i), o.outpt_int2(i), o.outpt_int3(i), o.outpt_coord(1, i),
+         o.outpt_coord(2, i), o.outpt_coord(3, i));
   if (isym > 0)
     for (int32_t j = 1; j <= od.NOFFUDF; ++j) read(o.user_point_index(j));
   read(od.noff);
@@ -668,7 +707,8 @@ void SET_ARRAYDIMOFF(int32_t listing_unit, int32_t unit, int32_t ntot) {
     alloc(o.offbody_infl1, ntot, noff);
     alloc(o.offbody_infl2, ntot, noff);
   }
-  for (auto* v : {&o.outpt_bf_value, &o.outpt_bf_u, &o.outpt_bf_v, &o.outpt_bf_w, &o.outpt_bf_bernoulli})
+  for (auto* v :
+       {&o.outpt_bf_value, &o.outpt_bf_u, &o.outpt_bf_v, &o.outpt_bf_w, &o.outpt_bf_bernoulli})
     alloc(*v, nout);
   if (noff >= 1) {
     alloc(o.offbody_local_1, 6, noff);

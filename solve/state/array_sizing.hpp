@@ -38,13 +38,13 @@ struct SOLVER_DIMS {
   int32_t nfstot = 0;         // coefficients of the free-surface sheets
   int32_t maxsh = 0;          // sheets of both sheet files, doubled for a half body
   int32_t nnodes = 0, maxn = 0, maxn2 = 0;  // nnodes_dry + nnodes_sheets
-  int32_t npan = 0;      // npan_dry + nbodpan (doubled)
-  int32_t nunk = 0;      // npan_dry + ntot (doubled)
-  int32_t npan_all = 0;  // npan_dry + (nkp2pan + nfspan) (doubled)
-  int32_t npan_dry = 0;  // panels of the dry geometry
-  int32_t nband = 0, ldbmat = 0;   // half bandwidth and leading dimension of BMAT, BMAT2
-  int32_t nbandc = 0, ldcmat = 0;  // the same of CMAT
-  int32_t nflex = 0, nflexa = 0;   // symmetric and antisymmetric flexible modes
+  int32_t npan = 0;                         // npan_dry + nbodpan (doubled)
+  int32_t nunk = 0;                         // npan_dry + ntot (doubled)
+  int32_t npan_all = 0;                     // npan_dry + (nkp2pan + nfspan) (doubled)
+  int32_t npan_dry = 0;                     // panels of the dry geometry
+  int32_t nband = 0, ldbmat = 0;            // half bandwidth and leading dimension of BMAT, BMAT2
+  int32_t nbandc = 0, ldcmat = 0;           // the same of CMAT
+  int32_t nflex = 0, nflexa = 0;            // symmetric and antisymmetric flexible modes
   int32_t nmot_sym = 3, nmot_asym = 3;
   int32_t nmot = 6;      // motion modes: 6 rigid-body + flexible
   int32_t ndof_aux = 0;  // modes whose MFFB entry is 0
@@ -65,29 +65,29 @@ inline SizingCounts sizing_counts;
 
 // Influence matrices, solve vectors and free-surface operators.
 struct SOLVER_MATRICES {
-  FA<float, 2> A, rmat;            // ntot x ntot: influence and m-terms matrix, symmetric part
-  FA<int32_t, 1> ipvta;            // ntot: pivots of A (INFINVS > 0)
+  FA<float, 2> A, rmat;  // ntot x ntot: influence and m-terms matrix, symmetric part
+  FA<int32_t, 1> ipvta;  // ntot: pivots of A (INFINVS > 0)
   FA<float, 1> solve_vec_1, solve_vec_2;  // ntot: the symmetric part's mixed-problem vectors
-  FA<float, 2> AA, rmata;          // the same for the antisymmetric part
+  FA<float, 2> AA, rmata;                 // the same for the antisymmetric part
   FA<int32_t, 1> ipvtaa;
   bool A_tiles = false, AA_tiles = false;  // A, AA hold LU factors in tiles (lu_substitution.hpp)
   FA<float, 1> solve_vec_1_asym, solve_vec_2_asym;
-  FA<float, 2> BMAT, BMAT2;        // ldbmat x nfstot, band storage
-  FA<float, 2> CMAT;               // ldcmat x nfstot, band storage
+  FA<float, 2> BMAT, BMAT2;                         // ldbmat x nfstot, band storage
+  FA<float, 2> CMAT;                                // ldcmat x nfstot, band storage
   FA<int32_t, 1> ipiv_bmat, ipiv_bmat2, ipiv_cmat;  // nfstot
-  FA<float, 2> CMAT_A;             // CMAT of a half body's antisymmetric part (INFBND = 0)
+  FA<float, 2> CMAT_A;  // CMAT of a half body's antisymmetric part (INFBND = 0)
   FA<int32_t, 1> ipiv_cmat_a;
   // Sparse free-surface matrices in one compressed-row structure (SETFSC).
   FA<int32_t, 1> fsc_rowindex, fsc_columns;
   FA<double, 1> fsc_values_kin, fsc_values_full, fsc_values_half;
-  FA<int32_t, 2> fd_index_i, fd_index_j;   // 3 x ntot: finite-difference stencils
-  FA<float, 2> fd_weight_i, fd_weight_j;   // 3 x ntot
-  FA<int32_t, 3> fd_marks;                 // 2 x 2 x ntot
-  FA<int32_t, 2> coef_marks6;              // 6 x ntot: coefficient marks of the sheet readers
+  FA<int32_t, 2> fd_index_i, fd_index_j;  // 3 x ntot: finite-difference stencils
+  FA<float, 2> fd_weight_i, fd_weight_j;  // 3 x ntot
+  FA<int32_t, 3> fd_marks;                // 2 x 2 x ntot
+  FA<int32_t, 2> coef_marks6;             // 6 x ntot: coefficient marks of the sheet readers
   FA<float, 1> fsc_coef_1, fsc_coef_2, fsc_coef_3, fsc_coef_4, fsc_coef_5;  // ntot
-  FA<int32_t, 1> fsc_index;                // ntot
-  FA<float, 1> fs_patch;                   // ntot: free-surface patch vector
-  FA<float, 3> panel_grad_fd;              // 3 x 3 x ntot: sheet block data
+  FA<int32_t, 1> fsc_index;                                                 // ntot
+  FA<float, 1> fs_patch;       // ntot: free-surface patch vector
+  FA<float, 3> panel_grad_fd;  // 3 x 3 x ntot: sheet block data
 };
 inline SOLVER_MATRICES solver_matrices;
 
@@ -105,15 +105,15 @@ struct SolverPanelArrays {
   FA<float, 2> fsc_contrib_hist;           // 1:2 x ntot
   FA<float, 2> potential_hist_asym, potential_coef_hist_asym, normal_velocity_hist_asym,
       normal_velocity_coef_hist_asym, fs_wave_hist_asym, fs_wave_coef_hist_asym,
-      fsc_contrib_hist_asym;               // the same, last extent 1 unless isym = 1
-  FA<float, 3> flow_vector_hist;           // 0:4 x 3 x ntot
-  FA<float, 3> flow_vector_hist_asym;      // 0:4 x 3 x ntot (x 1 unless isym = 1)
+      fsc_contrib_hist_asym;           // the same, last extent 1 unless isym = 1
+  FA<float, 3> flow_vector_hist;       // 0:4 x 3 x ntot
+  FA<float, 3> flow_vector_hist_asym;  // 0:4 x 3 x ntot (x 1 unless isym = 1)
   // Motion histories, 0:4 x nmot: displacement, velocity, the integral of the
   // displacement, force, body-axes velocity, acceleration, body-axes acceleration.
   FA<float, 2> SDIS, SVEL, sdis_integral_hist, force_hist, body_vel_hist, SACC, body_acc_hist;
-  FA<float, 2> motion_hist_fs;             // 0:4 x nmot, free-surface steps only
-  FA<float, 3> morison_added_mass_hist;    // 0:4 x 6 x 6
-  FA<float, 1> pressure_state;             // nunk, kept from step to step
+  FA<float, 2> motion_hist_fs;           // 0:4 x nmot, free-surface steps only
+  FA<float, 3> morison_added_mass_hist;  // 0:4 x 6 x 6
+  FA<float, 1> pressure_state;           // nunk, kept from step to step
   // Where the panel model is in the earth frame at the step (non-dimensional):
   // every position (3 x positions) and every body-list point (3 x entries).
   FA<float, 2> coll_xyz, panel_pos;
@@ -121,9 +121,9 @@ struct SolverPanelArrays {
   // body list: hull entries, then dry entries).
   std::vector<int32_t> ilin_list;
   // Pass accumulators, cleared at the start of every pass.
-  FA<float, 1> pass_acc;                   // nunk
-  FA<float, 2> pass_acc_vec;               // 3 x nunk
-  FA<float, 3> pass_acc_levels;            // 5 x npan x 15
+  FA<float, 1> pass_acc;         // nunk
+  FA<float, 2> pass_acc_vec;     // 3 x nunk
+  FA<float, 3> pass_acc_levels;  // 5 x npan x 15
   // Per-mode matrices, nmot x nmot (add_damp2_modes nmot^3).
   // restoring_matrix (also named hydrostatic_restoring): the hydrostatic
   // restoring of the mean wetted hull; gravity_matrix: that of the body's
@@ -137,57 +137,57 @@ struct SolverPanelArrays {
       motion_vec_b;
   FA<float, 2> force_mode_4, force_mode_25, force_mode_6;  // nmot x 4, 25, 6
   FA<float, 2> force_mode_100;                             // 100 x nmot
-  FA<float, 2> force_mode_vecs;     // nmot x 6: FORCE's further per-mode vectors b, c, d, e, h, i
-  FA<float, 2> pres_force_vecs;     // nmot x 5: PRESSURES' vectors a to e handed to FORCE
-  FA<float, 2> pres_mode_vecs;      // nmot x 7: PRESSURES' vectors d to j
+  FA<float, 2> force_mode_vecs;  // nmot x 6: FORCE's further per-mode vectors b, c, d, e, h, i
+  FA<float, 2> pres_force_vecs;  // nmot x 5: PRESSURES' vectors a to e handed to FORCE
+  FA<float, 2> pres_mode_vecs;   // nmot x 7: PRESSURES' vectors d to j
   FA<float, 2> motion_work_1, motion_work_2, motion_work_3;  // 4 x nmot
   // Mode index lists.
-  FA<int32_t, 1> mode_list_sym;     // nmot_sym: 1, 3, 5, then 7 ..
-  FA<int32_t, 1> mode_list_asym;    // nmot_asym: 2, 4, 6, then nflex + 7 ..
-  FA<int32_t, 1> mode_is_sym;       // nmot: -1 for a mode of the symmetric problem, else 0
+  FA<int32_t, 1> mode_list_sym;   // nmot_sym: 1, 3, 5, then 7 ..
+  FA<int32_t, 1> mode_list_asym;  // nmot_asym: 2, 4, 6, then nflex + 7 ..
+  FA<int32_t, 1> mode_is_sym;     // nmot: -1 for a mode of the symmetric problem, else 0
   // Coefficient terms of the forward-speed and free-surface set-up, ntot each.
   FA<float, 1> baseflow_1, baseflow_vel1, baseflow_vel2, baseflow_vel3, baseflow_5, baseflow_6,
       baseflow_7, kappa_vec_1, kappa_vec_2, kappa_vec_3, kappa_vec_4, fs_term_1, fs_term_2,
       wl_term_1, wl_term_2, pres_coef_1, pres_coef_2;
   FA<int32_t, 1> coef_number_a, coef_number_b;
-  FA<int32_t, 2> neighbour_index;                   // 4 x ntot
-  FA<float, 2> neighbour_data_b, neighbour_data_c;  // 4 x ntot
-  FA<float, 1> output_coef2;                        // 2 ntot
+  FA<int32_t, 2> neighbour_index;                                           // 4 x ntot
+  FA<float, 2> neighbour_data_b, neighbour_data_c;                          // 4 x ntot
+  FA<float, 1> output_coef2;                                                // 2 ntot
   FA<float, 2> mterm_modes_1, mterm_modes_2, mterm_modes_3, mterm_modes_4;  // nmot x ntot
   FA<float, 2> local_modes_1, local_modes_2, local_modes_3, local_modes_4, local_modes_5,
-      local_modes_6, local_modes_7;                                         // nmot x ntot
-  FA<float, 2> veldif;                      // 3 x ntot, released after the symmetry check
-  FA<float, 1> panel_pres_a, panel_pres_b, panel_pres_c;  // npan
-  FA<float, 1> point_pres;                  // nunk
+      local_modes_6, local_modes_7;  // nmot x ntot
+  FA<float, 2> veldif;               // 3 x ntot, released after the symmetry check
+  FA<float, 1> panel_pres_a, panel_pres_b, panel_pres_c;                            // npan
+  FA<float, 1> point_pres;                                                          // nunk
   FA<float, 1> rel_point_out_a, rel_point_out_b, rel_point_out_c, rel_point_out_d;  // NREL
   // Load-cut groups k = 1, 2, 3 (when NLOADk > 0).
   struct LoadCutGroup {
-    FA<float, 2> cut_loads;        // 6 x NLOADk
-    FA<float, 3> cut_loads_parts;  // 6 x NLOADk x 40
+    FA<float, 2> cut_loads;                              // 6 x NLOADk
+    FA<float, 3> cut_loads_parts;                        // 6 x NLOADk x 40
     FA<float, 3> cut_modes_a, cut_modes_b, cut_modes_c;  // 6 x nmot x NLOADk
   } load_cuts[3];
   // Filter group (B_FILTER).
-  FA<int32_t, 1> filter_sheet_flag;         // nsheet
-  FA<std::string, 1> filter_sheet_file;     // nsheet, 200 characters each
+  FA<int32_t, 1> filter_sheet_flag;      // nsheet
+  FA<std::string, 1> filter_sheet_file;  // nsheet, 200 characters each
   // Flexible-mode group (nmot > 6).
-  FA<float, 3> flex_shape_vec3;             // 3 x 7:nmot x nunk
-  FA<float, 2> flex_node_vec3;              // 3 x nnodes
+  FA<float, 3> flex_shape_vec3;  // 3 x 7:nmot x nunk
+  FA<float, 2> flex_node_vec3;   // 3 x nnodes
   // Free-surface condition option 3 (IFSBC = 3).
-  FA<float, 3> ifsbc3_modes;                // 3 x ntot x nmot
-  FA<float, 2> ifsbc3_vec3;                 // 3 x ntot
+  FA<float, 3> ifsbc3_modes;  // 3 x ntot x nmot
+  FA<float, 2> ifsbc3_vec3;   // 3 x ntot
   // Animation, detailed forces, user force library.
-  FA<float, 2> anim_values;                 // nunk x 1 (ANIMTYPE not "0")
-  FA<int32_t, 1> detfrc_units;              // 40 (DETFRC not "0")
-  FA<float, 2> FDLL;                        // nmot x NPOSDLL (USE_DLL)
+  FA<float, 2> anim_values;     // nunk x 1 (ANIMTYPE not "0")
+  FA<int32_t, 1> detfrc_units;  // 40 (DETFRC not "0")
+  FA<float, 2> FDLL;            // nmot x NPOSDLL (USE_DLL)
   // Other arrays of the sizing outside the named groups.
-  FA<float, 3> local_flow_vel, local_flow_disp;  // 3 x nmot x ntot
-  FA<float, 2> node_vec_1, node_vec_2;           // 3 x nnodes_sheets
-  FA<float, 1> output_vec_1;                     // 2 ntot
-  FA<float, 1> output_vec_2, output_vec_3;       // max(npan_all, 2 ntot)
-  FA<float, 2> autopilot_1, autopilot_2;         // nmot x nmot
-  FA<float, 2> panel_mode_loads;                 // nmot x npan
-  FA<float, 1> panel_vector;                     // npan
-  FA<float, 2> dry_panel_pressure;               // 5 x npan_dry (GEOPRESS)
+  FA<float, 3> local_flow_vel, local_flow_disp;             // 3 x nmot x ntot
+  FA<float, 2> node_vec_1, node_vec_2;                      // 3 x nnodes_sheets
+  FA<float, 1> output_vec_1;                                // 2 ntot
+  FA<float, 1> output_vec_2, output_vec_3;                  // max(npan_all, 2 ntot)
+  FA<float, 2> autopilot_1, autopilot_2;                    // nmot x nmot
+  FA<float, 2> panel_mode_loads;                            // nmot x npan
+  FA<float, 1> panel_vector;                                // npan
+  FA<float, 2> dry_panel_pressure;                          // 5 x npan_dry (GEOPRESS)
   FA<float, 1> station_1, station_2, station_3, station_4;  // NSTATION_MAN (MANOEUVRE)
 };
 inline SolverPanelArrays solver_panel_arrays;
@@ -230,10 +230,10 @@ struct OFFBODY_ARRAYS {
   // point's row of the journal in its column (the products run over them).
   FA<float, 2> offbody_infl1_asym, offbody_infl2_asym, offbody_infl1, offbody_infl2;
   FA<float, 1> outpt_bf_value, outpt_bf_u, outpt_bf_v, outpt_bf_w, outpt_bf_bernoulli;
-  FA<float, 2> offbody_local_1, offbody_local_2;      // 6 x noff
-  FA<float, 2> outpt_local[11];                       // 6 x nout each
+  FA<float, 2> offbody_local_1, offbody_local_2;                 // 6 x noff
+  FA<float, 2> outpt_local[11];                                  // 6 x nout each
   FA<float, 2> offbody_scalar5_hist, offbody_scalar5_hist_asym;  // 0:4 x noff
-  FA<float, 1> cmf_offbody_scalar;                    // noff
+  FA<float, 1> cmf_offbody_scalar;                               // noff
   FA<float, 2> outpt_scalar3_hist, outpt_scalar3_hist_asym;      // 0:2 x nout
   FA<float, 1> cmf_outpt_scalar_a, cmf_outpt_scalar_b;           // nout
   FA<float, 2> outpt_scalar5_hist, outpt_scalar5_hist_asym;      // 0:4 x nout
@@ -248,17 +248,17 @@ struct OFFBODY_ARRAYS {
   FA<int32_t, 1> panel_int_a, panel_int_b;  // npan
   FA<float, 1> panel_real_a;                // npan
   FA<float, 1> cmf_potential, cmf_normal_velocity, cmf_potential_coef, cmf_normal_velocity_coef,
-      cmf_fs_wave, cmf_fs_wave_coef;        // ntot: constant memory-flow sums
-  FA<float, 2> cmf_flow_vector;             // 3 x ntot
+      cmf_fs_wave, cmf_fs_wave_coef;  // ntot: constant memory-flow sums
+  FA<float, 2> cmf_flow_vector;       // 3 x ntot
   // Geometry-pressure block (GEOPRESS).
-  FA<float, 3> wetgeo_vec;                  // 3 x npan_dry x 2: vector a, previous and this step
+  FA<float, 3> wetgeo_vec;  // 3 x npan_dry x 2: vector a, previous and this step
   FA<float, 2> wetgeo_a, wetgeo_b, wetgeo_c, wetgeo_d;  // 3 x npan_dry: rate of a; b, c, d
-  FA<WetWaveValues, 1> dry_panel_records;   // npan_dry: the step's wave values
-  FA<float, 2> wetgeo_val;                  // npan_dry x 2: elevation B, previous and this step
-  FA<float, 2> mode_pair_matrix;            // nmot x nmot
-  FA<float, 2> mode_panel_matrix;           // nmot x npan_dry: mode terms of the wetted parts
-  FA<float, 1> dry_vec_a, dry_vec_b;        // npan_dry: dry mark (1 = not wetted); flow term
-  FA<float, 2> panel_pos_prev;              // 3 x npan
+  FA<WetWaveValues, 1> dry_panel_records;               // npan_dry: the step's wave values
+  FA<float, 2> wetgeo_val;            // npan_dry x 2: elevation B, previous and this step
+  FA<float, 2> mode_pair_matrix;      // nmot x nmot
+  FA<float, 2> mode_panel_matrix;     // nmot x npan_dry: mode terms of the wetted parts
+  FA<float, 1> dry_vec_a, dry_vec_b;  // npan_dry: dry mark (1 = not wetted); flow term
+  FA<float, 2> panel_pos_prev;        // 3 x npan
 };
 inline OFFBODY_ARRAYS offbody_arrays;
 

@@ -74,8 +74,8 @@ void get_namelist(int32_t message_unit, const std::string& file_name, DRAG_INP& 
     for (const Component& c : components)
       if (!std::isfinite(boxes.DB(i).*c.member)) {
         (void)rt::write_list(message_unit, "ERROR: Error detected in 'get_namelist'");
-        (void)rt::write_list(message_unit, "DB(" + std::to_string(i) + ")%" + c.name +
-                                               " is not a finite number.");
+        (void)rt::write_list(
+            message_unit, "DB(" + std::to_string(i) + ")%" + c.name + " is not a finite number.");
         support::error_stop();
       }
   if (!nl.write(message_unit).ok()) echo_failed();

@@ -78,7 +78,8 @@ std::optional<BoundExcess> first_bound_excess(const BoundedState& s) {
 
 float bounded_ship_length(const RunState& run) {
   // The wetted hull's length; a model without one keeps ALENGTH.
-  if (run.particulars.length > 0.0f && std::isfinite(run.particulars.length)) return run.particulars.length;
+  if (run.particulars.length > 0.0f && std::isfinite(run.particulars.length))
+    return run.particulars.length;
   return 1.0f;
 }
 
@@ -87,8 +88,8 @@ void check_incident_elevation(int32_t listing_unit, float t, float eta, float L)
   auto number = [](float v) { return std::string(rt::trim(rt::format("(1PE12.4)", v))); };
   auto seconds = [](float v) { return std::string(rt::trim(rt::format("(F12.3)", v))); };
   (void)rt::write_text_record(listing_unit, " ");
-  (void)rt::write_list(listing_unit, "ERROR: The incident-wave elevation at t = " + seconds(t) + " s is " +
-                                         number(eta) + " m,");
+  (void)rt::write_list(listing_unit, "ERROR: The incident-wave elevation at t = " + seconds(t) +
+                                         " s is " + number(eta) + " m,");
   (void)rt::write_list(listing_unit, "ERROR: beyond its physical bound of " + number(L) +
                                          " m (the ship length): the wave input (its amplitudes or "
                                          "its wave file) is not a sea. Execution stopped.");

@@ -1,20 +1,19 @@
 #include "solve/state/progress_file.hpp"
 
-#include "support/run/banner.hpp"
-
 #include <time.h>
 
 #include <chrono>
 #include <cstdio>
 
-#include "support/transforms/transforms.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "support/run/banner.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
 #include "support/run/text_utils.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::solve {
 
@@ -25,7 +24,8 @@ constexpr int32_t listing_unit = 6;
 // A write of the progress file (or, file empty, of the listing) that failed.
 void check(const rt::IoStatus& status, std::string_view file = progress_file.name) {
   if (!status.ok())
-    support::stop_result_failure(listing_unit, "ERROR: Not able to write into file.", "timeinfo", file, status);
+    support::stop_result_failure(listing_unit, "ERROR: Not able to write into file.", "timeinfo",
+                                 file, status);
 }
 
 // Date "yyyymmdd" and time of day "hhmmss.sss" of the system clock.
@@ -47,7 +47,8 @@ void short_lap(int32_t unit, int32_t L, float T1, float T2) {
 float processor_time() {
   timespec ts{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<float>(static_cast<double>(ts.tv_sec) + 1.0e-9 * static_cast<double>(ts.tv_nsec));
+  return static_cast<float>(static_cast<double>(ts.tv_sec) +
+                            1.0e-9 * static_cast<double>(ts.tv_nsec));
 }
 
 double elapsed_clock() {
@@ -73,7 +74,9 @@ void timeinfo_dhms(std::string& text, float x) {
   if (text.size() != 11) support::stop_write_failure(listing_unit);
 }
 
-void timeinfo_flush() { (void)rt::flush_unit(progress_file.unit); }
+void timeinfo_flush() {
+  (void)rt::flush_unit(progress_file.unit);
+}
 
 void timeinfo_start(std::optional<int32_t> unit, std::string_view run_name) {
   ProgressFile& p = progress_file;
@@ -92,10 +95,9 @@ void timeinfo_start(std::optional<int32_t> unit, std::string_view run_name) {
     support::stop_output_failure(listing_unit, "timeinfo_start", st, p.name);
   check(rt::write_list(p.unit, "START:  date yyyymmdd = " + date + "   time hhmmss.sss = " + tod));
   check(rt::write_text_record(p.unit, ""));
-  for (const char* legend : {"L  = Lap index", "T1 = Lap time (hh:mm:ss)",
-                             "T2 = Accumulated time (dd:hh:mm:ss)",
-                             "R  = Estimate of residual time (dd:hh:mm:ss)",
-                             "W  = Completed work. (%)"})
+  for (const char* legend :
+       {"L  = Lap index", "T1 = Lap time (hh:mm:ss)", "T2 = Accumulated time (dd:hh:mm:ss)",
+        "R  = Estimate of residual time (dd:hh:mm:ss)", "W  = Completed work. (%)"})
     check(rt::write_list(p.unit, legend));
   check(rt::write_text_record(p.unit, ""));
   p.tp = p.t0;

@@ -13,13 +13,13 @@
 namespace tavik::solve {
 
 struct ProgressFile {
-  int32_t unit = 500;  // file unit of time.info
-  int32_t L = 1;       // index of the next lap line
-  float t0 = 0;        // processor time at the start [s]
-  float tp = 0;        // processor time of the last lap [s]
-  float t5 = 0;        // processor time taken at lap 5 [s]
-  float ts = 0;        // processor time at the stop [s]
-  double wall0 = 0;    // elapsed-time clock at the start [s]
+  int32_t unit = 500;              // file unit of time.info
+  int32_t L = 1;                   // index of the next lap line
+  float t0 = 0;                    // processor time at the start [s]
+  float tp = 0;                    // processor time of the last lap [s]
+  float t5 = 0;                    // processor time taken at lap 5 [s]
+  float ts = 0;                    // processor time at the stop [s]
+  double wall0 = 0;                // elapsed-time clock at the start [s]
   std::string name = "time.info";  // the file: time.info, or <run>.time.info beside another run
 };
 inline ProgressFile progress_file;

@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "solve/state/drag_boxes.hpp"
 #include "geometry/hydrostatics.hpp"
 #include "geometry/sheet_file.hpp"
 #include "geometry/solver_panel_model.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
+#include "solve/state/drag_boxes.hpp"
 #include "solve/state/progress_file.hpp"
 #include "solve/waves/iwave_rec.hpp"
 
@@ -32,9 +32,9 @@ struct SolverUnits {
 
 struct RunState {
   SolverUnits units;
-  std::string run_name;  // 200 characters, blank-padded
+  std::string run_name;                      // 200 characters, blank-padded
   std::string debug_log_name = "debug.log";  // debug.log, or <run>.debug.log beside another run
-  int32_t run_length = 0;  // run_name without trailing blanks
+  int32_t run_length = 0;                    // run_name without trailing blanks
   ProgramIdentityTexts identity;
   std::string animation_type = "vtf";  // storage of ANIMTYPE (3 characters)
   std::unique_ptr<input::TavikInp> inp = std::make_unique<input::TavikInp>();
@@ -50,8 +50,9 @@ struct RunState {
   // are the input's own members).
   rt::FArray<float, 1> wave_omega{1000}, wave_omega_e{1000}, wave_k{1000}, wave_ampltd0{1000};
   rt::FArray<float, 1> point_wave_elevations;  // NWEL + NREL + 1
-  float tmax_waves = 0;  // copy of TMAX taken after the run modes [s]
-  float rotavo_start_time = 0;  // start of the wind-turbine program's simulation [s]; 0 without its file
+  float tmax_waves = 0;                        // copy of TMAX taken after the run modes [s]
+  float rotavo_start_time =
+      0;  // start of the wind-turbine program's simulation [s]; 0 without its file
 
   // 64 times the value weights and first-derivative weights (along the second
   // and the first index) of the nine bi-quadratic B-splines at a panel centre,
@@ -62,11 +63,11 @@ struct RunState {
   std::array<float, 9> zero_weights{};
 
   // Set-up phase.
-  geometry::SheetFileModel sheet_model;        // title, loading condition, nsheet, ntot
-  geometry::StaticParticulars particulars;     // hydrostatics of STATIC, non-dimensional
-  DRAG_INP drag_boxes;                         // the drag boxes of FILE_DRAG
-  geometry::SolverPanelCounts panel_counts;    // counts of the converted panel model
-  geometry::WaterlineNodes waterline;          // hull nodes of the calm waterline
+  geometry::SheetFileModel sheet_model;      // title, loading condition, nsheet, ntot
+  geometry::StaticParticulars particulars;   // hydrostatics of STATIC, non-dimensional
+  DRAG_INP drag_boxes;                       // the drag boxes of FILE_DRAG
+  geometry::SolverPanelCounts panel_counts;  // counts of the converted panel model
+  geometry::WaterlineNodes waterline;        // hull nodes of the calm waterline
   int32_t nsheet = 0, ntot = 0, ntot_asym = 1, nstep = 0, nsheet_out = 0;
   int32_t nwp_first = 1, nwp_step = 1, nwp_count = 0, nwp_last = 0;
   int32_t nnode_out = 0, npoint_forces = 0, fin_count = 0, aux_force_counts = 0;
@@ -74,7 +75,7 @@ struct RunState {
   float ramp_time = 0;  // wave ramp in non-dimensional time
   float time_filter_coef = 0.2f;
   int32_t free_motion_flag = 0;
-  std::string restart_name;  // SHIPPAR + ".restar", 200 characters
+  std::string restart_name;                    // SHIPPAR + ".restar", 200 characters
   std::array<std::string, 7> anim_file_names;  // binary "byu" animation files, formed by FILES
   int32_t rudder_out_unit = 75;
   int32_t regulation_unit = 0;
@@ -82,7 +83,7 @@ struct RunState {
   int32_t cmf_start_step = 0;
   int32_t mterms_flag = 0;    // 1 when the m-terms were solved on the hull (IFSBC = 2)
   int32_t geopress_unit = 0;  // unit of FILE_GEOPRESS (GEOPRESS)
-  int32_t NRS = 0;  // regulation systems
+  int32_t NRS = 0;            // regulation systems
 
   // Initial state and time loop.
   int32_t first_step = 0, mstep = 0, npass = 0, ipass = 0, new_step_flag = 0;
@@ -98,7 +99,7 @@ struct RunState {
   std::array<float, 5> x0ssg{}, y0ssg{}, origin_aux{};
   std::array<float, 12> spring_constants_1{}, spring_constants_2{};  // 4 x 3 each
   int32_t spring_data_count = 0;
-  std::array<float, 12> spring_data{};  // 4 x 3, present when spring_data_count > 0
+  std::array<float, 12> spring_data{};     // 4 x 3, present when spring_data_count > 0
   rt::FArray<float, 1> rudder_angle{100};  // actual rudder angles [rad]
   rt::FArray<float, 1> rel_point_values{100}, rel_point_values_prev{100};
 };

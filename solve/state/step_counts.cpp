@@ -10,7 +10,9 @@ namespace tavik::solve {
 namespace {
 
 // A file name of the run input is given unless it is "0".
-bool given(const std::string& name) { return !rt::equal_padded(name, "0"); }
+bool given(const std::string& name) {
+  return !rt::equal_padded(name, "0");
+}
 
 }  // namespace
 

@@ -1,28 +1,28 @@
 #include "solve/steering/autopilot.hpp"
 
+#include <lapacke.h>
+
 #include <algorithm>
+#include <cmath>
 #include <complex>
 #include <limits>
 #include <span>
-#include <utility>
-#include <cmath>
 #include <string>
-
-#include <lapacke.h>
+#include <utility>
 
 #include "geometry/debug_log.hpp"
 #include "input/numerical_utils.hpp"
 #include "platform/threads.hpp"
-#include "runtime/units.hpp"
-#include "support/run/run_outputs.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
+#include "runtime/units.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::solve {
 
-void size_poslog(int32_t listing, float COURSE, float TPILOT, float TPOSLOG, float TSTEP, float TMAX,
-                 POSLOG_DATA& log, MOTION_FIT_DATA& lmot) {
+void size_poslog(int32_t listing, float COURSE, float TPILOT, float TPOSLOG, float TSTEP,
+                 float TMAX, POSLOG_DATA& log, MOTION_FIT_DATA& lmot) {
   log.course = COURSE;
   log.cos_course = std::cos(COURSE);
   log.sin_course = std::sin(COURSE);
@@ -44,7 +44,8 @@ void size_poslog(int32_t listing, float COURSE, float TPILOT, float TPOSLOG, flo
   log.dir.assign(static_cast<size_t>(log.nlog), 0.0f);
   lmot = MOTION_FIT_DATA{};
   lmot.nseg = log.nseg;
-  lmot.exp.assign(static_cast<size_t>(static_cast<int32_t>(TMAX / TSTEP) / log.nfit_steps + 1), FIT_ROW{});
+  lmot.exp.assign(static_cast<size_t>(static_cast<int32_t>(TMAX / TSTEP) / log.nfit_steps + 1),
+                  FIT_ROW{});
 }
 
 void poslog_first_entry(POSLOG_DATA& log, const PoslogState& s, float t) {
@@ -75,12 +76,18 @@ void poslog_drift(const POSLOG_DATA& log, const PoslogState& s, float& drift, fl
   const float psi = d[5];
   const bool exact = s.ILIN == 3;
   float x = 0, y = 0;
-  if (!s.surge_free) x = s.x0 + d0[0] + (Z - ZM) * d0[4] - (Y - YM) * d0[5];
-  else if (!exact) x = s.x0 + d[0] + Z * d[4] - Y * psi;
-  else x = s.x0 + R[0] * X + R[3] * Y + R[6] * Z + d[0] + (Z - ZM) * d[4] - (Y - YM) * psi;
-  if (!s.sway_free) y = s.y0 + d0[1] - (Z - ZM) * d0[3] + (X - XM) * d0[5];
-  else if (!exact) y = s.y0 + s.SPEEDX * s.yaw_integral + d[1] - Z * d[3] + X * psi;
-  else y = s.y0 + R[1] * X + R[4] * Y + R[7] * Z + d[1] - (Z - ZM) * d[3] + (X - XM) * psi;
+  if (!s.surge_free)
+    x = s.x0 + d0[0] + (Z - ZM) * d0[4] - (Y - YM) * d0[5];
+  else if (!exact)
+    x = s.x0 + d[0] + Z * d[4] - Y * psi;
+  else
+    x = s.x0 + R[0] * X + R[3] * Y + R[6] * Z + d[0] + (Z - ZM) * d[4] - (Y - YM) * psi;
+  if (!s.sway_free)
+    y = s.y0 + d0[1] - (Z - ZM) * d0[3] + (X - XM) * d0[5];
+  else if (!exact)
+    y = s.y0 + s.SPEEDX * s.yaw_integral + d[1] - Z * d[3] + X * psi;
+  else
+    y = s.y0 + R[1] * X + R[4] * Y + R[7] * Z + d[1] - (Z - ZM) * d[3] + (X - XM) * psi;
   drift = y * log.cos_course - x * log.sin_course;
   dir = psi - log.course;
 }
@@ -91,31 +98,41 @@ void poslog_update(POSLOG_DATA& log, const PoslogState& s, float t, int32_t ista
   if (log.count < log.nlog) {
     if (istage == 1 || log.count == 0) ++log.count;
   } else if (istage == 1) {
-    for (auto* v : {&log.tlog, &log.drift, &log.dir}) std::rotate(v->begin(), v->begin() + 1, v->end());
+    for (auto* v : {&log.tlog, &log.drift, &log.dir})
+      std::rotate(v->begin(), v->begin() + 1, v->end());
   }
   const size_t at = static_cast<size_t>(log.count - 1);
   log.tlog[at] = t, log.drift[at] = drift, log.dir[at] = dir;
 }
 
-bool poslog_due(int32_t step, const POSLOG_DATA& log) { return log.nlog_steps > 0 && step % log.nlog_steps == 0; }
+bool poslog_due(int32_t step, const POSLOG_DATA& log) {
+  return log.nlog_steps > 0 && step % log.nlog_steps == 0;
+}
 
 bool poslog_fit_due(int32_t step, int32_t first, const POSLOG_DATA& log) {
   return log.nfit_steps > 0 && step % log.nfit_steps == 0 && step > first;
 }
 
-ParabolaChain multi_parabel_fit(int32_t listing, const std::vector<float>& t, const std::vector<float>& y, int32_t M,
-                                int32_t m, int32_t n, const float* start_value, const float* start_slope) {
+ParabolaChain multi_parabel_fit(int32_t listing, const std::vector<float>& t,
+                                const std::vector<float>& y, int32_t M, int32_t m, int32_t n,
+                                const float* start_value, const float* start_slope) {
   const int32_t N = 3 * m;
   const int32_t p = 2 * m - (start_value ? 0 : 1) - (start_slope ? 0 : 1);
   const int32_t ldb = std::max(p, 1);
   const float L = t[static_cast<size_t>(n - 1)] - t[0];
   std::vector<float> A(static_cast<size_t>(M) * N, 0.0f), B(static_cast<size_t>(ldb) * N, 0.0f);
-  std::vector<float> g(static_cast<size_t>(M), 0.0f), d(static_cast<size_t>(ldb), 0.0f), x(static_cast<size_t>(N), 0.0f);
-  auto a = [&](int32_t r, int32_t c) -> float& { return A[static_cast<size_t>(r - 1 + M * (c - 1))]; };
-  auto b = [&](int32_t r, int32_t c) -> float& { return B[static_cast<size_t>(r - 1 + ldb * (c - 1))]; };
+  std::vector<float> g(static_cast<size_t>(M), 0.0f), d(static_cast<size_t>(ldb), 0.0f),
+      x(static_cast<size_t>(N), 0.0f);
+  auto a = [&](int32_t r, int32_t c) -> float& {
+    return A[static_cast<size_t>(r - 1 + M * (c - 1))];
+  };
+  auto b = [&](int32_t r, int32_t c) -> float& {
+    return B[static_cast<size_t>(r - 1 + ldb * (c - 1))];
+  };
   for (int32_t i = 1; i <= m; ++i) {
     const float ci = t[0] + (static_cast<float>(i) - 0.5f) * L;
-    for (int32_t j = (i - 1) * n + 1; j <= i * n && j <= M && j <= static_cast<int32_t>(t.size()); ++j) {
+    for (int32_t j = (i - 1) * n + 1; j <= i * n && j <= M && j <= static_cast<int32_t>(t.size());
+         ++j) {
       const float E = t[static_cast<size_t>(j - 1)] - ci;
       a(j, 3 * i - 2) = 1.0f, a(j, 3 * i - 1) = E, a(j, 3 * i) = E * E;
       g[static_cast<size_t>(j - 1)] = y[static_cast<size_t>(j - 1)];
@@ -144,8 +161,9 @@ ParabolaChain multi_parabel_fit(int32_t listing, const std::vector<float>& t, co
   {
     const platform::BlasThreads scope(1);
     std::vector<float> work(static_cast<size_t>(M + N + p) * 4 + 64);
-    info = LAPACKE_sgglse_work(LAPACK_COL_MAJOR, M, N, p, A.data(), M, B.data(), ldb, g.data(), d.data(), x.data(),
-                               work.data(), static_cast<lapack_int>(work.size()));
+    info =
+        LAPACKE_sgglse_work(LAPACK_COL_MAJOR, M, N, p, A.data(), M, B.data(), ldb, g.data(),
+                            d.data(), x.data(), work.data(), static_cast<lapack_int>(work.size()));
   }
   if (info != 0) {
     (void)rt::write_list(listing, "ERROR: Error detected in 'multi_parabel_fit'");
@@ -165,8 +183,8 @@ ParabolaChain multi_parabel_fit(int32_t listing, const std::vector<float>& t, co
   return c;
 }
 
-void poslog_fit(int32_t listing, const POSLOG_DATA& log, MOTION_FIT_DATA& lmot, float rudder, int32_t istage,
-                int32_t nstage, int32_t diary_unit, float GRAV) {
+void poslog_fit(int32_t listing, const POSLOG_DATA& log, MOTION_FIT_DATA& lmot, float rudder,
+                int32_t istage, int32_t nstage, int32_t diary_unit, float GRAV) {
   if (istage == 1) ++lmot.nfit;
   const int32_t n = log.nfit_steps / log.nlog_steps;
   const int32_t m = std::min(lmot.nseg, lmot.nfit);
@@ -214,36 +232,44 @@ void poslog_fit(int32_t listing, const POSLOG_DATA& log, MOTION_FIT_DATA& lmot, 
   if (diary_unit != 0 && tied) {
     const float to_deg = 57.295776f, sg = std::sqrt(GRAV);
     const FIT_ROW& c = lmot.cur;
-    (void)rt::write_fmt(diary_unit, "(I5,7ES12.4)", lmot.nexp, c.rudder * to_deg, c.drift_pos, c.drift_vel * sg,
-                        c.drift_acc * GRAV, c.yaw_pos * to_deg, c.yaw_vel * to_deg * sg, c.yaw_acc * to_deg * GRAV);
+    (void)rt::write_fmt(diary_unit, "(I5,7ES12.4)", lmot.nexp, c.rudder * to_deg, c.drift_pos,
+                        c.drift_vel * sg, c.drift_acc * GRAV, c.yaw_pos * to_deg,
+                        c.yaw_vel * to_deg * sg, c.yaw_acc * to_deg * GRAV);
   }
 }
 
 namespace {
 
-float spline_kernel(float q) { return q <= 1.0f ? 1.0f - 1.5f * q * q + 0.75f * q * q * q : 0.25f * (2 - q) * (2 - q) * (2 - q); }
+float spline_kernel(float q) {
+  return q <= 1.0f ? 1.0f - 1.5f * q * q + 0.75f * q * q * q : 0.25f * (2 - q) * (2 - q) * (2 - q);
+}
 
 void lsq_dump(int32_t P, int32_t npnt, int32_t npar, int32_t nfun, const std::vector<float>& x,
-              const std::vector<float>& f, const std::vector<float>& x0, const std::vector<float>& scale) {
+              const std::vector<float>& f, const std::vector<float>& x0,
+              const std::vector<float>& scale) {
   (void)rt::write_list(P, "npnt = ", npnt);
   (void)rt::write_list(P, "nfun = ", nfun);
   (void)rt::write_list(P, "npar = ", npar);
-  for (const std::vector<float>* v : {&scale, &x0, &x, &f}) (void)rt::write_list(P, std::span<const float>(*v));
+  for (const std::vector<float>* v : {&scale, &x0, &x, &f})
+    (void)rt::write_list(P, std::span<const float>(*v));
 }
 
 // Solves the weighted system (n rows, m columns) and returns the constant
 // (last) column's coefficients of every function; info from SGELS.
-int32_t weighted_solve(int32_t n, int32_t m, int32_t nfun, std::vector<float>& A, std::vector<float>& B) {
+int32_t weighted_solve(int32_t n, int32_t m, int32_t nfun, std::vector<float>& A,
+                       std::vector<float>& B) {
   const platform::BlasThreads scope(1);
   std::vector<float> work(static_cast<size_t>(n + std::max(n, nfun)) * 4 + 64);
-  return static_cast<int32_t>(LAPACKE_sgels_work(LAPACK_COL_MAJOR, 'N', n, m, nfun, A.data(), n, B.data(), n,
-                                                 work.data(), static_cast<lapack_int>(work.size())));
+  return static_cast<int32_t>(LAPACKE_sgels_work(LAPACK_COL_MAJOR, 'N', n, m, nfun, A.data(), n,
+                                                 B.data(), n, work.data(),
+                                                 static_cast<lapack_int>(work.size())));
 }
 
 }  // namespace
 
-void lsq_interpolate(int32_t P, int32_t npnt, int32_t npar, int32_t nfun, const std::vector<float>& x,
-                     const std::vector<float>& f, const std::vector<float>& x0, const std::vector<float>& scale,
+void lsq_interpolate(int32_t P, int32_t npnt, int32_t npar, int32_t nfun,
+                     const std::vector<float>& x, const std::vector<float>& f,
+                     const std::vector<float>& x0, const std::vector<float>& scale,
                      std::vector<float>& result) {
   const int32_t m = npar + 1;
   result.assign(static_cast<size_t>(nfun), 0.0f);
@@ -270,7 +296,8 @@ void lsq_interpolate(int32_t P, int32_t npnt, int32_t npar, int32_t nfun, const 
   for (int32_t i = 1; i <= npnt; ++i) {
     float d = npar < 1 ? -3.4028235e38f : 0.0f;
     for (int32_t k = 1; k <= npar; ++k)
-      d = std::max(d, std::fabs(X(i, k) - x0[static_cast<size_t>(k - 1)]) / scale[static_cast<size_t>(k - 1)]);
+      d = std::max(d, std::fabs(X(i, k) - x0[static_cast<size_t>(k - 1)]) /
+                          scale[static_cast<size_t>(k - 1)]);
     sval[static_cast<size_t>(i - 1)] = d;
     ival[static_cast<size_t>(i - 1)] = i;
   }
@@ -283,7 +310,8 @@ void lsq_interpolate(int32_t P, int32_t npnt, int32_t npar, int32_t nfun, const 
   for (int32_t j = 1; j <= n; ++j) {
     const int32_t p = ival[static_cast<size_t>(j - 1)];
     // All selected samples at x0 itself: equal weights.
-    const float w = R > 0.0f ? spline_kernel(2.0f * sval[static_cast<size_t>(j - 1)] / (1.1f * R)) : 1.0f;
+    const float w =
+        R > 0.0f ? spline_kernel(2.0f * sval[static_cast<size_t>(j - 1)] / (1.1f * R)) : 1.0f;
     for (int32_t k = 1; k <= npar; ++k)
       A[static_cast<size_t>(j - 1 + n * (k - 1))] = (X(p, k) - x0[static_cast<size_t>(k - 1)]) * w;
     A[static_cast<size_t>(j - 1 + n * (m - 1))] = w;
@@ -299,19 +327,23 @@ void lsq_interpolate(int32_t P, int32_t npnt, int32_t npar, int32_t nfun, const 
     support::error_stop();
   }
   geometry::write_debug_log("OK exit from SGELS in lsq_interpolate / rudder_adaptive");
-  for (int32_t l = 1; l <= nfun; ++l) result[static_cast<size_t>(l - 1)] = B[static_cast<size_t>(m - 1 + n * (l - 1))];
+  for (int32_t l = 1; l <= nfun; ++l)
+    result[static_cast<size_t>(l - 1)] = B[static_cast<size_t>(m - 1 + n * (l - 1))];
 }
 
-void lsq_interpolate_checked(int32_t P, int32_t npnt, int32_t npar, int32_t nfun, const std::vector<float>& x,
-                             const std::vector<float>& f, const std::vector<float>& x0, std::vector<float>& result) {
+void lsq_interpolate_checked(int32_t P, int32_t npnt, int32_t npar, int32_t nfun,
+                             const std::vector<float>& x, const std::vector<float>& f,
+                             const std::vector<float>& x0, std::vector<float>& result) {
   const int32_t m = npar + 1;
   result.assign(static_cast<size_t>(nfun), 0.0f);
   auto X = [&](int32_t i, int32_t k) { return x[static_cast<size_t>(i - 1 + npnt * (k - 1))]; };
   auto F = [&](int32_t i, int32_t l) { return f[static_cast<size_t>(i - 1 + npnt * (l - 1))]; };
-  std::vector<float> s(static_cast<size_t>(std::max(npar, 0)), 1.0f), d(static_cast<size_t>(npnt), 0.0f);
+  std::vector<float> s(static_cast<size_t>(std::max(npar, 0)), 1.0f),
+      d(static_cast<size_t>(npnt), 0.0f);
   for (int32_t k = 1; k <= npar; ++k) {
     float r = 0;
-    for (int32_t i = 1; i <= npnt; ++i) r = std::max(r, std::fabs(x0[static_cast<size_t>(k - 1)] - X(i, k)));
+    for (int32_t i = 1; i <= npnt; ++i)
+      r = std::max(r, std::fabs(x0[static_cast<size_t>(k - 1)] - X(i, k)));
     if (r > 1.1754944e-37f) s[static_cast<size_t>(k - 1)] = 1.0f / r;
   }
   float D2 = 0;
@@ -354,7 +386,8 @@ void lsq_interpolate_checked(int32_t P, int32_t npnt, int32_t npar, int32_t nfun
     if (!(q <= 1.7f)) continue;
     const float w = spline_kernel(q);
     for (int32_t k = 1; k <= npar; ++k)
-      A[static_cast<size_t>(j + c * (k - 1))] = (X(p, k) - x0[static_cast<size_t>(k - 1)]) * w * s[static_cast<size_t>(k - 1)];
+      A[static_cast<size_t>(j + c * (k - 1))] =
+          (X(p, k) - x0[static_cast<size_t>(k - 1)]) * w * s[static_cast<size_t>(k - 1)];
     A[static_cast<size_t>(j + c * (m - 1))] = w;
     for (int32_t l = 1; l <= nfun; ++l) B[static_cast<size_t>(j + c * (l - 1))] = F(p, l) * w;
     ++j;
@@ -366,16 +399,18 @@ void lsq_interpolate_checked(int32_t P, int32_t npnt, int32_t npar, int32_t nfun
     (void)rt::write_list(P, "info = ", info);
     support::error_stop();
   }
-  for (int32_t l = 1; l <= nfun; ++l) result[static_cast<size_t>(l - 1)] = B[static_cast<size_t>(m - 1 + c * (l - 1))];
+  for (int32_t l = 1; l <= nfun; ++l)
+    result[static_cast<size_t>(l - 1)] = B[static_cast<size_t>(m - 1 + c * (l - 1))];
 }
 
-float select_rudder_candidate(float h, float xT, float psiT, float L, float E, float x0, float u0, float psi0,
-                              float r0, const std::vector<float>& ax, const std::vector<float>& ay,
-                              const std::vector<float>& c, float T) {
+float select_rudder_candidate(float h, float xT, float psiT, float L, float E, float x0, float u0,
+                              float psi0, float r0, const std::vector<float>& ax,
+                              const std::vector<float>& ay, const std::vector<float>& c, float T) {
   const float Tw = 2 * h, Tc = T > 2 * Tw ? T : 2 * Tw, w = 6.2831855f / T;
   const float S1 = Tc * (Tc + Tw) + Tw * Tw;
   const float S2 = 3 * (Tc + Tw) * (Tc * Tc + Tw * Tw);
-  const float S3 = Tc * (Tc * Tc * Tc * Tc + Tc * Tc * Tc * Tw + Tc * Tc * Tw * Tw + Tc * Tw * Tw * Tw + Tw * Tw * Tw * Tw);
+  const float S3 = Tc * (Tc * Tc * Tc * Tc + Tc * Tc * Tc * Tw + Tc * Tc * Tw * Tw +
+                         Tc * Tw * Tw * Tw + Tw * Tw * Tw * Tw);
   const float Dx = xT - x0, Dp = psiT - psi0;
   // Each part a quadratic c0 + c1 a + c2 a^2 in one acceleration.
   struct Quad {
@@ -383,12 +418,13 @@ float select_rudder_candidate(float h, float xT, float psiT, float L, float E, f
     float at(float a) const { return c0 + c1 * a + c2 * a * a; }
   };
   auto position = [&](float D, float v, float S) {
-    return Quad{Tc * (6 * D * D - 4 * (Tc + Tw) * D * v + S1 * v * v) / (12 * S * S), Tc * (S2 * v - 5 * S1 * D) / (30 * S * S),
-                S3 / (30 * S * S)};
+    return Quad{Tc * (6 * D * D - 4 * (Tc + Tw) * D * v + S1 * v * v) / (12 * S * S),
+                Tc * (S2 * v - 5 * S1 * D) / (30 * S * S), S3 / (30 * S * S)};
   };
   auto rate = [&](float v, float S) {
     const float V = S * w;
-    return Quad{Tc * v * v / (2 * V * V), 2 * Tc * (Tc + Tw) * v / (3 * V * V), Tc * S1 / (3 * V * V)};
+    return Quad{Tc * v * v / (2 * V * V), 2 * Tc * (Tc + Tw) * v / (3 * V * V),
+                Tc * S1 / (3 * V * V)};
   };
   const Quad Jx = position(Dx, u0, L), Jp = position(Dp, r0, E), Jv = rate(u0, L), Jr = rate(r0, E);
   size_t best = 0;
@@ -408,17 +444,19 @@ void check_rudder_adaption(int32_t P, const RudderAdaption& a, float TPILOT) {
   for (const auto& [name, v] : limits)
     if (!(v > 0.0f)) {
       (void)rt::write_list(P, "ERROR: Error detected in INIT_PILOT:");
-      (void)rt::write_list(P, std::string("The adaptive rudder needs a positive ") + name + ", not " +
-                                  rt::list_directed_value(v) + ".");
+      (void)rt::write_list(P, std::string("The adaptive rudder needs a positive ") + name +
+                                  ", not " + rt::list_directed_value(v) + ".");
       support::error_stop();
     }
 }
 
 namespace {
-int32_t update_rudder_unit = 0;  // the unit "update_rudder.dat" is connected to, 0 before the first update
+int32_t update_rudder_unit =
+    0;  // the unit "update_rudder.dat" is connected to, 0 before the first update
 }  // namespace
 
-void update_rudder(int32_t unit, int32_t P, const MOTION_FIT_DATA& lmot, float& delta, const RudderAdaption& a) {
+void update_rudder(int32_t unit, int32_t P, const MOTION_FIT_DATA& lmot, float& delta,
+                   const RudderAdaption& a) {
   if (update_rudder_unit == 0) {
     rt::OpenSpec spec;
     spec.file = "update_rudder.dat";
@@ -436,7 +474,8 @@ void update_rudder(int32_t unit, int32_t P, const MOTION_FIT_DATA& lmot, float& 
   const float x_pred = lmot.drift_end + Tw * (lmot.drift_end_vel + 0.5f * Tw * cur.drift_acc);
   const float psiT = x_pred > L ? -E / 2 : (x_pred < -L ? E / 2 : 0.0f);
   // A fit interval of no length (an early fit) wants no acceleration.
-  const float a_req = h > 0.0f ? (35 * (psiT - lmot.yaw_end) - 90 * h * lmot.yaw_end_vel) / (124 * h * h) : 0.0f;
+  const float a_req =
+      h > 0.0f ? (35 * (psiT - lmot.yaw_end) - 90 * h * lmot.yaw_end_vel) / (124 * h * h) : 0.0f;
   const float s_psi = std::max(0.6f * E, 0.5f * std::fabs(lmot.yaw_end));
   const float s_r = std::max(0.6f * E * w, 0.5f * std::fabs(lmot.yaw_end_vel));
   const float s_a = std::max(0.6f * E * w * w, 0.5f * std::fabs(a_req));
@@ -454,20 +493,28 @@ void update_rudder(int32_t unit, int32_t P, const MOTION_FIT_DATA& lmot, float& 
     for (int32_t i = 1; i <= n; ++i) {
       const FIT_ROW& r = row(i);
       std::vector<float> c;
-      if (npar == 1) c = {r.yaw_acc};
-      else if (npar == 2) c = {r.yaw_pos, r.yaw_acc};
-      else c = {r.yaw_pos, r.yaw_vel, r.yaw_acc};
-      for (int32_t k = 0; k < npar; ++k) x[static_cast<size_t>(i - 1 + n * k)] = c[static_cast<size_t>(k)];
+      if (npar == 1)
+        c = {r.yaw_acc};
+      else if (npar == 2)
+        c = {r.yaw_pos, r.yaw_acc};
+      else
+        c = {r.yaw_pos, r.yaw_vel, r.yaw_acc};
+      for (int32_t k = 0; k < npar; ++k)
+        x[static_cast<size_t>(i - 1 + n * k)] = c[static_cast<size_t>(k)];
       f[static_cast<size_t>(i - 1)] = r.rudder;
     }
-    if (npar == 1) x0 = {a_req}, scale = {s_a};
-    else if (npar == 2) x0 = {lmot.yaw_end, a_req}, scale = {s_psi, s_a};
-    else x0 = {lmot.yaw_end, lmot.yaw_end_vel, a_req}, scale = {s_psi, s_r, s_a};
+    if (npar == 1)
+      x0 = {a_req}, scale = {s_a};
+    else if (npar == 2)
+      x0 = {lmot.yaw_end, a_req}, scale = {s_psi, s_a};
+    else
+      x0 = {lmot.yaw_end, lmot.yaw_end_vel, a_req}, scale = {s_psi, s_r, s_a};
     lsq_interpolate(P, n, npar, 1, x, f, x0, scale, result);
     proposal = result[0];
   } else {
     constexpr int32_t nc = 200;
-    std::vector<float> x(static_cast<size_t>(n * 3)), f(static_cast<size_t>(n * 2)), c(nc), ax(nc), ay(nc);
+    std::vector<float> x(static_cast<size_t>(n * 3)), f(static_cast<size_t>(n * 2)), c(nc), ax(nc),
+        ay(nc);
     for (int32_t i = 1; i <= n; ++i) {
       const FIT_ROW& r = row(i);
       x[static_cast<size_t>(i - 1)] = r.yaw_pos, x[static_cast<size_t>(i - 1 + n)] = r.yaw_vel;
@@ -475,24 +522,31 @@ void update_rudder(int32_t unit, int32_t P, const MOTION_FIT_DATA& lmot, float& 
       f[static_cast<size_t>(i - 1)] = r.drift_acc, f[static_cast<size_t>(i - 1 + n)] = r.yaw_acc;
     }
     for (int32_t j = 0; j < nc; ++j) {
-      c[static_cast<size_t>(j)] = (delta - D) + static_cast<float>(j) * 2 * D / static_cast<float>(nc - 1);
+      c[static_cast<size_t>(j)] =
+          (delta - D) + static_cast<float>(j) * 2 * D / static_cast<float>(nc - 1);
       const std::vector<float> x0{lmot.yaw_end, lmot.yaw_end_vel, c[static_cast<size_t>(j)]};
-      const std::vector<float> scale{s_psi, s_r, std::max(0.6f * D, 0.5f * std::fabs(c[static_cast<size_t>(j)]))};
+      const std::vector<float> scale{
+          s_psi, s_r, std::max(0.6f * D, 0.5f * std::fabs(c[static_cast<size_t>(j)]))};
       lsq_interpolate(P, n, 3, 2, x, f, x0, scale, result);
       ax[static_cast<size_t>(j)] = result[0], ay[static_cast<size_t>(j)] = result[1];
     }
-    proposal = select_rudder_candidate(h, 0.0f, 0.0f, L, E, lmot.drift_end, lmot.drift_end_vel, lmot.yaw_end,
-                                       lmot.yaw_end_vel, ax, ay, c, T);
+    proposal = select_rudder_candidate(h, 0.0f, 0.0f, L, E, lmot.drift_end, lmot.drift_end_vel,
+                                       lmot.yaw_end, lmot.yaw_end_vel, ax, ay, c, T);
   }
   int32_t flag = 0;
-  if (proposal > delta + D) delta = delta + D, flag = 10;
-  else if (proposal < delta - D) delta = delta - D, flag = 20;
-  else delta = proposal;
+  if (proposal > delta + D)
+    delta = delta + D, flag = 10;
+  else if (proposal < delta - D)
+    delta = delta - D, flag = 20;
+  else
+    delta = proposal;
   const float to_deg = 57.295776f;
-  const rt::IoStatus st = rt::write_fmt(update_rudder_unit, "(2I3,15F10.3)", 0, flag, lmot.drift_end,
-                                        lmot.yaw_end * to_deg, delta * to_deg, cur.yaw_acc * 562.0716f,
-                                        proposal * to_deg);
-  if (!st.ok()) support::stop_result_failure(P, "ERROR: Not able to write into file.", "update_rudder", update_rudder_unit, st);
+  const rt::IoStatus st = rt::write_fmt(update_rudder_unit, "(2I3,15F10.3)", 0, flag,
+                                        lmot.drift_end, lmot.yaw_end * to_deg, delta * to_deg,
+                                        cur.yaw_acc * 562.0716f, proposal * to_deg);
+  if (!st.ok())
+    support::stop_result_failure(P, "ERROR: Not able to write into file.", "update_rudder",
+                                 update_rudder_unit, st);
 }
 
 float quartic_minimum(float c0, float c1, float c2, float c3, float c4, float lo, float hi) {
@@ -500,7 +554,8 @@ float quartic_minimum(float c0, float c1, float c2, float c3, float c4, float lo
   constexpr float tiny = 1.1754944e-38f, huge = 3.4028235e38f;
   std::vector<C> roots;
   if (std::fabs(c4) > tiny) {
-    const C D0(9 * c3 * c3 - 24 * c4 * c2), D1(54 * c3 * c3 * c3 - 216 * c4 * c3 * c2 + 432 * c4 * c4 * c1);
+    const C D0(9 * c3 * c3 - 24 * c4 * c2),
+        D1(54 * c3 * c3 * c3 - 216 * c4 * c3 * c2 + 432 * c4 * c4 * c1);
     // Cardano on p'(x) = a x^3 + b x^2 + c x + d, a = 4 c4, b = 3 c3, c = 2 c2,
     // d = c1: x = -(b + Q u + D0 / (Q u)) / (3 a), u a cube root of unity
     // (Q = 0 only with D0 = 0: a triple root at -b / (3 a)).
@@ -527,7 +582,8 @@ float quartic_minimum(float c0, float c1, float c2, float c3, float c4, float lo
     if (!any || v < best) best = v, best_x = x, any = true;
   };
   for (const C& r : roots) {
-    const bool real = std::fabs(r.imag()) <= 1e-5f * std::fabs(r.real()) && r.real() >= lo && r.real() <= hi;
+    const bool real =
+        std::fabs(r.imag()) <= 1e-5f * std::fabs(r.real()) && r.real() >= lo && r.real() <= hi;
     consider(r.real(), real ? p(r.real()) : huge);
   }
   consider(lo, p(lo));
@@ -535,9 +591,9 @@ float quartic_minimum(float c0, float c1, float c2, float c3, float c4, float lo
   return best_x;
 }
 
-float interpolate_3d_irregular_data(int32_t P, const std::vector<float>& x, const std::vector<float>& y,
-                                    const std::vector<float>& z, const std::vector<float>& f, float x0, float y0,
-                                    float z0) {
+float interpolate_3d_irregular_data(int32_t P, const std::vector<float>& x,
+                                    const std::vector<float>& y, const std::vector<float>& z,
+                                    const std::vector<float>& f, float x0, float y0, float z0) {
   const size_t n = std::min({x.size(), y.size(), z.size(), f.size()});
   if (n == 0) {
     (void)rt::write_list(P, "ERROR: Error detected in 'interpolate_3d_irregular_data'");
@@ -588,8 +644,8 @@ float interpolate_3d_irregular_data(int32_t P, const std::vector<float>& x, cons
   {
     const platform::BlasThreads scope(1);
     std::vector<float> work(static_cast<size_t>(2 * rows + 8) * 4 + 64);
-    info = LAPACKE_sgels_work(LAPACK_COL_MAJOR, 'N', rows, 4, 1, A.data(), rows, B.data(), ldb, work.data(),
-                              static_cast<lapack_int>(work.size()));
+    info = LAPACKE_sgels_work(LAPACK_COL_MAJOR, 'N', rows, 4, 1, A.data(), rows, B.data(), ldb,
+                              work.data(), static_cast<lapack_int>(work.size()));
   }
   if (info != 0) {
     (void)rt::write_list(P, "ERROR: Error detected in 'interpolate_3d_irregular_data'");

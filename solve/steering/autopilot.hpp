@@ -45,21 +45,21 @@ struct MOTION_FIT_DATA {
 // nlog_steps = max(1, int(TPOSLOG / TSTEP)), the fit interval rounded down
 // to whole log intervals, rows for the run int(TMAX / TSTEP) / nfit_steps
 // + 1. A fit interval shorter than the log interval stops (status 2).
-void size_poslog(int32_t listing, float COURSE, float TPILOT, float TPOSLOG, float TSTEP, float TMAX,
-                 POSLOG_DATA& log, MOTION_FIT_DATA& lmot);
+void size_poslog(int32_t listing, float COURSE, float TPILOT, float TPOSLOG, float TSTEP,
+                 float TMAX, POSLOG_DATA& log, MOTION_FIT_DATA& lmot);
 
 // Where the rudder's reference point (X, Y, Z) of a state is.
 struct PoslogState {
   int32_t ILIN = 0;
   bool surge_free = false, sway_free = false;
-  std::array<float, 6> d{};      // displacements (Euler angles)
-  std::array<float, 6> d0{};     // initial displacements SDIS0
+  std::array<float, 6> d{};                           // displacements (Euler angles)
+  std::array<float, 6> d0{};                          // initial displacements SDIS0
   std::array<float, 9> R{1, 0, 0, 0, 1, 0, 0, 0, 1};  // body rotation, by columns
-  float x0 = 0, y0 = 0;          // earth position of the body frame's origin
-  float yaw_integral = 0;        // time integral of the yaw angle
+  float x0 = 0, y0 = 0;                               // earth position of the body frame's origin
+  float yaw_integral = 0;                             // time integral of the yaw angle
   float SPEEDX = 0;
-  std::array<float, 3> ref{};    // XMTN_RUD, YMTN_RUD, ZMTN_RUD
-  std::array<float, 3> motion{}; // XMTN, YMTN, ZMTN
+  std::array<float, 3> ref{};     // XMTN_RUD, YMTN_RUD, ZMTN_RUD
+  std::array<float, 3> motion{};  // XMTN, YMTN, ZMTN
 };
 
 // The first entry from the initial displacements (no origin terms).
@@ -82,8 +82,9 @@ struct ParabolaChain {
   std::vector<float> start_value, start_slope, second;
   float end_value = 0, end_slope = 0;
 };
-ParabolaChain multi_parabel_fit(int32_t listing, const std::vector<float>& t, const std::vector<float>& y, int32_t M,
-                                int32_t m, int32_t n, const float* start_value = nullptr,
+ParabolaChain multi_parabel_fit(int32_t listing, const std::vector<float>& t,
+                                const std::vector<float>& y, int32_t M, int32_t m, int32_t n,
+                                const float* start_value = nullptr,
                                 const float* start_slope = nullptr);
 
 // What a fit instant keeps: the log's drift and heading error fitted, the
@@ -91,8 +92,8 @@ ParabolaChain multi_parabel_fit(int32_t listing, const std::vector<float>& t, co
 // at the last stage of the step. The diary line of a new row goes to
 // diary_unit (0: none) from the fourth fit on; GRAV scales it to the
 // diary's units.
-void poslog_fit(int32_t listing, const POSLOG_DATA& log, MOTION_FIT_DATA& lmot, float rudder, int32_t istage,
-                int32_t nstage, int32_t diary_unit, float GRAV);
+void poslog_fit(int32_t listing, const POSLOG_DATA& log, MOTION_FIT_DATA& lmot, float rudder,
+                int32_t istage, int32_t nstage, int32_t diary_unit, float GRAV);
 bool poslog_fit_due(int32_t step, int32_t first, const POSLOG_DATA& log);
 
 // The value of nfun functions sampled at npnt points of npar coordinates
@@ -103,22 +104,24 @@ bool poslog_fit_due(int32_t step, int32_t first, const POSLOG_DATA& log);
 // kernel; the mean of the samples when there are fewer than npar + 1 (0
 // without any). Two trace lines on debug.log per solve. A scale that is not
 // positive or a failed solve stops (status 2).
-void lsq_interpolate(int32_t listing, int32_t npnt, int32_t npar, int32_t nfun, const std::vector<float>& x,
-                     const std::vector<float>& f, const std::vector<float>& x0, const std::vector<float>& scale,
+void lsq_interpolate(int32_t listing, int32_t npnt, int32_t npar, int32_t nfun,
+                     const std::vector<float>& x, const std::vector<float>& f,
+                     const std::vector<float>& x0, const std::vector<float>& scale,
                      std::vector<float>& result);
 // The same with Euclidean distances scaled by the data's own spread and a
 // radius grown until npar + 1 samples lie inside; fewer samples stop.
-void lsq_interpolate_checked(int32_t listing, int32_t npnt, int32_t npar, int32_t nfun, const std::vector<float>& x,
-                             const std::vector<float>& f, const std::vector<float>& x0, std::vector<float>& result);
+void lsq_interpolate_checked(int32_t listing, int32_t npnt, int32_t npar, int32_t nfun,
+                             const std::vector<float>& x, const std::vector<float>& f,
+                             const std::vector<float>& x0, std::vector<float>& result);
 
 // The candidate c[j] of least predicted cost of drift and heading against
 // the accepted drift L and heading error E over a horizon of at least T
 // and two fit intervals (2 h each), from the state now (x0, u0, psi0, r0)
 // and each candidate's predicted accelerations ax[j], ay[j]; the lowest
 // index of equal costs, c[0] when none is finite.
-float select_rudder_candidate(float h, float xT, float psiT, float L, float E, float x0, float u0, float psi0,
-                              float r0, const std::vector<float>& ax, const std::vector<float>& ay,
-                              const std::vector<float>& c, float T);
+float select_rudder_candidate(float h, float xT, float psiT, float L, float E, float x0, float u0,
+                              float psi0, float r0, const std::vector<float>& ax,
+                              const std::vector<float>& ay, const std::vector<float>& c, float T);
 
 // The adaptive rudder's limits (solver units, radians).
 struct RudderAdaption {
@@ -130,7 +133,8 @@ void check_rudder_adaption(int32_t listing, const RudderAdaption& a, float TPILO
 // One update of the rudder command delta from the rows of lmot, its change
 // at most ANGLE_DELTA; a line on "update_rudder.dat" (opened on unit at the
 // first update of the run).
-void update_rudder(int32_t unit, int32_t listing, const MOTION_FIT_DATA& lmot, float& delta, const RudderAdaption& a);
+void update_rudder(int32_t unit, int32_t listing, const MOTION_FIT_DATA& lmot, float& delta,
+                   const RudderAdaption& a);
 
 // The x in [lo, hi] where c4 x^4 + c3 x^3 + c2 x^2 + c1 x + c0 is least:
 // the real roots of its derivative inside, then lo, then hi; ties go to the
@@ -141,9 +145,9 @@ float quartic_minimum(float c0, float c1, float c2, float c3, float c4, float lo
 // squares fit, distances scaled by the data's spread, the radius grown until
 // a sample lies inside. Without samples the run stops (status 2); samples
 // all at the point give their mean.
-float interpolate_3d_irregular_data(int32_t listing, const std::vector<float>& x, const std::vector<float>& y,
-                                    const std::vector<float>& z, const std::vector<float>& f, float x0, float y0,
-                                    float z0);
+float interpolate_3d_irregular_data(int32_t listing, const std::vector<float>& x,
+                                    const std::vector<float>& y, const std::vector<float>& z,
+                                    const std::vector<float>& f, float x0, float y0, float z0);
 
 // The adaptive rudder of a run: its log and fit record, its files' units
 // (0: none), its limits and the commands held at the start of the step.

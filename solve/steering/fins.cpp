@@ -34,7 +34,9 @@ using Vec = std::array<float, 3>;
   support::error_stop();
 }
 
-std::string value_text(float v) { return rt::list_directed_value(v); }
+std::string value_text(float v) {
+  return rt::list_directed_value(v);
+}
 
 // M v with M by columns; M^T v.
 Vec times(const std::array<float, 9>& M, const Vec& v) {
@@ -48,21 +50,26 @@ Vec times_t(const std::array<float, 9>& M, const Vec& v) {
 
 const char* response_label(int32_t IETA) {
   switch (IETA) {
-    case 1: return "Regulation response: Vertical motion";
-    case 2: return "Regulation response: Vertical accleration";
-    case 3: return "Regulation response: Roll motion";
-    default: return "Regulation response: Pitch motion";
+    case 1:
+      return "Regulation response: Vertical motion";
+    case 2:
+      return "Regulation response: Vertical accleration";
+    case 3:
+      return "Regulation response: Roll motion";
+    default:
+      return "Regulation response: Pitch motion";
   }
 }
 
 }  // namespace
 
-void fins711calc(const FoilContext& c, rt::FArray<float, 3>& PAR, int32_t i, int32_t j, int32_t capacity,
-                 std::vector<float>& Ffin, float* W, std::string* labels) {
+void fins711calc(const FoilContext& c, rt::FArray<float, 3>& PAR, int32_t i, int32_t j,
+                 int32_t capacity, std::vector<float>& Ffin, float* W, std::string* labels) {
   const int32_t P = c.listing;
   // Entries 41 and 42 are read: a member must hold all 42.
   if (capacity < 42)
-    foil_stop(P, {"ERROR: Error detected in fins711calc!!!", "maxreg(3) < 42", "maxreg(3) = " + std::to_string(capacity)});
+    foil_stop(P, {"ERROR: Error detected in fins711calc!!!", "maxreg(3) < 42",
+                  "maxreg(3) = " + std::to_string(capacity)});
   auto rp = [&](int32_t k) -> float& { return PAR(i, j, k); };
   const int32_t L = c.level, ndof = c.ndof;
   const auto& S = *c.sdis;
@@ -105,7 +112,8 @@ void fins711calc(const FoilContext& c, rt::FArray<float, 3>& PAR, int32_t i, int
     w[1] = v * std::cos(psi) - u * std::sin(psi);
   }
   // The foil's own velocity in body axes and the flow relative to it.
-  const Vec uf{V(L, 1) + V(L, 5) * p[2] - V(L, 6) * p[1] + Sv[0], V(L, 2) - V(L, 4) * p[2] + V(L, 6) * p[0] + Sv[1],
+  const Vec uf{V(L, 1) + V(L, 5) * p[2] - V(L, 6) * p[1] + Sv[0],
+               V(L, 2) - V(L, 4) * p[2] + V(L, 6) * p[0] + Sv[1],
                V(L, 3) + V(L, 4) * p[1] - V(L, 5) * p[0] + Sv[2]};
   const Vec cu = times(c.C, uf);
   const Vec Vrel{w[0] - cu[0] - c.SPEEDX, w[1] - cu[1], w[2] - cu[2]};
@@ -114,14 +122,17 @@ void fins711calc(const FoilContext& c, rt::FArray<float, 3>& PAR, int32_t i, int
   const float vn = VD[0] * rn[0] + VD[1] * rn[1] + VD[2] * rn[2];
   // Incidence; a linear run at zero speed has none (no flow to divide by).
   float phi = 0.0f;
-  if (c.ILIN > 0) phi = -Vrel[0] > 0.0f ? std::atan2(vn, -Vrel[0]) : 0.0f;
-  else if (c.ILIN == 0 && c.SPEEDX != 0.0f) phi = vn / c.SPEEDX;
+  if (c.ILIN > 0)
+    phi = -Vrel[0] > 0.0f ? std::atan2(vn, -Vrel[0]) : 0.0f;
+  else if (c.ILIN == 0 && c.SPEEDX != 0.0f)
+    phi = vn / c.SPEEDX;
   const Vec nvec = times(c.C, rn);
   const float side = nvec[1] * nvec[1] + nvec[2] * nvec[2];
   if (side == 0.0f)
     foil_stop(P, {"ERROR: Error detected in fins711calc:", "Lift direction is along x-axis.",
-                  "xpos    = " + value_text(p[0]), "ypos    = " + value_text(p[1]), "zpos    = " + value_text(p[2]),
-                  "rnx     = " + value_text(rn[0]), "rny     = " + value_text(rn[1]), "rnz     = " + value_text(rn[2]),
+                  "xpos    = " + value_text(p[0]), "ypos    = " + value_text(p[1]),
+                  "zpos    = " + value_text(p[2]), "rnx     = " + value_text(rn[0]),
+                  "rny     = " + value_text(rn[1]), "rnz     = " + value_text(rn[2]),
                   "nvec(1) = " + value_text(nvec[0]), "nvec(2) = " + value_text(nvec[1]),
                   "nvec(3) = " + value_text(nvec[2])});
   const float theta_n = std::atan(nvec[0] / std::sqrt(side));
@@ -146,8 +157,12 @@ void fins711calc(const FoilContext& c, rt::FArray<float, 3>& PAR, int32_t i, int
       xdd = backward_derivative5(h2, c.TSTEP);
       break;
     }
-    case 3: x = S(L, 4), xd = V(L, 4), xdd = A(L, 4); break;
-    case 4: x = S(L, 5), xd = V(L, 5), xdd = A(L, 5); break;
+    case 3:
+      x = S(L, 4), xd = V(L, 4), xdd = A(L, 4);
+      break;
+    case 4:
+      x = S(L, 5), xd = V(L, 5), xdd = A(L, 5);
+      break;
     default: {
       std::string list;
       for (int32_t k = 1; k <= 22; ++k) list += " " + value_text(rp(k));
@@ -163,7 +178,8 @@ void fins711calc(const FoilContext& c, rt::FArray<float, 3>& PAR, int32_t i, int
   const float dt = c.TSTEP;
   const float u = -rp(19) * (rp(20) * x + rp(21) * xd + rp(22) * xdd);
   const float b1 = rp(16), b2 = rp(17), b3 = rp(18);
-  if (b1 == 0.0f) foil_stop(P, {"ERROR: Error detected in fins711calc:", "b1=0.0 is not implemented!"});
+  if (b1 == 0.0f)
+    foil_stop(P, {"ERROR: Error detected in fins711calc:", "b1=0.0 is not implemented!"});
   float dem = 0;
   if (b3 != 0.0f) {
     const float d = rp(23), dd = rp(25);
@@ -201,7 +217,8 @@ void fins711calc(const FoilContext& c, rt::FArray<float, 3>& PAR, int32_t i, int
   const int32_t n = static_cast<int32_t>(std::lround(rp(42)));
   float U = c.SPEEDX, lift = 0.0f;
   if (c.ILIN != 0) U = -Vrel[0];
-  if (c.ILIN == 0 || X[2] <= eta) lift = 0.5f * rp(1) * rp(2) * U * U * std::pow(alpha_t, static_cast<float>(n));
+  if (c.ILIN == 0 || X[2] <= eta)
+    lift = 0.5f * rp(1) * rp(2) * U * U * std::pow(alpha_t, static_cast<float>(n));
   Ffin.assign(static_cast<size_t>(ndof), 0.0f);
   for (int q = 0; q < 3; ++q) Ffin[static_cast<size_t>(q)] = lift * rn[static_cast<size_t>(q)];
   for (int32_t m = 4; m <= ndof; ++m) {
@@ -231,8 +248,10 @@ namespace {
 
 // The demanded angle of a law: 1 harmonic, 2 a square wave of the same
 // period (switching with time), 3 fed back from roll.
-float demanded_angle(int32_t METCON, float t, const std::array<float, 4>& BB, float roll, float roll_rate) {
-  if (METCON == 1) return BB[0] + (BB[1] != 0.0f ? BB[1] * std::sin(6.283184f * t / BB[2] + BB[3]) : 0.0f);
+float demanded_angle(int32_t METCON, float t, const std::array<float, 4>& BB, float roll,
+                     float roll_rate) {
+  if (METCON == 1)
+    return BB[0] + (BB[1] != 0.0f ? BB[1] * std::sin(6.283184f * t / BB[2] + BB[3]) : 0.0f);
   if (METCON == 2) {
     if (BB[1] == 0.0f) return BB[0];
     return std::sin(6.283185f * t / BB[2] + BB[3]) > 0.0f ? BB[0] + BB[1] : BB[0] - BB[1];
@@ -242,15 +261,15 @@ float demanded_angle(int32_t METCON, float t, const std::array<float, 4>& BB, fl
 
 }  // namespace
 
-float fin_lift_method1(float t, float U, float phi, float& alpha, float& lift, const std::array<float, 4>& BB, float CL,
-                       float Area) {
+float fin_lift_method1(float t, float U, float phi, float& alpha, float& lift,
+                       const std::array<float, 4>& BB, float CL, float Area) {
   alpha = BB[0] + (BB[1] != 0.0f ? BB[1] * std::sin(2.0f * 3.141592f * t / BB[2] + BB[3]) : 0.0f);
   lift = 0.5f * CL * Area * U * U * (alpha - phi);
   return U * U;
 }
 
-float fin_lift_method2(float t, float U, float phi, float& alpha, float& lift, const std::array<float, 4>& BB, float CL,
-                       float Area) {
+float fin_lift_method2(float t, float U, float phi, float& alpha, float& lift,
+                       const std::array<float, 4>& BB, float CL, float Area) {
   alpha = demanded_angle(2, t, BB, 0, 0);
   lift = 0.5f * CL * Area * U * U * (alpha - phi);
   return U * U;
@@ -262,9 +281,9 @@ void fin_lift_method3(float U, float phi, float& alpha, float roll, float roll_r
   lift = 0.5f * CL * Area * U * U * (alpha - phi);
 }
 
-float fins_flow(const FinFlowContext& c, int32_t METCON, int32_t J, int32_t Ibuddy, float CL, float Area,
-                const std::array<float, 4>& BB, const std::array<float, 9>& T, std::vector<float>& Ffin, float* W,
-                std::string* labels) {
+float fins_flow(const FinFlowContext& c, int32_t METCON, int32_t J, int32_t Ibuddy, float CL,
+                float Area, const std::array<float, 4>& BB, const std::array<float, 9>& T,
+                std::vector<float>& Ffin, float* W, std::string* labels) {
   if (METCON < 1 || METCON > 3) {
     (void)rt::write_list(c.listing, "ERROR: Error detected in fins:");
     (void)rt::write_list(c.listing, "METCON = ", METCON);
@@ -276,12 +295,15 @@ float fins_flow(const FinFlowContext& c, int32_t METCON, int32_t J, int32_t Ibud
   const auto& V = *c.vel;
   if (c.xct == nullptr || J < 1 || J > c.xct->extent(2)) {
     (void)rt::write_list(c.listing, "ERROR: Error detected in fins:");
-    (void)rt::write_list(c.listing, "The fin's panel " + std::to_string(J) + " is not a panel of the model.");
+    (void)rt::write_list(c.listing,
+                         "The fin's panel " + std::to_string(J) + " is not a panel of the model.");
     support::error_stop();
   }
   const Vec p{(*c.xct)(1, J), s * (*c.xct)(2, J), (*c.xct)(3, J)};
   // A per-panel value; an array the run does not form counts as zero.
-  auto at = [J](const rt::FArray<float, 1>* a) { return a && J >= 1 && J <= a->extent(1) ? (*a)(J) : 0.0f; };
+  auto at = [J](const rt::FArray<float, 1>* a) {
+    return a && J >= 1 && J <= a->extent(1) ? (*a)(J) : 0.0f;
+  };
   // 1. Base flow.
   const Vec Vb{at(c.bx), s * at(c.by), at(c.bz)};
   // 2. Local flow of the modes, symmetric and antisymmetric.
@@ -289,7 +311,8 @@ float fins_flow(const FinFlowContext& c, int32_t METCON, int32_t J, int32_t Ibud
   if (c.local_vel && c.local_disp && c.local_vel->extent(3) >= J && c.local_disp->extent(3) >= J &&
       c.local_vel->extent(2) >= ndof && c.local_disp->extent(2) >= ndof)
     for (int32_t m = 1; m <= ndof; ++m) {
-      const bool sym = static_cast<size_t>(m) > c.mode_symmetry.size() || c.mode_symmetry[static_cast<size_t>(m - 1)] % 2 == 1;
+      const bool sym = static_cast<size_t>(m) > c.mode_symmetry.size() ||
+                       c.mode_symmetry[static_cast<size_t>(m - 1)] % 2 == 1;
       for (int q = 1; q <= 3; ++q) {
         const float v = V(L, m) * (*c.local_vel)(q, m, J) + S(L, m) * (*c.local_disp)(q, m, J);
         (sym ? Ls : La)[static_cast<size_t>(q - 1)] += v;
@@ -320,7 +343,8 @@ float fins_flow(const FinFlowContext& c, int32_t METCON, int32_t J, int32_t Ibud
       const float cb = std::cos(b), sb = std::sin(b);
       if (c.isym == 0) {
         const float th = e - om * c.time + kk * (p[0] * cb + p[1] * sb);
-        Is[0] += A * om * cb * std::cos(th) * fh, Is[1] += A * om * sb * std::cos(th) * fh, Is[2] += A * om * std::sin(th) * fv;
+        Is[0] += A * om * cb * std::cos(th) * fh, Is[1] += A * om * sb * std::cos(th) * fh,
+            Is[2] += A * om * std::sin(th) * fv;
       } else {
         const float tx = e - om * c.time + kk * p[0] * cb, ty = kk * p[1] * sb;
         Is[0] += A * om * cb * std::cos(tx) * std::cos(ty) * fh;
@@ -378,23 +402,32 @@ float fins_flow(const FinFlowContext& c, int32_t METCON, int32_t J, int32_t Ibud
     for (int q = 0; q < 3; ++q) W[21 + 3 * g + q] = (*vecs[g])[static_cast<size_t>(q)];
   W[57] = U, W[58] = 180.0f * phi / 3.1415925f, W[59] = lift;
   if (c.r == 1) {
-    const char* names[] = {"Surge force - Ffin(1):", "Sway force - Ffin(2):", "Heave force - Ffin(3):",
-                           "Roll moment - Ffin(4):", "Pitch moment - Ffin(5):", "Yaw moment - Ffin(6):"};
+    const char* names[] = {
+        "Surge force - Ffin(1):", "Sway force - Ffin(2):",   "Heave force - Ffin(3):",
+        "Roll moment - Ffin(4):", "Pitch moment - Ffin(5):", "Yaw moment - Ffin(6):"};
     for (int k = 0; k < 6; ++k) labels[14 + k] = names[k];
     const char* groups[12][3] = {
         {"Base flow - VelX:", "Base flow - VelY:", "Base flow - VelZ:"},
         {"Local flow - VlcX:", "Local flow - VlcY:", "Local flow - VlcZ:"},
         {"Local flow - VlcXa:", "Local flow - VlcYa:", "Local flow - VlcZa:"},
-        {"Symmetric memory flow - VlcX:", "Symmetric memory flow - VlcY:", "Symmetric memory flow - VlcZ:"},
-        {"Anti-symmetric memory flow - VlcXa:", "Anti-symmetric memory flow - VlcYa:", "Anti-symmetric memory flow - VlcZa:"},
+        {"Symmetric memory flow - VlcX:", "Symmetric memory flow - VlcY:",
+         "Symmetric memory flow - VlcZ:"},
+        {"Anti-symmetric memory flow - VlcXa:", "Anti-symmetric memory flow - VlcYa:",
+         "Anti-symmetric memory flow - VlcZa:"},
         {"Incoming wave - VlcX:", "Incoming wave - VlcY:", "Incoming wave - VlcZ:"},
-        {"Incoming antisymmetric wave - VlcXA:", "Incoming antisymmetric wave - VlcYA:", "Incoming antisymmetric wave - VlcZA:"},
-        {"Global frame fluid velocity VelX:", "Global frame fluid velocity VelY:", "Global frame fluid velocity VelZ:"},
-        {"Earth fixed panel velocity - VelpX:", "Earth fixed panel velocity - VelpY:", "Earth fixed panel velocity - VelpZ:"},
-        {"Relative earth fixed fluid velocity - VelX:", "Relative earth fixed fluid velocity - VelY:",
+        {"Incoming antisymmetric wave - VlcXA:", "Incoming antisymmetric wave - VlcYA:",
+         "Incoming antisymmetric wave - VlcZA:"},
+        {"Global frame fluid velocity VelX:", "Global frame fluid velocity VelY:",
+         "Global frame fluid velocity VelZ:"},
+        {"Earth fixed panel velocity - VelpX:", "Earth fixed panel velocity - VelpY:",
+         "Earth fixed panel velocity - VelpZ:"},
+        {"Relative earth fixed fluid velocity - VelX:",
+         "Relative earth fixed fluid velocity - VelY:",
          "Relative earth fixed fluid velocity - VelZ:"},
-        {"Relative Yorl frame velocity - VelX:", "Relative Yorl frame velocity - VelY:", "Relative Yorl frame velocity - VelZ:"},
-        {"Relative fin frame velocity - VelX:", "Relative fin frame velocity - VelY:", "Relative fin frame velocity - VelZ:"}};
+        {"Relative Yorl frame velocity - VelX:", "Relative Yorl frame velocity - VelY:",
+         "Relative Yorl frame velocity - VelZ:"},
+        {"Relative fin frame velocity - VelX:", "Relative fin frame velocity - VelY:",
+         "Relative fin frame velocity - VelZ:"}};
     for (int g = 0; g < 12; ++g)
       for (int q = 0; q < 3; ++q) labels[21 + 3 * g + q] = groups[g][q];
     labels[57] = "Fluid velocity along fin X-axis - U_fin:";

@@ -24,7 +24,9 @@ namespace {
 }
 
 void checked(int32_t listing, int32_t unit, const rt::IoStatus& st) {
-  if (!st.ok()) support::stop_result_failure(listing, "ERROR: Not able to write into file.", "init_poslog", unit, st);
+  if (!st.ok())
+    support::stop_result_failure(listing, "ERROR: Not able to write into file.", "init_poslog",
+                                 unit, st);
 }
 
 std::string diary_line() {
@@ -53,26 +55,30 @@ std::string condition_check_sum(const ConditionInputs& c) {
   if (c.IWAVE_MODEL > 0) {
     s += 17.0 * c.IWAVE_MODEL;
     const std::string_view f = rt::trim_right(c.IWAVE_FILE);
-    for (size_t i = 0; i < f.size(); ++i) s += (0.5 + 0.01 * static_cast<double>(i + 1)) * static_cast<unsigned char>(f[i]);
+    for (size_t i = 0; i < f.size(); ++i)
+      s += (0.5 + 0.01 * static_cast<double>(i + 1)) * static_cast<unsigned char>(f[i]);
   } else {
     for (int32_t k = 1; k <= c.NOMEGA && static_cast<size_t>(k) <= c.PERIOD.size(); ++k) {
       const size_t i = static_cast<size_t>(k - 1);
-      s += 19.0 * k * c.PERIOD[i] + 23.0 * k * c.BETA[i] + 29.0 * k * c.AMPLTD[i] + 31.0 * k * c.PHASE[i];
+      s += 19.0 * k * c.PERIOD[i] + 23.0 * k * c.BETA[i] + 29.0 * k * c.AMPLTD[i] +
+           31.0 * k * c.PHASE[i];
     }
   }
   s += 37.0 * c.XMTN_RUD + 41.0 * c.YMTN_RUD + 43.0 * c.ZMTN_RUD + 47.0 * c.IRUD;
   for (int32_t k = 1; k <= c.IRUD && static_cast<size_t>(k) <= c.RUD_CL.size(); ++k) {
     const size_t i = static_cast<size_t>(k - 1);
-    s += 53.0 * k * c.RUD_CL[i] + 59.0 * k * c.RUD_AR[i] + 61.0 * k * c.RUD_XR[i] + 67.0 * k * c.RUD_YR[i] +
-         71.0 * k * c.RUD_ZR[i];
+    s += 53.0 * k * c.RUD_CL[i] + 59.0 * k * c.RUD_AR[i] + 61.0 * k * c.RUD_XR[i] +
+         67.0 * k * c.RUD_YR[i] + 71.0 * k * c.RUD_ZR[i];
   }
-  s += 73.0 * c.TPILOT + 79.0 * c.CDAMP1 + 83.0 * c.CDAMP2 + 89.0 * c.CDAMP6 + 97.0 * c.VDAMP + 101.0 * c.MODE_PILOT;
+  s += 73.0 * c.TPILOT + 79.0 * c.CDAMP1 + 83.0 * c.CDAMP2 + 89.0 * c.CDAMP6 + 97.0 * c.VDAMP +
+       101.0 * c.MODE_PILOT;
   const std::string text = rt::format("(ES20.5)", s);
   return rt::fixed(rt::trim(text), 20);
 }
 
-int32_t open_navigation_diary(int32_t P, const std::string& FILE_NAV, const ConditionInputs& c, float GRAV, float TMAX,
-                              float TSTEP, const POSLOG_DATA& log, MOTION_FIT_DATA& lmot) {
+int32_t open_navigation_diary(int32_t P, const std::string& FILE_NAV, const ConditionInputs& c,
+                              float GRAV, float TMAX, float TSTEP, const POSLOG_DATA& log,
+                              MOTION_FIT_DATA& lmot) {
   const std::string name(rt::trim_right(FILE_NAV));
   const int32_t u = input::get_free_unit();
   const int32_t rows = static_cast<int32_t>(TMAX / TSTEP) / log.nfit_steps + 1;
@@ -85,7 +91,10 @@ int32_t open_navigation_diary(int32_t P, const std::string& FILE_NAV, const Cond
       diary_stop(P, {"ERROR: Error detected in 'init_poslog'", "Not able to to open new: " + name});
     checked(P, u, rt::write_list(u, "# Check sum to identify condition: " + sum));
     checked(P, u, rt::write_list(u, "//caption \"Navigation Log\"  # Easyplot label text"));
-    checked(P, u, rt::write_fmt(u, "(A)", " //col_name index rudder drift_pos drift_vel drift_acc yaw_pos yaw_vel yaw_acc"));
+    checked(P, u,
+            rt::write_fmt(
+                u, "(A)",
+                " //col_name index rudder drift_pos drift_vel drift_acc yaw_pos yaw_vel yaw_acc"));
     checked(P, u, rt::write_list(u, diary_line()));
     // As many rows as the run's fits (the rows of a new diary are the run's own).
     lmot.exp.assign(static_cast<size_t>(rows), FIT_ROW{});
@@ -99,7 +108,9 @@ int32_t open_navigation_diary(int32_t P, const std::string& FILE_NAV, const Cond
   std::vector<std::string> lines;
   for (std::string line; rt::read_text_record(u, line).ok();) lines.push_back(rt::fixed(line, 130));
   (void)rt::close_unit(u);
-  auto comment = [](const std::string& l) { return l.find('#') != std::string::npos || l.find("//") != std::string::npos; };
+  auto comment = [](const std::string& l) {
+    return l.find('#') != std::string::npos || l.find("//") != std::string::npos;
+  };
   int32_t count = 0;
   for (const std::string& l : lines) count += comment(l) ? 0 : 1;
   lmot.exp.assign(static_cast<size_t>(count + rows), FIT_ROW{});
@@ -107,7 +118,8 @@ int32_t open_navigation_diary(int32_t P, const std::string& FILE_NAV, const Cond
   if (!lines.empty()) {
     const size_t colon = lines[0].find(':');
     if (colon == std::string::npos)
-      diary_stop(P, {"ERROR: Error detected in 'init_poslog'", "False check sum line in file:", name});
+      diary_stop(P,
+                 {"ERROR: Error detected in 'init_poslog'", "False check sum line in file:", name});
     std::string old;
     (void)rt::read_list_from(lines[0].substr(colon + 1), old);
     old = rt::fixed(rt::trim(old), 20);
@@ -116,7 +128,8 @@ int32_t open_navigation_diary(int32_t P, const std::string& FILE_NAV, const Cond
     (void)rt::write_list(P, "Check sum based on inp-file  = " + sum);
     (void)rt::write_list(P, "");
     if (old != sum)
-      diary_stop(P, {"ERROR: Error detected in INIT_POSLOG:", "The difference in above check sum is suspicious!!!",
+      diary_stop(P, {"ERROR: Error detected in INIT_POSLOG:",
+                     "The difference in above check sum is suspicious!!!",
                      "Please use another .nav file..."});
     int32_t k = 0;
     for (size_t i = 1; i < lines.size(); ++i) {
@@ -124,11 +137,13 @@ int32_t open_navigation_diary(int32_t P, const std::string& FILE_NAV, const Cond
       ++k;
       FIT_ROW& r = lmot.exp[static_cast<size_t>(k - 1)];
       int32_t index = 0;
-      const rt::IoStatus st = rt::read_list_from(lines[i], index, r.rudder, r.drift_pos, r.drift_vel, r.drift_acc,
-                                                 r.yaw_pos, r.yaw_vel, r.yaw_acc);
+      const rt::IoStatus st =
+          rt::read_list_from(lines[i], index, r.rudder, r.drift_pos, r.drift_vel, r.drift_acc,
+                             r.yaw_pos, r.yaw_vel, r.yaw_acc);
       if (!st.ok())
         diary_stop(P, {"ERROR: Error detected in 'init_poslog'", "Missing columns in NAV file",
-                       "Detected near index: " + std::to_string(k), std::string(rt::trim_right(lines[i]))});
+                       "Detected near index: " + std::to_string(k),
+                       std::string(rt::trim_right(lines[i]))});
       const float to_rad = 0.017453294f, sg = std::sqrt(GRAV);
       r.rudder *= to_rad, r.yaw_pos *= to_rad;
       r.drift_vel /= sg, r.drift_acc /= GRAV;
@@ -165,7 +180,8 @@ int32_t open_drift_log(int32_t P, const std::string& FILE_DRIFT, bool restart) {
   return u;
 }
 
-void poslog_write(int32_t P, int32_t unit, const POSLOG_DATA& log, const MOTION_FIT_DATA& lmot, float GRAV) {
+void poslog_write(int32_t P, int32_t unit, const POSLOG_DATA& log, const MOTION_FIT_DATA& lmot,
+                  float GRAV) {
   if (lmot.nfit < lmot.nseg) return;
   const int32_t n = log.nfit_steps / log.nlog_steps;
   const int32_t r = lmot.nexp - lmot.nseg + 1;
@@ -177,8 +193,10 @@ void poslog_write(int32_t P, int32_t unit, const POSLOG_DATA& log, const MOTION_
     const float D = log.tlog[at] - log.tlog[0];
     checked(P, unit,
             rt::write_fmt(unit, "(6F12.3)", log.tlog[at] / std::sqrt(GRAV), log.drift[at],
-                          w.drift_pos + w.drift_vel * D + 0.5f * w.drift_acc * D * D, log.dir[at] * to_deg,
-                          (w.yaw_pos + w.yaw_vel * D + 0.5f * w.yaw_acc * D * D) * to_deg, w.rudder * to_deg));
+                          w.drift_pos + w.drift_vel * D + 0.5f * w.drift_acc * D * D,
+                          log.dir[at] * to_deg,
+                          (w.yaw_pos + w.yaw_vel * D + 0.5f * w.yaw_acc * D * D) * to_deg,
+                          w.rudder * to_deg));
   }
 }
 

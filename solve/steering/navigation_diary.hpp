@@ -36,8 +36,9 @@ std::string condition_check_sum(const ConditionInputs& c);
 // the condition's check sum, its rows are read (in solver units) and the
 // run's diary line appended. Stops (status 2) on a differing check sum or a
 // data line without its eight columns.
-int32_t open_navigation_diary(int32_t listing, const std::string& FILE_NAV, const ConditionInputs& c, float GRAV,
-                              float TMAX, float TSTEP, const POSLOG_DATA& log, MOTION_FIT_DATA& lmot);
+int32_t open_navigation_diary(int32_t listing, const std::string& FILE_NAV,
+                              const ConditionInputs& c, float GRAV, float TMAX, float TSTEP,
+                              const POSLOG_DATA& log, MOTION_FIT_DATA& lmot);
 
 // Opens the drift log FILE_DRIFT (replaced) on a free unit with its two
 // header lines; a restarted run continues it as the restart's step left it.
@@ -45,6 +46,7 @@ int32_t open_drift_log(int32_t listing, const std::string& FILE_DRIFT, bool rest
 
 // From the third fit on, the oldest interval of the window: time, drift and
 // its fit, heading error and its fit, rudder (degrees, seconds).
-void poslog_write(int32_t listing, int32_t unit, const POSLOG_DATA& log, const MOTION_FIT_DATA& lmot, float GRAV);
+void poslog_write(int32_t listing, int32_t unit, const POSLOG_DATA& log,
+                  const MOTION_FIT_DATA& lmot, float GRAV);
 
 }  // namespace tavik::solve

@@ -10,7 +10,8 @@
 namespace tavik::solve {
 
 struct PILOT_ARRAYS {
-  rt::FArray<float, 2> bpilot, cpilot;  // ndof x ndof: autopilot damping and restoring (non-dimensional)
+  rt::FArray<float, 2> bpilot,
+      cpilot;  // ndof x ndof: autopilot damping and restoring (non-dimensional)
   // The filter window, istep_pilot entries each, entry 1 the oldest: yaw
   // angle [rad], sway at the autopilot reference point, earth-frame sway
   // velocity and yaw velocity (non-dimensional).

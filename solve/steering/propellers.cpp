@@ -11,9 +11,15 @@ namespace {
 
 constexpr float four_pi = 12.566371f;
 
-const prop_src_rec& source(int32_t p) { return propeller_data.prop_src[static_cast<size_t>(p - 1)]; }
-Vec3f mirror(const Vec3f& a) { return {a[0], -a[1], a[2]}; }
-float dot(const Vec3f& a, const Vec3f& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+const prop_src_rec& source(int32_t p) {
+  return propeller_data.prop_src[static_cast<size_t>(p - 1)];
+}
+Vec3f mirror(const Vec3f& a) {
+  return {a[0], -a[1], a[2]};
+}
+float dot(const Vec3f& a, const Vec3f& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 template <class F>
 float sum(F term) {
@@ -32,7 +38,9 @@ float half(F at, const Vec3f& P, float sign) {
 
 }  // namespace
 
-int32_t prop_count() { return propeller_data.nprop_src; }
+int32_t prop_count() {
+  return propeller_data.nprop_src;
+}
 
 float prop1_distance(const Vec3f& P, int32_t p) {
   const Vec3f& s = source(p).pos;
@@ -49,7 +57,8 @@ void prop1_velocity(Vec3f& v, const Vec3f& P, float t, int32_t p) {
   const prop_src_rec& s = source(p);
   const float r = prop1_distance(P, p);
   const float f = s.q * std::cos(s.omega * t + s.delta) / (four_pi * (r * r * r));
-  for (int k = 0; k < 3; ++k) v[static_cast<size_t>(k)] = f * (s.pos[static_cast<size_t>(k)] - P[static_cast<size_t>(k)]);
+  for (int k = 0; k < 3; ++k)
+    v[static_cast<size_t>(k)] = f * (s.pos[static_cast<size_t>(k)] - P[static_cast<size_t>(k)]);
 }
 
 float prop1_velocity_component(const Vec3f& P, float t, int32_t k, int32_t p) {
@@ -95,10 +104,12 @@ float prop_potential_asym(const Vec3f& P, float t) {
   return half([&](const Vec3f& Q, bool) { return prop_potential_full(Q, t); }, P, -1.0f);
 }
 float prop_source_sym(const Vec3f& P, const Vec3f& n, float t) {
-  return half([&](const Vec3f& Q, bool m) { return prop_source_full(Q, m ? mirror(n) : n, t); }, P, 1.0f);
+  return half([&](const Vec3f& Q, bool m) { return prop_source_full(Q, m ? mirror(n) : n, t); }, P,
+              1.0f);
 }
 float prop_source_asym(const Vec3f& P, const Vec3f& n, float t) {
-  return half([&](const Vec3f& Q, bool m) { return prop_source_full(Q, m ? mirror(n) : n, t); }, P, -1.0f);
+  return half([&](const Vec3f& Q, bool m) { return prop_source_full(Q, m ? mirror(n) : n, t); }, P,
+              -1.0f);
 }
 float prop_fs_term(const Vec3f& P, float t) {
   return half([&](const Vec3f& Q, bool) { return prop_fs_term_full(Q, t); }, P, 1.0f);
@@ -107,10 +118,14 @@ float prop_fs_term_b(const Vec3f& P, float t) {
   return half([&](const Vec3f& Q, bool) { return prop_fs_term_full(Q, t); }, P, -1.0f);
 }
 float prop_fs_potential(const Vec3f& P, float t, const Vec3f& V) {
-  return half([&](const Vec3f& Q, bool m) { return prop_fs_potential_full(Q, t, m ? mirror(V) : V); }, P, 1.0f);
+  return half(
+      [&](const Vec3f& Q, bool m) { return prop_fs_potential_full(Q, t, m ? mirror(V) : V); }, P,
+      1.0f);
 }
 float prop_fs_potential_b(const Vec3f& P, float t, const Vec3f& V) {
-  return half([&](const Vec3f& Q, bool m) { return prop_fs_potential_full(Q, t, m ? mirror(V) : V); }, P, -1.0f);
+  return half(
+      [&](const Vec3f& Q, bool m) { return prop_fs_potential_full(Q, t, m ? mirror(V) : V); }, P,
+      -1.0f);
 }
 
 float prop_blade_frequency(int32_t nblades, float rpm) {
@@ -144,7 +159,9 @@ void print_table(int32_t unit, const std::string& indent, bool frequency) {
     (void)rt::write_list(unit, indent + "Nblades     ", s.nblades);
     (void)rt::write_list(unit, indent + "Rot/min      ", s.rpm);
     (void)rt::write_list(unit, indent + "delta        ", s.delta);
-    if (frequency) (void)rt::write_list(unit, indent + "freq. (Hz)   ", static_cast<float>(s.nblades) * s.rpm / 60.0f);
+    if (frequency)
+      (void)rt::write_list(unit, indent + "freq. (Hz)   ",
+                           static_cast<float>(s.nblades) * s.rpm / 60.0f);
     if (i < d.nprop_src) (void)rt::write_list(unit, "");
   }
   (void)rt::write_list(unit, indent + "----------------------------------------------------");
@@ -152,8 +169,12 @@ void print_table(int32_t unit, const std::string& indent, bool frequency) {
 
 }  // namespace
 
-void print_propellers_std() { print_table(6, "        ", true); }
-void print_propellers_unit(int32_t unit) { print_table(unit, "", false); }
+void print_propellers_std() {
+  print_table(6, "        ", true);
+}
+void print_propellers_unit(int32_t unit) {
+  print_table(unit, "", false);
+}
 void print_propellers(int32_t unit) {
   print_propellers_std();
   print_propellers_unit(unit);

@@ -40,9 +40,9 @@ float prop_potential_asym(const Vec3f& P, float t);
 float prop_source_full(const Vec3f& P, const Vec3f& n, float t);  // grad phi . n
 float prop_source_sym(const Vec3f& P, const Vec3f& n, float t);
 float prop_source_asym(const Vec3f& P, const Vec3f& n, float t);
-float prop_fs_term_full(const Vec3f& P, float t);  // d phi / dz
-float prop_fs_term(const Vec3f& P, float t);       // its symmetric half
-float prop_fs_term_b(const Vec3f& P, float t);     // its antisymmetric half
+float prop_fs_term_full(const Vec3f& P, float t);                       // d phi / dz
+float prop_fs_term(const Vec3f& P, float t);                            // its symmetric half
+float prop_fs_term_b(const Vec3f& P, float t);                          // its antisymmetric half
 float prop_fs_potential_full(const Vec3f& P, float t, const Vec3f& V);  // d phi / dt - V . grad phi
 float prop_fs_potential(const Vec3f& P, float t, const Vec3f& V);
 float prop_fs_potential_b(const Vec3f& P, float t, const Vec3f& V);

@@ -6,10 +6,9 @@
 #include <span>
 
 #include "geometry/debug_log.hpp"
-#include "support/transforms/transforms.hpp"
-#include "input/run_files.hpp"
 #include "input/input_files.hpp"
 #include "input/journal_files.hpp"
+#include "input/run_files.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
@@ -22,6 +21,7 @@
 #include "solve/steering/fins.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::solve {
 
@@ -38,7 +38,8 @@ constexpr float to_rad = pi / 180.0f;
 // A line of a result file of the regulation systems; a failed write stops.
 void checked(int32_t listing, const rt::IoStatus& st) {
   if (st.ok()) return;
-  support::stop_result_failure(listing, "ERROR: Not able to write into file.", "regulation", std::string_view(), st);
+  support::stop_result_failure(listing, "ERROR: Not able to write into file.", "regulation",
+                               std::string_view(), st);
 }
 
 // A line on debug.log.
@@ -46,17 +47,22 @@ void logged(const rt::IoStatus& st) {
   if (!st.ok()) geometry::debug_log_write_failed();
 }
 
-bool fin_model(int32_t m) { return m >= 451 && m <= 453; }
-bool roll_fin_model(int32_t m) { return m >= 441 && m <= 443; }
+bool fin_model(int32_t m) {
+  return m >= 451 && m <= 453;
+}
+bool roll_fin_model(int32_t m) {
+  return m >= 441 && m <= 443;
+}
 
 // ---- REGSIN ------------------------------------------------------------------
 
 struct Reader {
   const RegulationInput& in;
   [[noreturn]] void fail(const std::string& what, const rt::IoStatus& st) const {
-    stop_lines(in.listing, {"ERROR: Error detected in REGSIN:",
-                            "Not able to read " + what + " from the regulation file " + in.file_name + ": " +
-                                (st.end_of_file() ? std::string("the file ends early") : st.message)});
+    stop_lines(in.listing,
+               {"ERROR: Error detected in REGSIN:",
+                "Not able to read " + what + " from the regulation file " + in.file_name + ": " +
+                    (st.end_of_file() ? std::string("the file ends early") : st.message)});
   }
   std::string line(const std::string& what, size_t length) const {
     std::string record;
@@ -71,12 +77,15 @@ struct Reader {
   }
   void finite(const std::string& what, std::span<const float> v) const {
     if (!std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); }))
-      stop_lines(in.listing, {"ERROR: Error detected in REGSIN:", "A value of " + what + " is not a finite number."});
+      stop_lines(in.listing, {"ERROR: Error detected in REGSIN:",
+                              "A value of " + what + " is not a finite number."});
   }
 };
 
-void capacity_stop(int32_t listing, const std::string& name, int32_t value, const std::string& limit, int32_t cap) {
-  stop_lines(listing, {"ERROR: Error detected in REGSIN:", name + std::to_string(value), limit + std::to_string(cap)});
+void capacity_stop(int32_t listing, const std::string& name, int32_t value,
+                   const std::string& limit, int32_t cap) {
+  stop_lines(listing, {"ERROR: Error detected in REGSIN:", name + std::to_string(value),
+                       limit + std::to_string(cap)});
 }
 
 void read_systems(const Reader& r, REGULATION_SYSTEMS& rs) {
@@ -84,10 +93,13 @@ void read_systems(const Reader& r, REGULATION_SYSTEMS& rs) {
   for (int32_t i = 1; i <= rs.NRS; ++i) {
     const std::string sys = "system " + std::to_string(i);
     r.values("MODEL, MEMBER and NRP of " + sys, rs.MODEL(i), rs.MEMBER(i), rs.NRP(i));
-    if (rs.MEMBER(i) > MAXREG[1]) capacity_stop(P, "MEMBER(MM) = ", rs.MEMBER(i), "MAXREG(2)  = ", MAXREG[1]);
-    if (rs.NRP(i) > MAXREG[2]) capacity_stop(P, "NRP(MM)   = ", rs.NRP(i), "MAXREG(3) = ", MAXREG[2]);
+    if (rs.MEMBER(i) > MAXREG[1])
+      capacity_stop(P, "MEMBER(MM) = ", rs.MEMBER(i), "MAXREG(2)  = ", MAXREG[1]);
+    if (rs.NRP(i) > MAXREG[2])
+      capacity_stop(P, "NRP(MM)   = ", rs.NRP(i), "MAXREG(3) = ", MAXREG[2]);
     if (rs.MEMBER(i) < 0 || rs.NRP(i) < 0)
-      stop_lines(P, {"ERROR: Error detected in REGSIN:", "MEMBER and NRP of " + sys + " must not be negative."});
+      stop_lines(P, {"ERROR: Error detected in REGSIN:",
+                     "MEMBER and NRP of " + sys + " must not be negative."});
     for (int32_t j = 1; j <= rs.MEMBER(i); ++j) {
       const std::string who = "member " + std::to_string(j) + " of " + sys;
       std::vector<float> par(static_cast<size_t>(rs.NRP(i)), 0.0f);
@@ -100,10 +112,12 @@ void read_systems(const Reader& r, REGULATION_SYSTEMS& rs) {
       r.values("the intermediate variables of " + who, std::span<int32_t>(numbers));
       for (int32_t v : numbers) {
         ++rs.NIVS;
-        if (rs.NIVS > MAXREG[0]) capacity_stop(P, "NIVS      = ", rs.NIVS, "MAXREG(1) = ", MAXREG[0]);
+        if (rs.NIVS > MAXREG[0])
+          capacity_stop(P, "NIVS      = ", rs.NIVS, "MAXREG(1) = ", MAXREG[0]);
         if (v < 1 || v > 96)
-          stop_lines(P, {"ERROR: Error detected in REGSIN:",
-                         "Intermediate variable " + std::to_string(v) + " of " + who + " is not one of 1 to 96."});
+          stop_lines(P, {"ERROR: Error detected in REGSIN:", "Intermediate variable " +
+                                                                 std::to_string(v) + " of " + who +
+                                                                 " is not one of 1 to 96."});
         rs.IVLIST(1, rs.NIVS) = rs.MODEL(i), rs.IVLIST(2, rs.NIVS) = j, rs.IVLIST(3, rs.NIVS) = v;
         rs.IVLIST(4, rs.NIVS) = i;
       }
@@ -122,7 +136,9 @@ void read_systems(const Reader& r, REGULATION_SYSTEMS& rs) {
 void echo_input(const REGULATION_SYSTEMS& rs, int32_t listing) {
   const int32_t u = rs.dump_unit;
   auto text = [&](const std::string& s) { checked(listing, rt::write_text_record(u, s)); };
-  auto value = [&](const std::string& s, int32_t v, const char* fmt) { checked(listing, rt::write_fmt(u, fmt, s, v)); };
+  auto value = [&](const std::string& s, int32_t v, const char* fmt) {
+    checked(listing, rt::write_fmt(u, fmt, s, v));
+  };
   text("");
   text(" Waking up in Subroutine REGSIN.");
   text("");
@@ -146,10 +162,12 @@ void echo_input(const REGULATION_SYSTEMS& rs, int32_t listing) {
   }
   if (rs.NIVS > 0) {
     text("");
-    checked(listing, rt::write_fmt(u, "(I5,A)", rs.NIVS, " intermediate variables will be listed:"));
+    checked(listing,
+            rt::write_fmt(u, "(I5,A)", rs.NIVS, " intermediate variables will be listed:"));
     checked(listing, rt::write_list(u, "      Model:   Member:  Variable:"));
     for (int32_t n = 1; n <= rs.NIVS; ++n)
-      checked(listing, rt::write_fmt(u, "(3I10)", rs.IVLIST(1, n), rs.IVLIST(2, n), rs.IVLIST(3, n)));
+      checked(listing,
+              rt::write_fmt(u, "(3I10)", rs.IVLIST(1, n), rs.IVLIST(2, n), rs.IVLIST(3, n)));
   }
   text(" Exit from Subroutine REGSIN.");
 }
@@ -176,24 +194,26 @@ void convert_parameters(const RegulationInput& in, REGULATION_SYSTEMS& rs) {
       // A fin of negative area would turn every lift it gives.
       const int32_t area = roll_fin_model(model) ? 2 : fin_model(model) ? 8 : 0;
       if (area != 0 && !(p(area) >= 0.0f))
-        stop_lines(P, {"ERROR: Error detected in REGSIN:", "The fin area (parameter " + std::to_string(area) +
-                                                               ") of system " + std::to_string(i) + ", member " +
-                                                               std::to_string(j) + " is negative."});
+        stop_lines(P, {"ERROR: Error detected in REGSIN:",
+                       "The fin area (parameter " + std::to_string(area) + ") of system " +
+                           std::to_string(i) + ", member " + std::to_string(j) + " is negative."});
       if (roll_fin_model(model)) {
         p(2) /= L * L;  // fin area
         p(3) /= L;      // roll lever arm
         p(5) *= to_rad, p(6) *= to_rad, p(8) *= to_rad;
         if (model != 443 && p(7) == 0.0f)
-          stop_lines(P, {"ERROR: Error detected in REGSIN:", "The period of the fin angle (parameter 7) of system " +
-                                                                  std::to_string(i) + " is 0."});
+          stop_lines(P, {"ERROR: Error detected in REGSIN:",
+                         "The period of the fin angle (parameter 7) of system " +
+                             std::to_string(i) + " is 0."});
         p(7) *= t;
       } else if (fin_model(model)) {
         p(8) /= L * L;  // fin area; the axis points are moved by LOCATE_FIN7
         p(10) *= to_rad, p(11) *= to_rad, p(13) *= to_rad;
         p(12) *= t;
       } else if (model == 711) {
-        if (MAXREG[2] < 41) stop_lines(P, {"ERROR: Error detected in REGSIN", "maxreg(3) < 41",
-                                           "maxreg(3) = " + std::to_string(MAXREG[2])});
+        if (MAXREG[2] < 41)
+          stop_lines(P, {"ERROR: Error detected in REGSIN", "maxreg(3) < 41",
+                         "maxreg(3) = " + std::to_string(MAXREG[2])});
         // Lengths over L: the foil's point and the response point (both
         // transverse positions too); the lift factors' area over L^2.
         foil_point(rs, i, j, 3, 5, L, in.frame);
@@ -203,7 +223,8 @@ void convert_parameters(const RegulationInput& in, REGULATION_SYSTEMS& rs) {
         const float n = std::sqrt(p(6) * p(6) + p(7) * p(7) + p(8) * p(8));
         if (n == 0.0f)
           stop_lines(P, {"ERROR: Error detected in REGSIN:",
-                         "The direction (parameters 6 to 8) of system " + std::to_string(i) + " is zero."});
+                         "The direction (parameters 6 to 8) of system " + std::to_string(i) +
+                             " is zero."});
         p(6) /= n, p(7) /= n, p(8) /= n;
         p(9) = std::trunc(p(9));
         p(14) *= t, p(17) *= t;
@@ -221,8 +242,9 @@ void convert_parameters(const RegulationInput& in, REGULATION_SYSTEMS& rs) {
         p(41) *= to_rad;
       } else {
         stop_lines(P, {"ERROR: Error in REGSIN:", "member(mm) = " + std::to_string(rs.MEMBER(i)),
-                       "model(mm) = " + std::to_string(model) + " is not a regulation model (441 to 443, 451 to "
-                                                                 "453, 711)"});
+                       "model(mm) = " + std::to_string(model) +
+                           " is not a regulation model (441 to 443, 451 to "
+                           "453, 711)"});
       }
     }
   }
@@ -244,7 +266,8 @@ void REGSIN(const RegulationInput& in, REGULATION_SYSTEMS& rs) {
     input::INITFIL(P, rs.dump_unit, in.REGOUT, 0, 1, 0, fresh, in.FILESTATUS);
   }
   if (rs.NRS > MAXREG[1]) capacity_stop(P, "NRS       = ", rs.NRS, "MAXREG(2) = ", MAXREG[1]);
-  if (rs.NRS < 0) stop_lines(P, {"ERROR: Error detected in REGSIN:", "NRS       = " + std::to_string(rs.NRS)});
+  if (rs.NRS < 0)
+    stop_lines(P, {"ERROR: Error detected in REGSIN:", "NRS       = " + std::to_string(rs.NRS)});
   rs.variable_file = r.line("the name of the intermediate-variable file", 200);
   rs.NIVS = 0;
   read_systems(r, rs);
@@ -263,7 +286,9 @@ using Vec = std::array<float, 3>;
 Vec cross(const Vec& a, const Vec& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
-float norm(const Vec& a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
+float norm(const Vec& a) {
+  return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+}
 
 struct FinLog {
   int32_t unit = 0, listing = 6;
@@ -280,12 +305,14 @@ struct FinLog {
 
 [[noreturn]] void fin_stop(int32_t listing, int32_t i, int32_t j, const std::string& why) {
   stop_lines(listing, {"ERROR: Error detected in LOCATE_FIN7:",
-                       "Fin member " + std::to_string(j) + " of regulation system " + std::to_string(i) + ": " + why});
+                       "Fin member " + std::to_string(j) + " of regulation system " +
+                           std::to_string(i) + ": " + why});
 }
 
 }  // namespace
 
-void LOCATE_FIN7(REGULATION_SYSTEMS& rs, const FinPanelGrid& g, const LoadingFrame& f, float L, int32_t listing) {
+void LOCATE_FIN7(REGULATION_SYSTEMS& rs, const FinPanelGrid& g, const LoadingFrame& f, float L,
+                 int32_t listing) {
   const FinLog log{rs.print_level >= 1 ? rs.dump_unit : 0, listing};
   log.text(" Enter Subroutine LOCATE_FIN");
   for (int32_t i = 1; i <= rs.NRS; ++i) {
@@ -295,8 +322,8 @@ void LOCATE_FIN7(REGULATION_SYSTEMS& rs, const FinPanelGrid& g, const LoadingFra
       Vec p1{}, p2{};
       for (int c = 0; c < 3; ++c) p1[c] = rs.PAR(i, j, 1 + c) / L, p2[c] = rs.PAR(i, j, 4 + c) / L;
       for (Vec* p : {&p1, &p2})
-        support::to_local_coords((*p)[0], (*p)[1], (*p)[2], f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz,
-                                  f.rotate_first);
+        support::to_local_coords((*p)[0], (*p)[1], (*p)[2], f.dx, f.dy, f.dz, f.heel, f.trim,
+                                 f.rotz, f.rotate_first);
       Vec m{(p1[0] + p2[0]) / 2, (p1[1] + p2[1]) / 2, (p1[2] + p2[2]) / 2};
       const bool mirrored = m[1] < 0.0f && g.isym == 1;
       if (mirrored) m[1] = -m[1];
@@ -321,25 +348,34 @@ void LOCATE_FIN7(REGULATION_SYSTEMS& rs, const FinPanelGrid& g, const LoadingFra
           continue;
         }
         log.text("    Search log: ");
-        if (log.unit) checked(listing, rt::write_list(log.unit, "   Dist**2  J-panel      - X -      - Y -         - Z -"));
+        if (log.unit)
+          checked(
+              listing,
+              rt::write_list(log.unit, "   Dist**2  J-panel      - X -      - Y -         - Z -"));
         for (int32_t l = first; l < first + (*g.NP)(s); ++l) {
           if ((*g.flag)(l) == 0) continue;
           const Vec c{(*g.xct)(1, l), (*g.xct)(2, l), (*g.xct)(3, l)};
-          const float d = (m[0] - c[0]) * (m[0] - c[0]) + (m[1] - c[1]) * (m[1] - c[1]) + (m[2] - c[2]) * (m[2] - c[2]);
+          const float d = (m[0] - c[0]) * (m[0] - c[0]) + (m[1] - c[1]) * (m[1] - c[1]) +
+                          (m[2] - c[2]) * (m[2] - c[2]);
           if (d >= best) continue;
           best = d, J = l;
-          if (log.unit) checked(listing, rt::write_fmt(log.unit, "(1PE12.4,0P,I6,3F13.6)", d, l, c[0], c[1], c[2]));
+          if (log.unit)
+            checked(listing,
+                    rt::write_fmt(log.unit, "(1PE12.4,0P,I6,3F13.6)", d, l, c[0], c[1], c[2]));
         }
       }
       log.text("    Last panel recommended. ");
       if (J == 0) fin_stop(listing, i, j, "no candidate hull panel lies on a body sheet.");
       const auto& T = *g.panel_axes;
-      const Vec n = mirrored ? Vec{T(3, 1, J), -T(3, 2, J), T(3, 3, J)} : Vec{-T(3, 1, J), -T(3, 2, J), -T(3, 3, J)};
+      const Vec n = mirrored ? Vec{T(3, 1, J), -T(3, 2, J), T(3, 3, J)}
+                             : Vec{-T(3, 1, J), -T(3, 2, J), -T(3, 3, J)};
       Vec a = cross(e, n);
       const float na = norm(a);
       // An axis within a few thousandths of a degree of the normal leaves the
       // fin's span direction undefined.
-      if (na < 1e-5f) fin_stop(listing, i, j, "the fin axis is normal to the hull at panel " + std::to_string(J) + ".");
+      if (na < 1e-5f)
+        fin_stop(listing, i, j,
+                 "the fin axis is normal to the hull at panel " + std::to_string(J) + ".");
       for (float& c : a) c /= na;
       Vec b = cross(n, a);
       const float nb = norm(b);
@@ -354,8 +390,8 @@ void LOCATE_FIN7(REGULATION_SYSTEMS& rs, const FinPanelGrid& g, const LoadingFra
       log.text("     Transformation matrix T(i,j):");
       for (int r = 0; r < 3; ++r)
         if (log.unit)
-          checked(listing, rt::write_fmt(log.unit, "(5X,3F13.6)", rs.PAR(i, j, 21 + r), rs.PAR(i, j, 24 + r),
-                                         rs.PAR(i, j, 27 + r)));
+          checked(listing, rt::write_fmt(log.unit, "(5X,3F13.6)", rs.PAR(i, j, 21 + r),
+                                         rs.PAR(i, j, 24 + r), rs.PAR(i, j, 27 + r)));
       log.text(" Exit from Subroutine Haifin.");
     }
     rs.NRP(i) = 29;
@@ -382,9 +418,12 @@ float roll_fin_moment(const RegulationState& st, int32_t model, const float* p, 
   const float phi = (*st.sdis)(L, 4), phidot = (*st.body_vel)(L, 4);
   const float s = std::sin(6.283185f * st.time / p[7] + p[8]);
   float d = 0.0f;
-  if (model == 441) d = p[5] + p[6] * s;
-  else if (model == 442) d = s > 0.0f ? p[5] + p[6] : p[5] - p[6];
-  else d = p[5] + p[6] * phi + p[7] * phidot;
+  if (model == 441)
+    d = p[5] + p[6] * s;
+  else if (model == 442)
+    d = s > 0.0f ? p[5] + p[6] : p[5] - p[6];
+  else
+    d = p[5] + p[6] * phi + p[7] * phidot;
   const float U = st.SPEEDX * p[4];
   const float lift = p[2] * 0.5f * p[1] * U * U * d;
   const float M = p[3] * lift;
@@ -402,8 +441,8 @@ float roll_fin_moment(const RegulationState& st, int32_t model, const float* p, 
 
 // A fin on the hull: its parameters and check block on debug.log, its flow
 // and lift, its force and point force.
-void fin_member(const RegulationState& st, REGULATION_SYSTEMS& rs, int32_t i, int32_t j, int32_t model, Work& w,
-                rt::FArray<float, 1>& Fregs) {
+void fin_member(const RegulationState& st, REGULATION_SYSTEMS& rs, int32_t i, int32_t j,
+                int32_t model, Work& w, rt::FArray<float, 1>& Fregs) {
   const int32_t D = geometry::debug_log_unit;
   auto p = [&](int32_t k) { return rs.PAR(i, j, k); };
   if (st.IT == 1 && rs.print_level >= 1)
@@ -411,7 +450,8 @@ void fin_member(const RegulationState& st, REGULATION_SYSTEMS& rs, int32_t i, in
   std::vector<float> par;
   for (int32_t k = 1; k <= rs.NRP(i); ++k) par.push_back(p(k));
   logged(rt::write_list(D, std::span<const float>(par)));
-  const int32_t METCON = model - 450, J = static_cast<int32_t>(p(19)), Ibuddy = static_cast<int32_t>(p(20));
+  const int32_t METCON = model - 450, J = static_cast<int32_t>(p(19)),
+                Ibuddy = static_cast<int32_t>(p(20));
   const float CL = p(7), Area = p(8);
   const std::array<float, 4> BB{p(10), p(11), p(12), p(13)};
   std::array<float, 9> T{};
@@ -420,7 +460,8 @@ void fin_member(const RegulationState& st, REGULATION_SYSTEMS& rs, int32_t i, in
     logged(rt::write_fmt(D, "(A,F12.5)", " CL        ", CL));
     logged(rt::write_fmt(D, "(A,F12.5)", " Area      ", Area));
     for (int32_t k = 0; k < 4; ++k)
-      logged(rt::write_fmt(D, "(A,F12.5)", " BB(" + std::to_string(k + 1) + ")     ", BB[static_cast<size_t>(k)]));
+      logged(rt::write_fmt(D, "(A,F12.5)", " BB(" + std::to_string(k + 1) + ")     ",
+                           BB[static_cast<size_t>(k)]));
   };
   logged(rt::write_list(D, " Test Print from Regs Model 453: "));
   logged(rt::write_fmt(D, "(A,I12)", " Metcon    ", METCON));
@@ -428,19 +469,25 @@ void fin_member(const RegulationState& st, REGULATION_SYSTEMS& rs, int32_t i, in
   logged(rt::write_fmt(D, "(A,I12)", " Ibuddy    ", Ibuddy));
   values();
   logged(rt::write_list(D, " T-Fin(II,JJ)   II=1,3  JJ=1,3 "));
-  for (int32_t r = 0; r < 3; ++r) logged(rt::write_list(D, T[static_cast<size_t>(r)], T[static_cast<size_t>(r + 3)], T[static_cast<size_t>(r + 6)]));
+  for (int32_t r = 0; r < 3; ++r)
+    logged(rt::write_list(D, T[static_cast<size_t>(r)], T[static_cast<size_t>(r + 3)],
+                          T[static_cast<size_t>(r + 6)]));
   FinFlowContext c = st.fin;
-  c.ndof = st.ndof, c.r = st.IT, c.listing = st.listing, c.time = st.time, c.sdis = st.sdis, c.vel = st.body_vel;
+  c.ndof = st.ndof, c.r = st.IT, c.listing = st.listing, c.time = st.time, c.sdis = st.sdis,
+  c.vel = st.body_vel;
   std::vector<float> Ffin;
   (void)fins_flow(c, METCON, J, Ibuddy, CL, Area, BB, T, Ffin, w.W.data(), w.label.data());
   logged(rt::write_list(D, " Par. etter Fins: "));
   values();
   for (int32_t k = 1; k <= st.ndof; ++k) Fregs(k) += Ffin[static_cast<size_t>(k - 1)];
-  if (c.xct && foil_forces.count < foil_forces.position.extent(2) && foil_forces.force.extent(1) >= st.ndof) {
+  if (c.xct && foil_forces.count < foil_forces.position.extent(2) &&
+      foil_forces.force.extent(1) >= st.ndof) {
     const int32_t n = ++foil_forces.count;
     const float s = Ibuddy != 0 ? -1.0f : 1.0f;
-    for (int32_t q = 1; q <= 3; ++q) foil_forces.position(q, n) = (q == 2 ? s : 1.0f) * (*c.xct)(q, J);
-    for (int32_t k = 1; k <= st.ndof; ++k) foil_forces.force(k, n) = k <= 3 ? Ffin[static_cast<size_t>(k - 1)] : 0.0f;
+    for (int32_t q = 1; q <= 3; ++q)
+      foil_forces.position(q, n) = (q == 2 ? s : 1.0f) * (*c.xct)(q, J);
+    for (int32_t k = 1; k <= st.ndof; ++k)
+      foil_forces.force(k, n) = k <= 3 ? Ffin[static_cast<size_t>(k - 1)] : 0.0f;
   }
 }
 
@@ -461,16 +508,18 @@ void list_variables(const RegulationState& st, const REGULATION_SYSTEMS& rs) {
       put(rt::write_fmt(u, "(A,I3,A)", " First variable is Time. The other", rs.NIVS, " are:"));
       put(rt::write_text_record(u, " Model: Member: Var.no:   Variable:"));
       for (int32_t n = 1; n <= rs.NIVS; ++n)
-        put(rt::write_fmt(u, "(3I7,2X,A)", rs.IVLIST(1, n), rs.IVLIST(2, n), rs.IVLIST(3, n),
-                          std::string(rt::trim_right(rs.listed_labels[static_cast<size_t>(n - 1)]))));
+        put(rt::write_fmt(
+            u, "(3I7,2X,A)", rs.IVLIST(1, n), rs.IVLIST(2, n), rs.IVLIST(3, n),
+            std::string(rt::trim_right(rs.listed_labels[static_cast<size_t>(n - 1)]))));
     }
   }
   if (V == 0) return;
   checked(P, rt::write_list(V, st.time, "  Time[\"nondim\"]"));
   for (int32_t n = 1; n <= rs.NIVS; ++n)
-    checked(P, rt::write_fmt(V, "(3I3,ES14.5,2X,A)", rs.IVLIST(1, n), rs.IVLIST(2, n), rs.IVLIST(3, n),
-                             rs.listed_values[static_cast<size_t>(n - 1)],
-                             std::string(rt::trim_right(rs.listed_labels[static_cast<size_t>(n - 1)]))));
+    checked(P, rt::write_fmt(
+                   V, "(3I3,ES14.5,2X,A)", rs.IVLIST(1, n), rs.IVLIST(2, n), rs.IVLIST(3, n),
+                   rs.listed_values[static_cast<size_t>(n - 1)],
+                   std::string(rt::trim_right(rs.listed_labels[static_cast<size_t>(n - 1)]))));
 }
 
 }  // namespace
@@ -504,16 +553,19 @@ void REGS(const RegulationState& st, REGULATION_SYSTEMS& rs, rt::FArray<float, 1
         fins711calc(c, rs.PAR, i, j, MAXREG[2], Ffin, w.W.data(), w.label.data());
         for (int32_t k = 1; k <= st.ndof; ++k) Fregs(k) += Ffin[static_cast<size_t>(k - 1)];
         // The foil's point force for the sectional loads.
-        if (foil_forces.count < foil_forces.position.extent(2) && foil_forces.force.extent(1) >= st.ndof) {
+        if (foil_forces.count < foil_forces.position.extent(2) &&
+            foil_forces.force.extent(1) >= st.ndof) {
           const int32_t n = ++foil_forces.count;
           for (int32_t q = 1; q <= 3; ++q) foil_forces.position(q, n) = rs.PAR(i, j, 2 + q);
-          for (int32_t k = 1; k <= st.ndof; ++k) foil_forces.force(k, n) = k <= 3 ? Ffin[static_cast<size_t>(k - 1)] : 0.0f;
+          for (int32_t k = 1; k <= st.ndof; ++k)
+            foil_forces.force(k, n) = k <= 3 ? Ffin[static_cast<size_t>(k - 1)] : 0.0f;
         }
       } else if (fin_model(model)) {
         fin_member(st, rs, i, j, model, w, Fregs);
       } else {
         std::array<float, 9> p{};
-        for (int32_t k = 1; k <= 8 && k <= rs.NRP(i); ++k) p[static_cast<size_t>(k)] = rs.PAR(i, j, k);
+        for (int32_t k = 1; k <= 8 && k <= rs.NRP(i); ++k)
+          p[static_cast<size_t>(k)] = rs.PAR(i, j, k);
         Fregs(4) += roll_fin_moment(st, model, p.data(), w);
       }
       // The listed variables this member was given with take their places.
@@ -538,7 +590,9 @@ void REGS_UPDATE(REGULATION_SYSTEMS& rs) {
 // ---- the program's calls ------------------------------------------------------
 
 namespace {
-float solver_length(const input::TavikInp& inp) { return inp.ALENGTH; }
+float solver_length(const input::TavikInp& inp) {
+  return inp.ALENGTH;
+}
 }  // namespace
 
 void REGSIN(const input::TavikInp& inp, RunState& run) {
@@ -560,8 +614,8 @@ void REGSIN(const input::TavikInp& inp, RunState& run) {
   support::refuse_outputs_on_inputs(P, "REGSIN", inputs, {{"REGOUT", in.REGOUT}});
   REGSIN(in, rs);
   run.NRS = rs.NRS;
-  support::refuse_outputs_on_inputs(P, "REGSIN", inputs,
-                                    {{"FILE_REG (its intermediate-variable file)", rs.variable_file}});
+  support::refuse_outputs_on_inputs(
+      P, "REGSIN", inputs, {{"FILE_REG (its intermediate-variable file)", rs.variable_file}});
   foil_forces.force.allocate(solver_dims.nmot, 25);
   if (rs.NIVS >= 1) {
     (void)rt::write_list(P, " Regulation Systems Output: " + rs.variable_file);
@@ -576,7 +630,8 @@ void REGSIN(const input::TavikInp& inp, RunState& run) {
   for (int32_t i = 1; i <= rs.NRS; ++i) fins = fins || fin_model(rs.MODEL(i));
   if (fins) {
     const geometry::PANEL_ARRAYS& pa = panel_arrays;
-    const FinPanelGrid grid{run.nsheet, &pa.KP, &pa.NP, &pa.indom, &pa.xct, &pa.panel_axes, solver_dims.isym};
+    const FinPanelGrid grid{run.nsheet, &pa.KP,         &pa.NP,          &pa.indom,
+                            &pa.xct,    &pa.panel_axes, solver_dims.isym};
     LOCATE_FIN7(rs, grid, in.frame, in.ALENGTH, P);
   }
 }
@@ -608,7 +663,8 @@ void REGS(const input::TavikInp& inp, RunState& run, int32_t IT) {
   g.sa = &s.fs_term_1, g.sb = &s.fs_term_2;
   g.xct = &panel_arrays.xct;
   g.local_vel = &s.local_flow_vel, g.local_disp = &s.local_flow_disp;
-  g.memory_s = &s.flow_vector_hist, g.memory_a = solver_dims.isym == 1 ? &s.flow_vector_hist_asym : nullptr;
+  g.memory_s = &s.flow_vector_hist,
+  g.memory_a = solver_dims.isym == 1 ? &s.flow_vector_hist_asym : nullptr;
   // Surge, heave and pitch are symmetric about the centre plane, sway, roll
   // and yaw antisymmetric; the flexible modes are taken as symmetric.
   g.mode_symmetry.assign(static_cast<size_t>(std::max(st.ndof, 6)), 1);
@@ -619,6 +675,8 @@ void REGS(const input::TavikInp& inp, RunState& run, int32_t IT) {
   REGS(st, regulation_systems, solver_panel_arrays.Fregs);
 }
 
-void REGS_UPDATE(const input::TavikInp&, RunState&) { REGS_UPDATE(regulation_systems); }
+void REGS_UPDATE(const input::TavikInp&, RunState&) {
+  REGS_UPDATE(regulation_systems);
+}
 
 }  // namespace tavik::solve

@@ -35,12 +35,12 @@ namespace tavik::solve {
 inline constexpr std::array<int32_t, 3> MAXREG{110, 5, 42};
 
 struct REGULATION_SYSTEMS {
-  int32_t NRS = 0;                           // number of systems, 0 .. 5
-  rt::FArray<int32_t, 1> MODEL{5};           // model number of each system
-  rt::FArray<int32_t, 1> MEMBER{5};          // identical members of each system
-  rt::FArray<int32_t, 1> NRP{5};             // parameters per member
-  rt::FArray<float, 3> PAR{5, 5, 42};        // PAR(system, member, k), solver units after REGSIN
-  int32_t NIVS = 0;                          // intermediate variables listed
+  int32_t NRS = 0;                     // number of systems, 0 .. 5
+  rt::FArray<int32_t, 1> MODEL{5};     // model number of each system
+  rt::FArray<int32_t, 1> MEMBER{5};    // identical members of each system
+  rt::FArray<int32_t, 1> NRP{5};       // parameters per member
+  rt::FArray<float, 3> PAR{5, 5, 42};  // PAR(system, member, k), solver units after REGSIN
+  int32_t NIVS = 0;                    // intermediate variables listed
   // Each listed variable: model number, member, variable number, and the
   // system it was given with (so two systems of one model list their own).
   rt::FArray<int32_t, 2> IVLIST{4, 110};
@@ -69,10 +69,10 @@ inline FoilForces foil_forces;
 // What REGSIN needs beside the file.
 struct RegulationInput {
   int32_t listing = 6;
-  int32_t unit = 17;               // the regulation file, open for reading
-  std::string file_name;           // its name, for the messages
-  float GRAV = 9.81f;              // [m/s^2]
-  float ALENGTH = 1.0f;            // reference length [m]
+  int32_t unit = 17;      // the regulation file, open for reading
+  std::string file_name;  // its name, for the messages
+  float GRAV = 9.81f;     // [m/s^2]
+  float ALENGTH = 1.0f;   // reference length [m]
   std::string REGOUT = "trelum_reg.dump";
   std::string FILESTATUS = "new";  // open status of the dump file
   LoadingFrame frame;              // the panel model's frame (non-dimensional origin)
@@ -84,12 +84,12 @@ void REGSIN(const RegulationInput& in, REGULATION_SYSTEMS& rs);
 // The hull panels the fin search visits: the sheet grid of the panel model.
 struct FinPanelGrid {
   int32_t nsheet = 0;
-  const rt::FArray<int32_t, 1>* KP = nullptr;         // sheet kind, 2 = body sheet
-  const rt::FArray<int32_t, 1>* NP = nullptr;         // positions per sheet
-  const rt::FArray<int32_t, 1>* flag = nullptr;       // per position, nonzero: a candidate panel
-  const rt::FArray<float, 2>* xct = nullptr;          // (3, pos) reference point
-  const rt::FArray<float, 3>* panel_axes = nullptr;   // (3, 3, pos) row 3 the unit normal
-  int32_t isym = 0;                                   // 1: only the half y >= 0 is modelled
+  const rt::FArray<int32_t, 1>* KP = nullptr;        // sheet kind, 2 = body sheet
+  const rt::FArray<int32_t, 1>* NP = nullptr;        // positions per sheet
+  const rt::FArray<int32_t, 1>* flag = nullptr;      // per position, nonzero: a candidate panel
+  const rt::FArray<float, 2>* xct = nullptr;         // (3, pos) reference point
+  const rt::FArray<float, 3>* panel_axes = nullptr;  // (3, 3, pos) row 3 the unit normal
+  int32_t isym = 0;                                  // 1: only the half y >= 0 is modelled
 };
 
 // Slots 1 - 6 of every member of models 451 - 453 (the fin axis, input
@@ -97,8 +97,8 @@ struct FinPanelGrid {
 // panel, 20 the mirror flag, 21 - 29 the fin frame by columns; NRP = 29.
 // Stops when no panel qualifies or the fin frame cannot be built.
 //   [in] grid, frame, ALENGTH, listing  [in,out] rs
-void LOCATE_FIN7(REGULATION_SYSTEMS& rs, const FinPanelGrid& grid, const LoadingFrame& frame, float ALENGTH,
-                 int32_t listing);
+void LOCATE_FIN7(REGULATION_SYSTEMS& rs, const FinPanelGrid& grid, const LoadingFrame& frame,
+                 float ALENGTH, int32_t listing);
 
 // The state REGS reads: histories (levels 0 .. 4 x ndof) at level L.
 struct RegulationState {

@@ -14,12 +14,12 @@
 #include "runtime/units.hpp"
 #include "solve/body/mass_modes.hpp"
 #include "solve/body/mode_shapes.hpp"
-#include "solve/steering/autopilot.hpp"
-#include "solve/steering/navigation_diary.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/force_arrays.hpp"
 #include "solve/state/panel_model.hpp"
 #include "solve/state/run_waves.hpp"
+#include "solve/steering/autopilot.hpp"
+#include "solve/steering/navigation_diary.hpp"
 #include "solve/waves/incident_kinematics.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/run/exit_program.hpp"
@@ -57,9 +57,10 @@ struct EntryMatrices {
 
 EntryMatrices linearise(const PilotSettings& s, const RudderTable& r, int32_t k, float U) {
   EntryMatrices m;
-  const float Q = 0.5f * (*r.CL)(k) * (*r.AR)(k) * U * U;
+  const float Q = 0.5f * (*r.CL)(k) * (*r.AR)(k)*U * U;
   const float XR = (*r.XR)(k), ZR = (*r.ZR)(k);
-  const float K1 = (*r.K[0])(k), K2 = (*r.K[1])(k), K3 = (*r.K[2])(k), K4 = (*r.K[3])(k), K5 = (*r.K[4])(k);
+  const float K1 = (*r.K[0])(k), K2 = (*r.K[1])(k), K3 = (*r.K[2])(k), K4 = (*r.K[3])(k),
+              K5 = (*r.K[4])(k);
   m.b[2][2] = Q / U, m.b[2][4] = -Q * ZR / U, m.b[2][6] = -Q * (K2 - XR / U);
   m.c[2][2] = -Q * K3, m.c[2][4] = -Q * K5, m.c[2][6] = -Q * (K1 + 1);
   m.e[2][6] = -Q * K4;
@@ -73,7 +74,10 @@ EntryMatrices linearise(const PilotSettings& s, const RudderTable& r, int32_t k,
     for (const char* name : {"brud", "crud"})
       for (const auto& p : rc) {
         const float v = name[0] == 'b' ? m.b[p[0]][p[1]] : m.c[p[0]][p[1]];
-        trace(s, "autopilot " + std::string(name) + "(k," + std::to_string(p[0]) + "," + std::to_string(p[1]) + "):", v);
+        trace(s,
+              "autopilot " + std::string(name) + "(k," + std::to_string(p[0]) + "," +
+                  std::to_string(p[1]) + "):",
+              v);
       }
     trace(s, "autopilot erud(k,2,6):", m.e[2][6]);
     trace(s, "autopilot erud(k,6,6):", m.e[6][6]);
@@ -87,12 +91,15 @@ void unstable_warning() {
   geometry::write_debug_log("Auto-pilot coefficients will give unstable results!");
 }
 
-float clamp_abs(float v, float limit) { return std::clamp(v, -limit, limit); }
+float clamp_abs(float v, float limit) {
+  return std::clamp(v, -limit, limit);
+}
 
 }  // namespace
 
-PilotStability INIT_PILOT(const PilotSettings& s, const RudderTable& r, const PilotBodyMatrices& body,
-                          PILOT_ARRAYS& pa, RudderState& st, rt::FArray<float, 1>& angle) {
+PilotStability INIT_PILOT(const PilotSettings& s, const RudderTable& r,
+                          const PilotBodyMatrices& body, PILOT_ARRAYS& pa, RudderState& st,
+                          rt::FArray<float, 1>& angle) {
   const int32_t n = s.ndof;
   pa.bpilot.allocate(n, n);
   pa.cpilot.allocate(n, n);
@@ -101,11 +108,13 @@ PilotStability INIT_PILOT(const PilotSettings& s, const RudderTable& r, const Pi
   PilotStability out;
   if (s.IRUD <= 0) return out;
   if (s.IRUD > max_rudder_entries)
-    stop_lines(s.listing, {"ERROR: Error detected in INIT_PILOT", "IRUD = " + std::to_string(s.IRUD) +
-                                                                       " is more than the 100 rudder entries"});
+    stop_lines(s.listing,
+               {"ERROR: Error detected in INIT_PILOT",
+                "IRUD = " + std::to_string(s.IRUD) + " is more than the 100 rudder entries"});
   if (s.IJET > s.IRUD)
-    stop_lines(s.listing, {"ERROR: Error detected in INIT_PILOT", "IJET = " + std::to_string(s.IJET) +
-                                                                       " is more than IRUD = " + std::to_string(s.IRUD)});
+    stop_lines(s.listing, {"ERROR: Error detected in INIT_PILOT",
+                           "IJET = " + std::to_string(s.IJET) +
+                               " is more than IRUD = " + std::to_string(s.IRUD)});
   // The integral matrix lives only for the stability check.
   std::vector<float> epilot(static_cast<size_t>(n) * n, 0.0f);
   for (int32_t k = 1; k <= s.IRUD; ++k) {
@@ -198,7 +207,9 @@ void read_rudder_angles(const PilotSettings& s, RudderState& st, rt::FArray<floa
   open_spec.status = rt::FileStatus::Old;
   open_spec.action = rt::Action::Read;
   const rt::IoStatus opened = rt::open_unit(u, open_spec);
-  if (!opened.ok()) stop_lines(s.listing, {"ERROR: Error detected in PILOT", "Unable to open file: " + name, opened.message});
+  if (!opened.ok())
+    stop_lines(s.listing,
+               {"ERROR: Error detected in PILOT", "Unable to open file: " + name, opened.message});
   std::vector<float> angles(static_cast<size_t>(s.IRUD), 0.0f);
   bool read = false;
   for (int attempt = 0; attempt < 101 && !read; ++attempt) {
@@ -206,7 +217,8 @@ void read_rudder_angles(const PilotSettings& s, RudderState& st, rt::FArray<floa
     read = rt::read_list(u, std::span<float>(angles)).ok();
   }
   (void)rt::close_unit(u);
-  if (!read) stop_lines(s.listing, {"ERROR: Error detected in PILOT", "Not able to read rudder angles!"});
+  if (!read)
+    stop_lines(s.listing, {"ERROR: Error detected in PILOT", "Not able to read rudder angles!"});
   for (int32_t k = 1; k <= s.IRUD; ++k) angle(k) = angles[static_cast<size_t>(k - 1)] * pi / 180.0f;
 }
 
@@ -217,8 +229,8 @@ float mean(const rt::FArray<float, 1>& h, int32_t n) {
 }
 
 // The law update of the first stage of a step.
-void update_commands(const PilotSettings& s, const RudderTable& r, const PilotMotion& m, PILOT_ARRAYS& pa,
-                     RudderState& st, rt::FArray<float, 1>& angle) {
+void update_commands(const PilotSettings& s, const RudderTable& r, const PilotMotion& m,
+                     PILOT_ARRAYS& pa, RudderState& st, rt::FArray<float, 1>& angle) {
   const int32_t L = m.level;
   const rt::FArray<float, 2>& sdis = *m.sdis;
   const int32_t n = pa.history_count;
@@ -254,9 +266,10 @@ void update_commands(const PilotSettings& s, const RudderTable& r, const PilotMo
     const float DRMAX = (*r.DRMAX)(k);
     switch (s.MODE_PILOT) {
       case 0: {
-        float z = (*r.K[0])(k) * st.dyaw + (*r.K[1])(k) * st.vyaw + (*r.K[2])(k) * st.dsway +
-                  ((*r.K[2])(k) * s.SPEEDX + (*r.K[3])(k)) * st.yaw_integral + (*r.K[4])(k) * sdis(L, 4);
-        if (s.SPEEDX > tiny) z += (*r.K[0])(k) * vsway / s.SPEEDX;
+        float z = (*r.K[0])(k)*st.dyaw + (*r.K[1])(k)*st.vyaw + (*r.K[2])(k)*st.dsway +
+                  ((*r.K[2])(k)*s.SPEEDX + (*r.K[3])(k)) * st.yaw_integral +
+                  (*r.K[4])(k)*sdis(L, 4);
+        if (s.SPEEDX > tiny) z += (*r.K[0])(k)*vsway / s.SPEEDX;
         if (std::abs(z) > DRMAX && s.ILIN > 0) z = std::copysign(std::abs(DRMAX), z);
         R = std::abs(z) < (*r.DEADBAND)(k) ? 0.0f : z;
         break;
@@ -280,8 +293,11 @@ void update_commands(const PilotSettings& s, const RudderTable& r, const PilotMo
         }
         break;
       }
-      case 2: R = DRMAX; break;
-      default: break;  // mode 4 and others: the command stays
+      case 2:
+        R = DRMAX;
+        break;
+      default:
+        break;  // mode 4 and others: the command stays
     }
     float rate = 0;
     if ((*r.RATEMAX)(k) > tiny) {
@@ -309,23 +325,26 @@ void add_history_entry(const PilotSettings& s, const PilotMotion& m, PILOT_ARRAY
     at = ++pa.history_count;
   }
   pa.yaw_history(at) = sdis(L, 6);
-  pa.sway_history(at) = sdis(L, 2) + (s.XMTN_RUD - s.XMTN) * sdis(L, 6) - (s.ZMTN_RUD - s.ZMTN) * sdis(L, 4);
+  pa.sway_history(at) =
+      sdis(L, 2) + (s.XMTN_RUD - s.XMTN) * sdis(L, 6) - (s.ZMTN_RUD - s.ZMTN) * sdis(L, 4);
   pa.sway_vel_history(at) = vel(L, 2);
   pa.yaw_rate_history(at) = vel(L, 6);
 }
 
 }  // namespace
 
-void PILOT(const PilotSettings& s, const RudderTable& r, const PilotMotion& m, float time, int32_t first_stage,
-           PILOT_ARRAYS& pa, RudderState& st, rt::FArray<float, 1>& angle, rt::FArray<float, 2>& Frud,
-           const PilotWaveVelocity& wave, const PilotModeShape& shape) {
+void PILOT(const PilotSettings& s, const RudderTable& r, const PilotMotion& m, float time,
+           int32_t first_stage, PILOT_ARRAYS& pa, RudderState& st, rt::FArray<float, 1>& angle,
+           rt::FArray<float, 2>& Frud, const PilotWaveVelocity& wave, const PilotModeShape& shape) {
   const int32_t L = m.level;
   const rt::FArray<float, 2>& sdis = *m.sdis;
   const rt::FArray<float, 2>& bv = *m.body_vel;
   if (time <= s.TSTEP) st.zigzag_first_leg = true;
   if (s.MODE_PILOT == 4) read_rudder_angles(s, st, angle);
-  if (first_stage == 1) update_commands(s, r, m, pa, st, angle);
-  else add_history_entry(s, m, pa);
+  if (first_stage == 1)
+    update_commands(s, r, m, pa, st, angle);
+  else
+    add_history_entry(s, m, pa);
   for (int32_t k = 1; k <= s.IRUD; ++k) {
     float& d = angle(k);
     const float RATEMAX = (*r.RATEMAX)(k), DRMAX = (*r.DRMAX)(k);
@@ -354,7 +373,8 @@ void PILOT(const PilotSettings& s, const RudderTable& r, const PilotMotion& m, f
           const float th = sdis(L, 5), ph = sdis(L, 4);
           p[0] = XR * std::cos(psi) - YR * std::sin(psi) + sdis(L, 1) + m.track_x;
           p[1] = XR * std::sin(psi) + YR * std::cos(psi) + sdis(L, 2) + m.track_y;
-          p[2] = std::min(0.0f, ZR * std::cos(th) * std::cos(ph) - XR * std::sin(th) + YR * std::sin(ph) + sdis(L, 3));
+          p[2] = std::min(0.0f, ZR * std::cos(th) * std::cos(ph) - XR * std::sin(th) +
+                                    YR * std::sin(ph) + sdis(L, 3));
         }
         w = wave(p, time);
         if (s.ILIN == 3) {
@@ -367,13 +387,16 @@ void PILOT(const PilotSettings& s, const RudderTable& r, const PilotMotion& m, f
       const float v = bv(L, 2) - w[1] + XR * bv(L, 6) - ZR * bv(L, 4);
       const float V2 = s.ILIN != 0 ? u * u + v * v : U * U;
       const float along = s.ILIN != 0 ? u : U;
-      const float alpha = std::abs(v) <= tiny && std::abs(along) <= tiny ? 0.0f : std::atan2(-v, along);
+      const float alpha =
+          std::abs(v) <= tiny && std::abs(along) <= tiny ? 0.0f : std::atan2(-v, along);
       trace(s, "k,u", u, v, V2, std::span<const float>(w));
-      trace(s, "k,delta,deltar,alpha,yaw", k, d * 180.0f / pi, (d + alpha) * 180.0f / pi, alpha * 180.0f / pi,
-            psi * 180.0f / pi, bv(L, 6));
-      const float P = (*r.CL)(k) * 0.5f * (*r.AR)(k) * V2 * (d + alpha);
-      if (s.ILIN != 0) F[0] = P * std::sin(alpha), F[1] = P * std::cos(alpha);
-      else F[1] = P;
+      trace(s, "k,delta,deltar,alpha,yaw", k, d * 180.0f / pi, (d + alpha) * 180.0f / pi,
+            alpha * 180.0f / pi, psi * 180.0f / pi, bv(L, 6));
+      const float P = (*r.CL)(k)*0.5f * (*r.AR)(k)*V2 * (d + alpha);
+      if (s.ILIN != 0)
+        F[0] = P * std::sin(alpha), F[1] = P * std::cos(alpha);
+      else
+        F[1] = P;
     }
     for (int32_t j = 1; j <= s.ndof; ++j) Frud(k, j) = 0;
     Frud(k, 1) = F[0], Frud(k, 2) = F[1], Frud(k, 3) = F[2];
@@ -389,8 +412,9 @@ void PILOT(const PilotSettings& s, const RudderTable& r, const PilotMotion& m, f
   }
 }
 
-void WRITE_RUDDER_OUTPUT(int32_t unit, int32_t listing, float time, const rt::FArray<float, 2>& sdis, int32_t IRUD,
-                         float DENSITY, float GRAV, float L, const rt::FArray<float, 1>& angle,
+void WRITE_RUDDER_OUTPUT(int32_t unit, int32_t listing, float time,
+                         const rt::FArray<float, 2>& sdis, int32_t IRUD, float DENSITY, float GRAV,
+                         float L, const rt::FArray<float, 1>& angle,
                          const rt::FArray<float, 2>& Frud) {
   if (IRUD <= 0) return;
   // Solver time, lengths and forces back to seconds, metres and newtons.
@@ -403,9 +427,11 @@ void WRITE_RUDDER_OUTPUT(int32_t unit, int32_t listing, float time, const rt::FA
   }
   for (size_t at = 0; at < v.size(); at += 16) {
     const size_t n = std::min<size_t>(16, v.size() - at);
-    const rt::IoStatus st = rt::write_fmt(unit, "(F11.3,1P,15E11.3)", v[at], std::span<const float>(v.data() + at + 1, n - 1));
+    const rt::IoStatus st = rt::write_fmt(unit, "(F11.3,1P,15E11.3)", v[at],
+                                          std::span<const float>(v.data() + at + 1, n - 1));
     if (!st.ok()) {
-      support::stop_result_failure(listing, "ERROR: Not able to write into file.", "WRITE_RUDDER_OUTPUT", unit, st);
+      support::stop_result_failure(listing, "ERROR: Not able to write into file.",
+                                   "WRITE_RUDDER_OUTPUT", unit, st);
     }
   }
 }
@@ -413,9 +439,13 @@ void WRITE_RUDDER_OUTPUT(int32_t unit, int32_t listing, float time, const rt::FA
 // ---- the program's calls -------------------------------------------------------
 
 RudderTable rudder_table(input::TavikInp& inp) {
-  return RudderTable{&inp.RUD_CL, &inp.RUD_AR, &inp.RUD_XR, &inp.RUD_YR, &inp.RUD_ZR,
-                     {&inp.RUD_K1, &inp.RUD_K2, &inp.RUD_K3, &inp.RUD_K4, &inp.RUD_K5},
-                     &inp.RUD_DRMAX, &inp.RUD_RATEMAX, &inp.RUD_DEADBAND, &inp.RUD_U, &inp.RUD_ANGLE0};
+  return RudderTable{
+      &inp.RUD_CL,       &inp.RUD_AR,
+      &inp.RUD_XR,       &inp.RUD_YR,
+      &inp.RUD_ZR,       {&inp.RUD_K1, &inp.RUD_K2, &inp.RUD_K3, &inp.RUD_K4, &inp.RUD_K5},
+      &inp.RUD_DRMAX,    &inp.RUD_RATEMAX,
+      &inp.RUD_DEADBAND, &inp.RUD_U,
+      &inp.RUD_ANGLE0};
 }
 
 PilotSettings pilot_settings(const input::TavikInp& inp, const RunState& run) {
@@ -477,7 +507,8 @@ void init_poslog(const input::TavikInp& inp, const RunState& run) {
   a.limits = {inp.ANGLE_DELTA, inp.DRIFT_ACCEPT, inp.YAW_ACCEPT, inp.TDRIFT};
   check_rudder_adaption(P, a.limits, inp.TPILOT);
   size_poslog(P, inp.COURSE, inp.TPILOT, inp.TPOSLOG, inp.TSTEP, inp.TMAX, a.log, a.lmot);
-  if (rt::trim_right(inp.FILE_DRIFT) != "0") a.drift_unit = open_drift_log(P, inp.FILE_DRIFT, inp.ISTART == 1);
+  if (rt::trim_right(inp.FILE_DRIFT) != "0")
+    a.drift_unit = open_drift_log(P, inp.FILE_DRIFT, inp.ISTART == 1);
   if (rt::trim_right(inp.FILE_NAV) != "0") {
     const SolverPanelArrays& sp = solver_panel_arrays;
     ConditionInputs c;
@@ -491,10 +522,12 @@ void init_poslog(const input::TavikInp& inp, const RunState& run) {
     c.RUD_CL = first(inp.RUD_CL, inp.IRUD), c.RUD_AR = first(inp.RUD_AR, inp.IRUD);
     c.RUD_XR = first(inp.RUD_XR, inp.IRUD), c.RUD_YR = first(inp.RUD_YR, inp.IRUD);
     c.RUD_ZR = first(inp.RUD_ZR, inp.IRUD);
-    c.TPILOT = inp.TPILOT, c.CDAMP1 = inp.CDAMP1, c.CDAMP2 = inp.CDAMP2, c.CDAMP6 = inp.CDAMP6, c.VDAMP = inp.VDAMP;
+    c.TPILOT = inp.TPILOT, c.CDAMP1 = inp.CDAMP1, c.CDAMP2 = inp.CDAMP2, c.CDAMP6 = inp.CDAMP6,
+    c.VDAMP = inp.VDAMP;
     c.MODE_PILOT = inp.MODE_PILOT, c.IWAVE_MODEL = inp.IWAVE_MODEL;
     c.IWAVE_FILE = inp.IWAVE_FILE;
-    a.diary_unit = open_navigation_diary(P, inp.FILE_NAV, c, inp.GRAV, inp.TMAX, inp.TSTEP, a.log, a.lmot);
+    a.diary_unit =
+        open_navigation_diary(P, inp.FILE_NAV, c, inp.GRAV, inp.TMAX, inp.TSTEP, a.log, a.lmot);
   }
   poslog_first_entry(a.log, poslog_state(inp, run, 3), run.time);
   a.held.assign(static_cast<size_t>(std::max(inp.IRUD, 0)), 0.0f);
@@ -506,9 +539,11 @@ void init_poslog(const input::TavikInp& inp, const RunState& run) {
 // command by at most ANGLE_DELTA whatever the integrator's stages.
 void adaptive_rudder_step(const input::TavikInp& inp, RunState& run, int32_t level) {
   AdaptiveRudderState& a = adaptive_rudder;
-  const int32_t P = run.units.listing, step = run.mstep, stage = std::max(run.ipass, 1), nstage = std::max(run.npass, 1);
+  const int32_t P = run.units.listing, step = run.mstep, stage = std::max(run.ipass, 1),
+                nstage = std::max(run.npass, 1);
   if (stage == 1)
-    for (int32_t k = 1; k <= inp.IRUD; ++k) a.held[static_cast<size_t>(k - 1)] = rudder_state.command(k);
+    for (int32_t k = 1; k <= inp.IRUD; ++k)
+      a.held[static_cast<size_t>(k - 1)] = rudder_state.command(k);
   if (poslog_due(step, a.log)) poslog_update(a.log, poslog_state(inp, run, level), run.time, stage);
   if (!poslog_fit_due(step, run.first_step, a.log)) return;
   poslog_fit(P, a.log, a.lmot, run.rudder_angle(1), stage, nstage, a.diary_unit, inp.GRAV);
@@ -529,18 +564,26 @@ void INIT_PILOT(const input::TavikInp&, RunState& run) {
   const int32_t n = solver_dims.nmot;
   const SolverPanelArrays& sp = solver_panel_arrays;
   auto square = [n](const rt::FArray<float, 2>& a) {
-    return static_cast<int64_t>(a.size()) >= static_cast<int64_t>(n) * n && a.extent(1) == n ? a.data() : nullptr;
+    return static_cast<int64_t>(a.size()) >= static_cast<int64_t>(n) * n && a.extent(1) == n
+               ? a.data()
+               : nullptr;
   };
-  const PilotBodyMatrices body{square(body_matrices.body_mass), square(sp.mode_force_a), square(sp.mode_force_c),
-                               square(sp.mode_force_d)};
-  INIT_PILOT(pilot_settings(inp, run), rudder_table(inp), body, pilot_arrays, rudder_state, run.rudder_angle);
+  const PilotBodyMatrices body{square(body_matrices.body_mass), square(sp.mode_force_a),
+                               square(sp.mode_force_c), square(sp.mode_force_d)};
+  INIT_PILOT(pilot_settings(inp, run), rudder_table(inp), body, pilot_arrays, rudder_state,
+             run.rudder_angle);
   if (inp.IRUD > 0 && inp.MODE_PILOT == 3) init_poslog(inp, run);
 }
 
 void PILOT(const input::TavikInp& inp, RunState& run, int32_t level, int32_t first_stage) {
   const SolverPanelArrays& sp = solver_panel_arrays;
-  const PilotMotion m{&sp.SDIS, &sp.SVEL, &sp.body_vel_hist, &sp.sdis_integral_hist,
-                      run.x0ssg[static_cast<size_t>(level)], run.y0ssg[static_cast<size_t>(level)], level};
+  const PilotMotion m{&sp.SDIS,
+                      &sp.SVEL,
+                      &sp.body_vel_hist,
+                      &sp.sdis_integral_hist,
+                      run.x0ssg[static_cast<size_t>(level)],
+                      run.y0ssg[static_cast<size_t>(level)],
+                      level};
   const PilotModeShape shape = [](int32_t j, const std::array<float, 3>& p) {
     std::array<float, 3> s{};
     SHAPE_AT_POINT(s.data(), j, p[0], p[1], p[2]);
@@ -552,20 +595,22 @@ void PILOT(const input::TavikInp& inp, RunState& run, int32_t level, int32_t fir
   if (waves::iwave_present(run.iwave_rec))
     wave = [&inp, &run](const std::array<float, 3>& p, float t) {
       std::array<float, 3> w{};
-      if (waves::iwave_calm(run.iwave_rec)) INCVELS(0, p[0], p[1], p[2], t, run_components(inp, run), w[0], w[1], w[2]);
-      else waves::iwave_velocity(w.data(), p.data(), t, run.iwave_rec);
+      if (waves::iwave_calm(run.iwave_rec))
+        INCVELS(0, p[0], p[1], p[2], t, run_components(inp, run), w[0], w[1], w[2]);
+      else
+        waves::iwave_velocity(w.data(), p.data(), t, run.iwave_rec);
       return w;
     };
   if (inp.MODE_PILOT == 3 && inp.IRUD > 0) adaptive_rudder_step(inp, run, level);
-  PILOT(pilot_settings(inp, run), rudder_table(*run.inp), m, run.time, first_stage, pilot_arrays, rudder_state,
-        run.rudder_angle, forces::Frud(), wave, shape);
+  PILOT(pilot_settings(inp, run), rudder_table(*run.inp), m, run.time, first_stage, pilot_arrays,
+        rudder_state, run.rudder_angle, forces::Frud(), wave, shape);
 }
 
 void WRITE_RUDDER_OUTPUT(const input::TavikInp& inp, RunState& run) {
   if (forces::Frud().size() == 0) return;
   const float L = inp.ALENGTH;
-  WRITE_RUDDER_OUTPUT(run.rudder_out_unit, run.units.listing, run.time, solver_panel_arrays.SDIS, inp.IRUD,
-                      inp.DENSITY, inp.GRAV, L, run.rudder_angle, forces::Frud());
+  WRITE_RUDDER_OUTPUT(run.rudder_out_unit, run.units.listing, run.time, solver_panel_arrays.SDIS,
+                      inp.IRUD, inp.DENSITY, inp.GRAV, L, run.rudder_angle, forces::Frud());
 }
 
 }  // namespace tavik::solve

@@ -63,10 +63,10 @@ struct RudderState {
   rt::FArray<float, 1> angle_old{max_rudder_entries};  // angle at the latest law update
   rt::FArray<float, 1> command{max_rudder_entries};    // commanded angle R
   rt::FArray<float, 1> rate{max_rudder_entries};       // rate that moves delta
-  float dyaw = 0, dyaw0 = 0;  // filtered and initial yaw [rad]
-  float dsway = 0;            // filtered sway at the autopilot reference point
-  float vyaw = 0;             // yaw-rate estimate
-  float yaw_integral = 0;     // integral term of the law
+  float dyaw = 0, dyaw0 = 0;                           // filtered and initial yaw [rad]
+  float dsway = 0;         // filtered sway at the autopilot reference point
+  float vyaw = 0;          // yaw-rate estimate
+  float yaw_integral = 0;  // integral term of the law
   // PILOT's own state between calls.
   bool zigzag_first_leg = true;
   int32_t pilot_file_unit = 0;
@@ -89,8 +89,9 @@ struct PilotStability {
 };
 
 //   [in] s, body  [in,out] rud (U), pa, st  [out] angle (the actual angles)  -> the stability check
-PilotStability INIT_PILOT(const PilotSettings& s, const RudderTable& rud, const PilotBodyMatrices& body,
-                          PILOT_ARRAYS& pa, RudderState& st, rt::FArray<float, 1>& angle);
+PilotStability INIT_PILOT(const PilotSettings& s, const RudderTable& rud,
+                          const PilotBodyMatrices& body, PILOT_ARRAYS& pa, RudderState& st,
+                          rt::FArray<float, 1>& angle);
 
 // The motion of history level L (0 .. 4 x ndof histories, level first).
 struct PilotMotion {
@@ -110,15 +111,17 @@ using PilotModeShape = std::function<std::array<float, 3>(int32_t, const std::ar
 // One evaluation: first_stage is 1 at the first stage of a step (the law
 // update), 0 otherwise (a history entry).
 //   [in] s, rud, m, time, first_stage  [in,out] pa, st, angle  [out] Frud (100 x ndof, entry first)
-void PILOT(const PilotSettings& s, const RudderTable& rud, const PilotMotion& m, float time, int32_t first_stage,
-           PILOT_ARRAYS& pa, RudderState& st, rt::FArray<float, 1>& angle, rt::FArray<float, 2>& Frud,
-           const PilotWaveVelocity& wave = {}, const PilotModeShape& shape = {});
+void PILOT(const PilotSettings& s, const RudderTable& rud, const PilotMotion& m, float time,
+           int32_t first_stage, PILOT_ARRAYS& pa, RudderState& st, rt::FArray<float, 1>& angle,
+           rt::FArray<float, 2>& Frud, const PilotWaveVelocity& wave = {},
+           const PilotModeShape& shape = {});
 
 // One record of the rudder output file: time [s], the first angle [deg],
 // sway [m], yaw [deg] and the first side force [N], then angle and side
 // force of every further entry. L is the solver's length unit [m].
-void WRITE_RUDDER_OUTPUT(int32_t unit, int32_t listing, float time, const rt::FArray<float, 2>& sdis,
-                         int32_t IRUD, float DENSITY, float GRAV, float L, const rt::FArray<float, 1>& angle,
+void WRITE_RUDDER_OUTPUT(int32_t unit, int32_t listing, float time,
+                         const rt::FArray<float, 2>& sdis, int32_t IRUD, float DENSITY, float GRAV,
+                         float L, const rt::FArray<float, 1>& angle,
                          const rt::FArray<float, 2>& Frud);
 
 // The program's steering input and keys (solver units after the input

@@ -16,8 +16,8 @@
 
 #include "input/tavik_inp.hpp"
 #include "runtime/units.hpp"
-#include "solve/waves/check/airy_check.hpp"
 #include "solve/waves/airy/airy_wave.hpp"
+#include "solve/waves/check/airy_check.hpp"
 #include "solve/waves/namelist_components.hpp"
 #include "testing/test_support.hpp"
 

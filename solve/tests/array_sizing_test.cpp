@@ -4,6 +4,8 @@
 // dummy arrays, the allocation-failure stop, and the off-body point file as
 // a GNU Fortran program wrote it.
 
+#include "solve/state/array_sizing.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +15,6 @@
 #include "input/tavik_inp.hpp"
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
-#include "solve/state/array_sizing.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -27,7 +28,8 @@ using ::tavik::testing::stop_status;
 using ::tavik::testing::TempWorkdir;
 using ::tavik::testing::write_file;
 
-const fs::path geometry_data = fs::path(TAVIK_TEST_DATA) / ".." / ".." / ".." / "geometry" / "tests" / "data";
+const fs::path geometry_data =
+    fs::path(TAVIK_TEST_DATA) / ".." / ".." / ".." / "geometry" / "tests" / "data";
 
 input::TavikInp run_input(const std::string& ssg, const std::string& fs_file = "0") {
   input::TavikInp inp;
@@ -65,7 +67,9 @@ TEST(SetArrayDim, DumpEqualsTheCountsOfTheSheetFiles) {
     std::string ssg, fs;
     int fs_isym;
   };
-  const Case cases[] = {{"box_barge.ssg", "0", 0}, {"box_barge_half_old.ssg", "0", 0}, {"box_barge.ssg", "fs.dat", 0}};
+  const Case cases[] = {{"box_barge.ssg", "0", 0},
+                        {"box_barge_half_old.ssg", "0", 0},
+                        {"box_barge.ssg", "fs.dat", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ssg + " + " + c.fs);
     TempWorkdir wd("sizing");
@@ -155,12 +159,15 @@ TEST(SetArrayDim, MalformedFilesStopBeforeTheirCountsAreUsed) {
   struct Case {
     std::string ssg, mtx, line;
   };
-  const std::string good = "Version 2.0\ntitle\n 0 'o'\n 1\n 0 0 0 0 0 0\n F\n 1 1 2 1\n"
-                           " 0 0 0\n 1 0 0\n 0 1 0\n 1 1 0\n";
+  const std::string good =
+      "Version 2.0\ntitle\n 0 'o'\n 1\n 0 0 0 0 0 0\n F\n 1 1 2 1\n"
+      " 0 0 0\n 1 0 0\n 0 1 0\n 1 1 0\n";
   const Case cases[] = {
       {"Version 2.0\ntitle\n 2 'o'\n 1\n 0 0 0 0 0 0\n F\n", "0", "symmetry flag 2"},
-      {"Version 2.0\ntitle\n 0 'o'\n 2\n 0 0 0 0 0 0\n F\n 1 1 2 1\n 0 0 0\n", "0", "record 9: the file ends early"},
-      {"Version 2.0\ntitle\n 0 'o'\n 1\n 0 0 0 0 0 0\n F\n 1 x 2 1\n", "0", "File bad.ssg, record 7"},
+      {"Version 2.0\ntitle\n 0 'o'\n 2\n 0 0 0 0 0 0\n F\n 1 1 2 1\n 0 0 0\n", "0",
+       "record 9: the file ends early"},
+      {"Version 2.0\ntitle\n 0 'o'\n 1\n 0 0 0 0 0 0\n F\n 1 x 2 1\n", "0",
+       "File bad.ssg, record 7"},
       {good, "h\nh\nh\nh\nh\n 60 40\n", "more than 100 modes"},
       {good, "h\nh\n", "File modes.mtx, record 3: the file ends early"},
   };
@@ -173,7 +180,8 @@ TEST(SetArrayDim, MalformedFilesStopBeforeTheirCountsAreUsed) {
     CapturedUnit debug(123, "debug.log");
     input::TavikInp inp = run_input("bad.ssg");
     if (c.mtx != "0") inp.FILE_MTX = rt::fixed("modes.mtx", 200);
-    EXPECT_EQ(stop_status([&] { SetArrayDim(SizingUnits{}, "solve", inp); }), support::error_stop_status);
+    EXPECT_EQ(stop_status([&] { SetArrayDim(SizingUnits{}, "solve", inp); }),
+              support::error_stop_status);
     const auto lines = listing.lines();
     EXPECT_TRUE(any_line_has(lines, "ERROR: Error detected in SetArrayDim:"));
     EXPECT_TRUE(any_line_has(lines, c.line)) << (lines.empty() ? "" : lines.back());
@@ -206,7 +214,8 @@ TEST(SetArrayDim, ConditionsAndFailures) {
     CapturedUnit listing(6, "listing2.txt");
     CapturedUnit debug(123, "debug2.log");
     input::TavikInp inp = run_input("box.ssg");
-    EXPECT_EQ(stop_status([&] { SetArrayDim(SizingUnits{}, "setup", inp); }), support::error_stop_status);
+    EXPECT_EQ(stop_status([&] { SetArrayDim(SizingUnits{}, "setup", inp); }),
+              support::error_stop_status);
     EXPECT_TRUE(any_line_has(debug.lines(), "maxsh:"));
     const auto lines = listing.lines();
     EXPECT_TRUE(any_line_has(lines, "prog = setup"));
@@ -217,7 +226,8 @@ TEST(SetArrayDim, ConditionsAndFailures) {
     CapturedUnit debug(123, "debug3.log");
     input::TavikInp inp = run_input("box.ssg");
     sizing_limits.max_bytes = 1000;
-    EXPECT_EQ(stop_status([&] { SetArrayDim(SizingUnits{}, "solve", inp); }), support::error_stop_status);
+    EXPECT_EQ(stop_status([&] { SetArrayDim(SizingUnits{}, "solve", inp); }),
+              support::error_stop_status);
     sizing_limits = SizingLimits{};
     const auto lines = listing.lines();
     ASSERT_GE(lines.size(), 4u);

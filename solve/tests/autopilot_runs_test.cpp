@@ -22,11 +22,14 @@ using testing::write_file;
 // The box barge at speed, free in sway and yaw, one rudder from 5 deg:
 // fits every 0.4 s of a log every 0.1 s, four fits in 1.6 s.
 int32_t adaptive_run(const std::string& speed) {
-  write_input("box_barge", "pilot",
-              "  SPEEDX = " + speed +
-                  "\n  MODE = 0\n  MFFB = 0, 1, 0, 0, 0, 1\n  IRUD = 1\n  RUD_CL = 3.0\n  RUD_AR = 20.0\n"
-                  "  RUD_ZR = -5.0\n  RUD_DRMAX = 10.0\n  RUD_RATEMAX = 3.0\n  RUD_ANGLE0 = 5.0\n  MODE_PILOT = 3\n"
-                  "  TPILOT = 0.4\n  TPOSLOG = 0.1\n  TMAX = 1.6\n  FILE_NAV = 'run.nav'\n  FILE_DRIFT = 'run.drift'\n");
+  write_input(
+      "box_barge", "pilot",
+      "  SPEEDX = " + speed +
+          "\n  MODE = 0\n  MFFB = 0, 1, 0, 0, 0, 1\n  IRUD = 1\n  RUD_CL = 3.0\n  RUD_AR = 20.0\n"
+          "  RUD_ZR = -5.0\n  RUD_DRMAX = 10.0\n  RUD_RATEMAX = 3.0\n  RUD_ANGLE0 = 5.0\n  "
+          "MODE_PILOT = 3\n"
+          "  TPILOT = 0.4\n  TPOSLOG = 0.1\n  TMAX = 1.6\n  FILE_NAV = 'run.nav'\n  FILE_DRIFT = "
+          "'run.drift'\n");
   return run({TAVIK_SOLVE_EXE, "/INPUT=pilot"});
 }
 
@@ -58,7 +61,9 @@ TEST(AutopilotRuns, NavigationDiaryAcrossRuns) {
   // A line per evaluation of a fit step: four stages at step 4 (the start-up), two at 8, 12, 16.
   EXPECT_EQ(read_lines("update_rudder.dat").size(), 4u + 3 * 2);
 
-  write_file("run.nav", read_all("run.nav") + "    5  1.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00  1.0000E-03\n");
+  write_file("run.nav", read_all("run.nav") +
+                            "    5  1.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00  "
+                            "0.0000E+00  1.0000E-03\n");
   ASSERT_EQ(adaptive_run("5.0"), 0) << last_line("pilot.LIS");
   const std::string listing = read_all("pilot.LIS");
   EXPECT_NE(listing.find("Check sum from nav-file      = " + sum), std::string::npos) << listing;
@@ -69,7 +74,8 @@ TEST(AutopilotRuns, NavigationDiaryAcrossRuns) {
 
   const std::string kept = read_all("run.nav");
   EXPECT_EQ(adaptive_run("5.5"), 2);
-  EXPECT_NE(read_all("pilot.LIS").find("The difference in above check sum is suspicious!!!"), std::string::npos);
+  EXPECT_NE(read_all("pilot.LIS").find("The difference in above check sum is suspicious!!!"),
+            std::string::npos);
   write_file("run.nav", kept + "    9  1.0  0.0  0.0  0.0  0.0  0.0\n");
   EXPECT_EQ(adaptive_run("5.0"), 2);
   EXPECT_NE(read_all("pilot.LIS").find("Missing columns in NAV file"), std::string::npos);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "runtime/units.hpp"
-
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -28,7 +27,9 @@ TEST(PositionLog, SizesFromTheIntervals) {
     float tpilot, tposlog;  // in time steps
     int32_t nlog_steps, nfit_steps, nlog, rows;
   };
-  const Case cases[] = {{10.5f, 3.2f, 3, 9, 10, 1000 / 9 + 1}, {10.5f, 1.5f, 1, 10, 31, 101}, {4.0f, 4.0f, 4, 4, 4, 251}};
+  const Case cases[] = {{10.5f, 3.2f, 3, 9, 10, 1000 / 9 + 1},
+                        {10.5f, 1.5f, 1, 10, 31, 101},
+                        {4.0f, 4.0f, 4, 4, 4, 251}};
   const float dt = 0.25f;
   for (const Case& k : cases) {
     POSLOG_DATA log;
@@ -133,7 +134,8 @@ TEST(ParabolaChain, ExactOnOneParabolaAndOnAConstant) {
   const double L = 0.4;
   const float v0 = static_cast<float>(q(-0.5 * L + 0.5 * L)), s0 = static_cast<float>(dq(0.0));
   for (bool tied : {false, true}) {
-    const ParabolaChain f = tied ? multi_parabel_fit(6, t, y, M, m, n, &v0, &s0) : multi_parabel_fit(6, t, y, M, m, n);
+    const ParabolaChain f =
+        tied ? multi_parabel_fit(6, t, y, M, m, n, &v0, &s0) : multi_parabel_fit(6, t, y, M, m, n);
     for (int i = 0; i < m; ++i) {
       const double start = i * L;  // segment i + 1 centred at (i + 1/2) L
       EXPECT_NEAR(f.start_value[static_cast<size_t>(i)], q(start), 2e-5) << i << tied;
@@ -156,7 +158,8 @@ TEST(ParabolaChain, ExactOnOneParabolaAndOnAConstant) {
 TEST(ParabolaChain, ConstraintsAreHeld) {
   const int32_t n = 4, m = 2, M = m * n + 1;
   std::vector<float> t, y;
-  for (int j = 0; j < M; ++j) t.push_back(0.5f * static_cast<float>(j)), y.push_back(std::sin(0.9f * t.back()));
+  for (int j = 0; j < M; ++j)
+    t.push_back(0.5f * static_cast<float>(j)), y.push_back(std::sin(0.9f * t.back()));
   const float v0 = 0.2f, s0 = -0.4f;
   const ParabolaChain f = multi_parabel_fit(6, t, y, M, m, n, &v0, &s0);
   EXPECT_NEAR(f.start_value[0], v0, 1e-5f);
@@ -231,12 +234,14 @@ TEST_F(LocalFit, ExactOnLinearData) {
   const int32_t npnt = 12;
   x.resize(2 * npnt), f.resize(2 * npnt);
   for (int32_t i = 0; i < npnt; ++i) {
-    const float a = 0.3f * static_cast<float>(i % 4), b = 0.25f * static_cast<float>(i / 4) - 0.1f * a;
+    const float a = 0.3f * static_cast<float>(i % 4),
+                b = 0.25f * static_cast<float>(i / 4) - 0.1f * a;
     x[static_cast<size_t>(i)] = a, x[static_cast<size_t>(i + npnt)] = b;
     f[static_cast<size_t>(i)] = 1 + 2 * a - 3 * b, f[static_cast<size_t>(i + npnt)] = 4 - a;
   }
-  for (const std::vector<float>& scale : {std::vector<float>{10, 10}, std::vector<float>{0.2f, 0.2f},
-                                          std::vector<float>{0.01f, 0.01f}}) {
+  for (const std::vector<float>& scale :
+       {std::vector<float>{10, 10}, std::vector<float>{0.2f, 0.2f},
+        std::vector<float>{0.01f, 0.01f}}) {
     const std::vector<float> x0{0.45f, 0.2f};
     lsq_interpolate(6, npnt, 2, 2, x, f, x0, scale, result);
     EXPECT_NEAR(result[0], 1 + 2 * 0.45f - 3 * 0.2f, 2e-5f) << scale[0];
@@ -267,12 +272,16 @@ TEST_F(LocalFit, CheckedTwinIsExactAndStopsWithoutData) {
   lsq_interpolate_checked(6, 5, 1, 1, x, f, {1.7f}, result);
   EXPECT_NEAR(result[0], 1 + 2 * 1.7f, 2e-5f);
   EXPECT_EQ(stop_status([&] { lsq_interpolate_checked(6, 0, 1, 1, {}, {}, {0.0f}, result); }), 2);
-  EXPECT_EQ(stop_status([&] { lsq_interpolate_checked(6, 1, 1, 1, {2.0f}, {1.0f}, {2.0f}, result); }), 2);
+  EXPECT_EQ(
+      stop_status([&] { lsq_interpolate_checked(6, 1, 1, 1, {2.0f}, {1.0f}, {2.0f}, result); }), 2);
   std::string all;
   for (const auto& l : listing.lines()) all += l + "\n";
   EXPECT_NE(all.find("More unknowns than equations...."), std::string::npos) << all;
   // A scale that is not positive stops the scaled member.
-  EXPECT_EQ(stop_status([&] { lsq_interpolate(6, 3, 1, 1, {0, 1, 2}, {0, 1, 2}, {1.0f}, {0.0f}, result); }), 2);
+  EXPECT_EQ(stop_status([&] {
+              lsq_interpolate(6, 3, 1, 1, {0, 1, 2}, {0, 1, 2}, {1.0f}, {0.0f}, result);
+            }),
+            2);
 }
 
 // The candidate cost against its closed form: at rest on course and on
@@ -296,8 +305,10 @@ TEST(RudderCandidate, LeastCostAgainstItsClosedForm) {
   // a* = -c1 / (2 c2) of the drift-position and drift-velocity parts.
   const float Tw = 2 * h, Tc = T, w = 6.2831855f / T, x0 = 0.3f, u0 = 0.05f;
   const float S1 = Tc * (Tc + Tw) + Tw * Tw, S2 = 3 * (Tc + Tw) * (Tc * Tc + Tw * Tw);
-  const float S3 = Tc * (std::pow(Tc, 4.0f) + std::pow(Tc, 3.0f) * Tw + Tc * Tc * Tw * Tw + Tc * std::pow(Tw, 3.0f) + std::pow(Tw, 4.0f));
-  const float c1 = Tc * (S2 * u0 - 5 * S1 * -x0) / (30 * L * L) + 2 * Tc * (Tc + Tw) * u0 / (3 * L * L * w * w);
+  const float S3 = Tc * (std::pow(Tc, 4.0f) + std::pow(Tc, 3.0f) * Tw + Tc * Tc * Tw * Tw +
+                         Tc * std::pow(Tw, 3.0f) + std::pow(Tw, 4.0f));
+  const float c1 =
+      Tc * (S2 * u0 - 5 * S1 * -x0) / (30 * L * L) + 2 * Tc * (Tc + Tw) * u0 / (3 * L * L * w * w);
   const float c2 = S3 / (30 * L * L) + Tc * S1 / (3 * L * L * w * w);
   const float a_star = -c1 / (2 * c2);
   std::vector<float> a2, zero(200, 0.0f);
@@ -371,15 +382,17 @@ TEST(QuarticMinimum, Cases) {
   const float s = 0.7f - std::cbrt(0.075f);
   // (x - a)^4 = x^4 - 4a x^3 + 6a^2 x^2 - 4a^3 x + a^4, plus 0.3 (x - a).
   const float a = 0.7f;
-  const Case cases[] = {{1, -2, 1, 0, 0, -5, 5, 1},
-                        {1, -2, 1, 0, 0, 2, 5, 2},
-                        {0, 3, 0, 0, 0, -1, 4, -1},
-                        {0, -3, 0, 0, 0, -1, 4, 4},
-                        {2, 0, 0, 0, 0, -1, 4, -1},
-                        {0, 0, -2, 0, 1, 0, 2, 1},
-                        {a * a * a * a - 0.3f * a, -4 * a * a * a + 0.3f, 6 * a * a, -4 * a, 1, -3, 3, s}};
+  const Case cases[] = {
+      {1, -2, 1, 0, 0, -5, 5, 1},
+      {1, -2, 1, 0, 0, 2, 5, 2},
+      {0, 3, 0, 0, 0, -1, 4, -1},
+      {0, -3, 0, 0, 0, -1, 4, 4},
+      {2, 0, 0, 0, 0, -1, 4, -1},
+      {0, 0, -2, 0, 1, 0, 2, 1},
+      {a * a * a * a - 0.3f * a, -4 * a * a * a + 0.3f, 6 * a * a, -4 * a, 1, -3, 3, s}};
   for (const Case& k : cases)
-    EXPECT_NEAR(quartic_minimum(k.c0, k.c1, k.c2, k.c3, k.c4, k.lo, k.hi), k.x, 2e-3f) << k.c1 << " " << k.lo;
+    EXPECT_NEAR(quartic_minimum(k.c0, k.c1, k.c2, k.c3, k.c4, k.lo, k.hi), k.x, 2e-3f)
+        << k.c1 << " " << k.lo;
 }
 
 // Linear data are reproduced at the point whatever the weights (with the
@@ -390,11 +403,14 @@ TEST(Scattered3D, ExactOnLinearDataAndDefinedAtTheEdges) {
   CapturedUnit listing{6, "listing"};
   std::vector<float> x, y, z, f;
   for (int i = 0; i < 125; ++i) {
-    x.push_back(static_cast<float>(i % 5)), y.push_back(static_cast<float>(i / 5 % 5)), z.push_back(0.5f * static_cast<float>(i / 25));
+    x.push_back(static_cast<float>(i % 5)), y.push_back(static_cast<float>(i / 5 % 5)),
+        z.push_back(0.5f * static_cast<float>(i / 25));
     f.push_back(2 - x.back() + 3 * y.back() + 0.5f * z.back());
   }
-  EXPECT_NEAR(interpolate_3d_irregular_data(6, x, y, z, f, 2.1f, 1.9f, 1.1f), 2 - 2.1f + 5.7f + 0.55f, 1e-4f);
-  EXPECT_NEAR(interpolate_3d_irregular_data(6, {1, 1}, {2, 2}, {3, 3}, {4, 6}, 1, 2, 3), 5.0f, 1e-6f);
+  EXPECT_NEAR(interpolate_3d_irregular_data(6, x, y, z, f, 2.1f, 1.9f, 1.1f),
+              2 - 2.1f + 5.7f + 0.55f, 1e-4f);
+  EXPECT_NEAR(interpolate_3d_irregular_data(6, {1, 1}, {2, 2}, {3, 3}, {4, 6}, 1, 2, 3), 5.0f,
+              1e-6f);
   EXPECT_EQ(stop_status([&] { interpolate_3d_irregular_data(6, {}, {}, {}, {}, 0, 0, 0); }), 2);
 }
 

@@ -2,18 +2,19 @@
 // solver units and the computational frame, the records counted up to the
 // last complete one, and the stops of their checks.
 
+#include "solve/motions/auxiliary_forces.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
 #include <string>
 
-#include "support/transforms/transforms.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
-#include "solve/motions/auxiliary_forces.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/transforms/transforms.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -58,7 +59,8 @@ TEST(AuxiliaryForces, OwnFileInSolverUnitsAndTheFrame) {
   EXPECT_EQ(a.faux_moments, 1);
   EXPECT_FLOAT_EQ(a.faux_time(2), 2.0f * std::sqrt(g / L));
   float x = 8 / L, y = 0, z = -2 / L;
-  support::to_local_coords(x, y, z, frame.dx, frame.dy, frame.dz, frame.heel, frame.trim, frame.rotz, false);
+  support::to_local_coords(x, y, z, frame.dx, frame.dy, frame.dz, frame.heel, frame.trim,
+                           frame.rotz, false);
   EXPECT_FLOAT_EQ(a.faux_positions(1, 1), x);
   EXPECT_FLOAT_EQ(a.faux_positions(3, 1), z);
   // The force (1e5, 0, 0) N and moment (0, 0, 2e6) N m turned by the frame's
@@ -71,7 +73,8 @@ TEST(AuxiliaryForces, OwnFileInSolverUnitsAndTheFrame) {
   EXPECT_FLOAT_EQ(a.faux(3, 1, 1), fz);
   EXPECT_FLOAT_EQ(a.faux(4, 1, 1), mx);
   EXPECT_FLOAT_EQ(a.faux(6, 1, 1), mz);
-  EXPECT_NEAR(std::hypot(a.faux(1, 2, 2), a.faux(2, 2, 2), a.faux(3, 2, 2)), 6e5f / (rho * g * L * L * L), 1e-6f);
+  EXPECT_NEAR(std::hypot(a.faux(1, 2, 2), a.faux(2, 2, 2), a.faux(3, 2, 2)),
+              6e5f / (rho * g * L * L * L), 1e-6f);
   close_aux_unit();
 }
 
@@ -111,7 +114,8 @@ TEST(AuxiliaryForces, VremLocationsFromTheirFile) {
   EXPECT_EQ(a.nfaux, 1);
   EXPECT_EQ(a.nfaux_steps, 2);
   float x = 8 / L, y = 0, z = -2 / L;
-  support::to_local_coords(x, y, z, frame.dx, frame.dy, frame.dz, frame.heel, frame.trim, frame.rotz, false);
+  support::to_local_coords(x, y, z, frame.dx, frame.dy, frame.dz, frame.heel, frame.trim,
+                           frame.rotz, false);
   EXPECT_FLOAT_EQ(a.faux_positions(1, 1), x);
   EXPECT_FLOAT_EQ(a.faux_positions(3, 1), z);
   EXPECT_FLOAT_EQ(a.faux(1, 1, 2), 2e5f / (rho * g * L * L * L));
@@ -128,7 +132,8 @@ TEST(AuxiliaryForces, StopsWithTheirLines) {
       {"own", "aux.dat", "501 0\n", "ERROR: The maximum number of auxiliary force is"},
       {"own", "aux.dat", "1 0\n 8 0 0\n 1 0 1\n",
        "ERROR: Auxiliary moments given in input system can not be used on RHS of motion equation."},
-      {"own", "aux.dat", "1 0\n 8 0 0\n 0 0 0\n 0.0 nan 0 0\n", "ERROR: A value that is not a finite number"},
+      {"own", "aux.dat", "1 0\n 8 0 0\n 0 0 0\n 0.0 nan 0 0\n",
+       "ERROR: A value that is not a finite number"},
       {"vrem", "loc.dat", "1 8\n2 0\n3 0\n4 1\n5 2\n6 3\n7 4\n", "are not input completely."},
       {"vrem", "", "", "are neither defined by a file nor"},
       {"vrem-missing", "", "", "file does not exist."},
@@ -146,7 +151,10 @@ TEST(AuxiliaryForces, StopsWithTheirLines) {
       inp.FILE_FAUX_VREM = rt::fixed(c.member == "vrem" ? "vrem.dat" : "none.dat", 200);
       if (!c.file.empty()) inp.FILE_VREMFORCELOCATIONS = rt::fixed(c.file, 200);
     }
-    EXPECT_EQ(stop_status([&] { load_auxiliary_forces(inp, {6, frame, false}); }), support::error_stop_status);
+    EXPECT_EQ(stop_status([&] {
+                load_auxiliary_forces(inp, {6, frame, false});
+              }),
+              support::error_stop_status);
     EXPECT_TRUE(any_line_has(listing.lines(), c.line));
     close_aux_unit();
   }

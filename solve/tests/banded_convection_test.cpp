@@ -20,12 +20,12 @@
 namespace tavik::solve {
 namespace {
 
-using testing_fs::allocate_step_state;
-using testing_fs::build_flat_model;
 using ::tavik::testing::any_line_has;
 using ::tavik::testing::CapturedUnit;
 using ::tavik::testing::stop_status;
 using ::tavik::testing::TempWorkdir;
+using testing_fs::allocate_step_state;
+using testing_fs::build_flat_model;
 
 FscOptions options(float TSTEP, float SPEEDX) {
   const SolverPanelArrays& s = solver_panel_arrays;
@@ -47,13 +47,14 @@ void banded_convection_operators(int32_t nsheet, float TSTEP, float U) {
   for (int64_t p = 1; p <= panel_arrays.indom.extent(1); ++p) solver_panel_arrays.fs_term_1(p) = U;
   const FscOptions o = options(TSTEP, U);
   fs_jacobian.allocate(4, d.nfstot);
-  setup_finite_difference(nsheet, panel_arrays, m.fd_index_i, m.fd_index_j, m.fd_weight_i, m.fd_weight_j,
-                          fs_jacobian);
+  setup_finite_difference(nsheet, panel_arrays, m.fd_index_i, m.fd_index_j, m.fd_weight_i,
+                          m.fd_weight_j, fs_jacobian);
   close_downwind_differences(o, nsheet, panel_arrays, m.fd_weight_i, m.fd_weight_j, fs_jacobian);
   transom_data = TransomData{};
   IWAVE_REC calm;
-  bmat_finite_difference(o, d.ldbmat, d.nband, d.nfstot, nsheet, panel_arrays, m.BMAT, m.BMAT2, m.fd_index_i,
-                         m.fd_index_j, m.fd_weight_i, m.fd_weight_j, fs_jacobian, calm, transom_data);
+  bmat_finite_difference(o, d.ldbmat, d.nband, d.nfstot, nsheet, panel_arrays, m.BMAT, m.BMAT2,
+                         m.fd_index_i, m.fd_index_j, m.fd_weight_i, m.fd_weight_j, fs_jacobian,
+                         calm, transom_data);
 }
 
 // Row e of BMAT times the panel values v (v[j - 1] at equation j).
@@ -135,7 +136,8 @@ TEST(BandedConvection, PlaneWaveKeepsItsAmplitudeThroughTheKinematicAndDynamicSt
       std::vector<double> v(static_cast<size_t>(solver_dims.nfstot), 0.0);
       for (int64_t p = hull + 1; p <= ntot; ++p) {
         const double x = panel_arrays.xct(1, p);
-        const double w = panel_arrays.indom(p) == 1 ? (phase == 0 ? std::cos(k * x) : std::sin(k * x)) : 0.0;
+        const double w =
+            panel_arrays.indom(p) == 1 ? (phase == 0 ? std::cos(k * x) : std::sin(k * x)) : 0.0;
         bvp::ZETA_HIST(0)(bvp::lev3(3), p) = static_cast<float>(w);
         v[static_cast<size_t>(p - hull - 1)] = w;
       }
@@ -193,7 +195,8 @@ TEST(BandedConvection, OnlyTheDownstreamEdgeDifferencesAreClosed) {
     banded_convection_operators(1, 0.05f, c.U);
     SOLVER_MATRICES& m = solver_matrices;
     for (int32_t r = 2; r <= 6; ++r) {
-      const int32_t kept = (r - 1) * 8 + c.kept, closed = (r - 1) * 8 + c.closed, mid = (r - 1) * 8 + 4;
+      const int32_t kept = (r - 1) * 8 + c.kept, closed = (r - 1) * 8 + c.closed,
+                    mid = (r - 1) * 8 + 4;
       auto size = [&](const rt::FArray<float, 2>& w, int32_t P) {
         return std::fabs(w(1, P)) + std::fabs(w(2, P)) + std::fabs(w(3, P));
       };
@@ -225,7 +228,9 @@ TEST(BandedConvection, DriftOrTurnWithoutForwardSpeedIsRefused) {
     (member[5] == 'Y' ? run.inp->SPEEDY : run.inp->SPEEDR) = 0.1f;
     CapturedUnit listing(6, "listing.txt");
     EXPECT_EQ(stop_status([&] { SETFSC_BAND(*run.inp, run); }), support::error_stop_status);
-    EXPECT_TRUE(any_line_has(listing.lines(), "with a drift or turn (SPEEDY, SPEEDR) and no forward speed is not provided"));
+    EXPECT_TRUE(
+        any_line_has(listing.lines(),
+                     "with a drift or turn (SPEEDY, SPEEDR) and no forward speed is not provided"));
   }
 }
 

@@ -31,8 +31,8 @@
 #include "solve/motions/rotavo.hpp"
 #include "solve/output/output_files.hpp"
 #include "solve/tests/fs_fixture.hpp"
-#include "solve/tests/step_fixture.hpp"
 #include "solve/tests/rotavo_data_sets.hpp"
+#include "solve/tests/step_fixture.hpp"
 #include "solve/waves/airy/airy_wave.hpp"
 #include "solve/waves/airy/component_waves.hpp"
 #include "solve/waves/extreme/extreme_wave.hpp"
@@ -46,12 +46,12 @@
 namespace tavik::solve {
 namespace {
 
-using testing_fs::allocate_step_state;
-using testing_fs::build_flat_model;
 using ::tavik::testing::any_line_has;
 using ::tavik::testing::CapturedUnit;
 using ::tavik::testing::stop_status;
 using ::tavik::testing::TempWorkdir;
+using testing_fs::allocate_step_state;
+using testing_fs::build_flat_model;
 using testing_step::h;
 using testing_step::StepFixture;
 
@@ -90,8 +90,10 @@ TEST(BodyCondition, ThreadsGiveTheSerialRunsNumbers) {
     platform::set_loop_threads(threads);
     BODYBC(*run.inp, run);
     std::vector<float> v(bvp::bvp_known(0).data(), bvp::bvp_known(0).data() + ntot);
-    if (threads == 1) serial = v;
-    else EXPECT_EQ(v, serial);
+    if (threads == 1)
+      serial = v;
+    else
+      EXPECT_EQ(v, serial);
   }
   platform::set_loop_threads(1);
   // The entries are the incident normal velocity with its sign turned.
@@ -106,7 +108,8 @@ TEST(BodyCondition, ThreadsGiveTheSerialRunsNumbers) {
 // The threads of this process, by their task ids.
 std::vector<std::string> process_threads() {
   std::vector<std::string> ids;
-  for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ids.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+    ids.push_back(e.path().filename());
   std::sort(ids.begin(), ids.end());
   return ids;
 }
@@ -145,8 +148,8 @@ TEST(BodyCondition, StepLoopsKeepTheRuntimesWorkers) {
 // antisymmetric parts add up to the full value at +y and differ by it at -y
 // (the mirror point with the mirrored normal).
 TEST(IncidentNormalVelocity, ClosedFormAndTheHalfBodySplit) {
-  const float om[2] = {0.9f, 1.4f}, k[2] = {0.81f, 1.96f}, A[2] = {0.02f, 0.01f}, e[2] = {0.3f, -1.1f},
-              be[2] = {0.4f, 2.5f};
+  const float om[2] = {0.9f, 1.4f}, k[2] = {0.81f, 1.96f}, A[2] = {0.02f, 0.01f},
+              e[2] = {0.3f, -1.1f}, be[2] = {0.4f, 2.5f};
   WaveComponents w;
   w.count = 2;
   w.omega = om, w.k = k, w.amplitude = A, w.phase = e, w.beta = be;
@@ -158,9 +161,13 @@ TEST(IncidentNormalVelocity, ClosedFormAndTheHalfBodySplit) {
     double full = 0;
     for (int c = 0; c < 2; ++c) {
       const double th = k[c] * (x * std::cos(be[c]) + y * std::sin(be[c])) - om[c] * t + e[c];
-      const double Fh = depth < 0 ? std::exp(k[c] * z) : std::cosh(k[c] * (z + depth)) / std::sinh(k[c] * depth);
-      const double Fv = depth < 0 ? std::exp(k[c] * z) : std::sinh(k[c] * (z + depth)) / std::sinh(k[c] * depth);
-      full += om[c] * A[c] * (Fh * (nx * std::cos(be[c]) + ny * std::sin(be[c])) * std::cos(th) + Fv * nz * std::sin(th));
+      const double Fh =
+          depth < 0 ? std::exp(k[c] * z) : std::cosh(k[c] * (z + depth)) / std::sinh(k[c] * depth);
+      const double Fv =
+          depth < 0 ? std::exp(k[c] * z) : std::sinh(k[c] * (z + depth)) / std::sinh(k[c] * depth);
+      full += om[c] * A[c] *
+              (Fh * (nx * std::cos(be[c]) + ny * std::sin(be[c])) * std::cos(th) +
+               Fv * nz * std::sin(th));
     }
     // Float sums of terms of size 1e-2: 1e-7 absolute.
     EXPECT_NEAR(INCVNS(0, x, y, z, t, w, nx, ny, nz), full, 1e-7);

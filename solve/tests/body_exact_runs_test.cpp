@@ -162,7 +162,8 @@ TEST(BodyExactRuns, OptionsOfLaterBuildsStop) {
       // Slamming without its section tables beside the run.
       {"  FILE_SLAM = 'slam.dat'", "slamming files (2dbemXXX.cs) found!!!"},
       {"  INCLUDE_GREENWATER = T\n  DX_GRN = 0.02",
-       "ERROR: Error detected in SET_GREENWATER_PANEL: no deck panel (normal pointing down into the "
+       "ERROR: Error detected in SET_GREENWATER_PANEL: no deck panel (normal pointing down into "
+       "the "
        "body) has a corner at or forward of X_GRN"},
       {"  ILIN_SURF = 6\n  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 10.0\n  AMPLTD(1) = 0.1\n  "
        "TMAX = 0.2",

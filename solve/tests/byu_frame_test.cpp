@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -29,17 +29,17 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ::tavik::solve::mesh_example;
+using ::tavik::solve::write_input;
 using ::tavik::testing::last_line;
 using ::tavik::testing::read_all;
 using ::tavik::testing::read_lines;
 using ::tavik::testing::run;
 using ::tavik::testing::TempWorkdir;
-using ::tavik::solve::mesh_example;
-using ::tavik::solve::write_input;
 
 constexpr double L = 100.0;  // ALENGTH of the box barge example [m]
 
-const char* const field_files[7] = {"totwave.vec", "incwave.vec", "radwave.vec", "totpres.scl",
+const char* const field_files[7] = {"totwave.vec", "incwave.vec", "radwave.vec",  "totpres.scl",
                                     "fkrpres.scl", "radpres.scl", "velnormal.scl"};
 
 // The nodes of the sheet file as tavik_mesh wrote it: per sheet its panel
@@ -102,7 +102,8 @@ std::vector<double> transformation_values(const std::string& file, int& frames, 
   head >> frames >> parts;
   for (size_t l = 1; l < lines.size(); ++l) {
     EXPECT_EQ(lines[l].size(), 36u) << lines[l];
-    for (size_t c = 0; c + 12 <= lines[l].size(); c += 12) v.push_back(std::stod(lines[l].substr(c, 12)));
+    for (size_t c = 0; c + 12 <= lines[l].size(); c += 12)
+      v.push_back(std::stod(lines[l].substr(c, 12)));
   }
   return v;
 }
@@ -124,7 +125,8 @@ void expect_converted(int frames, size_t nodes) {
 // one, one blank or the sign in front, the last record shorter.
 TEST(ByuFrame, RecordsAsGnuFortranWritesThem) {
   TempWorkdir wd("byu_records");
-  const std::vector<float> v = {1.2345678f, -0.5f, 0.0f, 12345.678f, 1.0e-7f, -3.3e10f, 0.999996f, 9.9999951e-2f};
+  const std::vector<float> v = {1.2345678f, -0.5f,    0.0f,      12345.678f,
+                                1.0e-7f,    -3.3e10f, 0.999996f, 9.9999951e-2f};
   ::tavik::testing::open_output(71, "six.txt");
   tavik::solve::write_byu_values(71, 6, v, 6);
   ASSERT_TRUE(tavik::rt::close_unit(71).ok());
@@ -160,18 +162,22 @@ TEST(ByuFrame, FixedHullInCalmWaterHasZeroFieldsAndIdentityTransforms) {
   // No body velocity, no forward speed and no wave: zero normal velocity at
   // the hull, zero total elevation on the free surface.
   float largest = 0.0f;
-  for (float x : read_binary("anim.vtf_velnormal.scl").values) largest = std::max(largest, std::fabs(x));
+  for (float x : read_binary("anim.vtf_velnormal.scl").values)
+    largest = std::max(largest, std::fabs(x));
   EXPECT_EQ(largest, 0.0f);
   // The pressure of still water at the flat bottom, 10 m down: rho g 10 m,
   // 0.1 over rho g L; all of it hydrostatic, none dynamic. Nodes of the
   // bottom between bottom nodes only (their four panels lie on the bottom);
   // 5 digits of the file: 1e-6.
-  const BinaryField total = read_binary("anim.vtf_totpres.scl"), still = read_binary("anim.vtf_fkrpres.scl"),
+  const BinaryField total = read_binary("anim.vtf_totpres.scl"),
+                    still = read_binary("anim.vtf_fkrpres.scl"),
                     dynamic = read_binary("anim.vtf_radpres.scl");
   size_t bottom = 0;
   for (size_t j = 0; j < s.nodes.size(); ++j) {
     const size_t r = s.row[j];
-    auto deep = [&](size_t n) { return n < s.nodes.size() && s.kind[n] == 2 && s.nodes[n][2] == -10.0; };
+    auto deep = [&](size_t n) {
+      return n < s.nodes.size() && s.kind[n] == 2 && s.nodes[n][2] == -10.0;
+    };
     const bool inner = s.column[j] > 0 && s.column[j] + 1 < r && j >= r;
     const bool flat = inner && deep(j) && deep(j - 1) && deep(j + 1) && deep(j - r) && deep(j + r);
     if (!flat) continue;
@@ -179,7 +185,8 @@ TEST(ByuFrame, FixedHullInCalmWaterHasZeroFieldsAndIdentityTransforms) {
     for (size_t f = 0; f < 10; ++f)
       for (size_t half = 0; half < 2; ++half) {
         const size_t at = f * nodes + half * s.nodes.size() + j;
-        ASSERT_NEAR(total.values[at], 0.1, 1e-6) << "frame " << f + 1 << ", node " << at % nodes + 1;
+        ASSERT_NEAR(total.values[at], 0.1, 1e-6)
+            << "frame " << f + 1 << ", node " << at % nodes + 1;
         ASSERT_NEAR(still.values[at], 0.1, 1e-6);
         ASSERT_NEAR(dynamic.values[at], 0.0, 1e-6);
       }
@@ -195,8 +202,9 @@ TEST(ByuFrame, FixedHullInCalmWaterHasZeroFieldsAndIdentityTransforms) {
 
   // A frame that does not reach the disk (a full disk under the incident
   // field file) stops the run naming the file; nothing is reported as done.
-  write_input("box_barge", "calm",
-              "  FILEWP = 'anim'\n  ANIMTYPE = 'byu'\n  NSHEET_DRYVIEW = 1\n  FILESTATUS = 'replace'");
+  write_input(
+      "box_barge", "calm",
+      "  FILEWP = 'anim'\n  ANIMTYPE = 'byu'\n  NSHEET_DRYVIEW = 1\n  FILESTATUS = 'replace'");
   setenv("TAVIK_TEST_DISK_FULL", "20000:incwave.vec", 1);
   const int status = run({TAVIK_SOLVE_EXE, "/INPUT=calm"});
   unsetenv("TAVIK_TEST_DISK_FULL");
@@ -215,9 +223,10 @@ TEST(ByuFrame, FixedHullInCalmWaterHasZeroFieldsAndIdentityTransforms) {
 TEST(ByuFrame, IncidentElevationOfTheFreeSurfaceIsAirys) {
   TempWorkdir wd("byu_airy");
   mesh_example("box_barge");
-  write_input("box_barge", "airy",
-              "  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n"
-              "  RAMP_LENGTH = 0.0\n  TSTEP = 0.4\n  TMAX = 8.0\n  FILEWP = 'anim'\n  ANIMTYPE = 'byu'");
+  write_input(
+      "box_barge", "airy",
+      "  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n"
+      "  RAMP_LENGTH = 0.0\n  TSTEP = 0.4\n  TMAX = 8.0\n  FILEWP = 'anim'\n  ANIMTYPE = 'byu'");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=airy"}), 0) << last_line("airy.LIS");
   const SheetNodes s = read_sheet_nodes("box_barge.ssg");
   const size_t P = s.nodes.size();
@@ -234,8 +243,8 @@ TEST(ByuFrame, IncidentElevationOfTheFreeSurfaceIsAirys) {
       const double x = s.nodes[node][0], y = j < P ? s.nodes[node][1] : -s.nodes[node][1];
       const double airy = std::cos(k * x * std::cos(b) + k * y * std::sin(b) - w * time);
       const size_t at = (static_cast<size_t>(f - 1) * 2 * P + j) * 3;
-      ASSERT_NEAR(inc.values[at + 2] * L, airy, 1e-4) << "frame " << f << ", node " << j + 1 << " at " << x
-                                                       << ", " << y;
+      ASSERT_NEAR(inc.values[at + 2] * L, airy, 1e-4)
+          << "frame " << f << ", node " << j + 1 << " at " << x << ", " << y;
       // A node of the linear problem keeps its mean place in the frame.
       ASSERT_EQ(inc.values[at], 0.0f);
       ASSERT_EQ(inc.values[at + 1], 0.0f);
@@ -254,10 +263,13 @@ TEST(ByuFrame, ShipTranslationOfAHeavingBodyIsItsHeave) {
   TempWorkdir wd("byu_heave");
   mesh_example("box_barge");
   const double rho = 1025.0, Awp = 100.0 * 20.0, V = Awp * 10.0, m = rho * (V - 0.5 * Awp);
-  write_input("box_barge", "heave",
-              "  MODE = 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n  ZCG = 8.0\n  MFFB = 0, 0, 1, 0, 0, 0\n"
-              "  MASS = " + std::to_string(m) + "\n  TSTEP = 0.2\n  TMAX = 2.0\n  FILEMOT = 'heave.mot'\n"
-              "  FILEWP = 'anim'\n  ANIMTYPE = 'byu'\n  NSHEET_DRYVIEW = 1");
+  write_input(
+      "box_barge", "heave",
+      "  MODE = 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n  ZCG = 8.0\n  MFFB = 0, 0, 1, 0, 0, 0\n"
+      "  MASS = " +
+          std::to_string(m) +
+          "\n  TSTEP = 0.2\n  TMAX = 2.0\n  FILEMOT = 'heave.mot'\n"
+          "  FILEWP = 'anim'\n  ANIMTYPE = 'byu'\n  NSHEET_DRYVIEW = 1");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=heave"}), 0) << last_line("heave.LIS");
   // The motion series: time, surge, sway, heave, ... per step.
   std::vector<double> heave;
@@ -294,11 +306,13 @@ TEST(ByuFrame, ShipTranslationOfAHeavingBodyIsItsHeave) {
 TEST(ByuFrame, ShownRudderTurnsAboutItsStockWithTheShip) {
   TempWorkdir wd("byu_rudder");
   mesh_example("box_barge");
-  write_input("box_barge", "rudder",
-              "  SPEEDX = 5.0\n  IRUD = 2\n  RUD_CL = 2*3.0\n  RUD_AR = 2*20.0\n  RUD_XR = 2*-45.0\n"
-              "  RUD_YR = 3.0, -3.0\n  RUD_ZR = 2*-5.0\n  RUD_DRMAX = 2*10.0\n  RUD_ANGLE0 = 10.0, 0.0\n"
-              "  MODE_PILOT = 2\n  IRUD_GLVIEW = 1, 0\n  TMAX = 0.2\n  FILEWP = 'anim'\n  ANIMTYPE = 'byu'\n"
-              "  NSHEET_DRYVIEW = 1");
+  write_input(
+      "box_barge", "rudder",
+      "  SPEEDX = 5.0\n  IRUD = 2\n  RUD_CL = 2*3.0\n  RUD_AR = 2*20.0\n  RUD_XR = 2*-45.0\n"
+      "  RUD_YR = 3.0, -3.0\n  RUD_ZR = 2*-5.0\n  RUD_DRMAX = 2*10.0\n  RUD_ANGLE0 = 10.0, 0.0\n"
+      "  MODE_PILOT = 2\n  IRUD_GLVIEW = 1, 0\n  TMAX = 0.2\n  FILEWP = 'anim'\n  ANIMTYPE = "
+      "'byu'\n"
+      "  NSHEET_DRYVIEW = 1");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=rudder"}), 0) << last_line("rudder.LIS");
   int frames = 0, parts = 0;
   const std::vector<double> t = transformation_values("anim.vtf_rigidmt.tra", frames, parts);

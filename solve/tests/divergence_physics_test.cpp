@@ -77,13 +77,15 @@ TEST(DivergingRuns, WigleyAtFroudeNumber03WithATooLongTimeStepStops) {
   const Outcome r = solve("refused");
   EXPECT_EQ(r.status, 2) << last_line("refused.LIS");
   EXPECT_EQ(r.listing.find("FINISHED: SUCCESS"), std::string::npos);
-  EXPECT_NE(r.listing.find("ERROR: The time step TSTEP = 0.4000 s is beyond the stability limit "), std::string::npos)
+  EXPECT_NE(r.listing.find("ERROR: The time step TSTEP = 0.4000 s is beyond the stability limit "),
+            std::string::npos)
       << r.listing;
   EXPECT_LT(r.stop_time, 0.0);  // refused at start, before any step
   EXPECT_TRUE(series("refused.mot").empty());
 
   write_example("wigley", "calm_fn03", "long_step",
-                "  SPLINES = F\n  TSTEP = 0.6\n  FILEMOT = 'long.mot'\n  FILEFRC = 'long.frc'\n  DETFRC = 'long'");
+                "  SPLINES = F\n  TSTEP = 0.6\n  FILEMOT = 'long.mot'\n  FILEFRC = 'long.frc'\n  "
+                "DETFRC = 'long'");
   const Outcome o = solve("long_step");
   EXPECT_EQ(o.status, 2) << last_line("long_step.LIS");
   EXPECT_EQ(o.listing.find("FINISHED: SUCCESS"), std::string::npos);

@@ -84,8 +84,9 @@ std::array<double, 3> reference_point(const std::string& listing) {
   return {};
 }
 
-const char* check_members = "  IWAVE_MODEL = -3\n  XMTN = 30.0\n  YMTN = 2.0\n  ZMTN = -1.5\n  SEA_DEPTH = -1\n"
-                            "  IWAVELEV_FILE = 'record.dat'";
+const char* check_members =
+    "  IWAVE_MODEL = -3\n  XMTN = 30.0\n  YMTN = 2.0\n  ZMTN = -1.5\n  SEA_DEPTH = -1\n"
+    "  IWAVELEV_FILE = 'record.dat'";
 
 TEST(ElevationRecordRuns, AiryCheckRunReproducesTheRecordedWaves) {
   TempWorkdir wd("elev_record_check");

@@ -25,8 +25,8 @@ float det(const Mat3& m) {
 }
 
 struct Level {
-  rt::FArray<float, 2> sdis{rt::Bounds{0, 4}, 7}, vel{rt::Bounds{0, 4}, 7}, acc{rt::Bounds{0, 4}, 7},
-      body_vel{rt::Bounds{0, 4}, 7};
+  rt::FArray<float, 2> sdis{rt::Bounds{0, 4}, 7}, vel{rt::Bounds{0, 4}, 7},
+      acc{rt::Bounds{0, 4}, 7}, body_vel{rt::Bounds{0, 4}, 7};
   void set(int k, const float ang[3], const float rate[3], const float a[3] = nullptr) {
     for (int i = 0; i < 3; ++i) {
       sdis(k, 4 + i) = ang[i], vel(k, 4 + i) = rate[i];
@@ -92,10 +92,14 @@ TEST(EulerAngles, DerivativesMatchFiniteDifferences) {
     const Mat3 ddR = rotation_accel_matrix(4, l.sdis, l.vel, l.acc);
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 3; ++j) {
-        const double fd_e = (at(mp.euler_rate_matrix, i, j) - at(mm.euler_rate_matrix, i, j)) / (2 * dt);
-        const double fd_r = (at(mp.rot_body_to_earth, i, j) - at(mm.rot_body_to_earth, i, j)) / (2 * dt);
-        const double fd_rr = (at(mp.rot_body_to_earth, i, j) - 2.0 * at(m0.rot_body_to_earth, i, j) +
-                              at(mm.rot_body_to_earth, i, j)) / (dt * dt);
+        const double fd_e =
+            (at(mp.euler_rate_matrix, i, j) - at(mm.euler_rate_matrix, i, j)) / (2 * dt);
+        const double fd_r =
+            (at(mp.rot_body_to_earth, i, j) - at(mm.rot_body_to_earth, i, j)) / (2 * dt);
+        const double fd_rr =
+            (at(mp.rot_body_to_earth, i, j) - 2.0 * at(m0.rot_body_to_earth, i, j) +
+             at(mm.rot_body_to_earth, i, j)) /
+            (dt * dt);
         EXPECT_NEAR(at(m0.euler_rate_matrix_dot, i, j), fd_e, 1e-3);
         EXPECT_NEAR(at(dR, i, j), fd_r, 1e-3);
         EXPECT_NEAR(at(m0.rot_rate_t, j, i), fd_r, 1e-3);

@@ -123,10 +123,11 @@ TEST(DriftingBodyDiffraction, EveryStrategyGivesTheDriftTruthsOnAnyThreadCount) 
   const int32_t np = 3;
   // Two components at table headings, one at the table's last frequency, one
   // below the table (adds nothing).
-  const std::vector<Comp> sea = {{0.9, 0.6, 0.4, 45}, {1.7, 0.3, -1.1, 90}, {2.5, 0.2, 0.7, 0},
-                                 {0.3, 5.0, 0.0, 45}};
+  const std::vector<Comp> sea = {
+      {0.9, 0.6, 0.4, 45}, {1.7, 0.3, -1.1, 90}, {2.5, 0.2, 0.7, 0}, {0.3, 5.0, 0.0, 45}};
   const double psi0 = 15 * pi / 180;
-  const std::vector<Comp> turned = {{0.9, 0.6, 0.4, 60}, {1.7, 0.3, -1.1, 105}, {2.5, 0.2, 0.7, 15}};
+  const std::vector<Comp> turned = {
+      {0.9, 0.6, 0.4, 60}, {1.7, 0.3, -1.1, 105}, {2.5, 0.2, 0.7, 15}};
   struct Case {
     const char* name;
     std::vector<Comp> sea;
@@ -137,19 +138,31 @@ TEST(DriftingBodyDiffraction, EveryStrategyGivesTheDriftTruthsOnAnyThreadCount) 
   };
   const double x0 = 7.0, y0 = -3.0, U = 1.5;
   const std::vector<Case> cases = {
-      {"no drift", sea, [](double) { return std::array<double, 3>{0, 0, 0}; },
+      {"no drift", sea,
+       [](double) {
+         return std::array<double, 3>{0, 0, 0};
+       },
        [](const Comp& c, double t) { return c.w * t - c.phi; },
        [](const Comp& c) { return c.beta_deg; }},
-      {"constant offset", sea, [&](double) { return std::array<double, 3>{x0, y0, 0}; },
+      {"constant offset", sea,
+       [&](double) {
+         return std::array<double, 3>{x0, y0, 0};
+       },
        [&](const Comp& c, double t) {
          const double b = c.beta_deg * pi / 180;
          return c.w * t - c.phi - c.k() * (x0 * std::cos(b) + y0 * std::sin(b));
        },
        [](const Comp& c) { return c.beta_deg; }},
-      {"constant yaw", turned, [&](double) { return std::array<double, 3>{0, 0, psi0}; },
+      {"constant yaw", turned,
+       [&](double) {
+         return std::array<double, 3>{0, 0, psi0};
+       },
        [](const Comp& c, double t) { return c.w * t - c.phi; },
        [](const Comp& c) { return c.beta_deg - 15; }},
-      {"surge U t", sea, [&](double t) { return std::array<double, 3>{U * t, 0, 0}; },
+      {"surge U t", sea,
+       [&](double t) {
+         return std::array<double, 3>{U * t, 0, 0};
+       },
        [&](const Comp& c, double t) {
          return (c.w - c.k() * U * std::cos(c.beta_deg * pi / 180)) * t - c.phi;
        },
@@ -197,12 +210,12 @@ TEST(DriftingBodyDiffraction, PhaseInfoHeadingsIndicesAndFlags) {
   };
   const float d = static_cast<float>(pi / 180);
   const std::vector<Case> cases = {
-      {30 * d, 0, 30.0f, 31},            // no yaw: the heading itself
-      {0.0f, 0.1f, 354.27042f, 355},     // -0.1 rad: one turn added
-      {359.7f * d, 0, 359.7f, 361},      // [359.5, 360): the 360 entry
-      {0.3f * d, 0, 0.3f, 1},            // [0, 0.5): index 1
-      {200 * d, -200 * d, 40.0f, 41},    // past a full turn: reduced
-      {0.0f, 7.0f, -41.0704f, 1},        // below -2 pi: stays negative, index 1
+      {30 * d, 0, 30.0f, 31},          // no yaw: the heading itself
+      {0.0f, 0.1f, 354.27042f, 355},   // -0.1 rad: one turn added
+      {359.7f * d, 0, 359.7f, 361},    // [359.5, 360): the 360 entry
+      {0.3f * d, 0, 0.3f, 1},          // [0, 0.5): index 1
+      {200 * d, -200 * d, 40.0f, 41},  // past a full turn: reduced
+      {0.0f, 7.0f, -41.0704f, 1},      // below -2 pi: stays negative, index 1
   };
   const int32_t n = static_cast<int32_t>(cases.size()), f = 2, l = 40;
   rt::FArray<float, 1> k(n), phase(n), omega(n), beta(n), cb(n), sb(n);
@@ -238,8 +251,8 @@ TEST(DriftingBodyDiffraction, PhaseInfoHeadingsIndicesAndFlags) {
       for (int32_t s = f; s <= l; ++s) {
         EXPECT_NEAR(deg(i, s), c.theta, 2e-3);
         EXPECT_EQ(idx(i, s), c.index);
-        const double want = (std::cos(beta(i)) * 2.0 - std::sin(beta(i)) * 1.0) * k(i) + phase(i) -
-                            omega(i) * t(s);
+        const double want =
+            (std::cos(beta(i)) * 2.0 - std::sin(beta(i)) * 1.0) * k(i) + phase(i) - omega(i) * t(s);
         EXPECT_NEAR(pha(i, s), want, 1e-5);
       }
       EXPECT_TRUE(flags[static_cast<size_t>(c.index - 1)].load());
@@ -254,7 +267,8 @@ TEST(DriftingBodyDiffraction, PhaseInfoHeadingsIndicesAndFlags) {
       bits.emplace_back(pha.data(), pha.data() + pha.size());
     }
   }
-  for (int32_t i = 0; i < n; ++i) EXPECT_EQ(bits[static_cast<size_t>(i)], bits[static_cast<size_t>(i + n)]);
+  for (int32_t i = 0; i < n; ++i)
+    EXPECT_EQ(bits[static_cast<size_t>(i)], bits[static_cast<size_t>(i + n)]);
   // Nothing to do: no components, or a window that ends before it starts.
   rt::FArray<float, 2> none(1, 1);
   none(1, 1) = 7.0f;
@@ -277,7 +291,8 @@ TEST(DriftingBodyDiffraction, ChunksHeadingSnapsAndStops) {
     p = PressureRaoData{};
     p.rao_nhead = static_cast<int32_t>(table.size());
     p.rao_headings.allocate(p.rao_nhead);
-    for (int32_t j = 1; j <= p.rao_nhead; ++j) p.rao_headings(j) = table[static_cast<size_t>(j - 1)];
+    for (int32_t j = 1; j <= p.rao_nhead; ++j)
+      p.rao_headings(j) = table[static_cast<size_t>(j - 1)];
     rt::FArray<float, 1> h(1);
     h(1) = heading_deg * d;
     snap_component_headings(6, 1, h);
@@ -299,11 +314,15 @@ TEST(DriftingBodyDiffraction, ChunksHeadingSnapsAndStops) {
   rt::FArray<float, 2> lf(3, 4);
   lf.fill(0.0f);
   for (int s = 1; s <= 4; ++s) t(s) = static_cast<float>(s);
-  EXPECT_EQ(stop_status([&] { panel_DiffPres_LF_compute(6, 2, 4, 1, 4, 3, 1, 1, lf, t, modf2t.PD); }), 2);
+  EXPECT_EQ(
+      stop_status([&] { panel_DiffPres_LF_compute(6, 2, 4, 1, 4, 3, 1, 1, lf, t, modf2t.PD); }), 2);
   // A window past the steps of the drift table stops.
-  EXPECT_EQ(stop_status([&] { panel_DiffPres_LF_compute(6, 2, 4, 1, 5, 0, 1, 1, lf, t, modf2t.PD); }), 2);
+  EXPECT_EQ(
+      stop_status([&] { panel_DiffPres_LF_compute(6, 2, 4, 1, 5, 0, 1, 1, lf, t, modf2t.PD); }), 2);
   for (int32_t strategy : {0, 1, 2}) {
-    EXPECT_EQ(stop_status([&] { panel_DiffPres_LF_compute(6, 2, 4, 1, 4, strategy, 1, 1, lf, t, modf2t.PD); }),
+    EXPECT_EQ(stop_status([&] {
+                panel_DiffPres_LF_compute(6, 2, 4, 1, 4, strategy, 1, 1, lf, t, modf2t.PD);
+              }),
               no_stop);
     const auto& h = f2t_wave_set.f2t_diff_pressure;
     ASSERT_EQ(h.size(), 8u);
@@ -311,8 +330,9 @@ TEST(DriftingBodyDiffraction, ChunksHeadingSnapsAndStops) {
   }
   // A window that ends before it starts: an empty history, all log lines.
   airy_sea({{0.9, 0.6, 0.4, 45}});
-  EXPECT_EQ(stop_status([&] { panel_DiffPres_LF_compute(6, 2, 4, 3, 2, 0, 1, 1, lf, t, modf2t.PD); }),
-            no_stop);
+  EXPECT_EQ(
+      stop_status([&] { panel_DiffPres_LF_compute(6, 2, 4, 3, 2, 0, 1, 1, lf, t, modf2t.PD); }),
+      no_stop);
   EXPECT_EQ(f2t_wave_set.f2t_diff_pressure.size(), 0u);
   const auto lines = listing.lines();
   int stops = 0;

@@ -5,18 +5,19 @@
 // rotations) (re + i im) of the .5pr and rho g (rho g L) of the .5p, with
 // omega = 2 pi / T in the file's single precision.
 
+#include "solve/f2t/f2t_pressure_import.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <complex>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "input/tavik_inp.hpp"
 #include "runtime/units.hpp"
-#include "solve/f2t/f2t_pressure_import.hpp"
 #include "solve/f2t/f2t_state.hpp"
 #include "support/run/exit_program.hpp"
 #include "testing/test_support.hpp"
@@ -176,10 +177,8 @@ TEST(PressureImport, FaultyFilesStopNamingFileAndLine) {
     std::string pd_extra, line;
   };
   const Case cases[] = {
-      {"NaN in the diffraction file", 2, {8, 5}, {0, 90}, " 5.0 90.0 0 0 0 0 NaN 1\n",
-       "hull.5pd"},
-      {"more diffraction groups than radiation ones", 3, {8, 5, 4}, {0, 90}, "",
-       "not consistent"},
+      {"NaN in the diffraction file", 2, {8, 5}, {0, 90}, " 5.0 90.0 0 0 0 0 NaN 1\n", "hull.5pd"},
+      {"more diffraction groups than radiation ones", 3, {8, 5, 4}, {0, 90}, "", "not consistent"},
       {"later group lists other headings", 2, {8, 5}, {0, 90}, "", "heading list"},
   };
   for (const Case& c : cases) {
@@ -195,13 +194,15 @@ TEST(PressureImport, FaultyFilesStopNamingFileAndLine) {
       std::string pd;
       for (float T : p)
         for (float b : c.pd_headings)
-          for (int q = 1; q <= 2; ++q) pd += " " + std::to_string(T) + " " + std::to_string(b) + " 0 0 0 0 1 1\n";
+          for (int q = 1; q <= 2; ++q)
+            pd += " " + std::to_string(T) + " " + std::to_string(b) + " 0 0 0 0 1 1\n";
       write_file("hull.5pd", pd);
     } else {
       std::string pd;
       for (float T : {8.0f, 5.0f})
         for (float b : T == 8.0f ? std::vector<float>{0, 90} : std::vector<float>{90, 0})
-          for (int q = 1; q <= 2; ++q) pd += " " + std::to_string(T) + " " + std::to_string(b) + " 0 0 0 0 1 1\n";
+          for (int q = 1; q <= 2; ++q)
+            pd += " " + std::to_string(T) + " " + std::to_string(b) + " 0 0 0 0 1 1\n";
       write_file("hull.5pd", pd);
     }
     reset(c.kind, 2);
@@ -276,8 +277,10 @@ TEST(DimensionalPressureFiles, RecordsAsTheFortranLayout) {
   write_dimensional_5p(6, 7);
   EXPECT_EQ(testing::read_lines("Tavik.5pr").size(), 8u);
   EXPECT_EQ(testing::read_lines("Tavik.5pd").size(), 8u);
-  EXPECT_TRUE(any_line_has(listing.lines(), "Write Dimensional diffraction pressure in Tavik.5pd file"));
-  EXPECT_TRUE(any_line_has(listing.lines(), "Write Dimensional Radiation pressure in Tavik.5pr file"));
+  EXPECT_TRUE(
+      any_line_has(listing.lines(), "Write Dimensional diffraction pressure in Tavik.5pd file"));
+  EXPECT_TRUE(
+      any_line_has(listing.lines(), "Write Dimensional Radiation pressure in Tavik.5pr file"));
 }
 
 // Through the import: descending periods come out in ascending frequency,
@@ -294,9 +297,13 @@ TEST(DimensionalPressureFiles, ImportWritesOrderedDimensionalValues) {
   reset(2, 2);
   input::f2t_options.F2T_OUTPUT(1) = 1;
   READANDGETCOMPLEXPRES(6, rho);
-  auto field = [](const std::string& l, size_t at, size_t width) { return std::stod(l.substr(at, width)); };
+  auto field = [](const std::string& l, size_t at, size_t width) {
+    return std::stod(l.substr(at, width));
+  };
   // Six significant digits of each printed value.
-  auto near = [](double got, double want) { return std::fabs(got - want) <= 6e-6 * std::fabs(want) + 1e-30; };
+  auto near = [](double got, double want) {
+    return std::fabs(got - want) <= 6e-6 * std::fabs(want) + 1e-30;
+  };
   const auto pd = testing::read_lines("Tavik.5pd");
   ASSERT_EQ(pd.size(), 1u + 3u * 3u * 2u);
   const float sorted_heads[3] = {0.0f, 45.0f, 90.0f};
@@ -328,8 +335,10 @@ TEST(DimensionalPressureFiles, ImportWritesOrderedDimensionalValues) {
       for (int mode = 1; mode <= 6; ++mode) {
         const double s = rho * w * w * L * (mode >= 4 ? L : 1.0f);
         const auto m = static_cast<float>(mode);
-        EXPECT_NEAR(field(l, 24 + 28 * (mode - 1), 14), re_value(p, T, m) * s, 1e-5 * std::fabs(re_value(p, T, m) * s));
-        EXPECT_NEAR(field(l, 38 + 28 * (mode - 1), 14), im_value(p, T, m) * s, 1e-5 * std::fabs(im_value(p, T, m) * s));
+        EXPECT_NEAR(field(l, 24 + 28 * (mode - 1), 14), re_value(p, T, m) * s,
+                    1e-5 * std::fabs(re_value(p, T, m) * s));
+        EXPECT_NEAR(field(l, 38 + 28 * (mode - 1), 14), im_value(p, T, m) * s,
+                    1e-5 * std::fabs(im_value(p, T, m) * s));
       }
     }
 }

@@ -75,8 +75,7 @@ void diffraction_table(int32_t npanel) {
   modf2t.PD.allocate(npanel, 3, 3);
   for (int p = 1; p <= npanel; ++p)
     for (int f = 1; f <= 3; ++f)
-      for (int h = 1; h <= 3; ++h)
-        modf2t.PD(p, f, h) = cfloat(std::conj(H(p, w[f - 1], b[h - 1])));
+      for (int h = 1; h <= 3; ++h) modf2t.PD(p, f, h) = cfloat(std::conj(H(p, w[f - 1], b[h - 1])));
 }
 
 TEST(DiffractionPressure, OneComponentIsTheShiftedCosineOnSamplesAndSteps) {
@@ -140,7 +139,8 @@ TEST(DiffractionPressure, HeadingColumnsSuperposeAndThreadsGiveTheSameBits) {
     int bin, column;
     float a, phi, beta;  // full amplitude [m], phase [rad], heading [rad]
   };
-  const Wave waves_in[3] = {{5, 1, 0.6f, 0.4f, 0.3f}, {7, 1, 0.2f, -1.1f, 0.3f},
+  const Wave waves_in[3] = {{5, 1, 0.6f, 0.4f, 0.3f},
+                            {7, 1, 0.2f, -1.1f, 0.3f},
                             {5, 2, 0.4f, 2.0f, static_cast<float>(M_PI / 3)}};
   for (const Wave& c : waves_in) {
     m.amp_grid(c.bin, c.column) = 0.5f * c.a;
@@ -235,8 +235,7 @@ TEST(RadiationPressure, MotionAtABinGivesTheTransferFunctionTimesTheMotion) {
   };
   for (int p = 1; p <= np; ++p)
     for (int mode : {3, 4})
-      for (int f = 1; f <= 2; ++f)
-        m.PR(p, mode, f) = cfloat(pr(p, mode, d.rao_frequencies(f)));
+      for (int f = 1; f <= 2; ++f) m.PR(p, mode, f) = cfloat(pr(p, mode, d.rao_frequencies(f)));
   // The panels run on their own threads: the same bits on 1 and 4 threads.
   std::vector<std::vector<float>> by_threads;
   for (int32_t threads : {1, 4}) {

@@ -243,7 +243,7 @@ TEST(LoadTransferGeo, ScaledCentroidAreaNegatedNormal) {
   const auto geo = read_lines("lt.out_geo");
   ASSERT_EQ(geo.size(), 1u + 2 * 7);
   EXPECT_EQ(record_values(geo[0]), std::vector<double>{2});
-  EXPECT_EQ(record_values(geo[3]), (std::vector<double>{2, 2, -2}));   // corner 3, scaled
+  EXPECT_EQ(record_values(geo[3]), (std::vector<double>{2, 2, -2}));    // corner 3, scaled
   EXPECT_EQ(record_values(geo[10]), (std::vector<double>{2, -2, -2}));  // image's corner 3
   EXPECT_EQ(geo[5], "      0.200000E+01      0.000000E+00     -0.200000E+01");
   EXPECT_EQ(record_values(geo[6]), (std::vector<double>{0, 0, -1}));

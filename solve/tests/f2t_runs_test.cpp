@@ -241,7 +241,8 @@ TEST(F2tRunNames, MotionFileNamedWithItsExtension) {
   TempWorkdir dir("f2t_run_ext");
   write_motions("pm");
   write_components("waves.txt", three_waves);
-  std::string in = f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n");
+  std::string in =
+      f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n");
   in.replace(in.find("FILEPMOT = 'pm'"), 15, "FILEPMOT = 'pm.mot'");
   write_file("f2t.inp", in);
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
@@ -781,11 +782,12 @@ TEST(F2tPressureRun, FixedBoxHydrostaticAndDiffractionPressures) {
   write_components("waves.txt", three_waves);
   std::string pd_text;
   const std::vector<BoxPanel> panels = write_box_model(pd_text);
-  write_file("f2t.inp",
-             f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
-                       "  MODE = -1\n  IF2TP = 2\n  FILEPATH_GDF = 'box.gdf'\n"
-                       "  FILEPATH_PNL = 'box.pnl'\n  FILEPATH_F2TP = 'box'\n  FILEPR = 'lt'\n"
-                       "  SHIPPAR = 'box'\n  F2T_OUTPUT = 0, 1, 1, 0, 0\n  FILEFRC = 'resp.frc'\n"));
+  write_file(
+      "f2t.inp",
+      f2t_input("  UDF_LC_INPUT = T\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 100.0\n"
+                "  MODE = -1\n  IF2TP = 2\n  FILEPATH_GDF = 'box.gdf'\n"
+                "  FILEPATH_PNL = 'box.pnl'\n  FILEPATH_F2TP = 'box'\n  FILEPR = 'lt'\n"
+                "  SHIPPAR = 'box'\n  F2T_OUTPUT = 0, 1, 1, 0, 0\n  FILEFRC = 'resp.frc'\n"));
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
   ASSERT_EQ(last_line("f2t.LIS"), " F2T FINISHED: SUCCESS");
   const double rho_g = 1025 * 9.80665, V = 800;
@@ -801,7 +803,8 @@ TEST(F2tPressureRun, FixedBoxHydrostaticAndDiffractionPressures) {
   };
   auto values = [](const std::string& l, size_t first, size_t width) {
     std::vector<double> v;
-    for (size_t k = first; k + width <= l.size(); k += width) v.push_back(std::stod(l.substr(k, width)));
+    for (size_t k = first; k + width <= l.size(); k += width)
+      v.push_back(std::stod(l.substr(k, width)));
     return v;
   };
   // The load-transfer file: hydrostatic + diffraction per panel.
@@ -833,7 +836,8 @@ TEST(F2tPressureRun, FixedBoxHydrostaticAndDiffractionPressures) {
   for (size_t s = 1; s < hs.size(); ++s) {
     const auto h = values(hs[s], 14, 14);
     ASSERT_EQ(h.size(), 6u);
-    for (int k = 0; k < 6; ++k) EXPECT_NEAR(h[static_cast<size_t>(k)], want_hs[k], 1e-6 * 10 * F3) << s;
+    for (int k = 0; k < 6; ++k)
+      EXPECT_NEAR(h[static_cast<size_t>(k)], want_hs[k], 1e-6 * 10 * F3) << s;
     for (double r : values(ra[s], 14, 14)) EXPECT_EQ(r, 0.0);
   }
   // Diff.frc = sum A n p_D (F3 from the bottom panels, F1 from the ends).
@@ -1000,7 +1004,6 @@ TEST(F2tPressureRun, MeshedBoxBargeInPrescribedHeave) {
   EXPECT_LT(worst_box, 5e-4 * rho_g * 2000 * 10);
 }
 
-
 // The round trip through the Fourier program: the fixed meshed barge in the
 // three components (heading 0), a .5pd pair H(p, w, beta) linear in w and
 // beta; tavik_fourier analyses the load-transfer file and writes its own
@@ -1057,15 +1060,18 @@ TEST(F2tPressureRun, FourierProgramGivesBackTheDiffractionPairs) {
   for (size_t i = 0; i < three_waves.size(); ++i) {
     const Component& c = three_waves[i];
     char buf[200];
-    std::snprintf(buf, sizeof buf, "  PERIOD(%zu) = %.9f\n  AMPLTD(%zu) = %.9f\n  BETA(%zu) = 0.0\n  PHASE(%zu) = %.9f\n",
-                  i + 1, period / c.k, i + 1, c.a, i + 1, i + 1, c.phase);
+    std::snprintf(
+        buf, sizeof buf,
+        "  PERIOD(%zu) = %.9f\n  AMPLTD(%zu) = %.9f\n  BETA(%zu) = 0.0\n  PHASE(%zu) = %.9f\n",
+        i + 1, period / c.k, i + 1, c.a, i + 1, i + 1, c.phase);
     sea += buf;
   }
   write_file("f2t.inp",
              f2t_input("  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 200.0\n  MODE = -1\n"
                        "  FILE_SSG = 'box_barge.ssg'\n  IF2TP = 2\n  FILEPATH_GDF = 'bb.GDF'\n"
                        "  FILEPATH_PNL = 'bb.PNL'\n  FILEPATH_F2TP = 'bb'\n  FILEPR = 'lt'\n"
-                       "  SHIPPAR = 'bbf2t'\n  FILEFRC = 'resp.frc'\n" + sea));
+                       "  SHIPPAR = 'bbf2t'\n  FILEFRC = 'resp.frc'\n" +
+                       sea));
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=f2t"}), 0) << last_line("f2t.LIS");
   ASSERT_EQ(last_line("f2t.LIS"), " F2T FINISHED: SUCCESS");
 
@@ -1391,8 +1397,9 @@ TEST_P(F2tDriftingBoxRun, DiffractionIsTheClosedFormAtRestAndShiftedAtAnOffset) 
       for (int p = 1; p <= 8; ++p) {
         const double want = p_diff(p, t);
         largest = std::max(largest, std::fabs(want));
-        worst = std::max(worst,
-                         std::fabs(std::stod(lt[s].substr(11 + 13 * static_cast<size_t>(p - 1), 13)) - want));
+        worst = std::max(
+            worst,
+            std::fabs(std::stod(lt[s].substr(11 + 13 * static_cast<size_t>(p - 1), 13)) - want));
       }
     }
     // single-precision phases and six printed digits
@@ -1407,9 +1414,11 @@ TEST_P(F2tDriftingBoxRun, DiffractionIsTheClosedFormAtRestAndShiftedAtAnOffset) 
       for (int k = 0; k < 3; ++k) {
         double f = 0;
         for (int p = 1; p <= 8 && inside; ++p)
-          f += panels[static_cast<size_t>(p - 1)].area * panels[static_cast<size_t>(p - 1)].n[k] * p_diff(p, t);
+          f += panels[static_cast<size_t>(p - 1)].area * panels[static_cast<size_t>(p - 1)].n[k] *
+               p_diff(p, t);
         largest_f = std::max(largest_f, std::fabs(f));
-        worst_f = std::max(worst_f, std::fabs(std::stod(di[s].substr(14 + 14 * static_cast<size_t>(k), 14)) - f));
+        worst_f = std::max(
+            worst_f, std::fabs(std::stod(di[s].substr(14 + 14 * static_cast<size_t>(k), 14)) - f));
       }
     }
     EXPECT_LT(worst_f, 1e-4 * largest_f);

@@ -20,8 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_all;
-using testing::ScopedEnv;
 using testing::run;
+using testing::ScopedEnv;
 using testing::stray_files;
 using testing::TempWorkdir;
 using testing::write_file;
@@ -31,8 +31,9 @@ using testing::write_file;
 std::string sanitizer_options() {
   const char* v = std::getenv("ASAN_OPTIONS");
   std::string s = v ? std::string(v) + ":" : std::string();
-  return s + "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigill=0:handle_sigfpe=0:"
-             "allow_user_segv_handler=1";
+  return s +
+         "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigill=0:handle_sigfpe=0:"
+         "allow_user_segv_handler=1";
 }
 
 struct CutShortRun {
@@ -59,7 +60,8 @@ CutShortRun run_cut_short(TempWorkdir& wd, const std::string& extra) {
   r.err = ::testing::internal::GetCapturedStderr();
   r.listing = read_all("cut.LIS");
   r.strays = stray_files();
-  for (const auto& e : fs::directory_iterator("tmp")) r.scratch.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator("tmp"))
+    r.scratch.push_back(e.path().filename().string());
   r.previous_kept = read_all("box_barge.par") == previous;
   return r;
 }
@@ -96,11 +98,13 @@ TEST(CutShortRuns, UserLibraryThatCrashesOrExitsIsNamed) {
     fs::copy_file(TAVIK_USER_FORCE_MISBEHAVE, "libmisbehave.so");
     const ScopedEnv mode("USER_FORCE_MODE", row.mode);
     const CutShortRun r = run_cut_short(
-        wd, "  USE_DLL = T\n  NPOSDLL = 1\n  XDLL(1) = 50.0\n  YDLL(1) = 0.0\n  ZDLL(1) = 0.0\n"
-            "  FILEDLL = 'libmisbehave.so'\n");
-    expect_cut_short(r, {std::string("ERROR: the user force library libmisbehave.so ended the run (") +
-                             row.what + ")",
-                         "The run stopped in time step 1."});
+        wd,
+        "  USE_DLL = T\n  NPOSDLL = 1\n  XDLL(1) = 50.0\n  YDLL(1) = 0.0\n  ZDLL(1) = 0.0\n"
+        "  FILEDLL = 'libmisbehave.so'\n");
+    expect_cut_short(r,
+                     {std::string("ERROR: the user force library libmisbehave.so ended the run (") +
+                          row.what + ")",
+                      "The run stopped in time step 1."});
   }
 }
 
@@ -110,7 +114,8 @@ TEST(CutShortRuns, FloatingPointHaltNamesTheStep) {
   TempWorkdir wd("solve_fp_halt");
   const ScopedEnv halt("TAVIK_TEST_FP_HALT_STEP", "3");
   const CutShortRun r = run_cut_short(wd, "");
-  expect_cut_short(r, {"ERROR: Floating-point halt: invalid operation.", "The run stopped in time step 3."});
+  expect_cut_short(
+      r, {"ERROR: Floating-point halt: invalid operation.", "The run stopped in time step 3."});
 }
 
 }  // namespace

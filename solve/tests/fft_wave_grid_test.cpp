@@ -279,7 +279,7 @@ TEST(FftComponents, ComponentArraysFitLikeTheRangeForm) {
     ASSERT_EQ(m.NUM_SIM, ranged.NUM_SIM);
     EXPECT_EQ(m.grid_first, ranged.grid_first);
     EXPECT_EQ(m.grid_stride, ranged.grid_stride);
-    EXPECT_FLOAT_EQ(m.omega(2), 0.5f);  // evenly spaced
+    EXPECT_FLOAT_EQ(m.omega(2), 0.5f);                      // evenly spaced
     EXPECT_FLOAT_EQ(m.beta(1), MODE >= 1 ? 90.0f : 30.0f);  // degrees in the store
     const float rad = MODE >= 4 ? 3.1415927f / 180 : 1.0f;
     for (int32_t j = 1; j <= m.NUM_SIM / 2 + 1; ++j) {
@@ -321,8 +321,8 @@ TEST(FftComponents, ComponentArrayFaults) {
       modwavefft = MODWAVEFFT{};
       int32_t status = -1, nh = -1;
       EXPECT_EQ(stop_status([&] {
-                  READ_TAVIK_ELEV_COMP(74, 0, 6, 0, 0.1f, 0.0f, status, nh, n, amp,
-                                       c.omega.data(), heading, phase);
+                  READ_TAVIK_ELEV_COMP(74, 0, 6, 0, 0.1f, 0.0f, status, nh, n, amp, c.omega.data(),
+                                       heading, phase);
                 }),
                 2);
       lines = listing.lines();
@@ -528,9 +528,10 @@ TEST(FftWaveSetup, ElevationRecord) {
   std::string rec = "0 0 0\n30.0\n0.0 0.0\n0\n";
   for (int i = 0; i < 400; ++i) {
     const double t = 0.5 * i;
-    rec += std::to_string(t) + " " +
-           std::to_string(std::cos(2 * M_PI / 10 * t) + 0.5 * std::cos(M_PI / 4 - 2 * M_PI / 8 * t)) +
-           "\n";
+    rec +=
+        std::to_string(t) + " " +
+        std::to_string(std::cos(2 * M_PI / 10 * t) + 0.5 * std::cos(M_PI / 4 - 2 * M_PI / 8 * t)) +
+        "\n";
   }
   write_file("rec.dat", rec);
   FftWaveInput in = sea_input("0");

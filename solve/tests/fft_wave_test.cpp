@@ -266,10 +266,10 @@ TEST(FftWave, TimeUpdateIsPeriodicAndTheRampRises) {
 }  // namespace
 }  // namespace tavik::waves
 
+#include <utility>
+
 #include "solve/waves/airy/fft_waves_at_panels.hpp"
 #include "solve/waves/incident_wave.hpp"
-
-#include <utility>
 
 namespace tavik::waves {
 namespace {
@@ -336,7 +336,6 @@ TEST(FftWaveAtPanels, EntriesMirrorsAndSwitchedOffEntries) {
   EXPECT_EQ(rec.row_dphidt(6), -7.0f);
 }
 
-
 // Many entries, written to the kept series in batches: runs of switched-on
 // entries longer and shorter than a batch, gaps, mirror images and a sample
 // count that is not a multiple of four. Every kept value is its own entry's
@@ -372,8 +371,8 @@ TEST(FftWaveAtPanels, KeptSeriesOfManyEntriesAreEachEntrysOwnHistory) {
   auto expect = [&](float kept, float own, int32_t p, const char* what, int32_t i) {
     if (kept == own || std::fabs(kept - own) <= 4e-7f * std::fabs(own)) return;
     if (++wrong <= 5)
-      ADD_FAILURE() << what << " of entry " << p << " at sample " << i << ": " << kept
-                    << " kept, " << own << " its own";
+      ADD_FAILURE() << what << " of entry " << p << " at sample " << i << ": " << kept << " kept, "
+                    << own << " its own";
   };
   for (int32_t p = 1; p <= nrow; ++p) {
     const int32_t q = p > ntot ? p - ntot : p;
@@ -401,7 +400,6 @@ TEST(FftWaveAtPanels, KeptSeriesOfManyEntriesAreEachEntrysOwnHistory) {
   EXPECT_EQ(wrong, 0);
 }
 
-
 // The elevation at any point, as the transom, the side profiles and the
 // force library ask for it: at the output points it equals what the kept
 // point series give, in and beyond the first period and during the ramp,
@@ -426,7 +424,8 @@ TEST(FftWaveAtPanels, ElevationAtAnyPointIsTheKeptSeriesValue) {
   const float x[4] = {0.0f, XWEL(1), XWEL(2), XREL(1)}, y[4] = {0.0f, YWEL(1), YWEL(2), YREL(1)};
   const FftWaveData& d = fft_wave_data;
   const float dt = fft_wave_state.fft_dt, period = 128 * dt;
-  for (const float t : {0.0f, 0.6f * dt, 37.25f * dt, period + 3.7f * dt, 2.0f * period - 0.1f * dt}) {
+  for (const float t :
+       {0.0f, 0.6f * dt, 37.25f * dt, period + 3.7f * dt, 2.0f * period - 0.1f * dt}) {
     for (const int32_t smooth : {0, 1}) {
       SCOPED_TRACE("t = " + std::to_string(t) + ", ramp " + std::to_string(smooth));
       fft_wave_elev_at_points(t, smooth, 10 * dt, 2, 1, rec, elevations);
@@ -448,8 +447,8 @@ TEST(FftWaveAtPanels, ElevationAtAnyPointIsTheKeptSeriesValue) {
         double e = 2.0 * d.grid_amp(1, 1) + d.grid_amp(65, 2) * ((i - 1) % 2 == 0 ? 1 : -1);
         for (const auto& [j, h] : {std::pair{5, 1}, std::pair{9, 2}}) {
           const double a = d.grid_amp(j, h);
-          const double psi = d.grid_k(j) * (px * d.grid_cosb(j, h) + py * d.grid_sinb(j, h)) +
-                             d.grid_delta(j, h);
+          const double psi =
+              d.grid_k(j) * (px * d.grid_cosb(j, h) + py * d.grid_sinb(j, h)) + d.grid_delta(j, h);
           e += 2 * a * std::cos(grid_phase(j, i) - psi);
         }
         return e;

@@ -27,7 +27,8 @@ constexpr double tol = 1e-12;
 
 std::vector<double> cosine(int n, double a, int m, double phase = 0) {
   std::vector<double> x(static_cast<size_t>(n));
-  for (int j = 0; j < n; ++j) x[static_cast<size_t>(j)] = a * std::cos(2 * M_PI * m * j / n + phase);
+  for (int j = 0; j < n; ++j)
+    x[static_cast<size_t>(j)] = a * std::cos(2 * M_PI * m * j / n + phase);
   return x;
 }
 
@@ -37,7 +38,8 @@ std::vector<cdouble> literal_dft(const std::vector<double>& x, int n) {
   for (int k = 0; k <= n / 2; ++k) {
     cdouble s = 0;
     for (int j = 0; j < n; ++j)
-      s += x[static_cast<size_t>(j)] * std::polar(1.0, -2 * M_PI * static_cast<double>((int64_t(j) * k) % n) / n);
+      s += x[static_cast<size_t>(j)] *
+           std::polar(1.0, -2 * M_PI * static_cast<double>((int64_t(j) * k) % n) / n);
     X[static_cast<size_t>(k)] = s / static_cast<double>(n);
   }
   return X;
@@ -62,12 +64,14 @@ TEST_F(Fftw3, PrimarySizeSpectraRoundTripAndParseval) {
     EXPECT_EQ(fftw3_plans.ny, 1);
     EXPECT_EQ(fftw3_plans.nscale, 1000);
     std::vector<double> x(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j) x[static_cast<size_t>(j)] = std::sin(0.37 * j) + 0.01 * j * (j % 7) - 2.0;
+    for (int j = 0; j < n; ++j)
+      x[static_cast<size_t>(j)] = std::sin(0.37 * j) + 0.01 * j * (j % 7) - 2.0;
     std::vector<cdouble> X(501);
     fftw3_forward(X, x);
     const auto ref = literal_dft(x, 1000);
     double energy_t = 0, energy_f = 0;
-    for (int j = 0; j < 1000; ++j) energy_t += x[static_cast<size_t>(j)] * x[static_cast<size_t>(j)];
+    for (int j = 0; j < 1000; ++j)
+      energy_t += x[static_cast<size_t>(j)] * x[static_cast<size_t>(j)];
     for (int k = 0; k <= 500; ++k) {
       EXPECT_NEAR(std::abs(X[static_cast<size_t>(k)] - ref[static_cast<size_t>(k)]), 0.0, tol * 10);
       energy_f += (k == 0 || k == 500 ? 1.0 : 2.0) * std::norm(X[static_cast<size_t>(k)]);
@@ -84,7 +88,8 @@ TEST_F(Fftw3, PrimarySizeSpectraRoundTripAndParseval) {
     const std::vector<cdouble> kept = X;
     fftw3_backward(back, X);
     EXPECT_EQ(X, kept);  // the caller's spectrum is left alone
-    for (int j = 0; j < 1000; ++j) EXPECT_NEAR(back[static_cast<size_t>(j)], x[static_cast<size_t>(j)], tol * 10);
+    for (int j = 0; j < 1000; ++j)
+      EXPECT_NEAR(back[static_cast<size_t>(j)], x[static_cast<size_t>(j)], tol * 10);
     fftw3_destroy_plans();
   }
 }
@@ -96,7 +101,8 @@ TEST_F(Fftw3, ConstantsCosinesAndTheNyquistTerm) {
   EXPECT_NEAR(X[0].real(), 2.5, tol);
   for (size_t k = 1; k < X.size(); ++k) EXPECT_NEAR(std::abs(X[k]), 0.0, tol);
   fftw3_forward(X, cosine(64, 3.0, 5));
-  for (size_t k = 0; k < X.size(); ++k) EXPECT_NEAR(std::abs(X[k] - cdouble(k == 5 ? 1.5 : 0.0)), 0.0, tol);
+  for (size_t k = 0; k < X.size(); ++k)
+    EXPECT_NEAR(std::abs(X[k] - cdouble(k == 5 ? 1.5 : 0.0)), 0.0, tol);
   fftw3_forward(X, cosine(64, 3.0, 32));  // alternating signs
   EXPECT_NEAR(X[32].real(), 3.0, tol);
   // A single 1 at position 1 gives nx samples of 1.
@@ -110,21 +116,25 @@ TEST_F(Fftw3, ConstantsCosinesAndTheNyquistTerm) {
   const std::vector<double> five = {1, 2, 3, 4, 5};
   fftw3_forward_once(Y, 5, five);
   const auto ref5 = literal_dft(five, 5);
-  for (int k = 0; k < 3; ++k) EXPECT_NEAR(std::abs(Y[static_cast<size_t>(k)] - ref5[static_cast<size_t>(k)]), 0.0, tol);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(std::abs(Y[static_cast<size_t>(k)] - ref5[static_cast<size_t>(k)]), 0.0, tol);
   fftw3_forward_once(Y, 4, std::vector<double>{1, -1, 1, -1});
   EXPECT_NEAR(Y[2].real(), 1.0, tol);
   std::vector<double> z(4);
   fftw3_backward_once(z, 4, Y);
-  for (int j = 0; j < 4; ++j) EXPECT_NEAR(z[static_cast<size_t>(j)], j % 2 == 0 ? 1.0 : -1.0, tol);  // unscaled
+  for (int j = 0; j < 4; ++j)
+    EXPECT_NEAR(z[static_cast<size_t>(j)], j % 2 == 0 ? 1.0 : -1.0, tol);  // unscaled
 }
 
 TEST_F(Fftw3, HilbertTurnsCosinesIntoSines) {
   fftw3_init_plans(8, 1);
   std::vector<double> h(8);
   fftw3_hilbert(h, cosine(8, 1.0, 1));
-  for (int j = 0; j < 8; ++j) EXPECT_NEAR(h[static_cast<size_t>(j)], std::sin(2 * M_PI * j / 8), tol);
+  for (int j = 0; j < 8; ++j)
+    EXPECT_NEAR(h[static_cast<size_t>(j)], std::sin(2 * M_PI * j / 8), tol);
   fftw3_hilbert(h, cosine(8, 1.0, 1, -M_PI / 2));  // a sine
-  for (int j = 0; j < 8; ++j) EXPECT_NEAR(h[static_cast<size_t>(j)], -std::cos(2 * M_PI * j / 8), tol);
+  for (int j = 0; j < 8; ++j)
+    EXPECT_NEAR(h[static_cast<size_t>(j)], -std::cos(2 * M_PI * j / 8), tol);
   // A constant, and the Nyquist component, vanish; a constant added changes nothing.
   for (const auto& x : {std::vector<double>(8, 4.0), cosine(8, 1.0, 4)}) {
     fftw3_hilbert(h, x);
@@ -134,7 +144,8 @@ TEST_F(Fftw3, HilbertTurnsCosinesIntoSines) {
   for (int j = 0; j < 8; ++j) x[static_cast<size_t>(j)] += 0.4 * std::sin(2 * M_PI * 3 * j / 8);
   fftw3_hilbert(h, x);
   fftw3_hilbert(twice, h);
-  for (int j = 0; j < 8; ++j) EXPECT_NEAR(twice[static_cast<size_t>(j)], -x[static_cast<size_t>(j)], tol);
+  for (int j = 0; j < 8; ++j)
+    EXPECT_NEAR(twice[static_cast<size_t>(j)], -x[static_cast<size_t>(j)], tol);
   // Not one-dimensional: the run stops before any transform.
   TempWorkdir wd("fftw3_hilbert");
   CapturedUnit listing(6, "listing");
@@ -170,18 +181,22 @@ TEST_F(Fftw3, ZeroPaddingAndTruncationInOneDimension) {
   const std::vector<double> c8 = cosine(8, 2.0, 3, 0.7);
   fftw3_upsample(up, c8);
   const std::vector<double> c16 = cosine(16, 2.0, 3, 0.7);
-  for (int j = 0; j < 16; ++j) EXPECT_NEAR(up[static_cast<size_t>(j)], c16[static_cast<size_t>(j)], tol);
+  for (int j = 0; j < 16; ++j)
+    EXPECT_NEAR(up[static_cast<size_t>(j)], c16[static_cast<size_t>(j)], tol);
   fftw3_downsample(down, up);
-  for (int j = 0; j < 8; ++j) EXPECT_NEAR(down[static_cast<size_t>(j)], c8[static_cast<size_t>(j)], tol);
+  for (int j = 0; j < 8; ++j)
+    EXPECT_NEAR(down[static_cast<size_t>(j)], c8[static_cast<size_t>(j)], tol);
   std::vector<double> mixed = c16, low(16);
   const std::vector<double> high = cosine(16, 0.5, 6);
   for (int j = 0; j < 16; ++j) mixed[static_cast<size_t>(j)] += high[static_cast<size_t>(j)];
   fftw3_lowpass(low, mixed);
-  for (int j = 0; j < 16; ++j) EXPECT_NEAR(low[static_cast<size_t>(j)], c16[static_cast<size_t>(j)], tol);
+  for (int j = 0; j < 16; ++j)
+    EXPECT_NEAR(low[static_cast<size_t>(j)], c16[static_cast<size_t>(j)], tol);
   // Hilbert on the secondary size.
   std::vector<double> h(16);
   fftw3_hilbert2(h, cosine(16, 1.0, 2));
-  for (int j = 0; j < 16; ++j) EXPECT_NEAR(h[static_cast<size_t>(j)], std::sin(2 * M_PI * 2 * j / 16), tol);
+  for (int j = 0; j < 16; ++j)
+    EXPECT_NEAR(h[static_cast<size_t>(j)], std::sin(2 * M_PI * 2 * j / 16), tol);
 
   // Equal sizes only copy, whatever the flags.
   fftw3_plans.nxh2 = 5;
@@ -257,7 +272,8 @@ TEST_F(Fftw3, ZeroPaddingAndTruncationInTwoDimensions) {
   EXPECT_EQ(TH(3, 1), 0.5 * H(3, 1));
   TRUNCATE(BH.v, TH.v);
   for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 4; ++j) EXPECT_NEAR(std::abs(BH(i, j) - H(i, j)), 0.0, tol) << i << " " << j;
+    for (int j = 1; j <= 4; ++j)
+      EXPECT_NEAR(std::abs(BH(i, j) - H(i, j)), 0.0, tol) << i << " " << j;
   fftw3_plans = FFTW3_PLANS{};
 }
 
@@ -269,7 +285,7 @@ TEST_F(Fftw3, ATransformWithoutItsPlanIsAnError) {
   EXPECT_EQ(stop_status([&] { fftw3_forward(X, x); }), 2);
   EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: Error detected in fftw3_forward:"));
   fftw3_init_plans(8, 1);
-  EXPECT_EQ(stop_status([&] { fftw3_backward2(x, X); }), 2);  // no secondary size
+  EXPECT_EQ(stop_status([&] { fftw3_backward2(x, X); }), 2);    // no secondary size
   EXPECT_EQ(stop_status([&] { fftw3_init_secondary(4); }), 2);  // smaller than the primary
   EXPECT_EQ(stop_status([&] { fftw3_forward(X, std::vector<double>(7)); }), 2);  // short signal
   EXPECT_EQ(stop_status([&] { fftw3_init_plans(1, 1); }), 2);

@@ -68,7 +68,9 @@ using ::tavik::testing::write_file;
 constexpr double zg = 3.25;  // m, the example's centre of gravity above the keel
 
 // The two-node bending shape: 1 at the ends, -1 at midship, linear between.
-double bend(double x) { return std::fabs(x - 50.0) / 25.0 - 1.0; }
+double bend(double x) {
+  return std::fabs(x - 50.0) / 25.0 - 1.0;
+}
 
 // The midship cut: the part aft of x = 50 m, moments about (50, 0, 0).
 const char* const cut_members =
@@ -104,13 +106,20 @@ void write_bending_mode_file(const fs::path& dir) {
   auto phi = [](int k, const std::array<double, 3>& r, double x_in) -> std::array<double, 3> {
     const double x = r[0], y = r[1], z = r[2];
     switch (k) {
-      case 1: return {1, 0, 0};
-      case 2: return {0, 1, 0};
-      case 3: return {0, 0, 1};
-      case 4: return {0, -z, y};
-      case 5: return {z, 0, -x};
-      case 6: return {-y, x, 0};
-      default: return {0, 0, bend(x_in)};
+      case 1:
+        return {1, 0, 0};
+      case 2:
+        return {0, 1, 0};
+      case 3:
+        return {0, 0, 1};
+      case 4:
+        return {0, -z, y};
+      case 5:
+        return {z, 0, -x};
+      case 6:
+        return {-y, x, 0};
+      default:
+        return {0, 0, bend(x_in)};
     }
   };
   auto dot = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
@@ -170,13 +179,15 @@ std::array<Series, 2> runs_at_two_lengths(double speed) {
   const std::string names[2] = {"metres", "ship_lengths"};
   std::future<int> status[2];
   for (int k = 0; k < 2; ++k) {
-    const fs::path dir = testing::meshed_hull("wigley", k == 0 ? "  ALENGTH = 1.0" : "", TAVIK_EXAMPLES,
-                                              TAVIK_TEST_CACHE, TAVIK_MESH_EXE, TAVIK_SETUP_EXE);
+    const fs::path dir =
+        testing::meshed_hull("wigley", k == 0 ? "  ALENGTH = 1.0" : "", TAVIK_EXAMPLES,
+                             TAVIK_TEST_CACHE, TAVIK_MESH_EXE, TAVIK_SETUP_EXE);
     EXPECT_FALSE(dir.empty());
     fs::create_directory(names[k]);
     for (const auto& e : fs::directory_iterator(dir))
       if (e.path().filename().string()[0] != '.')
-        fs::copy_file(e.path(), names[k] / e.path().filename(), fs::copy_options::overwrite_existing);
+        fs::copy_file(e.path(), names[k] / e.path().filename(),
+                      fs::copy_options::overwrite_existing);
     write_bending_mode_file(names[k]);
     write_file(fs::path(names[k]) / "run.inp", wave_input(L[k], speed));
     status[k] = std::async(std::launch::async, [name = names[k]] {
@@ -203,8 +214,8 @@ std::array<Series, 2> runs_at_two_lengths(double speed) {
 
 // Series column c of both runs, sample by sample: the largest difference
 // against 5e-4 of the peak; returns the ratio (difference over peak).
-double compare(const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b, size_t c,
-               const char* what) {
+double compare(const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b,
+               size_t c, const char* what) {
   SCOPED_TRACE(what);
   EXPECT_GT(a.size(), 100u);
   EXPECT_EQ(a.size(), b.size());
@@ -220,7 +231,8 @@ double compare(const std::vector<std::vector<double>>& a, const std::vector<std:
   }
   EXPECT_GT(peak, 0.0);
   EXPECT_LT(largest, 5e-4 * peak) << "peak " << peak;
-  std::printf("%-12s peak %12.5g  largest difference %10.3g  ratio %9.2e\n", what, peak, largest, largest / peak);
+  std::printf("%-12s peak %12.5g  largest difference %10.3g  ratio %9.2e\n", what, peak, largest,
+              largest / peak);
   return largest / peak;
 }
 

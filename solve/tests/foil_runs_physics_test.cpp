@@ -47,7 +47,8 @@ class FoilRunsPhysics : public ::testing::TestWithParam<double> {};
 TEST_P(FoilRunsPhysics, ControlledFoilOnTheFixedWigleyHull) {
   TempWorkdir wd("solve_foil");
   const double ALENGTH = GetParam();
-  const std::string length = ALENGTH == 100.0 ? "" : "  ALENGTH = " + std::to_string(ALENGTH) + "\n";
+  const std::string length =
+      ALENGTH == 100.0 ? "" : "  ALENGTH = " + std::to_string(ALENGTH) + "\n";
   mesh_example("wigley", length);
   const double rho = 1025.0, g = 9.80665, L = 100.0, U = 0.2 * std::sqrt(g * L);
   const double CL = 3.0, A = 4.0, xf = 30.0, XMTN = 50.0, a0 = 5.0 * std::numbers::pi / 180;
@@ -78,7 +79,8 @@ TEST_P(FoilRunsPhysics, ControlledFoilOnTheFixedWigleyHull) {
   std::vector<double> down;
   for (size_t n = 1; n < r.size() && down.size() < 2; ++n)
     if (r[n - 1][3] > settled && r[n][3] <= settled)
-      down.push_back(r[n - 1][0] + (r[n][0] - r[n - 1][0]) * (r[n - 1][3] - settled) / (r[n - 1][3] - r[n][3]));
+      down.push_back(r[n - 1][0] +
+                     (r[n][0] - r[n - 1][0]) * (r[n - 1][3] - settled) / (r[n - 1][3] - r[n][3]));
   ASSERT_EQ(down.size(), 2u);
   const double Td = 2 * std::numbers::pi / (wn * std::sqrt(1 - zeta * zeta));
   EXPECT_NEAR(down[1] - down[0], Td, 0.06 * Td);

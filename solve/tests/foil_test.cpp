@@ -1,5 +1,3 @@
-#include "solve/steering/fins.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "solve/steering/fins.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -32,15 +31,20 @@ TEST(BackwardDerivative5, ExactForPolynomialsUpToDegreeFour) {
                         {{0, 0, 0, 0.7, 0}, 0.25, 0.125},
                         {{0.5, -1, 0.25, 2, -1.5}, 0.6, 0.1}};
   for (const Case& k : cases) {
-    auto q = [&](double t) { return k.c[0] + t * (k.c[1] + t * (k.c[2] + t * (k.c[3] + t * k.c[4]))); };
-    auto dq = [&](double t) { return k.c[1] + t * (2 * k.c[2] + t * (3 * k.c[3] + t * 4 * k.c[4])); };
+    auto q = [&](double t) {
+      return k.c[0] + t * (k.c[1] + t * (k.c[2] + t * (k.c[3] + t * k.c[4])));
+    };
+    auto dq = [&](double t) {
+      return k.c[1] + t * (2 * k.c[2] + t * (3 * k.c[3] + t * 4 * k.c[4]));
+    };
     float v[5];
     for (int n = 0; n < 5; ++n) v[n] = static_cast<float>(q(k.t0 + n * k.dt));
     const double tn = k.t0 + 4 * k.dt, exact = dq(tn);
     // Single precision values, a difference weighted by up to 128/12 over dt.
     double scale = 0;
     for (float x : v) scale = std::max(scale, std::fabs(double{x}));
-    EXPECT_NEAR(backward_derivative5(v, static_cast<float>(k.dt)), exact, 40 * eps * scale / k.dt + 1e-6)
+    EXPECT_NEAR(backward_derivative5(v, static_cast<float>(k.dt)), exact,
+                40 * eps * scale / k.dt + 1e-6)
         << k.c[4] << " " << k.dt;
   }
 }
@@ -52,7 +56,8 @@ struct Foil : ::testing::Test {
   TempWorkdir work{"foil"};
   CapturedUnit listing{6, "listing"};
   rt::FArray<float, 3> PAR{5, 5, 42};
-  rt::FArray<float, 2> sdis{rt::Bounds{0, 4}, 6}, vel{rt::Bounds{0, 4}, 6}, acc{rt::Bounds{0, 4}, 6};
+  rt::FArray<float, 2> sdis{rt::Bounds{0, 4}, 6}, vel{rt::Bounds{0, 4}, 6},
+      acc{rt::Bounds{0, 4}, 6};
   FoilContext c;
   std::vector<float> F;
   float W[97] = {};
@@ -124,7 +129,8 @@ TEST_F(Foil, StaticLawsExponentAndZeroSpeed) {
 TEST_F(Foil, SecondOrderControllerSettlesWithItsOvershootAndPeriod) {
   auto p = [&](int32_t k) -> float& { return PAR(1, 1, k); };
   const double wn = 2.0, zeta = 0.2, dt = 0.005, roll = 3.0 * deg, K = 1.5;
-  p(16) = 1.0f, p(18) = static_cast<float>(1.0 / (wn * wn)), p(17) = static_cast<float>(2 * zeta / wn);
+  p(16) = 1.0f, p(18) = static_cast<float>(1.0 / (wn * wn)),
+  p(17) = static_cast<float>(2 * zeta / wn);
   p(19) = static_cast<float>(K), p(20) = 1.0f;
   c.TSTEP = static_cast<float>(dt);
   sdis(3, 4) = sdis(4, 4) = static_cast<float>(roll);
@@ -235,7 +241,8 @@ struct Fin : ::testing::Test {
   void SetUp() override {
     xct(1, 1) = -0.4f, xct(2, 1) = 0.06f, xct(3, 1) = -0.05f;
     sa(1) = 0.6f * U, sb(1) = 0.8f * U;  // steady speed U at the panel
-    c.bx = &bx, c.by = &by, c.bz = &bz, c.sa = &sa, c.sb = &sb, c.xct = &xct, c.sdis = &sdis, c.vel = &vel;
+    c.bx = &bx, c.by = &by, c.bz = &bz, c.sa = &sa, c.sb = &sb, c.xct = &xct, c.sdis = &sdis,
+    c.vel = &vel;
   }
   float fin(int32_t METCON, int32_t Ibuddy, const std::array<float, 4>& BB, int32_t r = 2) {
     c.r = r;

@@ -59,7 +59,8 @@ struct LibraryRun {
     for (auto* h : {&sdis, &vel, &acc, &integral}) h->allocate(rt::Bounds{0, 4}, 6);
     FDLL.allocate(6, n);
     call.listing = listing, call.NPOSDLL = n, call.mstep = 3, call.start_step = 0;
-    call.state = DllStateInput{4, &sdis, &vel, &acc, &integral, &tx, &ty, 0, 0, 100.0f, 9.80665f, 1025.0f};
+    call.state =
+        DllStateInput{4, &sdis, &vel, &acc, &integral, &tx, &ty, 0, 0, 100.0f, 9.80665f, 1025.0f};
     call.R = &R, call.points = &points, call.iwave = &rec;
   }
   ~LibraryRun() {
@@ -112,8 +113,11 @@ TEST(ForceLibrary, DivisionByZeroInsideTheLibraryStopsTheRun) {
   EXPECT_EQ(stop_status([&] { call_force_dll(r.call, r.FDLL); }), support::error_stop_status);
   EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO), 0);
   const std::string text = listing_text();
-  EXPECT_NE(text.find("ERROR: An operation exception of divided by zero is captured."), std::string::npos) << text;
-  EXPECT_NE(text.find("ERROR: Exception encountered in external dll forces, execution stopped."), std::string::npos);
+  EXPECT_NE(text.find("ERROR: An operation exception of divided by zero is captured."),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("ERROR: Exception encountered in external dll forces, execution stopped."),
+            std::string::npos);
   EXPECT_EQ(text.find("overflow is captured"), std::string::npos);
 }
 
@@ -131,8 +135,9 @@ TEST(ForceLibrary, DirectoryOrMissingFileIsRefused) {
     EXPECT_EQ(text.find("INFO: Loading"), std::string::npos) << text;
     open_listing();
     EXPECT_EQ(stop_status([&] { call_force_dll(r.call, r.FDLL); }), support::error_stop_status);
-    EXPECT_NE(listing_text().find("Error: Can not find this function, CAL_FORCE_DLL,included in dll"),
-              std::string::npos);
+    EXPECT_NE(
+        listing_text().find("Error: Can not find this function, CAL_FORCE_DLL,included in dll"),
+        std::string::npos);
   }
 }
 
@@ -141,11 +146,14 @@ TEST(ForceLibrary, DirectoryOrMissingFileIsRefused) {
 TEST(ForceLibrary, TestModeStopsAtTheFirstMissingEntry) {
   LibraryRun r(TAVIK_USER_FORCE_DIVIDE, -1);
   load_force_dll(listing, -1, "libuser.so");
-  EXPECT_EQ(stop_status([&] { test_force_dll(0.5f, 0.1f, listing, 0, 6); }), support::error_stop_status);
+  EXPECT_EQ(stop_status([&] { test_force_dll(0.5f, 0.1f, listing, 0, 6); }),
+            support::error_stop_status);
   const std::string text = listing_text();
   EXPECT_NE(text.find("MAX of speed and 10*time"), std::string::npos) << text;
   EXPECT_NE(text.find("SUM of 1D array"), std::string::npos) << text;
-  EXPECT_NE(text.find("Error: Can not find this function, MAX2INT, included in dll"), std::string::npos) << text;
+  EXPECT_NE(text.find("Error: Can not find this function, MAX2INT, included in dll"),
+            std::string::npos)
+      << text;
   EXPECT_EQ(text.find("AA Array"), std::string::npos) << text;
 }
 

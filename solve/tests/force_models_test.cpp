@@ -88,7 +88,8 @@ TEST(ForceModels, GravityAtTheCentreOfGravityAndThroughTheMassMatrix) {
 // 0.85 Tr (the middle of the half cosine).
 TEST(ForceModels, RampDampingIsAFractionOfCriticalAndFades) {
   const int32_t n = 6;
-  FA2 M = diagonal(n, {2, 2, 2, 2, 2, 2}), A = diagonal(n, {1, 1, 1, 1, 1, 1}), C = diagonal(n, {0, 0, 3, 0, 0, 0});
+  FA2 M = diagonal(n, {2, 2, 2, 2, 2, 2}), A = diagonal(n, {1, 1, 1, 1, 1, 1}),
+      C = diagonal(n, {0, 0, 3, 0, 0, 0});
   FA2 rest(6, 6);
   ForceMatrices mats;
   mats.M = &M, mats.A = &A, mats.C_hs = &C, mats.ADD_REST = &rest;
@@ -124,7 +125,8 @@ TEST(ForceModels, ViscousDampingGivesTheRollPeriodAndStopsWithoutStability) {
   rt::FArray<int32_t, 1> MFFB(6);
   MFFB.fill(1);
   ViscousDampingInput in;
-  in.ndof = n, in.DAMPCOF = &DAMPCOF, in.MFFB = &MFFB, in.V = 0.002f, in.ZCG = 0.0f, in.VDAMP = 0.05f;
+  in.ndof = n, in.DAMPCOF = &DAMPCOF, in.MFFB = &MFFB, in.V = 0.002f, in.ZCG = 0.0f,
+  in.VDAMP = 0.05f;
   FA2 vel = history(n);
   vel(4, 4) = 0.3f;
   float T[100] = {};
@@ -227,12 +229,13 @@ TEST(ForceModels, SternRuleTable) {
     float d, a, nu, alpha, rho, D, Vy;
   };
   const Row rows[] = {
-      {1, 2, 1, 1, 1, -1, 9},      {1, 2, 1, -1, 1, -1, 9},     {2, 1, 1, -1, 1, -1, 2},
-      {1, 2, -1, 0, 1, 0, 0},      {2, 1, -1, 0, -1, 2, 0},     {1, 2, -1, 0, -1, 2, -2},
-      {1, -2, 0, 0, -1, 0, 0},     {1, -2, 0, 0, 1, -2, 2},     {2, -1, 0, 0, 1, -2, 9},
+      {1, 2, 1, 1, 1, -1, 9},  {1, 2, 1, -1, 1, -1, 9}, {2, 1, 1, -1, 1, -1, 2},
+      {1, 2, -1, 0, 1, 0, 0},  {2, 1, -1, 0, -1, 2, 0}, {1, 2, -1, 0, -1, 2, -2},
+      {1, -2, 0, 0, -1, 0, 0}, {1, -2, 0, 0, 1, -2, 2}, {2, -1, 0, 0, 1, -2, 9},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(::testing::Message() << "d " << r.d << " a " << r.a << " nu " << r.nu << " rho " << r.rho);
+    SCOPED_TRACE(::testing::Message()
+                 << "d " << r.d << " a " << r.a << " nu " << r.nu << " rho " << r.rho);
     float D = r.d, Vy = 9.0f;
     stern_rule(r.d, r.a, r.nu, r.alpha, r.rho, 2.0f, D, Vy);
     EXPECT_EQ(D, r.D);

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "runtime/units.hpp"
-
 #include "solve/tests/solve_examples.hpp"
 #include "testing/test_support.hpp"
 
@@ -72,7 +71,8 @@ TEST(ForceLibraryRuns, BareNameIsTheWorkingFoldersLibrary) {
   EXPECT_EQ(status, 2);
   EXPECT_NE(listing.find("ERROR: Not able to write into SAVE file."), std::string::npos) << listing;
   const std::string real = fs::canonical("libuserforce.so").string();
-  EXPECT_NE(listing.find("INFO: Loading the user force library " + real), std::string::npos) << listing;
+  EXPECT_NE(listing.find("INFO: Loading the user force library " + real), std::string::npos)
+      << listing;
   EXPECT_NEAR(first_library_heave_force("debug.log"), 1.0, 1e-6);
 }
 
@@ -84,11 +84,12 @@ TEST(ForceLibraryRuns, LibraryForceArrivesInTheWholeHullCut) {
   TempWorkdir wd("solve_dll_loads");
   mesh_example("box_barge");
   fs::copy_file(TAVIK_USER_FORCE_PLAIN, "libuserforce.so");
-  write_input("box_barge", "dll",
-              "  USE_DLL = T\n  NPOSDLL = 1\n  XDLL(1) = 50.0\n  YDLL(1) = 0.0\n  ZDLL(1) = 10.0\n"
-              "  FILEDLL = 'libuserforce.so'\n  TMAX = 0.3\n  NLOAD1 = 1\n  XLOAD1 = 50.0, 0.0, 10.0\n"
-              "  BOXLOAD1 = -1.0E4, 1.0E4, -1.0E4, 1.0E4, -1.0E4, 1.0E4\n  FILLD = 'bb'\n  IFORM = 1\n"
-              "  ILOUT(40) = 1\n  LOUTGLO = F\n  FILE_MASS = '0'\n  FILEFRC = 'bb.frc'\n");
+  write_input(
+      "box_barge", "dll",
+      "  USE_DLL = T\n  NPOSDLL = 1\n  XDLL(1) = 50.0\n  YDLL(1) = 0.0\n  ZDLL(1) = 10.0\n"
+      "  FILEDLL = 'libuserforce.so'\n  TMAX = 0.3\n  NLOAD1 = 1\n  XLOAD1 = 50.0, 0.0, 10.0\n"
+      "  BOXLOAD1 = -1.0E4, 1.0E4, -1.0E4, 1.0E4, -1.0E4, 1.0E4\n  FILLD = 'bb'\n  IFORM = 1\n"
+      "  ILOUT(40) = 1\n  LOUTGLO = F\n  FILE_MASS = '0'\n  FILEFRC = 'bb.frc'\n");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=dll"}), 0) << read_all("dll.LIS");
   // The library's own series: title, variables, zone, the point count, its
   // position and the nearest Morison element (none in this run: 0), then a
@@ -123,7 +124,9 @@ TEST(ForceLibraryRuns, DirectoryNamedAsTheLibraryStops) {
   write_input("box_barge", "dll", std::string(library_input) + "  FILEDLL = 'libuserforce.so'\n");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=dll"}), 2);
   const std::string listing = read_all("dll.LIS");
-  EXPECT_NE(listing.find("ERROR: The user force library (FILEDLL) cannot be used"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("ERROR: The user force library (FILEDLL) cannot be used"),
+            std::string::npos)
+      << listing;
   EXPECT_EQ(listing.find("INFO: Loading"), std::string::npos);
   EXPECT_EQ(listing.find("FINISHED: SUCCESS"), std::string::npos);
 }
@@ -165,11 +168,13 @@ TEST(ForceLibraryRuns, WaveInputsAtTheLibraryPoints) {
     TempWorkdir wd("solve_dll_waves_" + std::to_string(option));
     mesh_example("box_barge");
     fs::copy_file(TAVIK_USER_FORCE_ECHO, "libuserforce.so");
-    write_input("box_barge", "dll",
-                "  USE_DLL = T\n  NPOSDLL = 3\n  XDLL = 10.0, 55.0, 90.0\n  YDLL = 0.0, 6.0, -8.0\n"
-                "  ZDLL = 0.0, 0.0, -2.0\n  FILEDLL = 'libuserforce.so'\n  DLL_OPTION = " + std::to_string(option) +
-                    "\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD = 8.0\n  BETA = 30.0\n"
-                    "  AMPLTD = 1.0\n  PHASE = 0.0\n  TMAX = 0.2\n  FILEMOT = 'bb.mot'\n");
+    write_input(
+        "box_barge", "dll",
+        "  USE_DLL = T\n  NPOSDLL = 3\n  XDLL = 10.0, 55.0, 90.0\n  YDLL = 0.0, 6.0, -8.0\n"
+        "  ZDLL = 0.0, 0.0, -2.0\n  FILEDLL = 'libuserforce.so'\n  DLL_OPTION = " +
+            std::to_string(option) +
+            "\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD = 8.0\n  BETA = 30.0\n"
+            "  AMPLTD = 1.0\n  PHASE = 0.0\n  TMAX = 0.2\n  FILEMOT = 'bb.mot'\n");
     ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=dll"}), 0) << last_line("dll.LIS");
     runs[option - 1] = library_calls("library_inputs.txt");
     const auto& calls = runs[option - 1];
@@ -177,7 +182,8 @@ TEST(ForceLibraryRuns, WaveInputsAtTheLibraryPoints) {
     ASSERT_EQ(calls[0].in_loop, 0);
     ASSERT_EQ(calls[0].points.size(), 3u);
     for (const auto& p : calls[0].points) {
-      const double eta = A * std::cos(k * (p[0] * std::cos(beta) + p[1] * std::sin(beta)) - w * calls[0].time);
+      const double eta =
+          A * std::cos(k * (p[0] * std::cos(beta) + p[1] * std::sin(beta)) - w * calls[0].time);
       EXPECT_NEAR(p[2], option == 1 ? eta : -eta, 1e-5) << p[0] << " " << p[1];
     }
   }
@@ -193,7 +199,8 @@ TEST(ForceLibraryRuns, WaveInputsAtTheLibraryPoints) {
 // files are the same byte for byte.
 TEST(SectionalLoadRuns, ThreadCountLeavesForcesAndCutLoadsUnchanged) {
   std::ostringstream cuts;
-  cuts << "  NLOAD1 = 24\n  FILLD = 'bb'\n  IFORM = 1\n  ILOUT(8) = 1\n  ILOUT(17) = 1\n  TMAX = 0.2\n"
+  cuts << "  NLOAD1 = 24\n  FILLD = 'bb'\n  IFORM = 1\n  ILOUT(8) = 1\n  ILOUT(17) = 1\n  TMAX = "
+          "0.2\n"
        << "  DETFRC = 'bb'\n  IFOUT(8) = 1\n  IFOUT(17) = 1\n";
   for (int c = 1; c <= 24; ++c) {
     const double x = 4.0 * c;
@@ -210,10 +217,12 @@ TEST(SectionalLoadRuns, ThreadCountLeavesForcesAndCutLoadsUnchanged) {
     ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=cuts"}), 0) << last_line("cuts.LIS");
     std::vector<fs::path> written;
     for (const auto& e : fs::directory_iterator("."))
-      if (e.path().extension() == ".ld" || e.path().extension() == ".frc") written.push_back(e.path());
+      if (e.path().extension() == ".ld" || e.path().extension() == ".frc")
+        written.push_back(e.path());
     std::sort(written.begin(), written.end());
     ASSERT_GE(written.size(), 4u);
-    for (const auto& name : written) files[k].push_back(name.filename().string() + "\n" + read_all(name));
+    for (const auto& name : written)
+      files[k].push_back(name.filename().string() + "\n" + read_all(name));
     EXPECT_GT(read_all("bb_x_hstat.ld").size(), 1000u);
   }
   EXPECT_EQ(files[0], files[1]);
@@ -300,8 +309,9 @@ TEST(FreeMotionRuns, BoxBargeHeaveDecayHasTheHydrostaticPeriod) {
   for (const Stop& s : stops) {
     const int32_t steps = static_cast<int32_t>(std::lround(s.fraction * T / dt));
     SCOPED_TRACE(::testing::Message() << "step " << steps);
-    write_input("box_barge", "decay",
-                base + "  TMAX = " + std::to_string(steps * dt) + (first ? "\n" : "\n  ISTART = 1\n"));
+    write_input(
+        "box_barge", "decay",
+        base + "  TMAX = " + std::to_string(steps * dt) + (first ? "\n" : "\n  ISTART = 1\n"));
     first = false;
     ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=decay"}), 0) << last_line("decay.LIS");
     const Heave h = restart_heave("box_barge.par.restar");
@@ -334,7 +344,8 @@ TEST(FreeMotionRuns, ResumedHeaveDecayContinuesTheMotionSeries) {
   TempWorkdir wd("solve_heave_resume");
   mesh_example("box_barge");
   const double rho = 1025.0, Awp = 100.0 * 20.0, V = Awp * 10.0;
-  const std::string base = std::string(free_heave_input) + "  MASS = " + std::to_string(rho * (V - 0.5 * Awp)) +
+  const std::string base = std::string(free_heave_input) +
+                           "  MASS = " + std::to_string(rho * (V - 0.5 * Awp)) +
                            "\n  TSTEP = 0.2\n";
   write_input("box_barge", "straight", base + "  TMAX = 4.8\n  FILEMOT = 'straight.mot'\n");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=straight"}), 0) << last_line("straight.LIS");
@@ -355,12 +366,14 @@ TEST(FreeMotionRuns, ResumedHeaveDecayContinuesTheMotionSeries) {
     EXPECT_EQ(pitch, 0.0) << line;
   }
 
-  write_input("box_barge", "sparse", base + "  TMAX = 4.8\n  FILEMOT = 'sparse.mot'\n  NSTEP_OUTPUT = 3\n");
+  write_input("box_barge", "sparse",
+              base + "  TMAX = 4.8\n  FILEMOT = 'sparse.mot'\n  NSTEP_OUTPUT = 3\n");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=sparse"}), 0) << last_line("sparse.LIS");
   const auto sparse = series_records("sparse.mot");
   for (const std::string& line : sparse) {
-    const auto same = std::find_if(straight.begin(), straight.end(),
-                                   [&](const std::string& l) { return l.substr(0, 14) == line.substr(0, 14); });
+    const auto same = std::find_if(straight.begin(), straight.end(), [&](const std::string& l) {
+      return l.substr(0, 14) == line.substr(0, 14);
+    });
     ASSERT_NE(same, straight.end()) << line;
     EXPECT_EQ(*same, line);
   }
@@ -383,7 +396,8 @@ TEST(FreeMotionRuns, ResumedHeaveDecayContinuesTheMotionSeries) {
 TEST(FreeMotionRuns, HeaveStartsFromTheInitialMotion) {
   TempWorkdir wd("solve_heave_start");
   mesh_example("box_barge");
-  const double rho = 1025.0, g = 9.80665, Awp = 100.0 * 20.0, V = Awp * 10.0, m = rho * V, L = 100.0;
+  const double rho = 1025.0, g = 9.80665, Awp = 100.0 * 20.0, V = Awp * 10.0, m = rho * V,
+               L = 100.0;
   {
     SCOPED_TRACE("SVEL0(3) = 0.2 m/s");
     const double w0 = 0.2, dt = 0.1;
@@ -429,7 +443,8 @@ TEST(FreeMotionRuns, HeaveStartsFromTheInitialMotion) {
     const auto [t0, z0] = z[k - 1];
     const auto [t1, z1] = z[k];
     if ((z0 > 0) != (z1 > 0)) crossings.push_back(t0 + (t1 - t0) * z0 / (z0 - z1));
-    if (k + 1 < z.size() && (z1 - z0) * (z[k + 1].second - z1) < 0) extremes.push_back(std::fabs(z1));
+    if (k + 1 < z.size() && (z1 - z0) * (z[k + 1].second - z1) < 0)
+      extremes.push_back(std::fabs(z1));
   }
   ASSERT_GE(crossings.size(), 2u);
   EXPECT_NEAR(2.0 * (crossings[1] - crossings[0]), T, 0.1 * T);
@@ -448,11 +463,12 @@ TEST(FreeMotionRuns, HydrostaticLoadFollowsTheHeave) {
   TempWorkdir wd("solve_heave_load");
   mesh_example("box_barge");
   const double rho = 1025.0, g = 9.80665, Awp = 100.0 * 20.0, V = Awp * 10.0;
-  write_input("box_barge", "decay",
-              std::string(free_heave_input) + "  MASS = " + std::to_string(rho * (V - 0.5 * Awp)) +
-                  "\n  TSTEP = 0.2\n  TMAX = 6.0\n  FILEMOT = 'decay.mot'\n  NLOAD1 = 1\n"
-                  "  XLOAD1 = 50.0, 0.0, 10.0\n  BOXLOAD1 = -1.0E4, 1.0E4, -1.0E4, 1.0E4, -1.0E4, 1.0E4\n"
-                  "  FILLD = 'bb'\n  IFORM = 1\n  ILOUT(17) = 1\n");
+  write_input(
+      "box_barge", "decay",
+      std::string(free_heave_input) + "  MASS = " + std::to_string(rho * (V - 0.5 * Awp)) +
+          "\n  TSTEP = 0.2\n  TMAX = 6.0\n  FILEMOT = 'decay.mot'\n  NLOAD1 = 1\n"
+          "  XLOAD1 = 50.0, 0.0, 10.0\n  BOXLOAD1 = -1.0E4, 1.0E4, -1.0E4, 1.0E4, -1.0E4, 1.0E4\n"
+          "  FILLD = 'bb'\n  IFORM = 1\n  ILOUT(17) = 1\n");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=decay"}), 0) << last_line("decay.LIS");
   const auto numbers = [](const std::string& line) {
     std::istringstream in(line);
@@ -516,8 +532,10 @@ std::vector<std::vector<double>> rudder_records(const std::string& file) {
 // limit 10 deg; the records of the rudder file for the steps of 0.1 s.
 std::vector<std::vector<double>> rudder_run(const std::string& rudders, const std::string& extra) {
   write_input("box_barge", "rudder",
-              "  SPEEDX = 5.0\n  IRUD = " + rudders + "\n  RUD_CL = 3*3.0\n  RUD_AR = 3*20.0\n  RUD_ZR = 3*-5.0\n"
-              "  RUD_DRMAX = 3*10.0\n  FILERUD = 'rudder.dat'\n  TMAX = 0.2\n" + extra);
+              "  SPEEDX = 5.0\n  IRUD = " + rudders +
+                  "\n  RUD_CL = 3*3.0\n  RUD_AR = 3*20.0\n  RUD_ZR = 3*-5.0\n"
+                  "  RUD_DRMAX = 3*10.0\n  FILERUD = 'rudder.dat'\n  TMAX = 0.2\n" +
+                  extra);
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=rudder"}), 0) << last_line("rudder.LIS");
   return rudder_records("rudder.dat");
 }
@@ -532,7 +550,8 @@ double rudder_lift(double delta) {
 // An active rudder (3 deg/s) moves by half a step's worth of its rate at
 // every evaluation, 0.5 x 0.1 s x 3 deg/s a step, in the direction sign:
 // angle and side force (columns a and f of the records) follow it.
-void expect_turning(const std::vector<std::vector<double>>& records, size_t a, size_t f, double sign) {
+void expect_turning(const std::vector<std::vector<double>>& records, size_t a, size_t f,
+                    double sign) {
   ASSERT_EQ(records.size(), 2u);
   for (size_t n = 0; n < records.size(); ++n) {
     const double expected = sign * 0.15 * static_cast<double>(n + 1);
@@ -548,7 +567,8 @@ void expect_turning(const std::vector<std::vector<double>>& records, size_t a, s
 void fixed_angle_mode_gives_the_lift_of_the_rudder_model() {
   TempWorkdir wd("solve_rudder_fixed");
   mesh_example("box_barge");
-  const auto records = rudder_run("3", "  RUD_ANGLE0 = 10.0, 0.0, 0.0\n  RUD_RATEMAX(3) = 3.0\n  MODE_PILOT = 2\n");
+  const auto records =
+      rudder_run("3", "  RUD_ANGLE0 = 10.0, 0.0, 0.0\n  RUD_RATEMAX(3) = 3.0\n  MODE_PILOT = 2\n");
   ASSERT_EQ(records.size(), 2u);
   for (const auto& r : records) {
     ASSERT_EQ(r.size(), 9u);
@@ -574,9 +594,10 @@ void zig_zag_mode_first_turns_to_the_negative_angle() {
 void autopilot_turns_the_rudder_with_the_sign_of_its_yaw_gain() {
   TempWorkdir wd("solve_autopilot");
   mesh_example("box_barge");
-  const auto records = rudder_run(
-      "2", "  MODE = 6\n  NOMEGA = 1\n  PERIOD(1) = 80.0\n  AMPLTD(1) = 2.0\n  PHASE(1) = 0.0\n  MODE_PILOT = 0\n"
-           "  RUD_RATEMAX = 3.0, 3.0\n  RUD_K1 = -1.0, 1.0\n");
+  const auto records = rudder_run("2",
+                                  "  MODE = 6\n  NOMEGA = 1\n  PERIOD(1) = 80.0\n  AMPLTD(1) = "
+                                  "2.0\n  PHASE(1) = 0.0\n  MODE_PILOT = 0\n"
+                                  "  RUD_RATEMAX = 3.0, 3.0\n  RUD_K1 = -1.0, 1.0\n");
   expect_turning(records, 1, 4, -1.0);
   expect_turning(records, 5, 6, 1.0);
   for (const auto& r : records) EXPECT_NEAR(r[3], 2.0, 2e-3);  // yaw [deg]
@@ -594,9 +615,11 @@ void rudders_feel_the_wave_velocity_decaying_with_depth() {
   const double g = 9.80665, omega = 2 * std::numbers::pi / 8.0, k = omega * omega / g;
   TempWorkdir wd("solve_rudder_wave");
   mesh_example("box_barge");
-  const auto records = rudder_run("2", "  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD = 8.0\n"
-                                       "  BETA = 90.0\n  AMPLTD = 0.1\n  PHASE = 0.0\n  RUD_ZR = -2.0, -6.0\n"
-                                       "  IRUD_WAVE = 1\n");
+  const auto records =
+      rudder_run("2",
+                 "  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD = 8.0\n"
+                 "  BETA = 90.0\n  AMPLTD = 0.1\n  PHASE = 0.0\n  RUD_ZR = -2.0, -6.0\n"
+                 "  IRUD_WAVE = 1\n");
   ASSERT_EQ(records.size(), 2u);
   for (const auto& r : records) {
     ASSERT_EQ(r.size(), 7u);
@@ -613,8 +636,9 @@ void rudders_feel_the_wave_velocity_decaying_with_depth() {
 void roll_fin_moment_follows_its_angle() {
   TempWorkdir wd("solve_regulation");
   mesh_example("box_barge");
-  testing::write_file("fins.reg", "harmonic roll fin\n1 0\nfins.iv\n441 1 8\n"
-                                  "3.0 4.0 9.0 1.1 2.0 8.0 6.0 90.0 1\n17\n");
+  testing::write_file("fins.reg",
+                      "harmonic roll fin\n1 0\nfins.iv\n441 1 8\n"
+                      "3.0 4.0 9.0 1.1 2.0 8.0 6.0 90.0 1\n17\n");
   write_input("box_barge", "fins", "  SPEEDX = 5.0\n  FILE_REG = 'fins.reg'\n  TMAX = 0.3\n");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=fins"}), 0) << last_line("fins.LIS");
   const std::string listing = read_all("fins.LIS");
@@ -624,14 +648,17 @@ void roll_fin_moment_follows_its_angle() {
   const auto lines = read_lines("fins.iv");
   ASSERT_GE(lines.size(), 5u);
   EXPECT_NE(lines[0].find("harmonic roll fin"), std::string::npos);
-  EXPECT_NE(lines[4].find("441      1     17   Roll moment from global fin."), std::string::npos) << lines[4];
+  EXPECT_NE(lines[4].find("441      1     17   Roll moment from global fin."), std::string::npos)
+      << lines[4];
   int evaluations = 0;
   for (size_t i = 5; i + 1 < lines.size(); i += 2) {
     ASSERT_NE(lines[i].find("Time[\"nondim\"]"), std::string::npos) << lines[i];
     const double t = std::stod(lines[i]) * std::sqrt(L / g);
-    const double delta = (2.0 + 8.0 * std::sin(2 * std::numbers::pi * t / 6.0 + std::numbers::pi / 2)) *
-                         std::numbers::pi / 180;
-    const double M = 0.5 * rho * 3.0 * 4.0 * (1.1 * U) * (1.1 * U) * delta * 9.0 / (rho * g * std::pow(L, 4));
+    const double delta =
+        (2.0 + 8.0 * std::sin(2 * std::numbers::pi * t / 6.0 + std::numbers::pi / 2)) *
+        std::numbers::pi / 180;
+    const double M =
+        0.5 * rho * 3.0 * 4.0 * (1.1 * U) * (1.1 * U) * delta * 9.0 / (rho * g * std::pow(L, 4));
     SCOPED_TRACE(t);
     EXPECT_EQ(lines[i + 1].substr(0, 9), "441  1 17");
     EXPECT_NEAR(std::stod(lines[i + 1].substr(9, 14)), M, 1e-5 * std::abs(M));
@@ -653,20 +680,24 @@ void fin_on_the_hull_lifts_with_its_inflow() {
   write_input("box_barge", "fin", fin_input);
   testing::write_file("fin.reg", "fin\n1 0\nf.iv\n451 1 13\n50 10 -5 50 10 -5 3 2 0 0 5 10 0 0\n");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=fin"}), 2);
-  EXPECT_NE(read_all("fin.LIS").find("the two points of the fin axis coincide."), std::string::npos);
-  testing::write_file("fin.reg", "fin\n1 0\nf.iv\n451 1 13\n40 10 -5 60 10 -5 3 4 0 5 0 1 0 3\n57 58 59\n");
+  EXPECT_NE(read_all("fin.LIS").find("the two points of the fin axis coincide."),
+            std::string::npos);
+  testing::write_file("fin.reg",
+                      "fin\n1 0\nf.iv\n451 1 13\n40 10 -5 60 10 -5 3 4 0 5 0 1 0 3\n57 58 59\n");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=fin"}), 0) << last_line("fin.LIS");
   const double rho = 1025.0, g = 9.80665, L = 100.0, U = 5.0, V = std::sqrt(g * L);
   const auto lines = read_lines("f.iv");
   int evaluations = 0;
   for (size_t i = 0; i + 3 < lines.size(); ++i) {
     if (lines[i].find("Time[\"nondim\"]") == std::string::npos) continue;
-    const double u = std::stod(lines[i + 1].substr(9, 14)), ang = std::stod(lines[i + 2].substr(9, 14)),
+    const double u = std::stod(lines[i + 1].substr(9, 14)),
+                 ang = std::stod(lines[i + 2].substr(9, 14)),
                  lift = std::stod(lines[i + 3].substr(9, 14));
     SCOPED_TRACE(lines[i]);
     EXPECT_NEAR(std::fabs(u) * V, U, 0.05 * U);
     const double a = 5.0 * std::numbers::pi / 180, phi = ang * std::numbers::pi / 180;
-    const double expected = 0.5 * rho * 3.0 * 4.0 * (u * V) * (u * V) * (a - phi) / (rho * g * L * L * L);
+    const double expected =
+        0.5 * rho * 3.0 * 4.0 * (u * V) * (u * V) * (a - phi) / (rho * g * L * L * L);
     EXPECT_NEAR(lift, expected, 1e-4 * std::fabs(expected));
     ++evaluations;
   }

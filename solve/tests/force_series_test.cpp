@@ -3,6 +3,8 @@
 // added-resistance integral against the conservation of momentum of a
 // uniform stream and the full-body form of a mirrored half body.
 
+#include "solve/output/force_series.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,7 +14,6 @@
 
 #include "input/tavik_inp.hpp"
 #include "runtime/units.hpp"
-#include "solve/output/force_series.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/tests/rigid_body_arrays.hpp"
@@ -69,7 +70,8 @@ TEST(ForceRecord, ScalesAndCarriesTheMomentToTheReferencePoint) {
     const auto v = numbers(lines[0]);
     ASSERT_EQ(v.size(), c.expected.size() + 1);
     for (size_t k = 0; k < c.expected.size(); ++k)
-      EXPECT_NEAR(v[k + 1], c.expected[k], 1e-6 * std::max(1.0, std::fabs(c.expected[k]))) << "column " << k + 1;
+      EXPECT_NEAR(v[k + 1], c.expected[k], 1e-6 * std::max(1.0, std::fabs(c.expected[k])))
+          << "column " << k + 1;
   }
 }
 
@@ -82,12 +84,14 @@ TEST(ForceRecord, ScalesAndCarriesTheMomentToTheReferencePoint) {
 TEST(ForceComponents, CombineTheTermVectorsOfTheForceModel) {
   test::allocate_rigid_body_arrays();
   SolverPanelArrays& s = solver_panel_arrays;
-  for (auto* v : {&s.FHS, &s.FK, &s.FM, &s.FM_OSC, &s.flocal_1, &s.flocal_2, &s.flocal_3, &s.fgeo, &s.fgrw})
+  for (auto* v :
+       {&s.FHS, &s.FK, &s.FM, &s.FM_OSC, &s.flocal_1, &s.flocal_2, &s.flocal_3, &s.fgeo, &s.fgrw})
     v->allocate(6);
   size_pressure_vectors(6, 1);
   for (int32_t k = 1; k <= 6; ++k) {
     const float f = static_cast<float>(k);
-    s.mass_matrix(k, k) = 2, s.mode_force_a(k, k) = 3, s.mode_force_c(k, k) = 5, s.mode_force_d(k, k) = 7;
+    s.mass_matrix(k, k) = 2, s.mode_force_a(k, k) = 3, s.mode_force_c(k, k) = 5,
+                     s.mode_force_d(k, k) = 7;
     s.body_acc_hist(4, k) = f, s.SVEL(4, k) = 1, s.SDIS(4, k) = 1;
     s.FINERT(k) = 10 * f, s.fpress(k) = 100 * f, s.FM(k) = 1000, s.FM_OSC(k) = -f;
     s.force_mode_4(k, 1) = f, s.force_mode_4(k, 4) = 0.5f;
@@ -115,7 +119,8 @@ TEST(ForceComponents, CombineTheTermVectorsOfTheForceModel) {
     SCOPED_TRACE("kind " + std::to_string(c.kind) + ", ILIN " + std::to_string(c.ILIN));
     inp.ILIN = c.ILIN, inp.D3_OSCILLATION_MOMENTS = c.d3;
     force_component(inp, c.kind, 4, waterline, out);
-    for (int32_t k = 1; k <= 6; ++k) EXPECT_EQ(out[static_cast<size_t>(k - 1)], c.expected(static_cast<float>(k))) << k;
+    for (int32_t k = 1; k <= 6; ++k)
+      EXPECT_EQ(out[static_cast<size_t>(k - 1)], c.expected(static_cast<float>(k))) << k;
   }
 }
 
@@ -232,7 +237,8 @@ TEST(AddedResistance, ConservesTheMomentumOfAUniformStream) {
         at[static_cast<size_t>(axis)] = side;
         at[static_cast<size_t>((axis + 1) % 3)] = (i % 2 == 0 ? -0.5f : 0.5f);
         at[static_cast<size_t>((axis + 2) % 3)] = (i < 2 ? -0.5f : 0.5f);
-        V.push_back(stream), n.push_back(normal), w.push_back(1.0f), x.push_back(at[0]), y.push_back(at[1]);
+        V.push_back(stream), n.push_back(normal), w.push_back(1.0f), x.push_back(at[0]),
+            y.push_back(at[1]);
       }
   AddedResistancePoints p;
   p.NA = static_cast<int32_t>(V.size());
@@ -253,8 +259,10 @@ TEST(AddedResistance, ConservesTheMomentumOfAUniformStream) {
 // normal (nx, -ny, nz), the steady flow (Sx, -Sy) and the image's own
 // disturbance velocity and elevation.
 TEST(AddedResistance, MirroredHalfBodyEqualsTheWholeBody) {
-  const std::vector<Vec3f> V{{0.1f, 0.2f, -0.05f}, {-0.3f, 0.1f, 0.2f}}, Vm{{0.05f, -0.1f, 0.3f}, {0.2f, 0.2f, -0.1f}};
-  const std::vector<Vec3f> n{{0.6f, 0.8f, 0.0f}, {0.0f, 0.6f, -0.8f}}, nm{{0.6f, -0.8f, 0.0f}, {0.0f, -0.6f, -0.8f}};
+  const std::vector<Vec3f> V{{0.1f, 0.2f, -0.05f}, {-0.3f, 0.1f, 0.2f}},
+      Vm{{0.05f, -0.1f, 0.3f}, {0.2f, 0.2f, -0.1f}};
+  const std::vector<Vec3f> n{{0.6f, 0.8f, 0.0f}, {0.0f, 0.6f, -0.8f}},
+      nm{{0.6f, -0.8f, 0.0f}, {0.0f, -0.6f, -0.8f}};
   const std::vector<float> w{0.7f, 1.3f}, x{0.4f, -0.2f}, y{0.3f, 0.5f}, ym{-0.3f, -0.5f};
   using V2 = std::array<float, 2>;
   const std::vector<V2> Vw{{0.1f, -0.2f}}, Vwm{{0.3f, 0.05f}}, nw{{0.8f, 0.6f}}, nwm{{0.8f, -0.6f}};

@@ -19,8 +19,8 @@ inline std::string swd_file_arguments(const FourierWave& w, int n, double dt, in
   constexpr int samples = 256;  // the elevation's cosine series, exact far beyond n
   std::ostringstream s;
   s.precision(12);
-  s << "--shp 2 --depth " << w.d << " --grav " << w.g << " --n " << n << " --dk " << w.k
-    << " --dt " << dt << " --nsteps " << nsteps << " --order " << n << " --cid fourier";
+  s << "--shp 2 --depth " << w.d << " --grav " << w.g << " --n " << n << " --dk " << w.k << " --dt "
+    << dt << " --nsteps " << nsteps << " --order " << n << " --cid fourier";
   const double omega = 2 * M_PI / w.T;
   for (int j = 0; j <= n; ++j) {
     double E = 0;

@@ -9,11 +9,11 @@
 #include <limits>
 #include <random>
 
-#include "support/transforms/transforms.hpp"
 #include "input/tavik_inp.hpp"
 #include "solve/body/frame_transforms.hpp"
 #include "solve/body/index_sets.hpp"
 #include "solve/state/panel_model.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::solve {
 namespace {
@@ -84,7 +84,8 @@ TEST(LoadCutTransforms, PointHeightAndBoundedSides) {
   float cx = 0.1f, cy = 0, cz = 0;
   support::to_local_coords(cx, cy, cz, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
   EXPECT_EQ(box[0], cx);
-  for (int k = 1; k < 6; ++k) EXPECT_EQ(box[static_cast<size_t>(k)], before[static_cast<size_t>(k)]) << k;
+  for (int k = 1; k < 6; ++k)
+    EXPECT_EQ(box[static_cast<size_t>(k)], before[static_cast<size_t>(k)]) << k;
 }
 
 // A small mesh: sheet 1 a free-surface grid, sheet 2 a body-problem hull
@@ -139,8 +140,12 @@ TEST(NearestNodes, AgreeWithABruteForceSearch) {
     INITINDXREL(inp, 3, isym);
     INITINDXWEL(inp, 3, isym);
     for (int32_t i = 1; i <= 40; ++i) {
-      EXPECT_EQ(point_nodes.rel_node(i), brute_force(inp.XREL(i), inp.YREL(i), nullptr, isym == 1, -7)) << i;
-      EXPECT_EQ(point_nodes.wel_node(i), brute_force(inp.XWEL(i), inp.YWEL(i), nullptr, isym == 1, -7)) << i;
+      EXPECT_EQ(point_nodes.rel_node(i),
+                brute_force(inp.XREL(i), inp.YREL(i), nullptr, isym == 1, -7))
+          << i;
+      EXPECT_EQ(point_nodes.wel_node(i),
+                brute_force(inp.XWEL(i), inp.YWEL(i), nullptr, isym == 1, -7))
+          << i;
     }
     EXPECT_EQ(point_nodes.rel_node(41), -7);  // beyond NREL nothing is written
   }
@@ -149,7 +154,8 @@ TEST(NearestNodes, AgreeWithABruteForceSearch) {
   float x[3] = {0.2f, -0.5f, 3000.0f}, y[3] = {-0.3f, 0.4f, 0.0f}, z[3] = {0.1f, -0.2f, 0.0f};
   int32_t node[3] = {-1, -1, -5};
   INDXSLAMBOX(3, x, y, z, node, 3);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(node[i], brute_force(x[i], y[i], &z[i], true, -5 + 4 * (i < 2))) << i;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(node[i], brute_force(x[i], y[i], &z[i], true, -5 + 4 * (i < 2))) << i;
   EXPECT_EQ(node[2], -5);
   EXPECT_GT(node[0], 12 + 6 + 20);  // a mirror image number
 }

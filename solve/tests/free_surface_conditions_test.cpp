@@ -23,19 +23,19 @@
 #include "runtime/text.hpp"
 #include "solve/body/panel_motion.hpp"
 #include "solve/bvp/body_condition.hpp"
-#include "solve/bvp/mixed_solves.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/bvp/influence_solve.hpp"
 #include "solve/bvp/lu_substitution.hpp"
+#include "solve/bvp/mixed_solves.hpp"
 #include "solve/motions/motions.hpp"
 #include "solve/motions/prescribed_motion.hpp"
 #include "solve/motions/rotavo.hpp"
 #include "solve/output/output_files.hpp"
 #include "solve/tests/fs_fixture.hpp"
-#include "solve/tests/step_fixture.hpp"
 #include "solve/tests/rotavo_data_sets.hpp"
+#include "solve/tests/step_fixture.hpp"
 #include "solve/waves/airy/airy_wave.hpp"
 #include "solve/waves/airy/component_waves.hpp"
 #include "solve/waves/extreme/extreme_wave.hpp"
@@ -49,12 +49,12 @@
 namespace tavik::solve {
 namespace {
 
-using testing_fs::allocate_step_state;
-using testing_fs::build_flat_model;
 using ::tavik::testing::any_line_has;
 using ::tavik::testing::CapturedUnit;
 using ::tavik::testing::stop_status;
 using ::tavik::testing::TempWorkdir;
+using testing_fs::allocate_step_state;
+using testing_fs::build_flat_model;
 using testing_step::h;
 using testing_step::StepFixture;
 
@@ -107,7 +107,8 @@ TEST_F(StepFixture, HalfBodyStepsBothPartsOnTheirOwnData) {
 // the same level-4 values and coefficients of both parts, bit for bit, and
 // each part's own law at every entry.
 TEST_F(StepFixture, HalfBodyConditionsStoreBothPartsOnEveryTeamSize) {
-  ntot = build_flat_model({{2, 3, 2, h, -0.2f}, {3, 13, 11, h, 0.0f}});  // 195 free-surface equations
+  ntot =
+      build_flat_model({{2, 3, 2, h, -0.2f}, {3, 13, 11, h, 0.0f}});  // 195 free-surface equations
   run.ntot = ntot;
   allocate_step_state(ntot, 1);
   run.ntot_asym = ntot;
@@ -141,8 +142,10 @@ TEST_F(StepFixture, HalfBodyConditionsStoreBothPartsOnEveryTeamSize) {
       EXPECT_NEAR(bvp::PHI_HIST(1)(4, p), 0.5f * y - 0.05f * z1, 1e-6f) << p;
     });
     for (int k = 0; k < 8; ++k) {
-      if (threads == 1) first[k] = got[k];
-      else EXPECT_EQ(got[k], first[k]) << "field " << k;
+      if (threads == 1)
+        first[k] = got[k];
+      else
+        EXPECT_EQ(got[k], first[k]) << "field " << k;
     }
   }
   platform::set_loop_threads(1);
@@ -160,12 +163,15 @@ TEST_F(StepFixture, DynamicStepTakesTheNewElevationOffThePotential) {
       bvp::PHI_HIST(0)(3, p) = phi(x, y);
       bvp::ZETA_HIST(0)(bvp::lev3(4), p) = zeta(x, y);
     });
-    if (splines) DYNFSC(*run.inp, run);
-    else DYNFSC_BAND(*run.inp, run);
+    if (splines)
+      DYNFSC(*run.inp, run);
+    else
+      DYNFSC_BAND(*run.inp, run);
     each_real_fs([&](int64_t p, float x, float y) {
       EXPECT_NEAR(bvp::PHI_HIST(0)(4, p), phi(x, y) - 0.05f * zeta(x, y), 1e-6f) << p;
     });
-    for (int64_t p = 1; p <= hull; ++p) EXPECT_EQ(bvp::PHI_HIST(0)(4, p), 0.0f);  // hull values untouched
+    for (int64_t p = 1; p <= hull; ++p)
+      EXPECT_EQ(bvp::PHI_HIST(0)(4, p), 0.0f);  // hull values untouched
   }
 }
 
@@ -176,7 +182,7 @@ TEST_F(StepFixture, DynamicStepTakesTheNewElevationOffThePotential) {
 // spline) that is 2 x_T + y_T at the transom point.
 TEST_F(StepFixture, TransomEdgeTakesTheHullPotentialAtTheTransomPoint) {
   geometry::PANEL_ARRAYS& pa = panel_arrays;
-  const int64_t P = hull + 8 + 3;     // free surface, column 3 of the first real row
+  const int64_t P = hull + 8 + 3;       // free surface, column 3 of the first real row
   const int32_t C = 5 + 2, D = 10 + 2;  // hull panels (2,2) and (2,3): y = 0.05 and 0.15
   const int32_t rec[6] = {1, 2, C, D, 1, 1};
   for (int k = 0; k < 6; ++k) pa.kutta_table(k + 1, P) = rec[k];
@@ -188,14 +194,17 @@ TEST_F(StepFixture, TransomEdgeTakesTheHullPotentialAtTheTransomPoint) {
   EXPECT_FLOAT_EQ(transom_data.transom_x(P), 0.1f);
   EXPECT_FLOAT_EQ(transom_data.transom_z(P), -0.2f);
   for (int64_t q = 1; q <= hull; ++q) {
-    const int32_t c = static_cast<int32_t>((q - 1) % 5 + 1), r = static_cast<int32_t>((q - 1) / 5 + 1);
-    const float x = h * static_cast<float>(c - 1) - h / 2, y = h * static_cast<float>(r - 1) - h / 2;
+    const int32_t c = static_cast<int32_t>((q - 1) % 5 + 1),
+                  r = static_cast<int32_t>((q - 1) / 5 + 1);
+    const float x = h * static_cast<float>(c - 1) - h / 2,
+                y = h * static_cast<float>(r - 1) - h / 2;
     for (int32_t l = 2; l <= 3; ++l) bvp::PHI_COEF(0)(bvp::lev3(l), q) = (2 * x + y) / 64;
   }
   DYNFSC(*run.inp, run);
   float edge_value = 0;
   for (int m = 1; m <= 9; ++m)
-    edge_value += edge_value_weights[1][m - 1] * bvp::PHI_COEF(0)(bvp::lev3(4), pa.neighbour_stencil(m, P));
+    edge_value +=
+        edge_value_weights[1][m - 1] * bvp::PHI_COEF(0)(bvp::lev3(4), pa.neighbour_stencil(m, P));
   const float yT = 0.5f * 0.05f + 0.5f * 0.15f;
   EXPECT_NEAR(edge_value, 2 * transom_data.transom_x(P) + yT, 1e-6f);
 }
@@ -280,7 +289,8 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   ci.wave_k = &k1;
   waves::get_waves_incpl(ci);
   tavik::waves::select_wave_model(rec, 1);
-  rec.pan_eta.fill(0.0f), rec.row_dphidt.fill(0.0f), rec.pan_grad.fill(0.0f), rec.row_vel.fill(0.0f);
+  rec.pan_eta.fill(0.0f), rec.row_dphidt.fill(0.0f), rec.pan_grad.fill(0.0f),
+      rec.row_vel.fill(0.0f);
   waves::iwave_ramp(0, run.time, 1.0f, rec);
   waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, 4), rec);
   const Result incpl = evaluate();
@@ -288,31 +298,31 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   for (const Result* m : {&airy, &incpl}) {
     const Result& model = *m;
     SCOPED_TRACE(m == &airy ? "kind 3" : "kind 1");
-  for (int part = 0; part < 2; ++part) {
-    SCOPED_TRACE(part == 0 ? "symmetric part" : "antisymmetric part");
-    ASSERT_EQ(own.conv[part].size(), model.conv[part].size());
-    float largest = 0;
-    for (int64_t i = 0; i < hull; ++i) {
-      EXPECT_NEAR(own.body[part][static_cast<size_t>(i)], model.body[part][static_cast<size_t>(i)],
-                  tol)
-          << i + 1;
-      largest = std::max(largest, std::fabs(own.body[part][static_cast<size_t>(i)]));
+    for (int part = 0; part < 2; ++part) {
+      SCOPED_TRACE(part == 0 ? "symmetric part" : "antisymmetric part");
+      ASSERT_EQ(own.conv[part].size(), model.conv[part].size());
+      float largest = 0;
+      for (int64_t i = 0; i < hull; ++i) {
+        EXPECT_NEAR(own.body[part][static_cast<size_t>(i)],
+                    model.body[part][static_cast<size_t>(i)], tol)
+            << i + 1;
+        largest = std::max(largest, std::fabs(own.body[part][static_cast<size_t>(i)]));
+      }
+      EXPECT_GT(largest, 1e-4f);  // the waves reach the hull
+      float conv = 0;
+      for (size_t k = 0; k < own.conv[part].size(); ++k) {
+        conv = std::max(conv, std::fabs(own.conv[part][k]));
+        EXPECT_NEAR(own.conv[part][k], model.conv[part][k], tol) << k;
+        EXPECT_NEAR(own.quad[part][k], model.quad[part][k], tol * 1e-2f) << k;
+      }
+      EXPECT_GT(conv, 1e-5f);
+      float kin = 0;
+      for (size_t k = 0; k < own.kin[part].size(); ++k) {
+        kin = std::max(kin, std::fabs(own.kin[part][k]));
+        EXPECT_NEAR(own.kin[part][k], model.kin[part][k], tol * inp.TSTEP) << k;
+      }
+      EXPECT_GT(kin, 1e-7f);
     }
-    EXPECT_GT(largest, 1e-4f);  // the waves reach the hull
-    float conv = 0;
-    for (size_t k = 0; k < own.conv[part].size(); ++k) {
-      conv = std::max(conv, std::fabs(own.conv[part][k]));
-      EXPECT_NEAR(own.conv[part][k], model.conv[part][k], tol) << k;
-      EXPECT_NEAR(own.quad[part][k], model.quad[part][k], tol * 1e-2f) << k;
-    }
-    EXPECT_GT(conv, 1e-5f);
-    float kin = 0;
-    for (size_t k = 0; k < own.kin[part].size(); ++k) {
-      kin = std::max(kin, std::fabs(own.kin[part][k]));
-      EXPECT_NEAR(own.kin[part][k], model.kin[part][k], tol * inp.TSTEP) << k;
-    }
-    EXPECT_GT(kin, 1e-7f);
-  }
   }
   run.iwave_rec = IWAVE_REC{};
   waves::incpl_wave_data = waves::INCPL_WAVE_DATA{};
@@ -332,7 +342,8 @@ TEST_F(StepFixture, ExtremeWaveVelocityOnTheDisplacedSurface) {
     put(0.8f), put(-1.3f);  // wave numbers; the second runs the other way
     for (const float t : {0.0f, 1.0f}) {
       put(t);
-      for (int q = 0; q < 12; ++q) put(0.01f * static_cast<float>((q * 5 + 3) % 7) - 0.03f + 0.005f * t);
+      for (int q = 0; q < 12; ++q)
+        put(0.01f * static_cast<float>((q * 5 + 3) % 7) - 0.03f + 0.005f * t);
     }
   }
   waves::get_waves_xtr(0.3f, "x.bin", 74, 6, 1.0f, 1.0f);
@@ -355,7 +366,9 @@ TEST_F(StepFixture, ExtremeWaveVelocityOnTheDisplacedSurface) {
     float v[3];
     waves::inc_velocity_xtr(at, v);
     const float q = -0.5f * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, 0, p), q, 4 * std::numeric_limits<float>::epsilon() * std::fabs(q)) << p;
+    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, 0, p), q,
+                4 * std::numeric_limits<float>::epsilon() * std::fabs(q))
+        << p;
     ++checked;
   });
   EXPECT_GT(checked, 0);
@@ -368,8 +381,10 @@ TEST_F(StepFixture, ExtremeWaveVelocityOnTheDisplacedSurface) {
 // ILIN_SURF = 5 is -|v|^2 / 2 of the field's velocity at the entry's
 // incident elevation plus its new elevation.
 TEST_F(StepFixture, HosmFieldVelocityOnTheDisplacedSurface) {
-  const std::string script = std::string(TAVIK_EXAMPLES) + "/../solve/waves/swd/tests/data/write_swd.py";
-  if (std::system(("python3 '" + script + "' h.hosm --layout hosm --nx 6 --ny 0 --depth -1 "
+  const std::string script =
+      std::string(TAVIK_EXAMPLES) + "/../solve/waves/swd/tests/data/write_swd.py";
+  if (std::system(("python3 '" + script +
+                   "' h.hosm --layout hosm --nx 6 --ny 0 --depth -1 "
                    "--dk 0.5 --dt 0.05 --nsteps 20 --grav 1 --wave 1:0.02:0.3 --wave 3:0.01:1")
                       .c_str()) != 0)
     GTEST_SKIP() << "python3 is not available";
@@ -397,7 +412,9 @@ TEST_F(StepFixture, HosmFieldVelocityOnTheDisplacedSurface) {
     float v[3];
     waves::inc_velocity_hosm(v, at);
     const float q = -0.5f * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, 0, p), q, 4 * std::numeric_limits<float>::epsilon() * std::fabs(q)) << p;
+    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, 0, p), q,
+                4 * std::numeric_limits<float>::epsilon() * std::fabs(q))
+        << p;
     ++checked;
   });
   EXPECT_GT(checked, 0);
@@ -512,7 +529,8 @@ template <class F>
 void fs_coefficients(int64_t hull, int32_t n1, int32_t n2, float side, FA<float, 2>& coef, F&& f) {
   for (int32_t r = 1; r <= n2; ++r)
     for (int32_t c = 1; c <= n1; ++c) {
-      const float x = side * static_cast<float>(c - 1) - side / 2, y = side * static_cast<float>(r - 1) - side / 2;
+      const float x = side * static_cast<float>(c - 1) - side / 2,
+                  y = side * static_cast<float>(r - 1) - side / 2;
       coef(bvp::lev3(3), hull + static_cast<int64_t>(r - 1) * n1 + c) = f(x, y) / 64;
     }
 }
@@ -531,14 +549,16 @@ TEST_F(StepFixture, ConvectedElevationIsTheRateSeenFromTheMovingGrid) {
     float a, b, u, v, r;  // zeta = a x + b y; surge, sway velocity and yaw rate
   };
   const std::vector<float> none;
-  for (const Case& c : {Case{1, 1, 0.0f, 0.0f, 0.3f, 0.0f, 0.0f}, Case{1, 1, 0.2f, -0.1f, 0.3f, 0.05f, 0.0f},
-                        Case{3, 1, 0.2f, -0.1f, 0.3f, 0.05f, 0.4f}, Case{3, 0, 0.2f, -0.1f, 0.3f, 0.05f, 0.4f},
-                        Case{0, 1, 0.2f, -0.1f, 0.3f, 0.05f, 0.4f}}) {
-    SCOPED_TRACE(::testing::Message() << "ILIN " << c.ILIN << " CONVECT_SSG " << c.CONVECT_SSG << " zeta " << c.a
-                                      << " x + " << c.b << " y, r " << c.r);
+  for (const Case& c :
+       {Case{1, 1, 0.0f, 0.0f, 0.3f, 0.0f, 0.0f}, Case{1, 1, 0.2f, -0.1f, 0.3f, 0.05f, 0.0f},
+        Case{3, 1, 0.2f, -0.1f, 0.3f, 0.05f, 0.4f}, Case{3, 0, 0.2f, -0.1f, 0.3f, 0.05f, 0.4f},
+        Case{0, 1, 0.2f, -0.1f, 0.3f, 0.05f, 0.4f}}) {
+    SCOPED_TRACE(::testing::Message() << "ILIN " << c.ILIN << " CONVECT_SSG " << c.CONVECT_SSG
+                                      << " zeta " << c.a << " x + " << c.b << " y, r " << c.r);
     inp.ILIN = c.ILIN, inp.CONVECT_SSG = c.CONVECT_SSG;
     bvp::VEL_HIST()(4, 1) = c.u, bvp::VEL_HIST()(4, 2) = c.v, bvp::VEL_HIST()(4, 6) = c.r;
-    fs_coefficients(hull, 8, 7, h, bvp::ZETA_COEF(0), [&](float x, float y) { return c.a * x + c.b * y; });
+    fs_coefficients(hull, 8, 7, h, bvp::ZETA_COEF(0),
+                    [&](float x, float y) { return c.a * x + c.b * y; });
     std::vector<float> rhs(static_cast<size_t>(solver_dims.nfstot));
     KINFSC_RHS(inp, run, 0, rhs);
     const bool on = c.ILIN >= 1 && c.CONVECT_SSG == 1;
@@ -582,7 +602,8 @@ TEST_F(StepFixture, DynamicConvectionIsThePotentialsRateSeenFromTheBody) {
       return phi(c * x - sn * y + u1 * s, sn * x + c * y + u2 * s, s);
     };
     const double e = 1e-4;
-    const double along = (moved(e) - moved(-e)) / (2 * e), earth = (phi(x, y, e) - phi(x, y, -e)) / (2 * e);
+    const double along = (moved(e) - moved(-e)) / (2 * e),
+                 earth = (phi(x, y, e) - phi(x, y, -e)) / (2 * e);
     EXPECT_NEAR(rhs[static_cast<size_t>(p - hull - 1)], inp.TSTEP * (along - earth), 2e-9) << p;
   });
 }
@@ -607,7 +628,8 @@ TEST(ConvectedElevation, PlaneWaveConvectsAtTheEncounterShiftToSecondOrder) {
     inp.TSTEP = 0.05f, inp.ISCHEME = 1, inp.ILIN = 1, inp.CONVECT_SSG = 1;
     bvp::VEL_HIST()(4, 1) = U;
     const int64_t hull = panel_arrays.NP(1);
-    fs_coefficients(hull, n + 2, 6, side, bvp::ZETA_COEF(0), [&](float x, float) { return A * std::cos(k * x); });
+    fs_coefficients(hull, n + 2, 6, side, bvp::ZETA_COEF(0),
+                    [&](float x, float) { return A * std::cos(k * x); });
     std::vector<float> rhs(static_cast<size_t>(solver_dims.nfstot));
     KINFSC_RHS(inp, run, 0, rhs);
     double worst = 0;
@@ -662,7 +684,8 @@ TEST_F(StepFixture, GhostRowOnTheSymmetryPlaneKeepsEachPartsParity) {
   geometry::FIND_CONNECTIVITY(6, 1, run.nsheet, pa.indom, pa.NP1, pa.NP2, pa.KP, pa.panel_corners);
   for (int32_t infbnd : {0, 1})
     for (bool splines : {true, false}) {
-      SCOPED_TRACE(::testing::Message() << (splines ? "sparse" : "banded") << " operators, INFBND " << infbnd);
+      SCOPED_TRACE(::testing::Message()
+                   << (splines ? "sparse" : "banded") << " operators, INFBND " << infbnd);
       run.inp->INFBND = infbnd;
       operators(splines);
       each_real_fs([&](int64_t p, float x, float y) {
@@ -686,8 +709,10 @@ TEST_F(StepFixture, GhostRowOnTheSymmetryPlaneKeepsEachPartsParity) {
         // a few 1e-6 of them, 2e-7 (an inward tie of the odd part leaves
         // 2e-3 on the plane).
         EXPECT_NEAR(slope, 0.0f, 2e-7f) << p;
-        if (infbnd == 0) EXPECT_NEAR(value, 0.0f, 2e-7f) << p;
-        else EXPECT_NEAR(odd_slope, 0.0f, 2e-7f) << p;
+        if (infbnd == 0)
+          EXPECT_NEAR(value, 0.0f, 2e-7f) << p;
+        else
+          EXPECT_NEAR(odd_slope, 0.0f, 2e-7f) << p;
         EXPECT_GT(std::fabs(bvp::ZETA_HIST(1)(bvp::lev3(4), p)), 1e-4f) << p;
       });
       EXPECT_EQ(on_plane, 6);
@@ -704,20 +729,23 @@ TEST_F(StepFixture, GhostRowOnTheSymmetryPlaneKeepsEachPartsParity) {
 // with it about the origin.
 void stream_wave_record(RunState& run, int32_t ntot, bool half, float psi) {
   input::solver_input_scalars.SEA_DEPTH = 0.15f;
-  waves::get_stream_wave_new(0.5235988f, 0.03f, 0.6283185f * std::sqrt(100.0f / 9.80665f), 6, 9.80665f,
-                             100.0f, 1025.0f, 12);
+  waves::get_stream_wave_new(0.5235988f, 0.03f, 0.6283185f * std::sqrt(100.0f / 9.80665f), 6,
+                             9.80665f, 100.0f, 1025.0f, 12);
   waves::inc_ramp_stream(0, 0.0f, 1.0f);
   IWAVE_REC& rec = run.iwave_rec;
   rec = IWAVE_REC{};
-  tavik::waves::select_wave_model(rec, 7), rec.ncoll_half = ntot, rec.nrow_pan = half ? 2 * ntot : ntot;
+  tavik::waves::select_wave_model(rec, 7), rec.ncoll_half = ntot,
+                                           rec.nrow_pan = half ? 2 * ntot : ntot;
   rec.pan_eta.resize_fill(0.0f, rec.nrow_pan);
   rec.pan_grad.allocate(2, rec.nrow_pan);
   rec.row_vel.allocate(3, rec.nrow_pan);
   for (int32_t p = 1; p <= ntot; ++p)
     for (int32_t m = 0; m < (half ? 2 : 1); ++m) {
       const int32_t r = p + m * ntot;
-      const float x = panel_arrays.xct(1, p), y = m == 0 ? panel_arrays.xct(2, p) : -panel_arrays.xct(2, p);
-      const float X = std::cos(psi) * x - std::sin(psi) * y, Y = std::sin(psi) * x + std::cos(psi) * y;
+      const float x = panel_arrays.xct(1, p),
+                  y = m == 0 ? panel_arrays.xct(2, p) : -panel_arrays.xct(2, p);
+      const float X = std::cos(psi) * x - std::sin(psi) * y,
+                  Y = std::sin(psi) * x + std::cos(psi) * y;
       float grad[2], vel[3];
       waves::inc_elev_grad_stream(X, Y, rec.pan_eta(r), grad, vel, run.time);
       ROTXY(grad, psi);
@@ -760,8 +788,8 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheKinematicCondition) {
   };
   const float c0 = 0.01f, a = 0.05f, b = -0.03f, Fx = 0.2f, Bx = 0.04f, By = 0.03f;
   for (const Case& c : {Case{false, 0, 0.0f}, Case{false, 3, 0.3f}, Case{true, 0, 0.0f}}) {
-    SCOPED_TRACE(::testing::Message() << (c.half ? "half body" : "whole body") << ", ILIN " << c.ILIN
-                                      << ", yaw " << c.psi);
+    SCOPED_TRACE(::testing::Message() << (c.half ? "half body" : "whole body") << ", ILIN "
+                                      << c.ILIN << ", yaw " << c.psi);
     allocate_step_state(ntot, c.half ? 1 : 0);
     run.ntot_asym = ntot;
     run.time = 0.3f;
@@ -777,10 +805,13 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheKinematicCondition) {
     const auto odd = [&](float, float y) { return b * y; };
     const auto set = [&](int32_t part, auto&& f) {
       fs_coefficients(hull, 8, 7, h, bvp::ZETA_COEF(part), f);
-      each_real_fs([&](int64_t p, float x, float y) { bvp::ZETA_HIST(part)(bvp::lev3(3), p) = f(x, y); });
+      each_real_fs(
+          [&](int64_t p, float x, float y) { bvp::ZETA_HIST(part)(bvp::lev3(3), p) = f(x, y); });
     };
-    if (c.half) set(0, even), set(1, odd);
-    else set(0, zeta);
+    if (c.half)
+      set(0, even), set(1, odd);
+    else
+      set(0, zeta);
     std::vector<float> rhs[2];
     for (int32_t part = 0; part < (c.half ? 2 : 1); ++part) {
       rhs[part].resize(static_cast<size_t>(solver_dims.nfstot));
@@ -809,7 +840,8 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheKinematicCondition) {
         EXPECT_NEAR((rhs[0][e] - zeta(x, y)) / inp.TSTEP, T, tol(T)) << p;
         return;
       }
-      const double s = (rhs[0][e] - even(x, y)) / inp.TSTEP, q = (rhs[1][e] - odd(x, y)) / inp.TSTEP;
+      const double s = (rhs[0][e] - even(x, y)) / inp.TSTEP,
+                   q = (rhs[1][e] - odd(x, y)) / inp.TSTEP;
       const double Tp = expected(x, y, r, By), Tm = expected(x, -y, r + ntot, -By);
       EXPECT_NEAR(s + q, Tp, tol(Tp)) << p;
       EXPECT_NEAR(s - q, Tm, tol(Tm)) << p;
@@ -846,9 +878,10 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheDynamicCondition) {
   };
   const auto z3 = [](float x, float y) { return 0.01f + 0.05f * x - 0.03f * y; };
   const auto z4 = [](float x, float y) { return 0.012f - 0.02f * x + 0.04f * y; };
-  for (const Case& c : {Case{false, false, 1}, Case{false, false, 2}, Case{true, false, 1}, Case{false, true, 1}}) {
-    SCOPED_TRACE(::testing::Message() << (c.half ? "half body" : "whole body") << (c.banded ? ", banded" : "")
-                                      << ", ISCHEME " << c.ISCHEME);
+  for (const Case& c :
+       {Case{false, false, 1}, Case{false, false, 2}, Case{true, false, 1}, Case{false, true, 1}}) {
+    SCOPED_TRACE(::testing::Message() << (c.half ? "half body" : "whole body")
+                                      << (c.banded ? ", banded" : "") << ", ISCHEME " << c.ISCHEME);
     allocate_step_state(ntot, c.half ? 1 : 0);
     run.ntot_asym = ntot;
     run.time = 0.3f;
@@ -869,8 +902,12 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheDynamicCondition) {
       DYNFSC_RHS(inp, run, part, c.banded, rhs[part]);
     }
     const float dt = inp.TSTEP;
-    const auto zeta = [&](float x, float y) { return c.ISCHEME == 1 ? z4(x, y) : (z3(x, y) + z4(x, y)) / 2; };
-    const auto full = [&](float x, float y) { return -dt * zeta(x, y) * (1 + (c.banded ? 0.0 : K(x, y))); };
+    const auto zeta = [&](float x, float y) {
+      return c.ISCHEME == 1 ? z4(x, y) : (z3(x, y) + z4(x, y)) / 2;
+    };
+    const auto full = [&](float x, float y) {
+      return -dt * zeta(x, y) * (1 + (c.banded ? 0.0 : K(x, y)));
+    };
     each_real_fs([&](int64_t p, float x, float y) {
       const size_t e = static_cast<size_t>(p - hull - 1);
       const double tol = 2e-5 * dt * 0.02;  // the differences' rounding of K times zeta
@@ -894,11 +931,14 @@ TEST_F(StepFixture, FormsWithoutTheModelsTermsStop) {
     int32_t kind, ILIN_SURF;
     const char* line;
   };
-  for (const Case& c :
-       {Case{3, 6, "ERROR: The incident-velocity form of the free-surface conditions (ILIN_SURF = 6) of wave kind 3 is "
-                   "not provided by this build."},
-        Case{8, 6, "ERROR: The incident-velocity form of the free-surface conditions (ILIN_SURF = 6) of wave kind 8 is "
-                   "not provided by this build."}}) {
+  for (const Case& c : {Case{3, 6,
+                             "ERROR: The incident-velocity form of the free-surface conditions "
+                             "(ILIN_SURF = 6) of wave kind 3 is "
+                             "not provided by this build."},
+                        Case{8, 6,
+                             "ERROR: The incident-velocity form of the free-surface conditions "
+                             "(ILIN_SURF = 6) of wave kind 8 is "
+                             "not provided by this build."}}) {
     SCOPED_TRACE(c.line);
     CapturedUnit listing{6, "forms.LIS"};
     tavik::waves::select_wave_model(run.iwave_rec, c.kind), inp.ILIN_SURF = c.ILIN_SURF;
@@ -938,7 +978,9 @@ TEST_F(StepFixture, StreamWaveVelocityOnTheDisplacedSurface) {
     waves::inc_velocity_stream(v, on, run.time);
     waves::inc_velocity_stream(v1, at, run.time);
     const float q = -0.5f * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, 0, p), q, 4 * std::numeric_limits<float>::epsilon() * std::fabs(q)) << p;
+    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, 0, p), q,
+                4 * std::numeric_limits<float>::epsilon() * std::fabs(q))
+        << p;
     const float gx = rec.pan_grad(1, r), gy = rec.pan_grad(2, r);
     const float E = (v[2] - (v[0] * gx + v[1] * gy)) - (v1[2] - (v1[0] * gx + v1[1] * gy));
     EXPECT_NEAR(rhs[static_cast<size_t>(p - hull - 1)], inp.TSTEP * E, 1e-8f) << p;
@@ -957,22 +999,25 @@ TEST_F(StepFixture, StreamWaveVelocityOnTheDisplacedSurface) {
 // whole bodies.
 TEST_F(StepFixture, StageChainsGiveTheBitsOfTheFourStepsInTurn) {
   input::TavikInp& inp = *run.inp;
-  ntot = build_flat_model({{2, 3, 2, h, -0.2f}, {3, 13, 11, h, 0.0f}});  // 195 free-surface equations
+  ntot =
+      build_flat_model({{2, 3, 2, h, -0.2f}, {3, 13, 11, h, 0.0f}});  // 195 free-surface equations
   run.ntot = ntot;
   run.time = 0.3f;
   struct Case {
     int32_t isym, ILIN_SURF, ISCHEME;
     bool wave;  // the stream wave, else none
   };
-  for (const Case c : {Case{1, 0, 1, false}, Case{1, 0, 2, false}, Case{1, 3, 2, true}, Case{1, 6, 1, true},
-                       Case{0, 0, 2, false}, Case{0, 6, 2, true}}) {
-    SCOPED_TRACE(::testing::Message() << "isym " << c.isym << " ILIN_SURF " << c.ILIN_SURF << " ISCHEME "
-                                      << c.ISCHEME << " wave " << c.wave);
+  for (const Case c : {Case{1, 0, 1, false}, Case{1, 0, 2, false}, Case{1, 3, 2, true},
+                       Case{1, 6, 1, true}, Case{0, 0, 2, false}, Case{0, 6, 2, true}}) {
+    SCOPED_TRACE(::testing::Message() << "isym " << c.isym << " ILIN_SURF " << c.ILIN_SURF
+                                      << " ISCHEME " << c.ISCHEME << " wave " << c.wave);
     allocate_step_state(ntot, c.isym);
     run.ntot_asym = c.isym == 1 ? ntot : 0;
     inp.ISCHEME = c.ISCHEME, inp.ILIN_SURF = c.ILIN_SURF, inp.MODE = c.wave ? -1 : 0;
-    if (c.wave) stream_wave_record(run, ntot, c.isym == 1, 0.0f);
-    else run.iwave_rec = IWAVE_REC{};
+    if (c.wave)
+      stream_wave_record(run, ntot, c.isym == 1, 0.0f);
+    else
+      run.iwave_rec = IWAVE_REC{};
     operators(true);
     const int32_t parts = c.isym == 1 ? 2 : 1;
     const auto fill = [](auto& a, unsigned seed, float scale) {

@@ -40,10 +40,10 @@ namespace tavik::solve {
 namespace {
 
 using C = std::complex<double>;
-using testing_fs::allocate_step_state;
-using testing_fs::build_flat_model;
 using ::tavik::testing::CapturedUnit;
 using ::tavik::testing::TempWorkdir;
+using testing_fs::allocate_step_state;
+using testing_fs::build_flat_model;
 constexpr double pi = std::numbers::pi;
 
 // A flat free surface (a small hull sheet before it, as in a run) of square
@@ -72,15 +72,16 @@ struct FlatSurface {
     o.steady_vel_x = s.fs_term_1.data(), o.steady_vel_y = s.fs_term_2.data();
     o.base_vel_x = s.baseflow_vel1.data(), o.base_vel_y = s.baseflow_vel2.data();
     transom_data = TransomData{};
-    assemble_fsc_rows(panel_arrays, run.nsheet, solver_dims.nfstot, run.spline_weights, run.spline_weights_di,
-                      run.spline_weights_dj, o, run.iwave_rec, transom_data);
+    assemble_fsc_rows(panel_arrays, run.nsheet, solver_dims.nfstot, run.spline_weights,
+                      run.spline_weights_di, run.spline_weights_dj, o, run.iwave_rec, transom_data);
   }
 
   // x of free-surface equation j (ghost ring included), from its column.
   double x_of(int32_t j) const { return h * ((j - 1) % n1) - h / 2.0; }
 
   // Row e of a compressed operator times the coefficients c.
-  static double row_times(const rt::FArray<double, 1>& values, int32_t e, const std::vector<double>& c) {
+  static double row_times(const rt::FArray<double, 1>& values, int32_t e,
+                          const std::vector<double>& c) {
     const SOLVER_MATRICES& m = solver_matrices;
     double s = 0;
     for (int32_t q = m.fsc_rowindex(e); q < m.fsc_rowindex(e + 1); ++q)
@@ -182,7 +183,8 @@ TEST(FreeSurfaceDispersion, SteadyWaveOfTheSplineSchemeFollowsTheDerivativesSymb
                        Case{16, 0.9865}, Case{20, 0.9915}, Case{30, 0.9963}}) {
     SCOPED_TRACE(::testing::Message() << c.N0 << " panels a Kelvin wave length");
     const double r = steady_wave_ratio(fs, c.N0);
-    std::cout << "panels per Kelvin wave length " << c.N0 << ": steady wave length / Kelvin's " << r << "\n";
+    std::cout << "panels per Kelvin wave length " << c.N0 << ": steady wave length / Kelvin's " << r
+              << "\n";
     EXPECT_NEAR(r, c.ratio, 5e-4);
   }
   EXPECT_GT(steady_wave_ratio(fs, 13.5), 0.98);
@@ -217,7 +219,8 @@ TEST(FreeSurfaceDispersion, TravellingWavesPhaseSpeedByPanelsAndCourantNumber) {
     FlatSurface fs(static_cast<float>(U), static_cast<float>(courants[a] * h / U));
     const double dt = fs.dt;
     for (int b = 0; b < 4; ++b) {
-      SCOPED_TRACE(::testing::Message() << "U dt / h " << courants[a] << ", " << panels[b] << " panels");
+      SCOPED_TRACE(::testing::Message()
+                   << "U dt / h " << courants[a] << ", " << panels[b] << " panels");
       const double k = 2 * pi / (panels[b] * h);
       C sk, sd;
       fs.symbols(k, sk, sd);
@@ -230,8 +233,9 @@ TEST(FreeSurfaceDispersion, TravellingWavesPhaseSpeedByPanelsAndCourantNumber) {
         const double c = (omega + U * k) / k;
         (c > 0 ? with : against)[a][b] = c * std::sqrt(k) * (c > 0 ? 1 : -1) - 1;
       }
-      std::cout << "U dt / h " << courants[a] << ", " << panels[b] << " panels a wave length: phase speed errors "
-                << with[a][b] << ", " << against[a][b] << "\n";
+      std::cout << "U dt / h " << courants[a] << ", " << panels[b]
+                << " panels a wave length: phase speed errors " << with[a][b] << ", "
+                << against[a][b] << "\n";
       // The convection's error, U (1 - k_d / k) sqrt(k), rules the wave with
       // the ship (its encounter frequency is low: the time step adds at most
       // 3e-4 at U dt / h = 0.6).

@@ -21,12 +21,12 @@
 namespace tavik::solve {
 namespace {
 
-using testing_fs::build_flat_model;
-using testing_fs::FlatSheet;
 using ::tavik::testing::any_line_has;
 using ::tavik::testing::CapturedUnit;
 using ::tavik::testing::stop_status;
 using ::tavik::testing::TempWorkdir;
+using testing_fs::build_flat_model;
+using testing_fs::FlatSheet;
 
 // One-dimensional quadratic B-spline (unit spacing) of the coefficient at
 // offset d in {-1, 0, 1} and its derivative, at the local coordinate t.
@@ -51,14 +51,20 @@ TEST(SplineWeights, RowsAreTheBiQuadraticSplinesAtCentreAndEdgeMidpoints) {
   for (int m = 0; m < 9; ++m) {
     const int dc = m % 3 - 1, dr = m / 3 - 1;
     SCOPED_TRACE(m);
-    EXPECT_FLOAT_EQ(run.spline_weights[static_cast<size_t>(m)], 64 * bspline(dc, 0) * bspline(dr, 0));
-    EXPECT_FLOAT_EQ(run.spline_weights_di[static_cast<size_t>(m)], 64 * bspline_dt(dc, 0) * bspline(dr, 0));
-    EXPECT_FLOAT_EQ(run.spline_weights_dj[static_cast<size_t>(m)], 64 * bspline(dc, 0) * bspline_dt(dr, 0));
+    EXPECT_FLOAT_EQ(run.spline_weights[static_cast<size_t>(m)],
+                    64 * bspline(dc, 0) * bspline(dr, 0));
+    EXPECT_FLOAT_EQ(run.spline_weights_di[static_cast<size_t>(m)],
+                    64 * bspline_dt(dc, 0) * bspline(dr, 0));
+    EXPECT_FLOAT_EQ(run.spline_weights_dj[static_cast<size_t>(m)],
+                    64 * bspline(dc, 0) * bspline_dt(dr, 0));
     for (int e = 0; e < 4; ++e) {
       const float t = mid[e][0], s = mid[e][1];
-      EXPECT_FLOAT_EQ(edge_value_weights[e][m], 64 * bspline(dc, t) * bspline(dr, s)) << "edge " << e + 1;
-      EXPECT_FLOAT_EQ(edge_du_weights[e][m], 64 * bspline_dt(dc, t) * bspline(dr, s)) << "edge " << e + 1;
-      EXPECT_FLOAT_EQ(edge_dv_weights[e][m], 64 * bspline(dc, t) * bspline_dt(dr, s)) << "edge " << e + 1;
+      EXPECT_FLOAT_EQ(edge_value_weights[e][m], 64 * bspline(dc, t) * bspline(dr, s))
+          << "edge " << e + 1;
+      EXPECT_FLOAT_EQ(edge_du_weights[e][m], 64 * bspline_dt(dc, t) * bspline(dr, s))
+          << "edge " << e + 1;
+      EXPECT_FLOAT_EQ(edge_dv_weights[e][m], 64 * bspline(dc, t) * bspline_dt(dr, s))
+          << "edge " << e + 1;
     }
   }
 }
@@ -84,7 +90,9 @@ RunState fs_run() {
 float exact_coef(float x, float y) {
   return ((x * x - h * h / 4) * (y * y - h * h / 4) + 3 * x) / 64;
 }
-float field(float x, float y) { return x * x * y * y + 3 * x; }
+float field(float x, float y) {
+  return x * x * y * y + 3 * x;
+}
 
 // Centre of the coefficient at sheet position (c, r) of the free surface
 // (ghost positions continue the grid).
@@ -132,7 +140,8 @@ TEST_F(SparseFixture, RowsAreCompressedSortedAndTheCollocationRowsInterpolate) {
   EXPECT_EQ(m.fsc_rowindex(n + 1), solver_dims.nnz_fs + 1);
   for (int32_t e = 1; e <= n; ++e) {
     ASSERT_LT(m.fsc_rowindex(e), m.fsc_rowindex(e + 1)) << e;
-    for (int32_t q = m.fsc_rowindex(e) + 1; q < m.fsc_rowindex(e + 1); ++q) ASSERT_LT(m.fsc_columns(q - 1), m.fsc_columns(q));
+    for (int32_t q = m.fsc_rowindex(e) + 1; q < m.fsc_rowindex(e + 1); ++q)
+      ASSERT_LT(m.fsc_columns(q - 1), m.fsc_columns(q));
   }
   // No relative flow: the three matrices are one.
   for (int32_t q = 1; q <= solver_dims.nnz_fs; ++q) {
@@ -146,7 +155,8 @@ TEST_F(SparseFixture, RowsAreCompressedSortedAndTheCollocationRowsInterpolate) {
     for (int32_t col = 2; col <= 7; ++col) {
       float x, y;
       centre(col, r, x, y);
-      EXPECT_NEAR(row_times(m.fsc_values_kin, (r - 1) * 8 + col, c), field(x, y), 4e-7) << col << "," << r;
+      EXPECT_NEAR(row_times(m.fsc_values_kin, (r - 1) * 8 + col, c), field(x, y), 4e-7)
+          << col << "," << r;
     }
 }
 
@@ -166,16 +176,21 @@ TEST_F(SparseFixture, CollocationSolveThenPanelValuesReturnsTheRightHandSide) {
   std::vector<double> x = b;
   fsc_solve(FscHandle::kin, x, work, 6);
   std::vector<float> coef(static_cast<size_t>(ntot), 0.0f), values(static_cast<size_t>(ntot));
-  for (int32_t e = 1; e <= n; ++e) coef[static_cast<size_t>(hull_panels + e - 1)] = static_cast<float>(x[static_cast<size_t>(e - 1)]);
+  for (int32_t e = 1; e <= n; ++e)
+    coef[static_cast<size_t>(hull_panels + e - 1)] =
+        static_cast<float>(x[static_cast<size_t>(e - 1)]);
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  geometry::spline_panel_values(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom, coef, values);
+  geometry::spline_panel_values(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom, coef,
+                                values);
   for (int32_t e = 1; e <= n; ++e) {
     const int32_t r = (e - 1) / 8 + 1, c = (e - 1) % 8 + 1;
     if (r == 1 || r == 7 || c == 1 || c == 8) {
       const int32_t inward = c == 1 ? e + 1 : c == 8 ? e - 1 : r == 1 ? e + 8 : e - 8;
       EXPECT_NEAR(x[static_cast<size_t>(e - 1)], x[static_cast<size_t>(inward - 1)], 1e-12) << e;
     } else {
-      EXPECT_NEAR(values[static_cast<size_t>(hull_panels + e - 1)], b[static_cast<size_t>(e - 1)], 2e-6) << e;
+      EXPECT_NEAR(values[static_cast<size_t>(hull_panels + e - 1)], b[static_cast<size_t>(e - 1)],
+                  2e-6)
+          << e;
     }
   }
 }
@@ -221,16 +236,19 @@ TEST_F(SparseFixture, BandedCollocationSolveAgreesWithTheSparseOne) {
   const int32_t n = solver_dims.nfstot;
   std::vector<double> b(static_cast<size_t>(n)), work;
   std::vector<float> bf(static_cast<size_t>(n));
-  for (int32_t e = 1; e <= n; ++e) b[static_cast<size_t>(e - 1)] = bf[static_cast<size_t>(e - 1)] = std::sin(0.37f * e);
+  for (int32_t e = 1; e <= n; ++e)
+    b[static_cast<size_t>(e - 1)] = bf[static_cast<size_t>(e - 1)] = std::sin(0.37f * e);
   fsc_solve(FscHandle::kin, b, work, 6);
   SOLVER_MATRICES& m = solver_matrices;
-  ASSERT_EQ(LAPACKE_sgbtrs(LAPACK_COL_MAJOR, 'N', n, solver_dims.nbandc, solver_dims.nbandc, 1, m.CMAT.data(),
-                           solver_dims.ldcmat, m.ipiv_cmat.data(), bf.data(), n),
+  ASSERT_EQ(LAPACKE_sgbtrs(LAPACK_COL_MAJOR, 'N', n, solver_dims.nbandc, solver_dims.nbandc, 1,
+                           m.CMAT.data(), solver_dims.ldcmat, m.ipiv_cmat.data(), bf.data(), n),
             0);
   // The single-precision band factors against the double-precision ones:
   // a few float epsilons of the solution's size (below 1 here).
-  for (int32_t e = 1; e <= n; ++e) EXPECT_NEAR(bf[static_cast<size_t>(e - 1)], b[static_cast<size_t>(e - 1)], 1e-6) << e;
-  EXPECT_FALSE(any_line_has(debug.lines(), "LU-decomposition..."));  // no speed: no convection operators
+  for (int32_t e = 1; e <= n; ++e)
+    EXPECT_NEAR(bf[static_cast<size_t>(e - 1)], b[static_cast<size_t>(e - 1)], 1e-6) << e;
+  EXPECT_FALSE(
+      any_line_has(debug.lines(), "LU-decomposition..."));  // no speed: no convection operators
 }
 
 // BMAT = I + s ((grad Phi - U) . grad xi) D_xi + ...: for a field that is
@@ -248,11 +266,12 @@ TEST_F(SparseFixture, FiniteDifferenceConvectionOperatorIsTheDerivative) {
   const SOLVER_DIMS& d = solver_dims;
   SOLVER_MATRICES& m = solver_matrices;
   fs_jacobian.allocate(4, d.nfstot);
-  setup_finite_difference(run.nsheet, panel_arrays, m.fd_index_i, m.fd_index_j, m.fd_weight_i, m.fd_weight_j,
-                          fs_jacobian);
+  setup_finite_difference(run.nsheet, panel_arrays, m.fd_index_i, m.fd_index_j, m.fd_weight_i,
+                          m.fd_weight_j, fs_jacobian);
   transom_data = TransomData{};
-  bmat_finite_difference(o, d.ldbmat, d.nband, d.nfstot, run.nsheet, panel_arrays, m.BMAT, m.BMAT2, m.fd_index_i,
-                         m.fd_index_j, m.fd_weight_i, m.fd_weight_j, fs_jacobian, run.iwave_rec, transom_data);
+  bmat_finite_difference(o, d.ldbmat, d.nband, d.nfstot, run.nsheet, panel_arrays, m.BMAT, m.BMAT2,
+                         m.fd_index_i, m.fd_index_j, m.fd_weight_i, m.fd_weight_j, fs_jacobian,
+                         run.iwave_rec, transom_data);
   auto f = [](float x) { return x * x - 2 * x; };
   for (int32_t r = 2; r <= 6; ++r)
     for (int32_t c = 2; c <= 7; ++c) {
@@ -288,9 +307,11 @@ TEST_F(SparseFixture, FactorSolveMatchesUmfpackAndSolvesTheRows) {
       if (m.fsc_columns(q) != e) sh.odd_ties.push_back(q - 1);
   ASSERT_FALSE(sh.odd_ties.empty());
   factorise_fsc(n, 6);
-  const rt::FArray<double, 1>* values[3] = {&m.fsc_values_full, &m.fsc_values_half, &m.fsc_values_kin};
+  const rt::FArray<double, 1>* values[3] = {&m.fsc_values_full, &m.fsc_values_half,
+                                            &m.fsc_values_kin};
   std::vector<double> b(static_cast<size_t>(n)), work;
-  for (int32_t e = 0; e < n; ++e) b[static_cast<size_t>(e)] = std::sin(0.37 * e) + (e % 5 == 0 ? 0.0 : 1e-3 * e);
+  for (int32_t e = 0; e < n; ++e)
+    b[static_cast<size_t>(e)] = std::sin(0.37 * e) + (e % 5 == 0 ? 0.0 : 1e-3 * e);
   for (int k = 0; k < 3; ++k)
     for (bool odd : {false, true}) {
       SCOPED_TRACE(::testing::Message() << "handle " << k << (odd ? " odd" : " even"));
@@ -304,9 +325,10 @@ TEST_F(SparseFixture, FactorSolveMatchesUmfpackAndSolvesTheRows) {
       double control[UMFPACK_CONTROL];
       umfpack_di_defaults(control);
       control[UMFPACK_IRSTEP] = 0;
-      ASSERT_EQ(umfpack_di_wsolve(UMFPACK_At, sh.col_start.data(), sh.row_index.data(), a.data(), ref.data(),
-                                  b.data(), x.numeric, control, nullptr, Wi.data(), W.data()),
-                UMFPACK_OK);
+      ASSERT_EQ(
+          umfpack_di_wsolve(UMFPACK_At, sh.col_start.data(), sh.row_index.data(), a.data(),
+                            ref.data(), b.data(), x.numeric, control, nullptr, Wi.data(), W.data()),
+          UMFPACK_OK);
       std::vector<double> sol = b;
       ASSERT_EQ(fsc_solve_status(static_cast<FscHandle>(k), sol, work, odd), UMFPACK_OK);
       double big = 0, worst = 0, residual = 0;
@@ -316,7 +338,8 @@ TEST_F(SparseFixture, FactorSolveMatchesUmfpackAndSolvesTheRows) {
         worst = std::max(worst, std::fabs(sol[i] - ref[i]));
         double r = -b[i], size = 0;
         for (int32_t q = m.fsc_rowindex(e); q < m.fsc_rowindex(e + 1); ++q) {
-          const double t = a[static_cast<size_t>(q - 1)] * sol[static_cast<size_t>(m.fsc_columns(q) - 1)];
+          const double t =
+              a[static_cast<size_t>(q - 1)] * sol[static_cast<size_t>(m.fsc_columns(q) - 1)];
           r += t;
           size += std::fabs(t);
         }
@@ -333,14 +356,16 @@ TEST_F(SparseFixture, FactorSolveMatchesUmfpackAndSolvesTheRows) {
       ASSERT_EQ(fsc_solve_status(static_cast<FscHandle>(k), std::span<float>(f), odd), UMFPACK_OK);
       for (size_t i = 0; i < f.size(); ++i) ASSERT_EQ(f[i], static_cast<float>(bd[i])) << i;
       std::vector<float> zero(b.size(), -0.0f);
-      ASSERT_EQ(fsc_solve_status(static_cast<FscHandle>(k), std::span<float>(zero), odd), UMFPACK_OK);
+      ASSERT_EQ(fsc_solve_status(static_cast<FscHandle>(k), std::span<float>(zero), odd),
+                UMFPACK_OK);
       for (float v : zero) ASSERT_FALSE(std::signbit(v));
     }
 }
 
 // One solve of rhs by a region of `team` threads that all join it, the
 // starter first or last in turn: each caller's status.
-std::vector<int> joined_solve(FscHandle h, bool odd, std::vector<float>& rhs, int team, bool starter_late) {
+std::vector<int> joined_solve(FscHandle h, bool odd, std::vector<float>& rhs, int team,
+                              bool starter_late) {
   SolveProgress p;
   std::vector<int> status(static_cast<size_t>(team), -1);
   std::atomic<int32_t> arrived{0};
@@ -366,7 +391,8 @@ std::vector<int> joined_solve(FscHandle h, bool odd, std::vector<float>& rhs, in
 void expect_joined_solves_match(FscHandle h, bool odd) {
   const size_t n = static_cast<size_t>(solver_dims.nfstot);
   std::vector<float> b(n);
-  for (size_t i = 0; i < n; ++i) b[i] = i % 7 == 0 ? -0.0f : std::sin(0.37f * static_cast<float>(i)) + 0.1f;
+  for (size_t i = 0; i < n; ++i)
+    b[i] = i % 7 == 0 ? -0.0f : std::sin(0.37f * static_cast<float>(i)) + 0.1f;
   std::vector<double> bd(b.begin(), b.end()), work;
   ASSERT_EQ(fsc_solve_status(h, bd, work, odd), UMFPACK_OK);
   std::vector<float> ref(n);
@@ -401,7 +427,8 @@ TEST_F(SparseFixture, JoinedSolvesGiveTheOneThreadBits) {
   ASSERT_GT(f.tasks.blocks, 2);
   for (FscHandle h : {FscHandle::full, FscHandle::kin})
     for (bool odd : {false, true}) {
-      SCOPED_TRACE(::testing::Message() << "handle " << static_cast<int>(h) << (odd ? " odd" : " even"));
+      SCOPED_TRACE(::testing::Message()
+                   << "handle " << static_cast<int>(h) << (odd ? " odd" : " even"));
       expect_joined_solves_match(h, odd);
     }
 }
@@ -422,8 +449,8 @@ TEST(JoinedSolve, WigleySheetGivesTheOneThreadBits) {
   o.base_vel_x = solver_panel_arrays.baseflow_vel1.data();
   o.base_vel_y = solver_panel_arrays.baseflow_vel2.data();
   transom_data = TransomData{};
-  assemble_fsc_rows(panel_arrays, run.nsheet, solver_dims.nfstot, run.spline_weights, run.spline_weights_di,
-                    run.spline_weights_dj, o, run.iwave_rec, transom_data);
+  assemble_fsc_rows(panel_arrays, run.nsheet, solver_dims.nfstot, run.spline_weights,
+                    run.spline_weights_di, run.spline_weights_dj, o, run.iwave_rec, transom_data);
   factorise_fsc(solver_dims.nfstot, 6);
   ASSERT_EQ(solver_dims.nfstot, 34 * 42);
   EXPECT_GT(sparse_handles.handles[0].factors.tasks.blocks, 8);
@@ -452,7 +479,9 @@ TEST_F(SparseFixture, SolveWithoutFactorsFailsAndASingularOperatorStops) {
   EXPECT_NE(fsc_solve_status(FscHandle::kin, std::span<float>(f)), 0);
   {
     CapturedUnit listing(6, "listing.txt");
-    EXPECT_EQ(stop_status([&] { fsc_solve_stop(6, fsc_solve_status(FscHandle::kin, std::span<float>(f))); }),
+    EXPECT_EQ(stop_status([&] {
+                fsc_solve_stop(6, fsc_solve_status(FscHandle::kin, std::span<float>(f)));
+              }),
               support::error_stop_status);
     EXPECT_TRUE(any_line_has(listing.lines(), "Solver returned error code"));
   }
@@ -481,7 +510,8 @@ TEST_F(SparseFixture, BadTransomRecordsAndADegenerateGridStopNamingThePanel) {
                         {"vertical hull normal", 3, 1, 0.0f, "n_z = 0"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const int32_t rec[6] = {1, c.edge, static_cast<int32_t>(H), static_cast<int32_t>(H), c.hull_edge, c.hull_edge};
+    const int32_t rec[6] = {
+        1, c.edge, static_cast<int32_t>(H), static_cast<int32_t>(H), c.hull_edge, c.hull_edge};
     for (int k = 0; k < 6; ++k) pa.kutta_table(k + 1, P) = rec[k];
     pa.mode_normal(3, H) = c.hull_nz;
     CapturedUnit listing(6, "listing.txt");

@@ -33,7 +33,8 @@ using ::tavik::testing::write_file;
 
 // Meshes and sets up the hull in the working folder, with setup.inp members
 // added; writes solve.inp with members added.
-void prepare(const std::string& hull, const std::string& setup_extra, const std::string& solve_extra) {
+void prepare(const std::string& hull, const std::string& setup_extra,
+             const std::string& solve_extra) {
   const fs::path dir = testing::meshed_hull(hull, setup_extra, TAVIK_EXAMPLES, TAVIK_TEST_CACHE,
                                             TAVIK_MESH_EXE, TAVIK_SETUP_EXE);
   ASSERT_FALSE(dir.empty()) << "meshing or setting up " << hull << " failed";
@@ -57,7 +58,8 @@ std::vector<float> record_values(const std::string& file, size_t r) {
 }
 
 // The block after "label" in the ship-parameter file: ndof rows of ndof.
-std::vector<std::vector<double>> matrix_block(const std::string& file, const std::string& label, int ndof) {
+std::vector<std::vector<double>> matrix_block(const std::string& file, const std::string& label,
+                                              int ndof) {
   const auto lines = read_lines(file);
   std::vector<std::vector<double>> m;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -113,7 +115,8 @@ TEST(FreeSurfaceRuns, LocalFlowOfTheBoxBargeMeetsItsPhysics) {
     ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
     rla[k] = matrix_block("box_barge.par", "RLA:", 6);
     ASSERT_EQ(rla[k].size(), 6u);
-    const auto rlb = matrix_block("box_barge.par", "RLB:", 6), rlc = matrix_block("box_barge.par", "RLC:", 6);
+    const auto rlb = matrix_block("box_barge.par", "RLB:", 6),
+               rlc = matrix_block("box_barge.par", "RLC:", 6);
     const double rho = 1025, L = 100, B = 20, T = 10, V = L * B * T;
     const double a33 = rla[k][2][2];
     EXPECT_GT(a33, 0.55 * rho * V);
@@ -125,7 +128,8 @@ TEST(FreeSurfaceRuns, LocalFlowOfTheBoxBargeMeetsItsPhysics) {
       for (int j = 0; j < i; ++j) {
         const double scale = std::max(std::fabs(rla[k][i][j]), std::fabs(rla[k][j][i]));
         const double diagonal = std::sqrt(std::fabs(rla[k][i][i] * rla[k][j][j]));
-        EXPECT_NEAR(rla[k][i][j], rla[k][j][i], 0.05 * scale + 1e-5 * diagonal) << i + 1 << "," << j + 1;
+        EXPECT_NEAR(rla[k][i][j], rla[k][j][i], 0.05 * scale + 1e-5 * diagonal)
+            << i + 1 << "," << j + 1;
         const bool sym_i = i % 2 == 0, sym_j = j % 2 == 0;  // modes 1, 3, 5 symmetric
         if (sym_i != sym_j) {
           EXPECT_EQ(rla[k][i][j], 0.0) << i + 1 << "," << j + 1;
@@ -141,7 +145,8 @@ TEST(FreeSurfaceRuns, LocalFlowOfTheBoxBargeMeetsItsPhysics) {
   for (int k = 1; k < 3; ++k)
     for (int i = 0; i < 6; ++i)
       for (int j = 0; j < 6; ++j)
-        EXPECT_NEAR(rla[0][i][j], rla[k][i][j], 2e-3 * std::fabs(rla[0][2][2])) << forms[k] << " " << i + 1 << "," << j + 1;
+        EXPECT_NEAR(rla[0][i][j], rla[k][i][j], 2e-3 * std::fabs(rla[0][2][2]))
+            << forms[k] << " " << i + 1 << "," << j + 1;
 }
 
 // The potential (level 3, the last completed step) of every entry of the
@@ -218,11 +223,13 @@ TEST(FreeSurfaceRuns, WigleyFreeInWavesGivesOneAnswerOnAnyThreadCount) {
       const int threads = k == 0 ? 1 : 4;
       SCOPED_TRACE(::testing::Message() << "SPLINES = " << splines << ", NTHRDS = " << threads);
       TempWorkdir wd(std::string("fs_threads_") + splines + std::to_string(threads));
-      prepare("wigley", "",
-              std::string("  MODE = 0\n  FILEMOT = 'threads.mot'\n  IWAVE_MODEL = 3\n  NOMEGA = 1\n"
-                          "  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n  T_NATURAL(1) = 100.0\n"
-                          "  CDAMP1 = 0.5\n  TSTEP = 0.4\n  TMAX = 4.0\n  SPLINES = ") +
-                  splines + "\n  NTHRDS = " + std::to_string(threads));
+      prepare(
+          "wigley", "",
+          std::string(
+              "  MODE = 0\n  FILEMOT = 'threads.mot'\n  IWAVE_MODEL = 3\n  NOMEGA = 1\n"
+              "  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n  T_NATURAL(1) = 100.0\n"
+              "  CDAMP1 = 0.5\n  TSTEP = 0.4\n  TMAX = 4.0\n  SPLINES = ") +
+              splines + "\n  NTHRDS = " + std::to_string(threads));
       ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0) << last_line("solve.LIS");
       ASSERT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
       files[k] = read_all("threads.mot") + read_all("wigley.par.restar");
@@ -245,9 +252,11 @@ TEST(FreeSurfaceRuns, WigleyOperatorRunGivesOneAnswerOnAnyThreadCount) {
     SCOPED_TRACE(::testing::Message() << "NTHRDS = " << threads);
     TempWorkdir wd(std::string("fs_operator_threads_") + std::to_string(k));
     prepare("wigley", "  INFINVS = -1",
-            std::string("  INFINVS = -1\n  MODE = 0\n  FILEMOT = 'threads.mot'\n  IWAVE_MODEL = 3\n  NOMEGA = 1\n"
-                        "  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n  T_NATURAL(1) = 100.0\n"
-                        "  CDAMP1 = 0.5\n  TSTEP = 0.4\n  TMAX = 4.0\n  NTHRDS = ") +
+            std::string(
+                "  INFINVS = -1\n  MODE = 0\n  FILEMOT = 'threads.mot'\n  IWAVE_MODEL = 3\n  "
+                "NOMEGA = 1\n"
+                "  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n  T_NATURAL(1) = 100.0\n"
+                "  CDAMP1 = 0.5\n  TSTEP = 0.4\n  TMAX = 4.0\n  NTHRDS = ") +
                 std::to_string(threads));
     ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0) << last_line("solve.LIS");
     ASSERT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
@@ -355,17 +364,22 @@ TEST(FreeSurfaceRuns, HeaveAddedMassOfAFloatingHemisphereIsHalfItsDisplacedMass)
     setup::test::Sheet sea;
     sea.I = 3 * n / 4, sea.J = n, sea.KP = 3, sea.MP = 0;
     sea.point = [=](int p, int q, double x[3]) {
-      const double r = a * std::pow(outer / a, static_cast<double>(p) / (3 * n / 4)), phi = M_PI * q / n;
+      const double r = a * std::pow(outer / a, static_cast<double>(p) / (3 * n / 4)),
+                   phi = M_PI * q / n;
       x[0] = r * std::cos(phi), x[1] = r * std::sin(phi), x[2] = 0;
     };
-    setup::test::write_ssg("hemi.ssg", 1, {setup::test::hemisphere_sheet(a, n, n / 2, true), sea}, "hemisphere");
-    write_file("setup.inp", "&TAVIK_INP\n  ALENGTH = 1.0\n  FILE_SSG = 'hemi.ssg'\n  FILEJOU = 'hemi'\n/\n");
+    setup::test::write_ssg("hemi.ssg", 1, {setup::test::hemisphere_sheet(a, n, n / 2, true), sea},
+                           "hemisphere");
+    write_file("setup.inp",
+               "&TAVIK_INP\n  ALENGTH = 1.0\n  FILE_SSG = 'hemi.ssg'\n  FILEJOU = 'hemi'\n/\n");
     ASSERT_EQ(run({TAVIK_SETUP_EXE, "/INPUT=setup"}), 0);
-    write_file("solve.inp",
-               "&TAVIK_INP\n  ALENGTH = 1.0\n  GRAV = 9.80665\n  DENSITY = 1025.0\n  FILE_SSG = 'hemi.ssg'\n"
-               "  FILEJOU = 'hemi'\n  SHIPPAR = 'hemi.par'\n  FILEMOT = '0'\n  MODE = -1\n  ILIN = 0\n"
-               "  LOUTGLO = F\n  MASS = 2146.75\n  ZCG = -0.375\n  RGYR_X = 0.5\n  RGYR_Y = 0.5\n"
-               "  RGYR_Z = 0.5\n  TSTEP = 0.1\n  TMAX = 0.1\n/\n");
+    write_file(
+        "solve.inp",
+        "&TAVIK_INP\n  ALENGTH = 1.0\n  GRAV = 9.80665\n  DENSITY = 1025.0\n  FILE_SSG = "
+        "'hemi.ssg'\n"
+        "  FILEJOU = 'hemi'\n  SHIPPAR = 'hemi.par'\n  FILEMOT = '0'\n  MODE = -1\n  ILIN = 0\n"
+        "  LOUTGLO = F\n  MASS = 2146.75\n  ZCG = -0.375\n  RGYR_X = 0.5\n  RGYR_Y = 0.5\n"
+        "  RGYR_Z = 0.5\n  TSTEP = 0.1\n  TMAX = 0.1\n/\n");
     ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
     const auto rla = matrix_block("hemi.par", "RLA:", 6);
     ASSERT_EQ(rla.size(), 6u);

@@ -1,6 +1,8 @@
 // The selective filter of the free surface at forward speed and the step of
 // the linearised free-surface conditions on a uniform patch of panels.
 
+#include "solve/bvp/free_surface_smoothing.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,6 @@
 #include "platform/system_info.hpp"
 #include "platform/threads.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
-#include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/tests/fs_fixture.hpp"
 
 namespace tavik::solve {
@@ -28,8 +29,8 @@ TEST(SelectiveFilter, GainLeavesResolvedWavesAndRemovesGridScaleOnes) {
   struct Case {
     double panels, gain, tol;
   };
-  for (const Case& c : {Case{2, 0.0, 1e-15}, Case{3, 1 - std::pow(0.75, 6), 1e-15}, Case{4, 1 - 1.0 / 64, 1e-15},
-                        Case{8, 1.0, 1.1e-5}, Case{20, 1.0, 1e-9}}) {
+  for (const Case& c : {Case{2, 0.0, 1e-15}, Case{3, 1 - std::pow(0.75, 6), 1e-15},
+                        Case{4, 1 - 1.0 / 64, 1e-15}, Case{8, 1.0, 1.1e-5}, Case{20, 1.0, 1e-9}}) {
     SCOPED_TRACE(c.panels);
     EXPECT_NEAR(selective_filter_gain(2 * pi / c.panels), c.gain, c.tol);
   }
@@ -49,11 +50,13 @@ TEST(SelectiveFilter, SheetFilterMatchesItsGainAndGainsNoEnergy) {
     SCOPED_TRACE(panels);
     const double th = 2 * pi / panels;
     for (int32_t r = 0; r < n2; ++r)
-      for (int32_t a = 0; a < n1; ++a) c[3 + static_cast<size_t>(r * n1 + a)] = static_cast<float>(std::cos(th * a));
+      for (int32_t a = 0; a < n1; ++a)
+        c[3 + static_cast<size_t>(r * n1 + a)] = static_cast<float>(std::cos(th * a));
     selective_sheet_filter(3, n1, n2, c, 0.5);
     const double g = selective_filter_gain(th, 0.5);
     for (int32_t a = 15; a < n1 - 15; ++a)
-      EXPECT_NEAR(c[3 + static_cast<size_t>(2 * n1 + a)], g * std::cos(th * a), 1e-6) << "column " << a;
+      EXPECT_NEAR(c[3 + static_cast<size_t>(2 * n1 + a)], g * std::cos(th * a), 1e-6)
+          << "column " << a;
   }
 
   std::mt19937 gen(7);
@@ -195,9 +198,12 @@ TEST(SelectiveFilter, FilterStepGivesThePlainLoopsBitsOnBothPartsAndAnyTeam) {
         for (bool per_part : {false, true}) {
           for (int32_t part = 0; part < 2; ++part)
             for (int64_t i = 1; i <= ntot; ++i)
-              coef(part)(lc, i) = start[part][static_cast<size_t>(i - 1)], value(part)(lv, i) = -7.0f;
-          if (per_part) filter_free_surface_part(*run.inp, run, field, 1);
-          else filter_free_surface(*run.inp, run, field);
+              coef(part)(lc, i) = start[part][static_cast<size_t>(i - 1)],
+                             value(part)(lv, i) = -7.0f;
+          if (per_part)
+            filter_free_surface_part(*run.inp, run, field, 1);
+          else
+            filter_free_surface(*run.inp, run, field);
           for (int32_t part = 0; part < 2; ++part) {
             const bool filtered = !per_part || part == 1;
             std::vector<float> got_c(static_cast<size_t>(ntot)), got_v(got_c.size());
@@ -205,10 +211,12 @@ TEST(SelectiveFilter, FilterStepGivesThePlainLoopsBitsOnBothPartsAndAnyTeam) {
               got_c[static_cast<size_t>(i - 1)] = coef(part)(lc, i),
                                             got_v[static_cast<size_t>(i - 1)] = value(part)(lv, i);
             const std::vector<float> rest(got_v.size(), -7.0f);
-            EXPECT_EQ(std::memcmp(got_c.data(), (filtered ? want_c : start)[part].data(), got_c.size() * sizeof(float)),
+            EXPECT_EQ(std::memcmp(got_c.data(), (filtered ? want_c : start)[part].data(),
+                                  got_c.size() * sizeof(float)),
                       0)
                 << "part " << part << " alone " << per_part;
-            EXPECT_EQ(std::memcmp(got_v.data(), (filtered ? want_v[part] : rest).data(), got_v.size() * sizeof(float)),
+            EXPECT_EQ(std::memcmp(got_v.data(), (filtered ? want_v[part] : rest).data(),
+                                  got_v.size() * sizeof(float)),
                       0)
                 << "part " << part << " alone " << per_part;
           }
@@ -241,9 +249,11 @@ TEST(PatchStep, FilteredSchemeIsNeutralOrDampedForEveryWave) {
     int32_t scheme;
     double h, tstep;
   };
-  for (const Case& c : {Case{1, 0.02, 0.1}, Case{1, 0.025, 0.1}, Case{1, 0.025, 0.2}, Case{1, 0.05, 0.1},
-                        Case{1, 0.05, 0.2}, Case{2, 0.025, 0.1}, Case{2, 0.05, 0.1}, Case{2, 0.05, 0.2}}) {
-    SCOPED_TRACE(::testing::Message() << "ISCHEME " << c.scheme << " h " << c.h << " TSTEP " << c.tstep);
+  for (const Case& c :
+       {Case{1, 0.02, 0.1}, Case{1, 0.025, 0.1}, Case{1, 0.025, 0.2}, Case{1, 0.05, 0.1},
+        Case{1, 0.05, 0.2}, Case{2, 0.025, 0.1}, Case{2, 0.05, 0.1}, Case{2, 0.05, 0.2}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << "ISCHEME " << c.scheme << " h " << c.h << " TSTEP " << c.tstep);
     const PatchStep built{c.h, c.tstep / time_unit, 0.3, c.scheme, false};
     PatchStep filtered = built;
     filtered.filtered = true;
@@ -251,13 +261,15 @@ TEST(PatchStep, FilteredSchemeIsNeutralOrDampedForEveryWave) {
     for (int iu = 1; iu <= 128; ++iu)
       for (int iv = 0; iv <= 64; iv += 4) {
         const double tu = pi * iu / 128, tv = pi * iv / 64;
-        const double gb = patch_step_growth(built, tu, tv), gf = patch_step_growth(filtered, tu, tv);
+        const double gb = patch_step_growth(built, tu, tv),
+                     gf = patch_step_growth(filtered, tu, tv);
         worst_built = std::max(worst_built, gb);
         least_built = std::min(least_built, gb);
         worst = std::max(worst, gf);
         const double rate = -std::log(gf) / built.dt;  // loss per unit time
         if (tu >= 2 * pi / 3 - 1e-9) short_rate = std::min(short_rate, rate);
-        if (tu <= 2 * pi / 10 + 1e-9 && tv <= 2 * pi / 10 + 1e-9) long_rate = std::max(long_rate, rate);
+        if (tu <= 2 * pi / 10 + 1e-9 && tv <= 2 * pi / 10 + 1e-9)
+          long_rate = std::max(long_rate, rate);
       }
     EXPECT_NEAR(worst_built, 1.0, 1e-9);
     EXPECT_NEAR(least_built, 1.0, 1e-9);

@@ -56,11 +56,13 @@ inline int32_t build_flat_model(const std::vector<FlatSheet>& sheets) {
           for (int dc = -1; dc <= 1; ++dc) {
             const int32_t cc = c + dc, rr = r + dr;
             const int m = 3 * (dr + 1) + (dc + 1) + 1;
-            pa.neighbour_stencil(m, p) =
-                cc >= 1 && cc <= n1 && rr >= 1 && rr <= n2 ? static_cast<int32_t>(o + (rr - 1) * n1 + cc) : 0;
+            pa.neighbour_stencil(m, p) = cc >= 1 && cc <= n1 && rr >= 1 && rr <= n2
+                                             ? static_cast<int32_t>(o + (rr - 1) * n1 + cc)
+                                             : 0;
           }
         if (!real) continue;
-        const float x = s.h * static_cast<float>(c - 1) - s.h / 2, y = s.h * static_cast<float>(r - 1) - s.h / 2;
+        const float x = s.h * static_cast<float>(c - 1) - s.h / 2,
+                    y = s.h * static_cast<float>(r - 1) - s.h / 2;
         pa.xct(1, p) = x, pa.xct(2, p) = y, pa.xct(3, p) = s.z0;
         for (int i = 1; i <= 3; ++i) {
           pa.panel_jacobian_inv(i, i, p) = i == 3 ? 1.0f : 1.0f / s.h;
@@ -85,8 +87,8 @@ inline int32_t build_flat_model(const std::vector<FlatSheet>& sheets) {
   d.nbandc = b + 3, d.ldcmat = 3 * b + 10;
   d.nband = 2 * b + 4, d.ldbmat = 6 * b + 13;
   SolverPanelArrays& sp = solver_panel_arrays;
-  for (auto* a : {&sp.fs_term_1, &sp.fs_term_2, &sp.baseflow_vel1, &sp.baseflow_vel2, &sp.baseflow_vel3,
-                  &sp.kappa_vec_4, &sp.baseflow_7})
+  for (auto* a : {&sp.fs_term_1, &sp.fs_term_2, &sp.baseflow_vel1, &sp.baseflow_vel2,
+                  &sp.baseflow_vel3, &sp.kappa_vec_4, &sp.baseflow_7})
     a->allocate(ntot);
   SOLVER_MATRICES& m = solver_matrices;
   m.CMAT.allocate(d.ldcmat, nfstot);
@@ -109,11 +111,12 @@ inline void allocate_step_state(int32_t ntot, int32_t isym) {
   const rt::Bounds L4{0, 4}, L2{0, 2}, L12{1, 2};
   s.potential_hist.allocate(L4, ntot);
   s.potential_hist_asym.allocate(L4, na);
-  for (auto* a : {&s.potential_coef_hist, &s.normal_velocity_hist, &s.normal_velocity_coef_hist, &s.fs_wave_hist,
-                  &s.fs_wave_coef_hist})
+  for (auto* a : {&s.potential_coef_hist, &s.normal_velocity_hist, &s.normal_velocity_coef_hist,
+                  &s.fs_wave_hist, &s.fs_wave_coef_hist})
     a->allocate(L2, ntot);
-  for (auto* a : {&s.potential_coef_hist_asym, &s.normal_velocity_hist_asym, &s.normal_velocity_coef_hist_asym,
-                  &s.fs_wave_hist_asym, &s.fs_wave_coef_hist_asym})
+  for (auto* a :
+       {&s.potential_coef_hist_asym, &s.normal_velocity_hist_asym,
+        &s.normal_velocity_coef_hist_asym, &s.fs_wave_hist_asym, &s.fs_wave_coef_hist_asym})
     a->allocate(L2, na);
   s.fsc_contrib_hist.allocate(L12, ntot);
   s.fsc_contrib_hist_asym.allocate(L12, na);
@@ -122,8 +125,9 @@ inline void allocate_step_state(int32_t ntot, int32_t isym) {
   for (auto* a : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
                   &s.body_acc_hist, &s.motion_hist_fs})
     a->allocate(L4, 6);
-  for (auto* a : {&s.local_modes_1, &s.local_modes_2, &s.local_modes_3, &s.local_modes_4, &s.local_modes_5,
-                  &s.local_modes_6, &s.local_modes_7, &s.mterm_modes_1, &s.mterm_modes_3})
+  for (auto* a :
+       {&s.local_modes_1, &s.local_modes_2, &s.local_modes_3, &s.local_modes_4, &s.local_modes_5,
+        &s.local_modes_6, &s.local_modes_7, &s.mterm_modes_1, &s.mterm_modes_3})
     a->allocate(6, ntot);
   s.local_flow_vel.allocate(3, 6, ntot);
   s.local_flow_disp.allocate(3, 6, ntot);
@@ -162,7 +166,8 @@ inline void mirror_entries(int32_t ntot) {
 inline int32_t body_condition_case(RunState& run, int32_t side) {
   const int32_t ntot = build_flat_model({{2, side, side, 1.0f / static_cast<float>(side), -0.1f}});
   allocate_step_state(ntot, 0);
-  for (int64_t p = 1; p <= ntot; ++p) panel_arrays.mode_normal(1, p) = 0.6f, panel_arrays.mode_normal(3, p) = -0.8f;
+  for (int64_t p = 1; p <= ntot; ++p)
+    panel_arrays.mode_normal(1, p) = 0.6f, panel_arrays.mode_normal(3, p) = -0.8f;
   run.nsheet = 1;
   run.ntot = ntot;
   input::preset_tavik_inp(*run.inp);

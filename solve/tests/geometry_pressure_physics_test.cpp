@@ -175,8 +175,10 @@ TEST(GeometryPressureRuns, ATableWithAnEmptyLevelIsRefused) {
     write_input("box_barge", "gp", decay_input(memory));
     EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=gp"}), 2);
     const std::string listing = read_all("gp.LIS");
-    EXPECT_NE(listing.find("Level 3 of the wetted-geometry file (FILE_GEOPRESS) box.geopress has no entries"),
-              std::string::npos)
+    EXPECT_NE(
+        listing.find(
+            "Level 3 of the wetted-geometry file (FILE_GEOPRESS) box.geopress has no entries"),
+        std::string::npos)
         << listing;
     EXPECT_EQ(listing.find("FINISHED: SUCCESS"), std::string::npos);
   }
@@ -205,15 +207,19 @@ TEST(GeometryPressureRuns, APanelThatDriesAndWetsCarriesTheWettedFlowInItsQuadra
   mesh_example("box_barge");
   long sheets = 0, nodes = 0, panels = 0;
   std::ifstream("box_barge_dry.geo") >> sheets >> nodes >> panels;
-  ASSERT_TRUE(testing::write_geopress_tables("box.geopress", static_cast<int32_t>(panels), 10, 0.05f));
+  ASSERT_TRUE(
+      testing::write_geopress_tables("box.geopress", static_cast<int32_t>(panels), 10, 0.05f));
   constexpr double rho = 1025.0, g = 9.80665, A = 1.0, T = 8.0, level = 0.5, zc = 0.25, xc = 1.25;
-  const double omega = 2 * M_PI / T, k = omega * omega / g, full = 0.1 * rho * omega * omega * A * A;
+  const double omega = 2 * M_PI / T, k = omega * omega / g,
+               full = 0.1 * rho * omega * omega * A * A;
   for (const double U : {0.0, 3.0}) {
     SCOPED_TRACE(::testing::Message() << "U " << U << " m/s");
     std::ostringstream in;
     in << "  MODE = -1\n  ILIN = 3\n  FILE_DRYGEO = 'box_barge_dry.geo'\n  GEOPRESS = T\n"
-          "  FILE_GEOPRESS = 'box.geopress'\n  MEM_GEOPRESS = T\n  IBERNOULLI = 1\n  IWAVE_MODEL = 3\n"
-          "  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  BETA(1) = 180.0\n  AMPLTD(1) = 1.0\n"
+          "  FILE_GEOPRESS = 'box.geopress'\n  MEM_GEOPRESS = T\n  IBERNOULLI = 1\n  IWAVE_MODEL = "
+          "3\n"
+          "  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  BETA(1) = 180.0\n  AMPLTD(1) = "
+          "1.0\n"
           "  PHASE(1) = 0.0\n  ISMOOTH = 0\n  TSTEP = 0.1\n  TMAX = 9.0\n  FILEPRESS = 'prs'\n"
           "  NPRESS = 1\n  XPRESS = 50.0\n  YPRESS = 10.0\n  ZPRESS = 10.25\n  TDPRS1 = 0.0\n"
           "  TDPRS2 = 100.0\n  XMTN = 50.0\n  ZMTN = 0.0\n  SPEEDX = "
@@ -247,8 +253,10 @@ TEST(GeometryPressureRuns, APanelThatDriesAndWetsCarriesTheWettedFlowInItsQuadra
       EXPECT_NEAR(d[15], truth, 3e-4 * full);
       // The panel's total pressure as formed; one below zero is reset to
       // the dry value by the wet/dry rule of a pressure below 1e-7.
-      if (d[19] < 0.0) EXPECT_EQ(total[n][1], 0.0);
-      else EXPECT_NEAR(total[n][1], d[19], 1e-6 * d[19] + 1e-3);
+      if (d[19] < 0.0)
+        EXPECT_EQ(total[n][1], 0.0);
+      else
+        EXPECT_NEAR(total[n][1], d[19], 1e-6 * d[19] + 1e-3);
     }
     EXPECT_GT(wet, 10u);
     EXPECT_GT(dry, 10u);

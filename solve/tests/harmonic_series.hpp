@@ -16,7 +16,8 @@ namespace tavik::solve {
 
 // Least squares of y = c + a cos wx + b sin wx over the samples (x, y):
 // {c, a, b}.
-inline std::array<double, 3> harmonic_fit(const std::vector<double>& xs, const std::vector<double>& ys, double w) {
+inline std::array<double, 3> harmonic_fit(const std::vector<double>& xs,
+                                          const std::vector<double>& ys, double w) {
   double n[3][3] = {}, r[3] = {};
   for (size_t k = 0; k < xs.size(); ++k) {
     const double f[3] = {1.0, std::cos(w * xs[k]), std::sin(w * xs[k])};
@@ -44,7 +45,8 @@ inline std::array<double, 3> harmonic_fit(const std::vector<double>& xs, const s
 // The harmonic of frequency w in column col of a series' records from time
 // t0 on (before t1) as the complex amplitude a - i b of a cos wt + b sin wt
 // (its modulus the amplitude, its argument the phase of the cosine).
-inline std::complex<double> harmonic_of(const std::vector<std::string>& lines, size_t col, double w, double t0,
+inline std::complex<double> harmonic_of(const std::vector<std::string>& lines, size_t col, double w,
+                                        double t0,
                                         double t1 = std::numeric_limits<double>::infinity()) {
   std::vector<double> t, y;
   for (size_t l = 3; l < lines.size(); ++l) {
@@ -61,8 +63,9 @@ inline std::complex<double> harmonic_of(const std::vector<std::string>& lines, s
 // The same harmonic with a linear trend fitted beside it, c + d t + a cos wt
 // + b sin wt: for a free body's sway or yaw, which drift slowly from their
 // start.
-inline std::complex<double> harmonic_with_trend(const std::vector<std::string>& lines, size_t col, double w,
-                                                double t0, double t1 = std::numeric_limits<double>::infinity()) {
+inline std::complex<double> harmonic_with_trend(
+    const std::vector<std::string>& lines, size_t col, double w, double t0,
+    double t1 = std::numeric_limits<double>::infinity()) {
   double n[4][5] = {};
   for (size_t l = 3; l < lines.size(); ++l) {
     std::istringstream in(lines[l]);
@@ -85,8 +88,8 @@ inline std::complex<double> harmonic_with_trend(const std::vector<std::string>& 
 }
 
 // The amplitude of that harmonic.
-inline double harmonic_amplitude(const std::vector<std::string>& lines, size_t col, double w, double t0,
-                                 double t1 = std::numeric_limits<double>::infinity()) {
+inline double harmonic_amplitude(const std::vector<std::string>& lines, size_t col, double w,
+                                 double t0, double t1 = std::numeric_limits<double>::infinity()) {
   return std::abs(harmonic_of(lines, col, w, t0, t1));
 }
 

@@ -5,10 +5,10 @@
 // the whole-program checks and the step benchmark of a flexible body.
 
 #include <array>
-#include <string>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 
 #include "input/tavik_inp.hpp"
 #include "runtime/text.hpp"
@@ -62,8 +62,8 @@ inline void write_mode_file(const std::filesystem::path& dir, const std::string&
   spec.file = (dir / "mode_file.lis").string();
   spec.status = rt::FileStatus::Replace;
   (void)rt::open_unit(6, spec);
-  GET_SHAPES(6, 17, 7, {(dir / shape).string()}, static_cast<float>(origin[0]), static_cast<float>(origin[1]),
-             static_cast<float>(origin[2]), 0, 0, 0);
+  GET_SHAPES(6, 17, 7, {(dir / shape).string()}, static_cast<float>(origin[0]),
+             static_cast<float>(origin[1]), static_cast<float>(origin[2]), 0, 0, 0);
   FILEMODE_OUT(6, 30, (dir / "wigley.mtx").string(), in, 1, 0, m);
   (void)rt::close_unit(6);
   mode_shapes = ModeShapes{};

@@ -15,12 +15,12 @@
 #include "input/tavik_inp.hpp"
 #include "solve/tests/fourier_wave_reference.hpp"
 #include "solve/tests/fourier_wave_swd.hpp"
+#include "solve/waves/fields/swd_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/stokes/stokes5_setup.hpp"
 #include "solve/waves/stokes/stokes5_wave.hpp"
 #include "solve/waves/stream/stream_wave.hpp"
 #include "solve/waves/swd/tests/swd_test_files.hpp"
-#include "solve/waves/fields/swd_wave.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::waves {
@@ -33,8 +33,8 @@ constexpr double g = 9.80665, Lref = 100.0, pi = std::numbers::pi;
 
 struct Case {
   int32_t kind;
-  double H, T, depth;  // [m], [s], [m]; depth <= 0: deep water
-  double surface_tol;  // largest |p| on the surface over rho g H
+  double H, T, depth;   // [m], [s], [m]; depth <= 0: deep water
+  double surface_tol;   // largest |p| on the surface over rho g H
   double constant_tol;  // |C - C_Fourier| over H / L (kind 7 only)
   double missing;       // the surface pressure without the constant, at least, over rho g H
 };

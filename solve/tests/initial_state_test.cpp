@@ -21,20 +21,20 @@
 #include "input/input_files.hpp"
 #include "platform/threads.hpp"
 #include "runtime/text.hpp"
-#include "solve/motions/initial_motion_state.hpp"
-#include "solve/state/run_waves.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/bvp/influence_solve.hpp"
 #include "solve/bvp/lu_substitution.hpp"
+#include "solve/motions/initial_motion_state.hpp"
 #include "solve/motions/motions.hpp"
 #include "solve/motions/prescribed_motion.hpp"
 #include "solve/motions/rotavo.hpp"
 #include "solve/output/output_files.hpp"
+#include "solve/state/run_waves.hpp"
 #include "solve/tests/fs_fixture.hpp"
-#include "solve/tests/step_fixture.hpp"
 #include "solve/tests/rotavo_data_sets.hpp"
+#include "solve/tests/step_fixture.hpp"
 #include "solve/waves/airy/airy_wave.hpp"
 #include "solve/waves/airy/component_waves.hpp"
 #include "solve/waves/extreme/extreme_wave.hpp"
@@ -48,12 +48,12 @@
 namespace tavik::solve {
 namespace {
 
-using testing_fs::allocate_step_state;
-using testing_fs::build_flat_model;
 using ::tavik::testing::any_line_has;
 using ::tavik::testing::CapturedUnit;
 using ::tavik::testing::stop_status;
 using ::tavik::testing::TempWorkdir;
+using testing_fs::allocate_step_state;
+using testing_fs::build_flat_model;
 using testing_step::h;
 using testing_step::StepFixture;
 
@@ -64,7 +64,8 @@ TEST_F(StepFixture, InitialStateOfAFixedHullInCalmWater) {
   run.inp->MODE = -1;
   INIT(*run.inp, run);
   for (int32_t k = 1; k <= 6; ++k) {
-    EXPECT_FLOAT_EQ(bvp::DISP_HIST()(3, k), 0.01f * k + 0.0f);  // motion reference point at the origin
+    EXPECT_FLOAT_EQ(bvp::DISP_HIST()(3, k),
+                    0.01f * k + 0.0f);  // motion reference point at the origin
     EXPECT_EQ(bvp::DISP_HIST()(4, k), bvp::DISP_HIST()(3, k));
     EXPECT_EQ(bvp::VEL_HIST()(3, k), 0.0f);
   }
@@ -90,7 +91,8 @@ TEST_F(StepFixture, ForcedMotionStartsFromItsLaw) {
     run.inp->MODE = mode;
     INIT(*run.inp, run);
     EXPECT_FLOAT_EQ(bvp::DISP_HIST()(3, mode), a[0] * std::cos(e[0]) + a[1] * std::cos(e[1]));
-    EXPECT_FLOAT_EQ(bvp::VEL_HIST()(3, mode), a[0] * w[0] * std::sin(e[0]) + a[1] * w[1] * std::sin(e[1]));
+    EXPECT_FLOAT_EQ(bvp::VEL_HIST()(3, mode),
+                    a[0] * w[0] * std::sin(e[0]) + a[1] * w[1] * std::sin(e[1]));
   }
 }
 
@@ -108,7 +110,8 @@ TEST_F(StepFixture, FirstBodyConditionSeesTheStartYaw) {
   inp.AMPLTD(1) = 0.01f, inp.PHASE(1) = 0.4f, inp.BETA(1) = 0.7f;
   inp.SDIS0(6) = 0.3f;
   input::solver_input_scalars.SEA_DEPTH = -1;
-  for (int64_t p = 1; p <= hull; ++p) panel_arrays.mode_normal(1, p) = 0.6f, panel_arrays.mode_normal(3, p) = -0.8f;
+  for (int64_t p = 1; p <= hull; ++p)
+    panel_arrays.mode_normal(1, p) = 0.6f, panel_arrays.mode_normal(3, p) = -0.8f;
   INIT(inp, run);
   const int64_t p = 5 + 2;  // an active hull entry
   ASSERT_EQ(panel_arrays.indom(p), 1);
@@ -116,7 +119,8 @@ TEST_F(StepFixture, FirstBodyConditionSeesTheStartYaw) {
   const float x = panel_arrays.xct(1, p), y = panel_arrays.xct(2, p);
   const float X = std::cos(0.3f) * x - std::sin(0.3f) * y + bvp::DISP_HIST()(3, 1) + run.x0ssg[3];
   const float Y = std::sin(0.3f) * x + std::cos(0.3f) * y + bvp::DISP_HIST()(3, 2) + run.y0ssg[3];
-  INCVELS(0, X, Y, std::min(panel_arrays.xct(3, p), 0.0f), 0.0f, run_components(inp, run), r[0], r[1], w);
+  INCVELS(0, X, Y, std::min(panel_arrays.xct(3, p), 0.0f), 0.0f, run_components(inp, run), r[0],
+          r[1], w);
   ROTXY(r, 0.3f);
   EXPECT_FLOAT_EQ(bvp::PHIN_HIST(0)(bvp::lev3(3), p), -(0.6f * r[0] - 0.8f * w));
   EXPECT_EQ(bvp::DISP_HIST()(4, 6), 0.0f);
@@ -240,14 +244,16 @@ TEST_F(StepFixture, RotavoStartTakesTheFirstRecordAtItsMotionLocation) {
   const std::array<float, 3> r = {0.1f, 0.02f, -0.05f};  // the sets' motion location [solver units]
   // Surge 1 m, heave -0.5 m, roll 0.03, pitch 0.02, yaw 0.01 rad; the second
   // position and the second step carry other values.
-  const std::vector<float> d = {1.0f, 0.0f, -0.5f, 0.03f, 0.02f, 0.01f}, v = {0.2f, 0, 0, 0.004f, 0, 0};
+  const std::vector<float> d = {1.0f, 0.0f, -0.5f, 0.03f, 0.02f, 0.01f},
+                           v = {0.2f, 0, 0, 0.004f, 0, 0};
   const auto other = [](std::vector<float> x) {
     for (float& y : x) y += 7.0f;
     return x;
   };
   const auto steps = [&](const std::vector<float>& x) {
     std::vector<float> all = x;
-    for (const auto& more : {other(x), other(x), other(x)}) all.insert(all.end(), more.begin(), more.end());
+    for (const auto& more : {other(x), other(x), other(x)})
+      all.insert(all.end(), more.begin(), more.end());
     return all;
   };
   testing_rotavo::write_floats("turbine.$78", steps(d));
@@ -270,7 +276,8 @@ TEST_F(StepFixture, RotavoStartTakesTheFirstRecordAtItsMotionLocation) {
     }
     for (int k = 1; k <= 6; ++k) {
       inp.SDIS0(k) = k <= 3 ? d[static_cast<size_t>(k - 1)] / L : d[static_cast<size_t>(k - 1)];
-      inp.SVEL0(k) = k <= 3 ? v[static_cast<size_t>(k - 1)] / vel : v[static_cast<size_t>(k - 1)] * rate;
+      inp.SVEL0(k) =
+          k <= 3 ? v[static_cast<size_t>(k - 1)] / vel : v[static_cast<size_t>(k - 1)] * rate;
     }
     inp.SDIS0(1) += offset;
     const float sdis0_1 = inp.SDIS0(1);
@@ -278,8 +285,9 @@ TEST_F(StepFixture, RotavoStartTakesTheFirstRecordAtItsMotionLocation) {
     if (offset > 0.0f) {
       EXPECT_EQ(status, support::error_stop_status);
       (void)rt::flush_unit(6);
-      EXPECT_TRUE(any_line_has(::tavik::testing::read_lines("start.LIS"),
-                               "ERROR: Inconsistent input related to: sdis0/svel0/prescribed motion files."));
+      EXPECT_TRUE(any_line_has(
+          ::tavik::testing::read_lines("start.LIS"),
+          "ERROR: Inconsistent input related to: sdis0/svel0/prescribed motion files."));
     } else {
       ASSERT_EQ(status, testing::no_stop);
       const float p = v[3] * rate;
@@ -289,7 +297,8 @@ TEST_F(StepFixture, RotavoStartTakesTheFirstRecordAtItsMotionLocation) {
       EXPECT_NEAR(bvp::VEL_HIST()(3, 4), p, 1e-7f);
       // The angles as given; the origin is SDIS0 moved about the input's
       // motion reference point, here the origin itself.
-      for (int k = 4; k <= 6; ++k) EXPECT_EQ(bvp::DISP_HIST()(3, k), d[static_cast<size_t>(k - 1)]) << k;
+      for (int k = 4; k <= 6; ++k)
+        EXPECT_EQ(bvp::DISP_HIST()(3, k), d[static_cast<size_t>(k - 1)]) << k;
       EXPECT_EQ(bvp::DISP_HIST()(3, 1), sdis0_1);
       EXPECT_EQ(bvp::DISP_HIST()(3, 3), d[2] / L);
       // Rewound: the next record read is the first one again.
@@ -321,7 +330,8 @@ TEST_F(StepFixture, StartFrameOfTheSheetGrid) {
   for (const Case& c : {Case{3, 0, U, u, v, 0.0f}, Case{3, 1, U, u, v, std::atan2(-v, u + U)},
                         Case{1, 1, U, u, v, -v / U}, Case{3, 1, 0.0f, 0.0f, 0.0f, 0.0f},
                         Case{3, 2, U, u, v, psi}, Case{0, 2, U, u, v, 0.0f}}) {
-    SCOPED_TRACE(::testing::Message() << "ILIN " << c.ILIN << " IYAW_SSG " << c.IYAW_SSG << " U " << c.SPEEDX);
+    SCOPED_TRACE(::testing::Message()
+                 << "ILIN " << c.ILIN << " IYAW_SSG " << c.IYAW_SSG << " U " << c.SPEEDX);
     inp.ILIN = c.ILIN, inp.IYAW_SSG = c.IYAW_SSG, inp.SPEEDX = c.SPEEDX;
     for (int k = 1; k <= 6; ++k) inp.SDIS0(k) = inp.SVEL0(k) = 0.0f;
     inp.SDIS0(3) = -0.01f, inp.SDIS0(6) = psi;
@@ -332,7 +342,8 @@ TEST_F(StepFixture, StartFrameOfTheSheetGrid) {
       EXPECT_NEAR(e.frame_velocity(1), c.u, 1e-7f);
       EXPECT_NEAR(e.frame_velocity(2), c.v, 1e-7f);
     } else {
-      EXPECT_EQ(e.frame_velocity(1), bvp::EVEL_HIST()(3, 1));  // small angles: the earth-axis velocity
+      EXPECT_EQ(e.frame_velocity(1),
+                bvp::EVEL_HIST()(3, 1));  // small angles: the earth-axis velocity
     }
     EXPECT_EQ(e.frame_motion(1), 0.0f);
     EXPECT_EQ(e.frame_motion(2), 0.0f);
@@ -364,7 +375,8 @@ TEST_F(StepFixture, StartPlacesThePanelModelAtTheStartPosition) {
     if (panel_arrays.indom(g) == 1) slots.push_back(static_cast<int32_t>(g));
   const int32_t nbody = static_cast<int32_t>(slots.size());
   panel_arrays.body_slot.allocate(nbody);
-  for (int32_t j = 1; j <= nbody; ++j) panel_arrays.body_slot(j) = slots[static_cast<size_t>(j - 1)];
+  for (int32_t j = 1; j <= nbody; ++j)
+    panel_arrays.body_slot(j) = slots[static_cast<size_t>(j - 1)];
   run.panel_counts.nbody = nbody;
   run.panel_counts.nslot = ntot;
   const int32_t npan = solver_dims.npan;
@@ -375,7 +387,8 @@ TEST_F(StepFixture, StartPlacesThePanelModelAtTheStartPosition) {
   // Rz(0) Ry(theta) Rx(phi).
   const double R[3][3] = {{ct, sf * st, cf * st}, {0, cf, -sf}, {-st, sf * ct, cf * ct}};
   const auto placed = [&](int64_t g, int i) {
-    const double x[3] = {panel_arrays.xct(1, g) - rx, panel_arrays.xct(2, g) - ry, panel_arrays.xct(3, g) - rz};
+    const double x[3] = {panel_arrays.xct(1, g) - rx, panel_arrays.xct(2, g) - ry,
+                         panel_arrays.xct(3, g) - rz};
     const double r[3] = {rx, ry, rz};
     return r[i] + e[i] + R[i][0] * x[0] + R[i][1] * x[1] + R[i][2] * x[2];
   };

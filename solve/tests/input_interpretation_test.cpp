@@ -4,6 +4,8 @@
 // rigid one at ALENGTH = 1, the run length of encounter periods, the
 // option rules and the stops with their lines.
 
+#include "solve/input_interpretation.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,16 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "support/transforms/transforms.hpp"
 #include "input/input_conversion.hpp"
 #include "input/read_tavik_inp.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/text.hpp"
 #include "solve/body/frame_transforms.hpp"
 #include "solve/body/load_box.hpp"
-#include "solve/input_interpretation.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/tavik_solve.hpp"
+#include "support/transforms/transforms.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -184,9 +185,11 @@ TEST(InputInterpretation, FlexibleBodyAgreesWithTheRigidOneAtUnitLength) {
   CapturedUnit listing(6, "listing.txt");
   CapturedUnit debug(123, "debug.log");
   auto prepare = [](input::TavikInp& inp) {
-    inp.NOMEGA = 2, inp.PERIOD(1) = 8.0f, inp.PERIOD(2) = 11.0f, inp.BETA(1) = 30.0f, inp.AMPLTD(1) = 1.5f;
+    inp.NOMEGA = 2, inp.PERIOD(1) = 8.0f, inp.PERIOD(2) = 11.0f, inp.BETA(1) = 30.0f,
+    inp.AMPLTD(1) = 1.5f;
     inp.SPEEDX = 2.0f, inp.TMAX = 0.0f, inp.NO_OF_CYCLES = 2, inp.TIMWP1 = 5.0f;
-    inp.XCG = 50, inp.XREL(1) = 12, inp.NREL = 1, inp.SDIS0(4) = 2, inp.SVEL0(1) = 0.5f, inp.SVEL0(6) = 1.0f;
+    inp.XCG = 50, inp.XREL(1) = 12, inp.NREL = 1, inp.SDIS0(4) = 2, inp.SVEL0(1) = 0.5f,
+    inp.SVEL0(6) = 1.0f;
     inp.NAUXI = 1, inp.XAUXI(1) = 8, inp.ZAUXI(1) = -2;
     inp.NPRESS = 1, inp.XPRESS(1) = 3, inp.TDPRS1 = 4;
     inp.ADD_DAMP(2, 2) = 100, inp.ADD_REST(3, 5) = 70, inp.T_NATURAL(3) = 9, inp.DAMPCOF(3) = 5;
@@ -199,11 +202,19 @@ TEST(InputInterpretation, FlexibleBodyAgreesWithTheRigidOneAtUnitLength) {
   auto values = [](RunState& run) {
     const input::TavikInp& i = *run.inp;
     const auto& sc = input::solver_input_scalars;
-    return std::vector<float>{i.TSTEP, i.TMAX, i.SPEEDX, i.XCG, i.XREL(1), i.SDIS0(4), i.SVEL0(1), i.SVEL0(6),
-                              i.XAUXI(1), i.ZAUXI(1), i.XPRESS(1), i.TDPRS1, i.ADD_DAMP(2, 2), i.ADD_DAMP(3, 3),
-                              i.ADD_REST(3, 5), i.T_NATURAL(3), i.VISCOSITY, i.PRS_SLAM_MAX, i.X_GRN,
-                              sc.SEA_DEPTH, run.wave_omega(1), run.wave_omega_e(2), run.wave_k(1), i.AMPLTD(1),
-                              i.BETA(1), static_cast<float>(run.nwp_first)};
+    return std::vector<float>{i.TSTEP,           i.TMAX,
+                              i.SPEEDX,          i.XCG,
+                              i.XREL(1),         i.SDIS0(4),
+                              i.SVEL0(1),        i.SVEL0(6),
+                              i.XAUXI(1),        i.ZAUXI(1),
+                              i.XPRESS(1),       i.TDPRS1,
+                              i.ADD_DAMP(2, 2),  i.ADD_DAMP(3, 3),
+                              i.ADD_REST(3, 5),  i.T_NATURAL(3),
+                              i.VISCOSITY,       i.PRS_SLAM_MAX,
+                              i.X_GRN,           sc.SEA_DEPTH,
+                              run.wave_omega(1), run.wave_omega_e(2),
+                              run.wave_k(1),     i.AMPLTD(1),
+                              i.BETA(1),         static_cast<float>(run.nwp_first)};
   };
   Interpretation rigid(6, 1.0f);
   prepare(rigid.inp);
@@ -299,7 +310,8 @@ TEST(InputInterpretation, LoadCutBoxesAndTheBoxTestShareTheHullFrame) {
   CapturedUnit debug(123, "debug.log");  // the mass data without a mass file log their step
   for (const bool loutglo : {false, true})
     for (const bool user : {false, true}) {
-      SCOPED_TRACE(::testing::Message() << "LOUTGLO " << loutglo << (user ? ", user boxes" : ", default boxes"));
+      SCOPED_TRACE(::testing::Message()
+                   << "LOUTGLO " << loutglo << (user ? ", user boxes" : ", default boxes"));
       Interpretation t;
       input::TavikInp& inp = t.inp;
       const float L = inp.ALENGTH;
@@ -311,13 +323,17 @@ TEST(InputInterpretation, LoadCutBoxesAndTheBoxTestShareTheHullFrame) {
       inp.NLOAD3 = 1, inp.XLOAD3(1, 1) = 2.0f, inp.XLOAD3(3, 1) = 0.5f;
       if (user) {
         const float big = 1e30f;
-        const float x[6] = {2.0f, big, -big, big, -big, big}, y[6] = {-big, big, 0.4f, big, -big, big},
+        const float x[6] = {2.0f, big, -big, big, -big, big},
+                    y[6] = {-big, big, 0.4f, big, -big, big},
                     z[6] = {-big, big, -big, big, 0.5f, big};
         for (int k = 1; k <= 6; ++k)
-          inp.BOXLOAD1(k, 1) = x[k - 1], inp.BOXLOAD2(k, 1) = y[k - 1], inp.BOXLOAD3(k, 1) = z[k - 1];
+          inp.BOXLOAD1(k, 1) = x[k - 1], inp.BOXLOAD2(k, 1) = y[k - 1],
+                          inp.BOXLOAD3(k, 1) = z[k - 1];
       }
       input::apply_load_cut_defaults(inp);
-      if (loutglo) input::load_cut_data.cut_section_mass.allocate(6, 6, 3);  // as the mass file's reader leaves it
+      if (loutglo)
+        input::load_cut_data.cut_section_mass.allocate(6, 6,
+                                                       3);  // as the mass file's reader leaves it
       ASSERT_EQ(stop_status([&] { INSLV_NEW(inp, t.run); }), testing::no_stop);
       const geometry::SheetFileModel& m = t.run.sheet_model;
       const LoadBoxPlacement placement{m.DX, m.DY, m.DZ, m.HEEL, m.TRIM, m.ROTZ, m.ROTATE_FIRST};
@@ -325,8 +341,10 @@ TEST(InputInterpretation, LoadCutBoxesAndTheBoxTestShareTheHullFrame) {
       // frame as the panel model is.
       auto in_box = [&](const rt::FArray<float, 2>& boxes, float x, float z, float y = 0.1f) {
         float p[3] = {x / L, y / L, z / L};
-        support::to_local_coords(p[0], p[1], p[2], m.DX, m.DY, m.DZ, m.HEEL, m.TRIM, m.ROTZ, m.ROTATE_FIRST);
-        const float box[6] = {boxes(1, 1), boxes(2, 1), boxes(3, 1), boxes(4, 1), boxes(5, 1), boxes(6, 1)};
+        support::to_local_coords(p[0], p[1], p[2], m.DX, m.DY, m.DZ, m.HEEL, m.TRIM, m.ROTZ,
+                                 m.ROTATE_FIRST);
+        const float box[6] = {boxes(1, 1), boxes(2, 1), boxes(3, 1),
+                              boxes(4, 1), boxes(5, 1), boxes(6, 1)};
         return IN_LOAD_BOX(p[0], p[1], p[2], box, placement);
       };
       EXPECT_TRUE(in_box(inp.BOXLOAD1, 2.01f, 0.3f));
@@ -349,13 +367,19 @@ TEST(InputInterpretation, StopsWithTheirLines) {
       {[](input::TavikInp& i) { i.ISTART = 2; }, "ERROR: Invalid option for ISTART, ISTART = 2"},
       {[](input::TavikInp& i) { i.NOMEGA = 1001; }, "ERROR: MAXNOMEGA is too small; check config"},
       {[](input::TavikInp& i) { i.TSTEP = 0.0f; }, "ERROR: The time step TSTEP must be positive"},
-      {[](input::TavikInp& i) { i.NOMEGA = 2, i.PERIOD(1) = 5.0f; }, "ERROR: The wave period PERIOD(2) must be positive"},
-      {[](input::TavikInp& i) { i.TIMWP1 = 11.0f; }, "ERROR: The starting time of animation is longer than"},
+      {[](input::TavikInp& i) { i.NOMEGA = 2, i.PERIOD(1) = 5.0f; },
+       "ERROR: The wave period PERIOD(2) must be positive"},
+      {[](input::TavikInp& i) { i.TIMWP1 = 11.0f; },
+       "ERROR: The starting time of animation is longer than"},
       {[](input::TavikInp& i) { i.TMAX = 0.0f; }, "there are none (NOMEGA = 0); give TMAX."},
-      {[](input::TavikInp& i) { i.NPRESS = 1001; }, "ERROR: Too many points for pressure given        1001"},
-      {[](input::TavikInp& i) { i.NWEL = 101; }, "ERROR: Too many wave elevation points are given         101"},
-      {[](input::TavikInp& i) { i.NACCEL = 101; }, "ERROR: Too many points for acceleration given         101"},
-      {[](input::TavikInp& i) { i.NREL = 101; }, "ERROR: NREL = 101 exceeds the 100 places of XREL, YREL, ZREL"},
+      {[](input::TavikInp& i) { i.NPRESS = 1001; },
+       "ERROR: Too many points for pressure given        1001"},
+      {[](input::TavikInp& i) { i.NWEL = 101; },
+       "ERROR: Too many wave elevation points are given         101"},
+      {[](input::TavikInp& i) { i.NACCEL = 101; },
+       "ERROR: Too many points for acceleration given         101"},
+      {[](input::TavikInp& i) { i.NREL = 101; },
+       "ERROR: NREL = 101 exceeds the 100 places of XREL, YREL, ZREL"},
       {[](input::TavikInp& i) { i.FILE_FAUX_ROTAVO = rt::fixed("rot", 200); },
        "ERROR: error found in opening file for wind tower end results"},
       {[](input::TavikInp& i) {
@@ -396,7 +420,8 @@ TEST(InputInterpretation, RollYawProductEntersTheBuiltMatrixOnly) {
   };
   for (const Case& c : {Case{true, "0", "0", "the mass file (LOUTGLO = T)."},
                         Case{false, "ship.mass", "0", "the mass file (FILE_MASS)."},
-                        Case{false, "0", "ship.mtx", "the mode file (FILE_MTX)."}, Case{false, "0", "0", nullptr}}) {
+                        Case{false, "0", "ship.mtx", "the mode file (FILE_MTX)."},
+                        Case{false, "0", "0", nullptr}}) {
     SCOPED_TRACE(c.source ? c.source : "built");
     CapturedUnit listing(6, "listing.txt");
     CapturedUnit debug(123, "debug.log");  // the mass data without a mass file log their step
@@ -408,11 +433,13 @@ TEST(InputInterpretation, RollYawProductEntersTheBuiltMatrixOnly) {
     t.inp.MOM_XZ = -10.0f;
     t.run.mass_properties.allocate(100);
     t.run.mass_properties.fill(0.0f);
-    t.run.mass_properties(1) = 3.5f, t.run.mass_properties(2) = 25.0f, t.run.mass_properties(3) = 25.0f;
+    t.run.mass_properties(1) = 3.5f, t.run.mass_properties(2) = 25.0f,
+    t.run.mass_properties(3) = 25.0f;
     t.run.mass_properties(4) = t.inp.MOM_XZ;
     const int status = stop_status([&] { INSLV_NEW(t.inp, t.run); });
     const std::string warning =
-        "WARNING: The roll-yaw product of inertia (MOM_XZ) has no effect: the mass matrix comes from ";
+        "WARNING: The roll-yaw product of inertia (MOM_XZ) has no effect: the mass matrix comes "
+        "from ";
     if (c.source != nullptr) {
       EXPECT_TRUE(any_line_has(listing.lines(), warning + c.source));
       continue;
@@ -433,16 +460,20 @@ TEST(InputInterpretation, RollYawProductEntersTheBuiltMatrixOnly) {
 // listing; an absolute damping of a flexible mode is refused.
 TEST(InputInterpretation, FlexibleBodyStopsReachTheListing) {
   TempWorkdir wd("interp_flex_stops");
-  for (auto [member, line] : {std::pair<int, std::string>{1, "ERROR: Invalid option for ILIN, ILIN ="},
-                              std::pair<int, std::string>{2, "ERROR: Too many points for wave elevation given"},
-                              std::pair<int, std::string>{3, "ERROR: DAMPCOF(7) above 1 is an absolute damping"}}) {
+  for (auto [member, line] :
+       {std::pair<int, std::string>{1, "ERROR: Invalid option for ILIN, ILIN ="},
+        std::pair<int, std::string>{2, "ERROR: Too many points for wave elevation given"},
+        std::pair<int, std::string>{3, "ERROR: DAMPCOF(7) above 1 is an absolute damping"}}) {
     SCOPED_TRACE(line);
     CapturedUnit listing(6, "listing.txt");
     CapturedUnit debug(123, "debug.log");
     Interpretation t(7, 1.0f);
-    if (member == 1) t.inp.ILIN = 2;
-    else if (member == 2) t.inp.NWEL = 101;
-    else t.inp.DAMPCOF(7) = 5.0f;
+    if (member == 1)
+      t.inp.ILIN = 2;
+    else if (member == 2)
+      t.inp.NWEL = 101;
+    else
+      t.inp.DAMPCOF(7) = 5.0f;
     EXPECT_EQ(stop_status([&] { INSLV(t.inp, t.run); }), support::error_stop_status);
     EXPECT_TRUE(any_line_has(listing.lines(), line));
     if (member < 3) {

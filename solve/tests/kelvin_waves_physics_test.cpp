@@ -203,16 +203,19 @@ TEST(KelvinWaves, DispersionMeasureReadsTheDispersionOfPlaneWaveFields) {
     CartesianField f(-230.0, -150.0, 1.0, 200, 300);
     std::fill(f.known.begin(), f.known.end(), 1);
     for (int m = 0; m < 400; ++m) {
-      const double t = (-60.0 + 120.0 * (m + 0.5) / 400) * pi / 180, k = r * k0 / (std::cos(t) * std::cos(t));
-      const double a = 1 + 0.5 * std::sin(7.3 * m), phase = 2.1 * m * m, x0 = m % 2 == 0 ? 100.0 : 0.0;
+      const double t = (-60.0 + 120.0 * (m + 0.5) / 400) * pi / 180,
+                   k = r * k0 / (std::cos(t) * std::cos(t));
+      const double a = 1 + 0.5 * std::sin(7.3 * m), phase = 2.1 * m * m,
+                   x0 = m % 2 == 0 ? 100.0 : 0.0;
       for (int j = 0; j < f.ny; ++j)
         for (int i = 0; i < f.nx; ++i)
-          f.value[f.at(i, j)] += a * std::sin(k * ((x0 - f.x(i)) * std::cos(t) + f.y(j) * std::sin(t)) + phase);
+          f.value[f.at(i, j)] +=
+              a * std::sin(k * ((x0 - f.x(i)) * std::cos(t) + f.y(j) * std::sin(t)) + phase);
     }
     const double divergent = band_dispersion(f, k0, 0.7, 2.0, 0.5, 3.0).ratio;
     const double transverse = band_dispersion(f, k0, -0.5, 0.5, 0.5, 3.0).ratio;
-    std::cout << "plane waves of r = " << r << ": divergent band " << divergent << ", transverse " << transverse
-              << "\n";
+    std::cout << "plane waves of r = " << r << ": divergent band " << divergent << ", transverse "
+              << transverse << "\n";
     EXPECT_NEAR(divergent / r, 1.0, 0.005);
     EXPECT_NEAR(transverse / r, 1.0, 0.005);
   }
@@ -229,12 +232,14 @@ void run_with_extended_waterline(int nbx, int jm1, double tstep) {
     fs::copy_file(e.path(), e.path().filename(), fs::copy_options::overwrite_existing);
   std::string defaults = read_all("defaults.inp");
   defaults.replace(defaults.find("NBX = 40"), 8, "NBX = " + std::to_string(nbx));
-  defaults.insert(defaults.rfind('/'), "  EXTEND = 1.0\n  RAD = 1.0\n  C_DIST = 1.5\n  JM1 = " + std::to_string(jm1) + "\n");
+  defaults.insert(defaults.rfind('/'), "  EXTEND = 1.0\n  RAD = 1.0\n  C_DIST = 1.5\n  JM1 = " +
+                                           std::to_string(jm1) + "\n");
   write_file("defaults.inp", defaults);
   ASSERT_EQ(run({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
   ASSERT_EQ(run({TAVIK_SETUP_EXE, "/INPUT=setup"}), 0) << last_line("setup.LIS");
   std::ostringstream extra;
-  extra << "  TSTEP = " << tstep << "\n  TMAX = 60.0\n  TIMWP1 = 60.0\n  FILEWP = 'anim'\n  ANIMTYPE = 'byu'";
+  extra << "  TSTEP = " << tstep
+        << "\n  TMAX = 60.0\n  TIMWP1 = 60.0\n  FILEWP = 'anim'\n  ANIMTYPE = 'byu'";
   write_example("wigley", "calm_fn03", "run", extra.str());
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=run"}), 0) << last_line("run.LIS");
   ASSERT_EQ(last_line("run.LIS"), " FINISHED: SUCCESS");
@@ -274,11 +279,11 @@ void run_with_extended_waterline(int nbx, int jm1, double tstep) {
 // along x, (k / k_d)^2 - 1 at the band's mean k_x of 1.41 k0, makes 0.024,
 // 0.013 and 0.007 of it; the rest (0.081, 0.033, 0.016, of order 3) comes
 // with the waves' lateral wave number on the radial steps across them. The
-// scheme converges and no term of it is plainly wrong. Extrapolated from the two finer grids with the
-// scheme's order 2 the grids tend to 0.994 (with the observed 2.4 to 1.000),
-// Kelvin's within 1 % (the thin ship's 0.9985 and the spread of the two
-// extrapolations); the finest grid is within 3 % (2.3 %, 3.5 % in tan theta)
-// and 2 % in tan theta would need NBX 70, twice its cost or more. The transverse band
+// scheme converges and no term of it is plainly wrong. Extrapolated from the two finer grids with
+// the scheme's order 2 the grids tend to 0.994 (with the observed 2.4 to 1.000), Kelvin's within 1
+// % (the thin ship's 0.9985 and the spread of the two extrapolations); the finest grid is within 3
+// % (2.3 %, 3.5 % in tan theta) and 2 % in tan theta would need NBX 70, twice its cost or more. The
+// transverse band
 // (|ky| < 0.5 k0) of the same grids reads 1.016, 1.007 and 1.002 (the thin
 // ship 1.005). Cost: 5 minutes on 4 threads of a loaded machine, most of it
 // the finest grid (15 600 free-surface panels of the half model, 600 steps,
@@ -286,14 +291,16 @@ void run_with_extended_waterline(int nbx, int jm1, double tstep) {
 TEST(KelvinWaves, DivergentWavesOfTheWigleyAtFroudeNumberPointThreeConvergeToKelvinsDispersion) {
   const double k0 = g / (U * U);
   const auto window = [] { return CartesianField(-230.0, -150.0, 1.0, 200, 300); };
-  const auto divergent = [&](const CartesianField& f) { return band_dispersion(f, k0, 0.7, 2.0, 0.5, 3.0); };
+  const auto divergent = [&](const CartesianField& f) {
+    return band_dispersion(f, k0, 0.7, 2.0, 0.5, 3.0);
+  };
   const auto tan_theta = [](double r) { return std::sqrt(1.5 / r - 1); };
   {
     CartesianField f = window();
     thin_ship_field(f);
     const double r = divergent(f).ratio;
-    std::cout << "thin-ship pattern: divergent waves' k_x^2 / (k0 |k|) " << r << ", tan theta at 1.5 k0 "
-              << tan_theta(r) << "\n";
+    std::cout << "thin-ship pattern: divergent waves' k_x^2 / (k0 |k|) " << r
+              << ", tan theta at 1.5 k0 " << tan_theta(r) << "\n";
     EXPECT_NEAR(r, 1.0, 0.005);
   }
   struct Grid {
@@ -304,12 +311,14 @@ TEST(KelvinWaves, DivergentWavesOfTheWigleyAtFroudeNumberPointThreeConvergeToKel
   double excess[3] = {0, 0, 0};
   for (int n = 0; n < 3; ++n) {
     const Grid& c = grids[n];
-    SCOPED_TRACE(::testing::Message() << "NBX " << c.nbx << ", JM1 " << c.jm1 << ", TSTEP " << c.tstep);
+    SCOPED_TRACE(::testing::Message()
+                 << "NBX " << c.nbx << ", JM1 " << c.jm1 << ", TSTEP " << c.tstep);
     TempWorkdir wd("kelvin_divergent_" + std::to_string(c.nbx));
     run_with_extended_waterline(c.nbx, c.jm1, c.tstep);
     if (::testing::Test::HasFatalFailure()) return;
     CartesianField f = window();
-    resample_half_model(read_free_surface_nodes("wigley.ssg"), last_frame_elevations("anim.vtf_totwave.vec", L), f);
+    resample_half_model(read_free_surface_nodes("wigley.ssg"),
+                        last_frame_elevations("anim.vtf_totwave.vec", L), f);
     // The window lies inside the free-surface mesh but for the centre line's
     // folds behind the stern (a few points within 0.1 L of the window's fore edge).
     const size_t gaps = f.missing();
@@ -329,7 +338,8 @@ TEST(KelvinWaves, DivergentWavesOfTheWigleyAtFroudeNumberPointThreeConvergeToKel
   const double order_coarse = std::log(excess[0] / excess[1]) / std::log(40.0 / 30.0);
   const double order_fine = std::log(excess[1] / excess[2]) / std::log(53.0 / 40.0);
   const double limit = 1 + excess[2] - (excess[1] - excess[2]) / (std::pow(53.0 / 40.0, 2) - 1);
-  std::cout << "observed orders " << order_coarse << ", " << order_fine << "; extrapolated " << limit << "\n";
+  std::cout << "observed orders " << order_coarse << ", " << order_fine << "; extrapolated "
+            << limit << "\n";
   EXPECT_GT(order_coarse, 1.5);
   EXPECT_GT(order_fine, 1.5);
   EXPECT_NEAR(limit, 1.0, 0.01);
@@ -368,7 +378,8 @@ TEST(KelvinWaves, WaveResistanceOfTheWigleyFromFroudeNumberPointTwoToPointFourAg
       for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / "wigley"))
         fs::copy_file(e.path(), e.path().filename(), fs::copy_options::overwrite_existing);
       std::string defaults = read_all("defaults.inp");
-      defaults.insert(defaults.rfind('/'), "  C_DIST = 1.5\n  JM1 = " + std::to_string(c.jm1) + "\n");
+      defaults.insert(defaults.rfind('/'),
+                      "  C_DIST = 1.5\n  JM1 = " + std::to_string(c.jm1) + "\n");
       write_file("defaults.inp", defaults);
       ASSERT_EQ(run({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
       ASSERT_EQ(run({TAVIK_SETUP_EXE, "/INPUT=setup"}), 0) << last_line("setup.LIS");
@@ -381,9 +392,11 @@ TEST(KelvinWaves, WaveResistanceOfTheWigleyFromFroudeNumberPointTwoToPointFourAg
     ASSERT_EQ(last_line("run.LIS"), " FINISHED: SUCCESS");
     const double k0 = g / (speed * speed);
     const double michell = michell_resistance(
-        [&](double lambda) { return wigley_michell_kernels(wigley, k0, lambda); }, L, speed, 1025.0, g);
+        [&](double lambda) { return wigley_michell_kernels(wigley, k0, lambda); }, L, speed, 1025.0,
+        g);
     const double ratio = -mean_surge("calm_fn03_fpress.frc", c.t0, c.t1) / michell;
-    std::cout << "Fn " << c.Fn << ": wave resistance over Michell's " << michell << " N: " << ratio << "\n";
+    std::cout << "Fn " << c.Fn << ": wave resistance over Michell's " << michell << " N: " << ratio
+              << "\n";
     EXPECT_NEAR(ratio, 1.0, c.tolerance);
   }
 }

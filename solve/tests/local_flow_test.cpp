@@ -32,7 +32,8 @@ TEST(SurfaceGradientFd, ExactForQuadraticsAtEveryRealPanel) {
       for (int32_t q = 1; q <= n1; ++q) {
         const int32_t p = s * n1 * n2 + (r - 1) * n1 + q;
         const bool ghost = q == 1 || q == n1 || r == 1 || r == n2;
-        f[static_cast<size_t>(p - 1)] = ghost ? 1e6f : static_cast<float>(q * q + 3 * r * r - q * r);
+        f[static_cast<size_t>(p - 1)] =
+            ghost ? 1e6f : static_cast<float>(q * q + 3 * r * r - q * r);
         dn(2, p) = 0.5f * static_cast<float>(p);
       }
   v.fill(-7.0f);
@@ -66,8 +67,9 @@ TEST(LocalFlowReport, DimensionalMatricesCarryTheirUnits) {
     int i, j;
     float a, b, c;  // powers of L
   };
-  const Case cases[] = {{1, 1, 3, 2.5f, 2}, {1, 4, 4, 3.5f, 3}, {4, 4, 5, 4.5f, 4}, {6, 2, 4, 3.5f, 3},
-                        {7, 7, 3, 2.5f, 2}, {7, 1, 3, 2.5f, 2}, {7, 4, 4, 3.5f, 3}};  // a flexible amplitude is a length
+  const Case cases[] = {{1, 1, 3, 2.5f, 2}, {1, 4, 4, 3.5f, 3}, {4, 4, 5, 4.5f, 4},
+                        {6, 2, 4, 3.5f, 3}, {7, 7, 3, 2.5f, 2}, {7, 1, 3, 2.5f, 2},
+                        {7, 4, 4, 3.5f, 3}};  // a flexible amplitude is a length
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << k.i << "," << k.j);
     EXPECT_FLOAT_EQ(Ad(k.i, k.j), rho * std::pow(L, k.a));

@@ -70,9 +70,9 @@ std::string head_seas(double period, double tstep, double tmax) {
   s.precision(8);
   s << "  MODE = 0\n  FILEMOT = 'run.mot'\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n"
     << "  PERIOD(1) = " << period << "\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n  PHASE(1) = 0.0\n"
-    << "  ISMOOTH = 1\n  RAMP_LENGTH = 5.0\n  MFFB = 0, 0, 1, 0, 1, 0\n  XMTN = 50.0\n  YMTN = 0.0\n"
-    << "  ZMTN = 3.25\n  TSTEP = " << tstep
-    << "\n  TMAX = " << tmax;
+    << "  ISMOOTH = 1\n  RAMP_LENGTH = 5.0\n  MFFB = 0, 0, 1, 0, 1, 0\n  XMTN = 50.0\n  YMTN = "
+       "0.0\n"
+    << "  ZMTN = 3.25\n  TSTEP = " << tstep << "\n  TMAX = " << tmax;
   return s.str();
 }
 
@@ -99,7 +99,8 @@ TEST(LongRuns, FreeWigleyAtZeroSpeedInShortHeadSeasKeepsItsHeave) {
   ASSERT_EQ(last_line("run.LIS"), " FINISHED: SUCCESS");
   const auto mot = series_rows("run.mot");
   const double w = 2 * pi / 4.8;
-  const HarmonicFit early = fit_harmonic(mot, 3, w, 60.0, 100.0), late = fit_harmonic(mot, 3, w, 300.0);
+  const HarmonicFit early = fit_harmonic(mot, 3, w, 60.0, 100.0),
+                    late = fit_harmonic(mot, 3, w, 300.0);
   std::cout << "Heave per metre of wave at T 4.8 s: " << early.amplitude << " over 60-100 s, "
             << late.amplitude << " over 300-400 s\n";
   EXPECT_GT(early.amplitude, 0.02);  // the hull does heave
@@ -132,7 +133,8 @@ TEST(LongRuns, FixedWigleyAtFroudeNumberPointThreeKeepsItsSteadyWave) {
   const double U = 0.3 * std::sqrt(g * L);
   write_input("wigley", "run",
               "  SPLINES = T\n  SPEEDX = " + std::to_string(U) +
-                  "\n  FILEFRC = 'run.frc'\n  DETFRC = 'run'\n  IFOUT(8) = 1\n  SPACING = 0.01\n  Y_DIS = 0.02\n"
+                  "\n  FILEFRC = 'run.frc'\n  DETFRC = 'run'\n  IFOUT(8) = 1\n  SPACING = 0.01\n  "
+                  "Y_DIS = 0.02\n"
                   "  TSTEP = 0.2\n  TMAX = 600.0");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=run"}), 0) << last_line("run.LIS");
   ASSERT_EQ(last_line("run.LIS"), " FINISHED: SUCCESS");
@@ -146,18 +148,19 @@ TEST(LongRuns, FixedWigleyAtFroudeNumberPointThreeKeepsItsSteadyWave) {
 
   const WigleyHull wigley{L, 10.0, 6.25};
   const double michell = michell_resistance(
-      [&](double lambda) { return wigley_michell_kernels(wigley, g / (U * U), lambda); }, L, U, rho, g);
+      [&](double lambda) { return wigley_michell_kernels(wigley, g / (U * U), lambda); }, L, U, rho,
+      g);
   EXPECT_GT(-b / michell, 1.0 / 3.0);
   EXPECT_LT(-b / michell, 3.0);
   const double kelvin = 2 * pi * U * U / g / L;
   for (const char* profile : {"side_wave_profile1", "side_wave_profile2"}) {
     SCOPED_TRACE(profile);
     const double lambda = fitted_wave_length(profile, 0.6, 1.6);
-    std::cout << profile << ": transverse wave length " << lambda << " L, Kelvin's " << kelvin << " L\n";
+    std::cout << profile << ": transverse wave length " << lambda << " L, Kelvin's " << kelvin
+              << " L\n";
     EXPECT_NEAR(lambda / kelvin, 1.0, 0.15);
   }
 }
-
 
 // The free Wigley hull at Fn 0.3 (U = 9.39 m/s) in head seas of 1 m and wave
 // length L (T = 8.00 s): it meets the waves at the encounter frequency
@@ -177,16 +180,19 @@ HeadSeasRun wigley_at_speed_in_head_seas(double tstep, double periods) {
   std::ostringstream speed;
   speed.precision(8);
   speed << "\n  SPEEDX = " << U;
-  write_input("wigley", "run", head_seas(2 * pi / w, tstep, periods * Te + 0.5 * tstep) + speed.str());
+  write_input("wigley", "run",
+              head_seas(2 * pi / w, tstep, periods * Te + 0.5 * tstep) + speed.str());
   HeadSeasRun r;
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=run"}), 0) << last_line("run.LIS");
   EXPECT_EQ(last_line("run.LIS"), " FINISHED: SUCCESS");
   const auto mot = series_rows("run.mot");
-  EXPECT_NEAR(fit_harmonic(mot, 7, we, 10 * Te).amplitude, 1.0, 1e-3);  // the wave at the moving origin
+  EXPECT_NEAR(fit_harmonic(mot, 7, we, 10 * Te).amplitude, 1.0,
+              1e-3);  // the wave at the moving origin
   r.early = fit_harmonic(mot, 3, we, 20 * Te, std::min(50.0, periods) * Te);
   r.late = fit_harmonic(mot, 3, we, (periods - std::min(50.0, periods - 20)) * Te);
-  std::cout << "Heave per metre of wave at TSTEP " << tstep << " s: " << r.early.amplitude << " from period 20, "
-            << r.late.amplitude << " over the last periods (explained " << r.late.explained << ")\n";
+  std::cout << "Heave per metre of wave at TSTEP " << tstep << " s: " << r.early.amplitude
+            << " from period 20, " << r.late.amplitude << " over the last periods (explained "
+            << r.late.explained << ")\n";
   return r;
 }
 
@@ -202,7 +208,8 @@ TEST(LongRuns, FreeWigleyAtFroudeNumberPointThreeInHeadSeasStaysAtTheEncounterFr
   expect_steady(wigley_at_speed_in_head_seas(0.1, 100));
 }
 
-TEST(LongRuns, FreeWigleyAtFroudeNumberPointThreeInHeadSeasStaysAtTheEncounterFrequencyAtTwiceTheStep) {
+TEST(LongRuns,
+     FreeWigleyAtFroudeNumberPointThreeInHeadSeasStaysAtTheEncounterFrequencyAtTwiceTheStep) {
   TempWorkdir wd("long_head_seas_fn03_coarse");
   mesh_example("wigley");
   expect_steady(wigley_at_speed_in_head_seas(0.2, 100));

@@ -120,13 +120,14 @@ TEST(LuSubstitution, TilesHoldTheColumnsEntries) {
   const int32_t n = 5, block = 2;
   std::vector<float> a(static_cast<size_t>(n * n));
   for (int32_t c = 0; c < n; ++c)
-    for (int32_t r = 0; r < n; ++r) a[static_cast<size_t>(r + n * c)] = static_cast<float>(10 * r + c);
+    for (int32_t r = 0; r < n; ++r)
+      a[static_cast<size_t>(r + n * c)] = static_cast<float>(10 * r + c);
   std::vector<float> tiles = a;
   store_lu_tiles(tiles, n, block);
   // Column block 0: tiles (rows 0-1, 2-3, 4) of columns 0-1, then block 1 ...
-  const std::vector<float> expected = {0, 10, 1, 11, 20, 30, 21, 31, 40, 41,                  // cols 0-1
-                                       2, 12, 3, 13, 22, 32, 23, 33, 42, 43,                  // cols 2-3
-                                       4, 14, 24, 34, 44};                                    // col 4
+  const std::vector<float> expected = {0, 10, 1,  11, 20, 30, 21, 31, 40, 41,  // cols 0-1
+                                       2, 12, 3,  13, 22, 32, 23, 33, 42, 43,  // cols 2-3
+                                       4, 14, 24, 34, 44};                     // col 4
   EXPECT_EQ(tiles, expected);
   std::vector<float> one = a;
   store_lu_tiles(one, n, 8);
@@ -177,8 +178,8 @@ TEST(LuSubstitution, SharedSolvesSideBySideGiveThePlainBits) {
   for (const LuStorage storage : {LuStorage::columns, LuStorage::tiles})
     for (const int32_t region : {2, 3, 5, 8})
       for (const bool alone : {false, true}) {
-        SCOPED_TRACE(testing::Message() << "tiles " << (storage == LuStorage::tiles) << " region " << region
-                                        << " alone " << alone);
+        SCOPED_TRACE(testing::Message() << "tiles " << (storage == LuStorage::tiles) << " region "
+                                        << region << " alone " << alone);
         const int32_t half = region / 2;
         std::vector<float> x[2];
         for (int p = 0; p < 2; ++p) {
@@ -195,12 +196,14 @@ TEST(LuSubstitution, SharedSolvesSideBySideGiveThePlainBits) {
             const int p = t / half, f = t % half;
             const std::vector<float>& b = systems[p].b;
             const std::span<float> rhs = shared[p].rhs();
-            for (size_t i = static_cast<size_t>(f); i < b.size(); i += static_cast<size_t>(half)) rhs[i] = b[i];
+            for (size_t i = static_cast<size_t>(f); i < b.size(); i += static_cast<size_t>(half))
+              rhs[i] = b[i];
             shared[p].run(f);
           }
         }
         for (int p = 0; p < 2; ++p)
-          EXPECT_EQ(std::memcmp(x[p].data(), plain[p].data(), plain[p].size() * sizeof(float)), 0) << p;
+          EXPECT_EQ(std::memcmp(x[p].data(), plain[p].data(), plain[p].size() * sizeof(float)), 0)
+              << p;
       }
 }
 

@@ -135,7 +135,8 @@ TEST(MassData, ComplementaryCutBoxesAddUpToTheGlobalBlock) {
   TempWorkdir wd("mass_cuts");
   CapturedUnit listing(6, "listing"), debug(123, "debug.log");
   testing::write_file("points.mas", corner_file);
-  for (const LoadingFrame& frame : {LoadingFrame{}, LoadingFrame{1.0f, 0.0f, 0.5f, 0.0f, 0.035f, 0.0f, false}}) {
+  for (const LoadingFrame& frame :
+       {LoadingFrame{}, LoadingFrame{1.0f, 0.0f, 0.5f, 0.0f, 0.035f, 0.0f, false}}) {
     SCOPED_TRACE(::testing::Message() << "frame dx " << frame.dx << " trim " << frame.trim);
     Cuts cuts;
     cuts.n = 2;
@@ -178,12 +179,15 @@ TEST(MassData, ModeFileRoundTripAndCheckSum) {
   out.allocate(ndof, in.mode_input.cuts);
   for (int32_t j = 1; j <= ndof; ++j)
     for (int32_t i = 1; i <= ndof; ++i) {
-      out.body_mass(i, j) = i == j ? 1000.0f * static_cast<float>(i) : 1.5f * static_cast<float>(i + j);
+      out.body_mass(i, j) =
+          i == j ? 1000.0f * static_cast<float>(i) : 1.5f * static_cast<float>(i + j);
       out.body_damping(i, j) = 0.25f * static_cast<float>(i * j);
       out.body_stiffness(i, j) = -3.0e4f * static_cast<float>(i - j);
     }
   for (int32_t k = 1; k <= ndof; ++k)
-    for (int32_t l = 1; l <= 6; ++l) out.cut_mass[0](l, k, 1) = static_cast<float>(l * 10 + k), out.cut_stiffness[0](l, k, 1) = 0.5f;
+    for (int32_t l = 1; l <= 6; ++l)
+      out.cut_mass[0](l, k, 1) = static_cast<float>(l * 10 + k),
+                            out.cut_stiffness[0](l, k, 1) = 0.5f;
   {
     CapturedUnit listing(6, "writer.lis");
     GET_SHAPES(6, 17, ndof, {"bend.shp"}, 0, 0, 0, 0, 0, 0);
@@ -244,7 +248,8 @@ TEST(MassData, ModeFileRoundTripAndCheckSum) {
     for (auto& p : pairs)
       for (int32_t j = 1; j <= ndof; ++j)
         for (int32_t i = 1; i <= ndof; ++i) {
-          const float back = (*p[1])(i, j) * std::pow(L, static_cast<float>(rotation(i) + rotation(j)));
+          const float back =
+              (*p[1])(i, j) * std::pow(L, static_cast<float>(rotation(i) + rotation(j)));
           EXPECT_NEAR(back, (*p[0])(i, j), 1e-6f * std::fabs((*p[0])(i, j))) << i << " " << j;
         }
     EXPECT_EQ(m.cut_mass[0](3, 5, 1), 35.0f);
@@ -271,7 +276,8 @@ TEST(MassData, ModeFileRoundTripAndCheckSum) {
     EXPECT_EQ(stop_status([&] { (void)MASSDATA_INP(in, m); }), 2);
     (void)rt::close_unit(17);
     const auto lines = listing.lines();
-    EXPECT_TRUE(any_line_has(lines, "Name of mode shape file differ between tavik-inp and tavik-mtx file."));
+    EXPECT_TRUE(any_line_has(
+        lines, "Name of mode shape file differ between tavik-inp and tavik-mtx file."));
     EXPECT_TRUE(any_line_has(lines, "Tavik mtx: bend.shp"));
   }
   mode_shapes = ModeShapes{};

@@ -380,8 +380,8 @@ TEST_F(Prelim, ConstantMemoryFlowAtTheOffBodyPoints) {
   o.offbody_infl2.allocate(ntot, noff);
   o.offbody_coord.allocate(3, noff);
   o.cmf_offbody_scalar.allocate(noff);
-  for (auto* a : {&o.cmf_potential, &o.cmf_normal_velocity, &o.cmf_potential_coef, &o.cmf_normal_velocity_coef,
-                  &o.cmf_fs_wave, &o.cmf_fs_wave_coef})
+  for (auto* a : {&o.cmf_potential, &o.cmf_normal_velocity, &o.cmf_potential_coef,
+                  &o.cmf_normal_velocity_coef, &o.cmf_fs_wave, &o.cmf_fs_wave_coef})
     a->allocate(ntot);
   o.cmf_flow_vector.allocate(3, ntot);
   o.outpt_int1.allocate(1), o.outpt_int2.allocate(1), o.outpt_int3.allocate(1);
@@ -391,10 +391,12 @@ TEST_F(Prelim, ConstantMemoryFlowAtTheOffBodyPoints) {
   o.cmf_outpt_vector.allocate(3, 1);
   o.outpt_bf_velocity.allocate(rt::Bounds{0, 4}, 3, 1);
   o.outpt_bf_bernoulli_hist.allocate(rt::Bounds{0, 4}, 1);
-  for (auto* a : {&o.outpt_bf_value, &o.outpt_bf_u, &o.outpt_bf_v, &o.outpt_bf_w, &o.outpt_bf_bernoulli})
+  for (auto* a :
+       {&o.outpt_bf_value, &o.outpt_bf_u, &o.outpt_bf_v, &o.outpt_bf_w, &o.outpt_bf_bernoulli})
     a->allocate(1);
   const float d = 0.1f, centre[3] = {0.5f, 0.3f, -0.8f};
-  const int sides[7][2] = {{0, 0}, {1, -1}, {1, 1}, {2, -1}, {2, 1}, {3, -1}, {3, 1}};  // axis, side
+  const int sides[7][2] = {{0, 0}, {1, -1}, {1, 1}, {2, -1},
+                           {2, 1}, {3, -1}, {3, 1}};  // axis, side
   const float c[3] = {0.2f, -0.15f, 0.05f}, f0 = 0.4f;
   std::vector<float> f(noff);
   for (int32_t j = 1; j <= noff; ++j) {
@@ -440,7 +442,8 @@ TEST_F(Prelim, ConstantMemoryFlowAtTheOffBodyPoints) {
       EXPECT_EQ(o.outpt_bf_velocity(4, k, 1), o.cmf_outpt_vector(k, 1));
     }
     EXPECT_NEAR(o.cmf_offbody_scalar(1), zero ? 0.0f : f[0], 1e-6f);
-    const float w0 = o.cmf_outpt_vector(1, 1), w1 = o.cmf_outpt_vector(2, 1), w2 = o.cmf_outpt_vector(3, 1);
+    const float w0 = o.cmf_outpt_vector(1, 1), w1 = o.cmf_outpt_vector(2, 1),
+                w2 = o.cmf_outpt_vector(3, 1);
     const float Z = U * w0 + V * w1 - 0.5f * (w0 * w0 + w1 * w1 + w2 * w2);
     EXPECT_FLOAT_EQ(o.cmf_outpt_scalar_b(1), base_term + Z);
     if (zero) {

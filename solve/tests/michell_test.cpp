@@ -28,7 +28,8 @@ TEST(Michell, WigleyKernelsAreTheHullsDoubleIntegral) {
     auto over_z = [&](double x, bool sine) {
       return michell_gauss(
           [&](double z) {
-            return wigley.slope(x, z) * std::exp(-p * z) * (sine ? std::sin(k * x) : std::cos(k * x));
+            return wigley.slope(x, z) * std::exp(-p * z) *
+                   (sine ? std::sin(k * x) : std::cos(k * x));
           },
           0.0, wigley.T, 16);
     };
@@ -56,7 +57,8 @@ TEST(Michell, WigleyWaveResistanceAtFroudeNumberPointThree) {
                            [](double x) {
                              return michell_gauss(
                                  [x](double z) {
-                                   const double fx = wigley.slope(x, z), fz = wigley.depth_slope(x, z);
+                                   const double fx = wigley.slope(x, z),
+                                                fz = wigley.depth_slope(x, z);
                                    return std::sqrt(1 + fx * fx + fz * fz);
                                  },
                                  0.0, wigley.T, 4);

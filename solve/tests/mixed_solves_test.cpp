@@ -32,8 +32,8 @@
 #include "solve/motions/rotavo.hpp"
 #include "solve/output/output_files.hpp"
 #include "solve/tests/fs_fixture.hpp"
-#include "solve/tests/step_fixture.hpp"
 #include "solve/tests/rotavo_data_sets.hpp"
+#include "solve/tests/step_fixture.hpp"
 #include "solve/waves/airy/airy_wave.hpp"
 #include "solve/waves/airy/component_waves.hpp"
 #include "solve/waves/extreme/extreme_wave.hpp"
@@ -47,12 +47,12 @@
 namespace tavik::solve {
 namespace {
 
-using testing_fs::allocate_step_state;
-using testing_fs::build_flat_model;
 using ::tavik::testing::any_line_has;
 using ::tavik::testing::CapturedUnit;
 using ::tavik::testing::stop_status;
 using ::tavik::testing::TempWorkdir;
+using testing_fs::allocate_step_state;
+using testing_fs::build_flat_model;
 using testing_step::h;
 using testing_step::StepFixture;
 
@@ -93,16 +93,18 @@ TEST_F(StepFixture, HalfBodyOperatorSolvesInOneRegionGiveThePartByPartBits) {
       const size_t p = static_cast<size_t>(part);
       std::copy(known[p].begin(), known[p].end(), bvp::bvp_known(part).data());
       std::copy(last[p].begin(), last[p].end(), bvp::bvp_sol(part).data());
-      for (FA<float, 2>* a : {&bvp::PHI_COEF(part), &bvp::PHIN_COEF(part), &bvp::PHIN_HIST(part)}) a->fill(-7.0f);
+      for (FA<float, 2>* a : {&bvp::PHI_COEF(part), &bvp::PHIN_COEF(part), &bvp::PHIN_HIST(part)})
+        a->fill(-7.0f);
       bvp::PHI_HIST(part).fill(-7.0f);
     }
     stage();
     std::vector<float> got;
     for (int32_t part = 0; part < 2; ++part)
       for (int64_t i = 1; i <= ntot; ++i)
-        for (float v : {bvp::bvp_sol(part)(i), bvp::bvp_known(part)(i), bvp::PHI_COEF(part)(bvp::lev3(4), i),
-                        bvp::PHI_HIST(part)(4, i), bvp::PHIN_COEF(part)(bvp::lev3(4), i),
-                        bvp::PHIN_HIST(part)(bvp::lev3(4), i)})
+        for (float v :
+             {bvp::bvp_sol(part)(i), bvp::bvp_known(part)(i), bvp::PHI_COEF(part)(bvp::lev3(4), i),
+              bvp::PHI_HIST(part)(4, i), bvp::PHIN_COEF(part)(bvp::lev3(4), i),
+              bvp::PHIN_HIST(part)(bvp::lev3(4), i)})
           got.push_back(v);
     return got;
   };
@@ -128,7 +130,8 @@ TEST_F(StepFixture, HalfBodyOperatorSolvesInOneRegionGiveThePartByPartBits) {
   const std::array<std::array<int32_t, 2>, 4> counts{{{1, 1}, {3, 3}, {8, 8}, {8, 3}}};
   for (const auto& [loops, blas] : counts) {
     for (int k = 0; k < 3; ++k) {
-      SCOPED_TRACE(::testing::Message() << loops << " loop threads, " << blas << " BLAS threads, solve " << k);
+      SCOPED_TRACE(::testing::Message()
+                   << loops << " loop threads, " << blas << " BLAS threads, solve " << k);
       platform::set_loop_threads(loops);
       run.blas_threads = blas;
       EXPECT_EQ(solve([&] { BODYBC_MIXBVP_BOTH(*run.inp, run); }), ref);
@@ -165,12 +168,14 @@ TEST_F(StepFixture, OffBodyPotentialIsTheTwoInfluenceProducts) {
     for (int j = 1; j <= 2; ++j) {
       oa.offbody_infl1(p, j) = static_cast<float>(j) / static_cast<float>(p);
       oa.offbody_infl2(p, j) = static_cast<float>(j * p % 7);
-      expect[j - 1] += (oa.offbody_infl1(p, j) * u1 + oa.offbody_infl2(p, j) * u2) / (4 * 3.14159265358979);
+      expect[j - 1] +=
+          (oa.offbody_infl1(p, j) * u1 + oa.offbody_infl2(p, j) * u2) / (4 * 3.14159265358979);
     }
   }
   OFFBVP(*run.inp, run, 0, 4);
   // Float sums of about 100 terms of size 1: 1e-5 relative.
-  for (int j = 1; j <= 2; ++j) EXPECT_NEAR(oa.offbody_scalar5_hist(4, j), expect[j - 1], 1e-5 * std::fabs(expect[j - 1]));
+  for (int j = 1; j <= 2; ++j)
+    EXPECT_NEAR(oa.offbody_scalar5_hist(4, j), expect[j - 1], 1e-5 * std::fabs(expect[j - 1]));
   offbody_dims = OFFBODY_DIMS{};
   oa = OFFBODY_ARRAYS{};
 }
@@ -186,12 +191,14 @@ TEST_F(StepFixture, OffBodyPotentialOfTheStoredMeansIsTheWindowMean) {
   oa.offbody_infl1.allocate(ntot, noff);
   oa.offbody_infl2.allocate(ntot, noff);
   oa.offbody_scalar5_hist.allocate(rt::Bounds{0, 4}, noff);
-  for (auto* a : {&oa.cmf_potential, &oa.cmf_normal_velocity, &oa.cmf_potential_coef, &oa.cmf_normal_velocity_coef})
+  for (auto* a : {&oa.cmf_potential, &oa.cmf_normal_velocity, &oa.cmf_potential_coef,
+                  &oa.cmf_normal_velocity_coef})
     a->allocate(ntot);
   std::mt19937 gen(7);
   std::uniform_real_distribution<float> r(-1.0f, 1.0f);
   for (int64_t p = 1; p <= ntot; ++p)
-    for (int j = 1; j <= noff; ++j) oa.offbody_infl1(p, j) = r(gen), oa.offbody_infl2(p, j) = r(gen);
+    for (int j = 1; j <= noff; ++j)
+      oa.offbody_infl1(p, j) = r(gen), oa.offbody_infl2(p, j) = r(gen);
   std::vector<double> mean(noff, 0.0);
   for (int32_t k = 1; k <= steps; ++k) {
     for (int64_t p = 1; p <= ntot; ++p) {
@@ -212,7 +219,8 @@ TEST_F(StepFixture, OffBodyPotentialOfTheStoredMeansIsTheWindowMean) {
     EXPECT_NEAR(stored[j - 1], mean[j - 1], 1e-5);
   }
   // No stored flow: no potential.
-  for (auto* a : {&oa.cmf_potential, &oa.cmf_normal_velocity, &oa.cmf_potential_coef, &oa.cmf_normal_velocity_coef})
+  for (auto* a : {&oa.cmf_potential, &oa.cmf_normal_velocity, &oa.cmf_potential_coef,
+                  &oa.cmf_normal_velocity_coef})
     a->fill(0.0f);
   OFFBVP_CMF(run, stored);
   for (float v : stored) EXPECT_EQ(v, 0.0f);
@@ -228,7 +236,8 @@ TEST(InfluenceSolve, TheThreeStoredFormsAgree) {
   const int32_t n = 12;
   std::mt19937 gen(7);
   std::uniform_real_distribution<float> u(-1, 1);
-  std::vector<float> S(static_cast<size_t>(n * n)), M(static_cast<size_t>(n * n)), b(static_cast<size_t>(n));
+  std::vector<float> S(static_cast<size_t>(n * n)), M(static_cast<size_t>(n * n)),
+      b(static_cast<size_t>(n));
   for (int32_t j = 0; j < n; ++j)
     for (int32_t i = 0; i < n; ++i) {
       S[static_cast<size_t>(i + n * j)] = u(gen) + (i == j ? 8.0f : 0.0f);
@@ -244,8 +253,8 @@ TEST(InfluenceSolve, TheThreeStoredFormsAgree) {
       for (int32_t i = 0; i < n; ++i)
         (transposed ? dst(j + 1, i + 1) : dst(i + 1, j + 1)) = src[static_cast<size_t>(i + n * j)];
   };
-  std::vector<float> x1(static_cast<size_t>(n)), x0(static_cast<size_t>(n)), xm(static_cast<size_t>(n)),
-      work(static_cast<size_t>(n));
+  std::vector<float> x1(static_cast<size_t>(n)), x0(static_cast<size_t>(n)),
+      xm(static_cast<size_t>(n)), work(static_cast<size_t>(n));
   load(m.rmat, M, true);
   std::vector<float> F = S;
   m.ipvta.allocate(n);
@@ -260,16 +269,20 @@ TEST(InfluenceSolve, TheThreeStoredFormsAgree) {
   for (int32_t j = 0; j < n; ++j)
     for (int32_t i = 0; i < n; ++i)
       for (int32_t k = 0; k < n; ++k)
-        op[static_cast<size_t>(i + n * j)] += F[static_cast<size_t>(i + n * k)] * M[static_cast<size_t>(k + n * j)];
+        op[static_cast<size_t>(i + n * j)] +=
+            F[static_cast<size_t>(i + n * k)] * M[static_cast<size_t>(k + n * j)];
   load(m.A, op, true);
   solve_influence(0, -1, b, xm, work, "test", 6);
   // The residual of the system itself, S x = M b, in double precision.
   std::vector<double> rhs(static_cast<size_t>(n), 0.0);
   for (int32_t j = 0; j < n; ++j)
-    for (int32_t i = 0; i < n; ++i) rhs[static_cast<size_t>(i)] += double{M[static_cast<size_t>(i + n * j)]} * b[static_cast<size_t>(j)];
+    for (int32_t i = 0; i < n; ++i)
+      rhs[static_cast<size_t>(i)] +=
+          double{M[static_cast<size_t>(i + n * j)]} * b[static_cast<size_t>(j)];
   for (int32_t i = 0; i < n; ++i) {
     double r = -rhs[static_cast<size_t>(i)];
-    for (int32_t j = 0; j < n; ++j) r += double{S[static_cast<size_t>(i + n * j)]} * x1[static_cast<size_t>(j)];
+    for (int32_t j = 0; j < n; ++j)
+      r += double{S[static_cast<size_t>(i + n * j)]} * x1[static_cast<size_t>(j)];
     EXPECT_NEAR(r, 0.0, 1e-5) << i;
   }
   // Diagonally dominant (condition below 2): a few float epsilons of |x| ~ 0.2.
@@ -279,7 +292,8 @@ TEST(InfluenceSolve, TheThreeStoredFormsAgree) {
   }
   m.ipvta.fill(0);  // factors never read
   CapturedUnit listing(6, "listing.txt");
-  EXPECT_EQ(stop_status([&] { solve_influence(0, 1, b, x1, work, "mixbvp", 6); }), support::error_stop_status);
+  EXPECT_EQ(stop_status([&] { solve_influence(0, 1, b, x1, work, "mixbvp", 6); }),
+            support::error_stop_status);
   EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: Error detected in mixbvp"));
   m = SOLVER_MATRICES{};
 }
@@ -335,7 +349,8 @@ TEST(InfluenceSolve, SideBySideSolvesGiveTheOneThreadBits) {
     for (int32_t part = 0; part < 2; ++part) {
       ref[static_cast<size_t>(part)].resize(static_cast<size_t>(n));
       const platform::BlasThreads one(1);
-      solve_influence(part, INFINVS, b[static_cast<size_t>(part)], ref[static_cast<size_t>(part)], work, "test", 6);
+      solve_influence(part, INFINVS, b[static_cast<size_t>(part)], ref[static_cast<size_t>(part)],
+                      work, "test", 6);
     }
     for (const int32_t count : {3, 8}) {
       SCOPED_TRACE(::testing::Message() << "INFINVS " << INFINVS << " BLAS count " << count);
@@ -347,7 +362,8 @@ TEST(InfluenceSolve, SideBySideSolvesGiveTheOneThreadBits) {
     SideBySideSolves solves;
     for (const int32_t team : {2, 3, 8})
       for (int k = 0; k < 3; ++k) {
-        SCOPED_TRACE(::testing::Message() << "INFINVS " << INFINVS << " team " << team << " solve " << k);
+        SCOPED_TRACE(::testing::Message()
+                     << "INFINVS " << INFINVS << " team " << team << " solve " << k);
         std::array<std::vector<float>, 2> x;
         for (auto& v : x) v.assign(static_cast<size_t>(n), -1.0f);
         solves.prepare(INFINVS, team, {b[0], b[1]}, {x[0], x[1]}, "test", 6);
@@ -372,8 +388,11 @@ TEST(InfluenceSolve, SideBySideSolvesGiveTheOneThreadBits) {
   bvp::pivots(1).fill(0);  // factors never read
   CapturedUnit listing(6, "listing.txt");
   SideBySideSolves solves;
-  std::array<std::vector<float>, 2> x{std::vector<float>(static_cast<size_t>(n)), std::vector<float>(static_cast<size_t>(n))};
-  EXPECT_EQ(stop_status([&] { solves.prepare(1, 4, {b[0], b[1]}, {x[0], x[1]}, "mixbvp", 6); }),
+  std::array<std::vector<float>, 2> x{std::vector<float>(static_cast<size_t>(n)),
+                                      std::vector<float>(static_cast<size_t>(n))};
+  EXPECT_EQ(stop_status([&] {
+              solves.prepare(1, 4, {b[0], b[1]}, {x[0], x[1]}, "mixbvp", 6);
+            }),
             support::error_stop_status);
   EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: Error detected in mixbvp"));
   m = SOLVER_MATRICES{};

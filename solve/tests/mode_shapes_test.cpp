@@ -68,7 +68,8 @@ TEST(ModeShapes, FlexibleModeThroughTheShapeFrame) {
   const float p1 = std::cos(B) * x - std::sin(B) * z, f = 2.0f * p1 + 1.0f;
   float r[3];
   SHAPE_AT_POINT(r, 7, x, y, z);
-  const float tol = 8 * std::numeric_limits<float>::epsilon() * std::fabs(f);  // a few roundings of f
+  const float tol =
+      8 * std::numeric_limits<float>::epsilon() * std::fabs(f);  // a few roundings of f
   EXPECT_NEAR(r[0], f * std::sin(B), tol);
   EXPECT_NEAR(r[1], 0.0f, tol);
   EXPECT_NEAR(r[2], f * std::cos(B), tol);
@@ -88,20 +89,26 @@ TEST(ModeShapes, ShapeFilesThatCannotBeUsedStopTheRun) {
     const char* text;
     std::vector<std::string> lines;
   } cases[] = {
-      {"Z(X)\n0 0\n1 1\n", {"ERROR: Error detected in GET_SHAPES:", "Shape definition: Z(X)", "is not implemented...."}},
-      {"z(x)\n0 0\n1.0 abc\n", {"ERROR: Error detected in READ_FT:", "Cannot read (ti,fi) at line:            3",
-                                "in file: bad.shp"}},
+      {"Z(X)\n0 0\n1 1\n",
+       {"ERROR: Error detected in GET_SHAPES:", "Shape definition: Z(X)",
+        "is not implemented...."}},
+      {"z(x)\n0 0\n1.0 abc\n",
+       {"ERROR: Error detected in READ_FT:", "Cannot read (ti,fi) at line:            3",
+        "in file: bad.shp"}},
       {"z(x)\n0 0\n", {"ERROR: Error detected in READ_FT:", "pairs found:            1"}},
-      {"z(x)\n0 0\n1 1\n1 2\n", {"ERROR: Error detected in READ_FT:", "ascend strictly at line:            4"}},
+      {"z(x)\n0 0\n1 1\n1 2\n",
+       {"ERROR: Error detected in READ_FT:", "ascend strictly at line:            4"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     ShapeFiles files;
     files.write("bad.shp", c.text);
     testing::CapturedUnit listing(6, "listing");
-    EXPECT_EQ(testing::stop_status([&] { GET_SHAPES(6, 140, 7, {"bad.shp"}, 0, 0, 0, 0, 0, 0); }), 2);
+    EXPECT_EQ(testing::stop_status([&] { GET_SHAPES(6, 140, 7, {"bad.shp"}, 0, 0, 0, 0, 0, 0); }),
+              2);
     (void)rt::close_unit(140);
-    for (const std::string& line : c.lines) EXPECT_TRUE(testing::any_line_has(listing.lines(), line)) << line;
+    for (const std::string& line : c.lines)
+      EXPECT_TRUE(testing::any_line_has(listing.lines(), line)) << line;
   }
 }
 

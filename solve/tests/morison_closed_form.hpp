@@ -29,7 +29,8 @@ inline double inline_force(const AiryWave& s, const VerticalCylinder& c, double 
   const double I1 = (std::exp(k * top) - std::exp(k * c.z_bottom)) / k;
   const double I2 = (std::exp(2 * k * top) - std::exp(2 * k * c.z_bottom)) / (2 * k);
   return s.rho * (1 + c.CA) * M_PI * c.D * c.D / 4 * s.A * w * w * std::sin(psi) * I1 +
-         0.5 * s.rho * c.CD * c.D * s.A * s.A * w * w * std::cos(psi) * std::abs(std::cos(psi)) * I2;
+         0.5 * s.rho * c.CD * c.D * s.A * s.A * w * w * std::cos(psi) * std::abs(std::cos(psi)) *
+             I2;
 }
 
 // The inertia and drag amplitudes together: the scale of a tolerance.

@@ -59,8 +59,9 @@ std::string model_input() {
   for (int i = 1; i <= 3; ++i) {
     const Member& m = members[i - 1];
     s << "  M2D_SREF(" << i << ") = " << i << "\n  M2D_NSUB(" << i << ") = " << m.nsub
-      << "\n  M2D_DIAM(" << i << ") = " << m.c.D << "\n  M2D_CD_KSI(" << i << ") = 1.0\n  M2D_CD_ETA("
-      << i << ") = 1.0\n  M2D_CA_KSI(" << i << ") = 1.0\n  M2D_CA_ETA(" << i << ") = 1.0\n";
+      << "\n  M2D_DIAM(" << i << ") = " << m.c.D << "\n  M2D_CD_KSI(" << i
+      << ") = 1.0\n  M2D_CD_ETA(" << i << ") = 1.0\n  M2D_CA_KSI(" << i << ") = 1.0\n  M2D_CA_ETA("
+      << i << ") = 1.0\n";
   }
   s << "  PAE_NELEM = 1\n  PAE_NODE_NO(1) = 7\n  PAE_X(1) = " << pae_x
     << "\n  PAE_Y(1) = 0.0\n  PAE_Z(1) = " << -pae_depth + 1.0 << "\n  PAE_DIAM(1) = " << pae_D
@@ -76,7 +77,8 @@ void write_model() {
     for (double z : {m.c.z_bottom, m.c.z_top})
       nodes.push_back({int(nodes.size()) + 1, m.c.x, m.y, z});
   nodes.push_back({7, pae_x, 0.0, -pae_depth});
-  write_file("morT1.FEM", morison_cards::beam_model(nodes, {{1, 2, 1, 1}, {3, 4, 2, 1}, {5, 6, 3, 1}}));
+  write_file("morT1.FEM",
+             morison_cards::beam_model(nodes, {{1, 2, 1, 1}, {3, 4, 2, 1}, {5, 6, 3, 1}}));
 }
 
 // General-format motion files base.mot, _vel, _acc: records at 0, dt, ...,
@@ -88,7 +90,9 @@ void write_motions(const std::string& base, int records, double dt, double X = 0
     o << "title=\"response\"\n variables=t,d1,d2,d3,d4,d5,d6,wav\nzone\n";
     for (int i = 0; i < records; ++i) {
       const double t = i * dt;
-      const double x = f == 0 ? X * std::cos(w * t) : f == 1 ? -X * w * std::sin(w * t) : -X * w * w * std::cos(w * t);
+      const double x = f == 0   ? X * std::cos(w * t)
+                       : f == 1 ? -X * w * std::sin(w * t)
+                                : -X * w * w * std::cos(w * t);
       char buf[96];
       std::snprintf(buf, sizeof buf, "%.7f %.10e", t, x);
       o << buf << " 0.0 0.0 0.0 0.0 0.0 0.0\n";
@@ -109,10 +113,13 @@ std::string namelist(const std::string& members_text) {
 
 // Course C: the Morison-only run from the input, 0 to 8 s every 0.2 s.
 std::string course_c(const std::string& filepr) {
-  return namelist("  MORISONLOADONLY = T\n  SHIPPAR = 'mo.par'\n  FILEMOT = 'out.mot'\n  FILEFRC = 'frc'\n  FILE_FAUX = 'faux.dat'\n"
-                  "  TPRESCRIBE_START = 0.0\n  TPRESCRIBE = 8.0\n"
-                  "  NOMEGA = 1\n  PERIOD = 8.0\n  BETA = 0.0\n  AMPLTD = 1.0\n  PHASE = 0.0\n"
-                  "  FILEPR = '" + filepr + "'\n" + model_input());
+  return namelist(
+      "  MORISONLOADONLY = T\n  SHIPPAR = 'mo.par'\n  FILEMOT = 'out.mot'\n  FILEFRC = 'frc'\n  "
+      "FILE_FAUX = 'faux.dat'\n"
+      "  TPRESCRIBE_START = 0.0\n  TPRESCRIBE = 8.0\n"
+      "  NOMEGA = 1\n  PERIOD = 8.0\n  BETA = 0.0\n  AMPLTD = 1.0\n  PHASE = 0.0\n"
+      "  FILEPR = '" +
+      filepr + "'\n" + model_input());
 }
 
 std::vector<std::vector<double>> numbers(const std::string& file) {
@@ -167,9 +174,11 @@ std::vector<double> check_result_blocks(const std::string& file, size_t expected
       const double top = std::min(m.c.z_top, sea.eta(m.c.x, t));
       EXPECT_NEAR(wet, top - m.c.z_bottom, 1e-3) << "cylinder D = " << m.c.D;
     }
-    const double p = sea.rho * sea.g *
-                     (pae_depth + sea.A * std::exp(-pae_depth * k) * std::cos(k * pae_x - sea.w() * t));
-    EXPECT_NEAR(rows[r][2], p * M_PI * pae_D * pae_D / 4, 2e-3 * sea.rho * sea.g * pae_depth * M_PI);
+    const double p =
+        sea.rho * sea.g *
+        (pae_depth + sea.A * std::exp(-pae_depth * k) * std::cos(k * pae_x - sea.w() * t));
+    EXPECT_NEAR(rows[r][2], p * M_PI * pae_D * pae_D / 4,
+                2e-3 * sea.rho * sea.g * pae_depth * M_PI);
   }
   return times;
 }
@@ -205,7 +214,8 @@ TEST(MorisonOnlyRuns, RestingCylindersFollowTheClosedFormWithoutHull) {
   const std::string key = "The initial displacement from Morison model is";
   const size_t at = text.find(key);
   ASSERT_NE(at, std::string::npos);
-  EXPECT_NEAR(std::stod(text.substr(at + key.size())), volume / (L * L * L), 1e-5 * volume / (L * L * L));
+  EXPECT_NEAR(std::stod(text.substr(at + key.size())), volume / (L * L * L),
+              1e-5 * volume / (L * L * L));
 
   // The geometry file: the element lengths in metres.
   const auto geo = numbers("mo_geoMorison");
@@ -273,14 +283,18 @@ TEST(MorisonOnlyRuns, SurgingCylinderInCalmWaterCarriesItsAddedMassAndBuoyancy) 
   TempWorkdir dir("solve_morison_only_surge");
   constexpr double D = 2.0, draught = 20.0, CA = 1.0, X = 0.5, Tm = 10.0;
   const double w = 2 * M_PI / Tm, S = M_PI * D * D / 4;
-  write_file("morT1.FEM", morison_cards::beam_model({{1, 0, 0, -draught}, {2, 0, 0, 5}}, {{1, 2, 1, 1}}));
+  write_file("morT1.FEM",
+             morison_cards::beam_model({{1, 0, 0, -draught}, {2, 0, 0, 5}}, {{1, 2, 1, 1}}));
   write_motions("pm", 101, 0.2, X, w);
-  write_file("sc.inp",
-             namelist("  IWAVE_MODEL = 0\n  MORISONLOADONLY = T\n  SHIPPAR = 'sc.par'\n  FILEFRC = 'frc'\n  FILEMOT = 'sc.mot'\n"
-                      "  TPRESCRIBE_START = 2.0\n  TPRESCRIBE = 20.0\n  TMAX = 20.0\n  FILEPR = 'sc'\n"
-                      "  MOR_TOPSEL = 1\n  MOR_PATH = 'mor'\n  M2D_NSECT = 1\n  M2D_SREF(1) = 1\n"
-                      "  M2D_NSUB(1) = 25\n  M2D_DIAM(1) = 2.0\n  M2D_CD_KSI(1) = 0.0\n  M2D_CD_ETA(1) = 0.0\n"
-                      "  M2D_CA_KSI(1) = 1.0\n  M2D_CA_ETA(1) = 1.0\n"));
+  write_file(
+      "sc.inp",
+      namelist(
+          "  IWAVE_MODEL = 0\n  MORISONLOADONLY = T\n  SHIPPAR = 'sc.par'\n  FILEFRC = 'frc'\n  "
+          "FILEMOT = 'sc.mot'\n"
+          "  TPRESCRIBE_START = 2.0\n  TPRESCRIBE = 20.0\n  TMAX = 20.0\n  FILEPR = 'sc'\n"
+          "  MOR_TOPSEL = 1\n  MOR_PATH = 'mor'\n  M2D_NSECT = 1\n  M2D_SREF(1) = 1\n"
+          "  M2D_NSUB(1) = 25\n  M2D_DIAM(1) = 2.0\n  M2D_CD_KSI(1) = 0.0\n  M2D_CD_ETA(1) = 0.0\n"
+          "  M2D_CA_KSI(1) = 1.0\n  M2D_CA_ETA(1) = 1.0\n"));
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=sc"}), 0) << last_line("sc.LIS");
   EXPECT_EQ(last_line("sc.LIS"), " Morison loads FINISHED: SUCCESS");
   const auto frc = numbers("frc");
@@ -320,13 +334,14 @@ TEST(MorisonOnlyRuns, ElementSumConvergesAtSecondOrder) {
     for (size_t b = 0; b < rows.size(); b += block) {
       double fx = 0;
       for (int e = 1; e <= nsub; ++e) fx += rows[b + size_t(e)][0];
-      worst = std::max(worst, std::abs(fx - morison_closed_form::inline_force(sea, m.c, rows[b][0])));
+      worst =
+          std::max(worst, std::abs(fx - morison_closed_form::inline_force(sea, m.c, rows[b][0])));
     }
     error.push_back(worst / morison_closed_form::force_scale(sea, m.c));
   }
-  ::testing::Test::RecordProperty("relative_errors",
-                                  std::to_string(error[0]) + " " + std::to_string(error[1]) + " " +
-                                      std::to_string(error[2]));
+  ::testing::Test::RecordProperty(
+      "relative_errors",
+      std::to_string(error[0]) + " " + std::to_string(error[1]) + " " + std::to_string(error[2]));
   SCOPED_TRACE(::testing::Message() << "errors " << error[0] << " " << error[1] << " " << error[2]);
   // Measured 0.33 %, 0.084 %, 0.022 %: halving the element quarters the error.
   EXPECT_GT(error[0] / error[1], 3.5);
@@ -339,9 +354,10 @@ TEST(MorisonOnlyRuns, ElementSumConvergesAtSecondOrder) {
 std::string f2t_part(const std::string& extra) {
   write_rest("pm", 257, 0.5);
   write_file("waves.txt", "1\n8.000000000000 1.000000000e+00 0.0 0.000000000\n");
-  return namelist("  IF2T = 1\n  IF2TP = 0\n  IWAVE_FILE = 'waves.txt'\n  F2T_OUTPUT = 0, 0, 0, 0, 0\n"
-                  "  FILEMOT = 'out.mot'\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 30.0\n" +
-                  extra);
+  return namelist(
+      "  IF2T = 1\n  IF2TP = 0\n  IWAVE_FILE = 'waves.txt'\n  F2T_OUTPUT = 0, 0, 0, 0, 0\n"
+      "  FILEMOT = 'out.mot'\n  TPRESCRIBE_START = 10.0\n  TPRESCRIBE = 30.0\n" +
+      extra);
 }
 
 // Course B: the Morison-only run after the frequency-to-time run.
@@ -385,8 +401,9 @@ std::string aux_file(const std::string& tail) {
 }
 
 std::string transfer_input() {
-  return f2t_part("  MORISONNODELTONLY = T\n  FILE_FAUX = 'faux.dat'\n  FILEFRC = 'frc'\n"
-                  "  FILEPR = 'lt'\n  MOR_TOPSEL = 1\n  MOR_PATH = 'mor'\n");
+  return f2t_part(
+      "  MORISONNODELTONLY = T\n  FILE_FAUX = 'faux.dat'\n  FILEFRC = 'frc'\n"
+      "  FILEPR = 'lt'\n  MOR_TOPSEL = 1\n  MOR_PATH = 'mor'\n");
 }
 
 TEST(MorisonOnlyRuns, NodalTransferGivesTheAuxiliaryForcesBackAtTheWindowSteps) {
@@ -419,7 +436,7 @@ TEST(MorisonOnlyRuns, NodalTransferGivesTheAuxiliaryForcesBackAtTheWindowSteps) 
     for (int f = 1; f <= 2; ++f)
       for (int c = 1; c <= 6; ++c) {
         const double got = r[static_cast<size_t>(6 * (f - 1) + c)];
-        const double want = c > 3 ? 0.0
+        const double want = c > 3     ? 0.0
                             : halfway ? 0.5 * (aux_value(f, c, lo) + aux_value(f, c, hi))
                                       : aux_value(f, c, lo);
         EXPECT_NEAR(got, want, 1e-6 * std::abs(want) + 1e-9) << "force " << f << " component " << c;
@@ -435,9 +452,10 @@ TEST(MorisonOnlyRuns, UnreadableAuxiliaryRecordBeforeFurtherRecordsIsAnError) {
   write_file("faux.dat", aux_file("21 x 1 2 3 4 5\n"));
   write_file("lt.inp", transfer_input());
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=lt"}), 2) << last_line("lt.LIS");
-  EXPECT_TRUE(any_line_has(read_lines("lt.LIS"),
-                           "ERROR: aux_forces_f2t: Not able to read time record 22 of the auxiliary force "
-                           "file faux.dat"));
+  EXPECT_TRUE(
+      any_line_has(read_lines("lt.LIS"),
+                   "ERROR: aux_forces_f2t: Not able to read time record 22 of the auxiliary force "
+                   "file faux.dat"));
   // At the end of the file the same record only ends them.
   std::string text = aux_file("");
   write_file("faux.dat", text + "41 x 1 2 3 4 5\n\n");

@@ -94,19 +94,23 @@ TEST(MotionPrograms, RotavoDataSetsReadByTheStartUpOfAForcedRun) {
   write_input("box_barge", "turbine", forced + "  TPRESCRIBE_START = 0.0\n  TPRESCRIBE = 0.0");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=turbine"}), 0) << last_line("turbine.LIS");
   EXPECT_EQ(last_line("turbine.LIS"), " FINISHED: SUCCESS");
-  EXPECT_TRUE(any_line_has(read_lines("turbine.LIS"), "WARNING: The first time step in Rotavo prescribed motion file is "));
+  EXPECT_TRUE(any_line_has(read_lines("turbine.LIS"),
+                           "WARNING: The first time step in Rotavo prescribed motion file is "));
 
-  write_input("box_barge", "forces",
-              forced + "  TPRESCRIBE_START = 0.0\n  TPRESCRIBE = 0.0\n  FILE_FAUX_ROTAVO = 'turbine'");
+  write_input(
+      "box_barge", "forces",
+      forced + "  TPRESCRIBE_START = 0.0\n  TPRESCRIBE = 0.0\n  FILE_FAUX_ROTAVO = 'turbine'");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=forces"}), 0) << last_line("forces.LIS");
   const auto lines = read_lines("forces.LIS");
   EXPECT_TRUE(any_line_has(lines, "WARNING: File containing mooring line forces does not exist."));
   EXPECT_EQ(last_line("forces.LIS"), " FINISHED: SUCCESS");
 
-  write_input("box_barge", "late", forced + "  TMAX = 2.0\n  TPRESCRIBE_START = 1.75\n  TPRESCRIBE = 1.9");
+  write_input("box_barge", "late",
+              forced + "  TMAX = 2.0\n  TPRESCRIBE_START = 1.75\n  TPRESCRIBE = 1.9");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=late"}), 2);
   EXPECT_TRUE(
-      any_line_has(read_lines("late.LIS"), "ERROR: The last time step in prescribed Rotavo motion file is shorter"));
+      any_line_has(read_lines("late.LIS"),
+                   "ERROR: The last time step in prescribed Rotavo motion file is shorter"));
 }
 
 }  // namespace

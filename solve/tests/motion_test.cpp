@@ -1,11 +1,10 @@
-#include "solve/motions/motions.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <limits>
 
+#include "solve/motions/motions.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -29,7 +28,8 @@ struct Body {
   int32_t ilin = 0;
 
   explicit Body(int32_t n, int32_t constraints = 0) : ndof(n) {
-    for (FA2* h : {&sdis, &vel, &acc, &body_vel, &body_acc, &integral, &forces}) h->allocate(rt::Bounds{0, 4}, n);
+    for (FA2* h : {&sdis, &vel, &acc, &body_vel, &body_acc, &integral, &forces})
+      h->allocate(rt::Bounds{0, 4}, n);
     MFFB.allocate(n);
     MFFB.fill(1);
     mass.allocate(n, n);
@@ -42,7 +42,9 @@ struct Body {
     sys.added_mass = &added;
     sys.FTOT = &FTOT;
   }
-  MotionHistories histories() { return {sdis, vel, acc, body_vel, body_acc, integral, forces, tx, ty, surge}; }
+  MotionHistories histories() {
+    return {sdis, vel, acc, body_vel, body_acc, integral, forces, tx, ty, surge};
+  }
   void euler(int level) {
     set_euler_level(EulerInputs{ndof, ilin, sys.SPEEDX, 0}, level, sdis, vel, &body_vel, st.euler);
   }
@@ -101,7 +103,8 @@ TEST(Motion, LinearSpringConvergesAtOrderFour) {
   // corrector: the global error falls as dt^4. At 160 steps the truncation
   // error (1e-6) is still a few times the float rounding of the run, so the
   // finest pair shows the order within 0.4; the coarser pair approaches it.
-  const double e1 = spring_error(40, 0.2f), e2 = spring_error(80, 0.1f), e3 = spring_error(160, 0.05f);
+  const double e1 = spring_error(40, 0.2f), e2 = spring_error(80, 0.1f),
+               e3 = spring_error(160, 0.05f);
   SCOPED_TRACE(::testing::Message() << e1 << " " << e2 << " " << e3);
   EXPECT_NEAR(std::log2(e2 / e3), 4.0, 0.4);
   EXPECT_GT(std::log2(e1 / e2), 3.2);
@@ -143,7 +146,8 @@ TEST(Motion, ConstantForceIsIntegratedExactly) {
     const double t = n * dt, M = 2.0;
     EXPECT_NEAR(b.sdis(3, 1), F * t * t / (2 * M), 64 * n * std::numeric_limits<float>::epsilon());
     EXPECT_NEAR(b.vel(3, 1), F * t / M, 64 * n * std::numeric_limits<float>::epsilon());
-    EXPECT_NEAR(b.integral(3, 1), F * t * t * t / (6 * M), 64 * n * std::numeric_limits<float>::epsilon());
+    EXPECT_NEAR(b.integral(3, 1), F * t * t * t / (6 * M),
+                64 * n * std::numeric_limits<float>::epsilon());
     EXPECT_FLOAT_EQ(b.acc(3, 1), F / M);
     EXPECT_EQ(b.sdis(3, 2), 0.0f);
   }
@@ -234,7 +238,10 @@ TEST(Motion, TooManyConstraintsStop) {
   std::vector<float> A(49, 0.0f);
   KinematicMatrices km;
   int32_t row = 0;
-  EXPECT_EQ(testing::stop_status([&] { CONSTR(6, 7, row, A.data(), MFFB, {0, 0, 0}, km, false); }), 2);
+  EXPECT_EQ(testing::stop_status([&] {
+              CONSTR(6, 7, row, A.data(), MFFB, {0, 0, 0}, km, false);
+            }),
+            2);
   EXPECT_TRUE(testing::any_line_has(listing.lines(), "ERROR: Error detected in CONSTR: im > ndim"));
 }
 
@@ -243,15 +250,18 @@ TEST(Motion, MatrixVectorProduct) {
   for (int32_t n : {7, 230}) {
     SCOPED_TRACE(n);
     const int32_t lda = n + 3;
-    std::vector<float> A(static_cast<size_t>(lda * n)), x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
+    std::vector<float> A(static_cast<size_t>(lda * n)), x(static_cast<size_t>(n)),
+        y(static_cast<size_t>(n));
     for (int32_t j = 0; j < n; ++j) {
       x[static_cast<size_t>(j)] = 1.0f / static_cast<float>(j + 1);
-      for (int32_t i = 0; i < lda; ++i) A[static_cast<size_t>(i + lda * j)] = i < n ? static_cast<float>((i + 2 * j) % 5) : 1e30f;
+      for (int32_t i = 0; i < lda; ++i)
+        A[static_cast<size_t>(i + lda * j)] = i < n ? static_cast<float>((i + 2 * j) % 5) : 1e30f;
     }
     matrix_vector_product(A.data(), lda, n, x.data(), y.data());
     for (int32_t i = 0; i < n; ++i) {
       double want = 0;
-      for (int32_t j = 0; j < n; ++j) want += A[static_cast<size_t>(i + lda * j)] * x[static_cast<size_t>(j)];
+      for (int32_t j = 0; j < n; ++j)
+        want += A[static_cast<size_t>(i + lda * j)] * x[static_cast<size_t>(j)];
       EXPECT_NEAR(y[static_cast<size_t>(i)], want, 1e-4 * std::fabs(want) + 1e-6);
     }
   }

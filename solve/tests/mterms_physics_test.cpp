@@ -1,12 +1,11 @@
 // The hull m-terms of the integral identity (IFSBC = 2) against those of the
 // finite differences of the double-body flow along the sheets (IFSBC = 1,
 // the default), on the Wigley example (L 100 m, B 10 m, T 6.25 m) free in
-// heave and pitch (in one check in roll too). Both are the m-terms of one steady flow, m = -(n . grad) W
-// and its moments, so the motions they give agree to the discretisation of
-// the m-terms times the share of the motions the m-terms make: that share is
-// of the order of the Froude number, as the m-terms scale with U. Before the
-// identity stood on the double-body flow with its rows scaled alike, the free
-// hull at Fn 0.2 diverged within 12 steps, in calm water too, and at Fn 0.1
+// heave and pitch (in one check in roll too). Both are the m-terms of one steady flow, m = -(n .
+// grad) W and its moments, so the motions they give agree to the discretisation of the m-terms
+// times the share of the motions the m-terms make: that share is of the order of the Froude number,
+// as the m-terms scale with U. Before the identity stood on the double-body flow with its rows
+// scaled alike, the free hull at Fn 0.2 diverged within 12 steps, in calm water too, and at Fn 0.1
 // its heave and pitch in head seas were a seventh and a thirtieth of the
 // default's. The differences of the two routes below are the same at half
 // the time step (Fn 0.3: 0.41 % and 0.55 % in heave and pitch, 1.2 % and
@@ -47,10 +46,12 @@ std::string input(double fn, int ifsbc, double T, double tmax, const std::string
   s.precision(8);
   s << "  MODE = 0\n  MFFB = 0, 0, 1, 0, 1, 0\n  XMTN = 50.0\n  YMTN = 0.0\n  ZMTN = 3.25\n"
     << "  FILEMOT = '" << name << ".mot'\n  SPLINES = T\n  SPACING = 0.01\n  Y_DIS = 0.02\n"
-    << "  SPEEDX = " << fn * std::sqrt(g * L) << "\n  IFSBC = " << ifsbc << "\n  TSTEP = 0.2\n  TMAX = " << tmax;
+    << "  SPEEDX = " << fn * std::sqrt(g * L) << "\n  IFSBC = " << ifsbc
+    << "\n  TSTEP = 0.2\n  TMAX = " << tmax;
   if (T > 0)
     s << "\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD(1) = " << T
-      << "\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n  PHASE(1) = 0.0\n  ISMOOTH = 1\n  RAMP_LENGTH = 5.0";
+      << "\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n  PHASE(1) = 0.0\n  ISMOOTH = 1\n  RAMP_LENGTH = "
+         "5.0";
   return s.str();
 }
 
@@ -61,8 +62,8 @@ struct Motions {
 // Runs the free hull in head seas and fits the encounter harmonic of its
 // heave and pitch over the last 40 s and over the 40 s before.
 Motions head_seas(double fn, int ifsbc, double T, double tmax) {
-  const std::string name = "fn" + std::to_string(static_cast<int>(std::lround(fn * 10))) + "_" +
-                           std::to_string(ifsbc);
+  const std::string name =
+      "fn" + std::to_string(static_cast<int>(std::lround(fn * 10))) + "_" + std::to_string(ifsbc);
   write_input("wigley", name, input(fn, ifsbc, T, tmax, name));
   Motions m;
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=" + name}), 0) << last_line(name + ".LIS");
@@ -78,9 +79,9 @@ Motions head_seas(double fn, int ifsbc, double T, double tmax) {
 
 void report(double fn, const Motions& a, const Motions& b) {
   std::cout << "Fn " << fn << ", heave per metre of wave and pitch per metre (IFSBC 1, IFSBC 2): "
-            << a.heave.amplitude << ", " << b.heave.amplitude << " and " << a.pitch.amplitude << ", "
-            << b.pitch.amplitude << "; mean heave " << a.heave.mean << ", " << b.heave.mean << ", mean pitch "
-            << a.pitch.mean << ", " << b.pitch.mean << "\n";
+            << a.heave.amplitude << ", " << b.heave.amplitude << " and " << a.pitch.amplitude
+            << ", " << b.pitch.amplitude << "; mean heave " << a.heave.mean << ", " << b.heave.mean
+            << ", mean pitch " << a.pitch.mean << ", " << b.pitch.mean << "\n";
 }
 
 // No slow growth: the harmonic of the last 40 s within 1 % of that of the
@@ -147,13 +148,14 @@ TEST(HullMTerms, FreeHullAtFroudeNumber02InBowQuarteringSeasRolls) {
     ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=" + name}), 0) << last_line(name + ".LIS");
     ASSERT_EQ(last_line(name + ".LIS"), " FINISHED: SUCCESS");
     const auto rows = series_rows(name + ".mot");
-    const double w = 2 * pi / 12.0, we = w - w * w / g * 0.2 * std::sqrt(g * L) * std::cos(150.0 * pi / 180);
+    const double w = 2 * pi / 12.0,
+                 we = w - w * w / g * 0.2 * std::sqrt(g * L) * std::cos(150.0 * pi / 180);
     roll[ifsbc - 1] = fit_harmonic(rows, 4, we, 80.0).amplitude;
     roll_early[ifsbc - 1] = fit_harmonic(rows, 4, we, 40.0, 80.0).amplitude;
     heave[ifsbc - 1] = fit_harmonic(rows, 3, we, 80.0).amplitude;
   }
-  std::cout << "Fn 0.2 at 150 degrees, roll per metre of wave (IFSBC 1, IFSBC 2): " << roll[0] << ", " << roll[1]
-            << "; heave " << heave[0] << ", " << heave[1] << "\n";
+  std::cout << "Fn 0.2 at 150 degrees, roll per metre of wave (IFSBC 1, IFSBC 2): " << roll[0]
+            << ", " << roll[1] << "; heave " << heave[0] << ", " << heave[1] << "\n";
   EXPECT_NEAR(roll[1] / roll_early[1], 1.0, 0.01);
   EXPECT_NEAR(roll[1] / roll[0], 1.0, 0.06);
   EXPECT_NEAR(heave[1] / heave[0], 1.0, 0.01);
@@ -182,11 +184,12 @@ TEST(HullMTerms, FreeHullAtFroudeNumber02InCalmWaterSettles) {
       if (r[0] >= 80.0) lo = std::min(lo, r[3]), hi = std::max(hi, r[3]);
     swing[ifsbc - 1] = hi - lo;
   }
-  std::cout << "Fn 0.2 in calm water, sinkage [m] and trim (IFSBC 1, IFSBC 2): " << heave[0] << ", " << heave[1]
-            << " and " << pitch[0] << ", " << pitch[1] << "; heave swing over the last 40 s " << swing[1]
-            << " m\n";
+  std::cout << "Fn 0.2 in calm water, sinkage [m] and trim (IFSBC 1, IFSBC 2): " << heave[0] << ", "
+            << heave[1] << " and " << pitch[0] << ", " << pitch[1]
+            << "; heave swing over the last 40 s " << swing[1] << " m\n";
   EXPECT_NEAR(heave[1] / heave[0], 1.0, 0.02);
-  EXPECT_LT(std::fabs(pitch[1] - pitch[0]) * pi / 180 * L / 2, 0.02 * std::fabs(heave[0]));  // pitch in degrees
+  EXPECT_LT(std::fabs(pitch[1] - pitch[0]) * pi / 180 * L / 2,
+            0.02 * std::fabs(heave[0]));  // pitch in degrees
   EXPECT_LT(swing[1], 0.1 * std::fabs(heave[1]));
 }
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "input/journal_records.hpp"
-
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
 #include "solve/bvp/bvp_arrays.hpp"
@@ -21,13 +20,13 @@
 namespace tavik::solve {
 namespace {
 
-using testing_fs::allocate_step_state;
-using testing_fs::build_flat_model;
 using ::tavik::testing::any_line_has;
 using ::tavik::testing::CapturedUnit;
 using ::tavik::testing::read_lines;
 using ::tavik::testing::stop_status;
 using ::tavik::testing::TempWorkdir;
+using testing_fs::allocate_step_state;
+using testing_fs::build_flat_model;
 
 // Hull (3 x 2 real panels) and free surface (4 x 3), whole body; the hull and
 // free-surface point lists as count_grid_sizes makes them.
@@ -40,7 +39,8 @@ int32_t model() {
     if (pa.indom(p) == 1) (p <= pa.NP(1) ? hull : fs).push_back(static_cast<int32_t>(p));
   pa.body_panel_list.allocate(static_cast<int64_t>(hull.size()));
   pa.fs_panel_list.allocate(static_cast<int64_t>(fs.size()));
-  for (size_t i = 0; i < hull.size(); ++i) pa.body_panel_list(static_cast<int64_t>(i + 1)) = hull[i];
+  for (size_t i = 0; i < hull.size(); ++i)
+    pa.body_panel_list(static_cast<int64_t>(i + 1)) = hull[i];
   for (size_t i = 0; i < fs.size(); ++i) pa.fs_panel_list(static_cast<int64_t>(i + 1)) = fs[i];
   solver_dims.nbodpan = static_cast<int32_t>(hull.size());
   solver_dims.nfspan = static_cast<int32_t>(fs.size());
@@ -76,7 +76,8 @@ TEST(MTerms, SolveTheHullEquationsAndReportTheirReproduction) {
   MTERMS(6);
   for (int m = 1; m <= 6; ++m)
     for (int32_t j = 1; j <= n; ++j)
-      EXPECT_NEAR(bvp::mterm()(m, hull(j)), known(m, j), 2e-6) << m << ", " << j;  // condition below 2
+      EXPECT_NEAR(bvp::mterm()(m, hull(j)), known(m, j), 2e-6)
+          << m << ", " << j;  // condition below 2
   EXPECT_EQ(read_lines("rmat.txt").size(), static_cast<size_t>(n));
   EXPECT_EQ(read_lines("compare_FS.txt").size(), static_cast<size_t>(6 * solver_dims.nfspan));
   const auto lines = read_lines("compare_B.txt");
@@ -184,21 +185,26 @@ SpherePanels sphere_model(int32_t nt, int32_t np) {
   for (int64_t q = 1; q <= s.ntot; ++q) {
     if (pa.indom(q) != 1) continue;
     // Real panel (column col, row row) of the sheet with its ghost ring.
-    const int32_t col = static_cast<int32_t>((q - 1) % pa.NP1(1)), row = static_cast<int32_t>((q - 1) / pa.NP1(1));
+    const int32_t col = static_cast<int32_t>((q - 1) % pa.NP1(1)),
+                  row = static_cast<int32_t>((q - 1) / pa.NP1(1));
     const double t = (col - 0.5) * dt, p = (row - 0.5) * dp;
-    const std::array<double, 3> e{std::cos(t), std::sin(t) * std::sin(p), std::sin(t) * std::cos(p)};
+    const std::array<double, 3> e{std::cos(t), std::sin(t) * std::sin(p),
+                                  std::sin(t) * std::cos(p)};
     std::array<double, 3> x;
     for (int i = 0; i < 3; ++i) x[i] = SpherePanels::c[i] + SpherePanels::a * e[i];
     for (int i = 0; i < 3; ++i) pa.xct(i + 1, q) = static_cast<float>(x[i]);
-    const double rot[3] = {x[1] * e[2] - x[2] * e[1], x[2] * e[0] - x[0] * e[2], x[0] * e[1] - x[1] * e[0]};
+    const double rot[3] = {x[1] * e[2] - x[2] * e[1], x[2] * e[0] - x[0] * e[2],
+                           x[0] * e[1] - x[1] * e[0]};
     for (int i = 0; i < 3; ++i)
-      pa.mode_normal(i + 1, q) = static_cast<float>(e[i]), pa.mode_normal(i + 4, q) = static_cast<float>(rot[i]);
+      pa.mode_normal(i + 1, q) = static_cast<float>(e[i]),
+                            pa.mode_normal(i + 4, q) = static_cast<float>(rot[i]);
     std::array<double, 3> W;
     double dW[3][3];
     sphere_flow(x, W, dW);
     bvp::steady_vel_x()(q) = static_cast<float>(SpherePanels::U), bvp::steady_vel_y()(q) = 0.0f;
     bvp::base_vel_x()(q) = static_cast<float>(W[0] + SpherePanels::U);
-    bvp::base_vel_y()(q) = static_cast<float>(W[1]), bvp::base_vel_z()(q) = static_cast<float>(W[2]);
+    bvp::base_vel_y()(q) = static_cast<float>(W[1]),
+    bvp::base_vel_z()(q) = static_cast<float>(W[2]);
     hull.push_back(static_cast<int32_t>(q));
     s.x.push_back(x), s.nrm.push_back(e);
     s.area.push_back(SpherePanels::a * SpherePanels::a * std::sin(t) * dt * dp);
@@ -233,7 +239,8 @@ void write_sphere_rows(const SpherePanels& s) {
   ASSERT_TRUE(rt::open_unit(14, o).ok());
   const auto hull = [](int32_t i) { return panel_arrays.body_panel_list(i); };
   for (int32_t i = 0; i < s.n; ++i) {
-    const double scale = 1.0 / (200.0 + 50.0 * std::sin(3.0 * i));  // the row's norm, as the set-up divides by
+    const double scale =
+        1.0 / (200.0 + 50.0 * std::sin(3.0 * i));  // the row's norm, as the set-up divides by
     const std::array<double, 3>& P = s.x[static_cast<size_t>(i)];
     for (int32_t j = 0; j < s.n; ++j) {
       const std::array<double, 3>& q = s.x[static_cast<size_t>(j)];
@@ -242,7 +249,8 @@ void write_sphere_rows(const SpherePanels& s) {
       for (int k = 0; k < 3; ++k) d[k] = P[k] - q[k], dm[k] = P[k] - (k == 1 ? -q[k] : q[k]);
       for (int k = 0; k < 3; ++k) r2 += d[k] * d[k], rm2 += dm[k] * dm[k];
       const double r = std::sqrt(r2), rm = std::sqrt(rm2);
-      const double g = i == j ? 2.0 * std::numbers::pi * std::sqrt(A / std::numbers::pi) : A / r, gm = A / rm;
+      const double g = i == j ? 2.0 * std::numbers::pi * std::sqrt(A / std::numbers::pi) : A / r,
+                   gm = A / rm;
       M(hull(j + 1), hull(i + 1)) = static_cast<float>((g + gm) * scale);
       Ma(hull(j + 1), hull(i + 1)) = static_cast<float>((g - gm) * scale);
       float rec[6];
@@ -263,8 +271,8 @@ void write_sphere_rows(const SpherePanels& s) {
 // The m-terms of a sphere in the double-body stream, from the integral
 // identity that the m-term equations solve (Ogilvie and Tuck: the integral
 // of m_j G over the hull is that of n_j W . grad_P G for a steady flow W
-// tangent to the hull), against the closed form of the flow: m = -(n . grad) W for the translations and W x n + x x m for the
-// rotations (the sphere off the origin, so that its rotations move its
+// tangent to the hull), against the closed form of the flow: m = -(n . grad) W for the translations
+// and W x n + x x m for the rotations (the sphere off the origin, so that its rotations move its
 // surface). The half body is solved in its symmetric and antisymmetric
 // parts, the mirror half's flow being the mirror image of the flow (its
 // sway component reversed); rows carry the set-up's scale in both their
@@ -297,7 +305,9 @@ TEST(MTerms, SphereInTheDoubleBodyStreamGivesTheClosedFormMTerms) {
       const bool inner = std::fabs(e[0]) < 0.9;
       for (int j = 0; j < 6; ++j) {
         big[j] = std::max(big[j], std::fabs(m[j]));
-        if (inner) err[j] = std::max(err[j], std::fabs(bvp::mterm()(j + 1, panel_arrays.body_panel_list(i + 1)) - m[j]));
+        if (inner)
+          err[j] = std::max(
+              err[j], std::fabs(bvp::mterm()(j + 1, panel_arrays.body_panel_list(i + 1)) - m[j]));
       }
     }
     double worst = 0;
@@ -307,8 +317,8 @@ TEST(MTerms, SphereInTheDoubleBodyStreamGivesTheClosedFormMTerms) {
   // Point sources on the curved panels: an error of the first order in the
   // panel size (measured 0.18 and 0.086 of the largest m-term of each mode;
   // the mirror half's flow taken unreflected gives 0.71 and 2.3).
-  std::cout << "Largest m-term error of the sphere: " << errors[0] << " (12 x 12 panels), " << errors[1]
-            << " (24 x 24)\n";
+  std::cout << "Largest m-term error of the sphere: " << errors[0] << " (12 x 12 panels), "
+            << errors[1] << " (24 x 24)\n";
   EXPECT_LT(errors[1], 0.12);
   EXPECT_GT(errors[0] / errors[1], 1.6);
   solver_matrices = SOLVER_MATRICES{};

@@ -24,8 +24,10 @@ struct Diary : ::testing::Test {
   MOTION_FIT_DATA lmot;
   void SetUp() override {
     c.ndof = 2, c.mass = {2, 0.1f, 0.1f, 3}, c.restoring = {1, 0, 0, 4};
-    c.SPEEDX = 0.2f, c.NOMEGA = 1, c.PERIOD = {8}, c.BETA = {3.1f}, c.AMPLTD = {0.01f}, c.PHASE = {0};
-    c.IRUD = 1, c.RUD_CL = {3}, c.RUD_AR = {0.002f}, c.RUD_XR = {-0.5f}, c.RUD_YR = {0}, c.RUD_ZR = {-0.05f};
+    c.SPEEDX = 0.2f, c.NOMEGA = 1, c.PERIOD = {8}, c.BETA = {3.1f}, c.AMPLTD = {0.01f},
+    c.PHASE = {0};
+    c.IRUD = 1, c.RUD_CL = {3}, c.RUD_AR = {0.002f}, c.RUD_XR = {-0.5f}, c.RUD_YR = {0},
+    c.RUD_ZR = {-0.05f};
     c.TPILOT = 2, c.MODE_PILOT = 3;
     MOTION_FIT_DATA none;
     size_poslog(6, 0.0f, 10.5f * 0.1f, 0.1f, 0.1f, 1000 * 0.1f, log, none);
@@ -70,10 +72,13 @@ TEST_F(Diary, NewDiaryIsAcceptedAgainWithItsRows) {
   auto lines = read_lines("run.nav");
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], " # Check sum to identify condition: " + condition_check_sum(c));
-  EXPECT_EQ(lines[2], " //col_name index rudder drift_pos drift_vel drift_acc yaw_pos yaw_vel yaw_acc");
+  EXPECT_EQ(lines[2],
+            " //col_name index rudder drift_pos drift_vel drift_acc yaw_pos yaw_vel yaw_acc");
   EXPECT_EQ(lines[3].substr(0, 15), " # Diary date: ");
-  testing::write_file("run.nav", lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + lines[3] + "\n" +
-                                     "    1  1.0000E+01  2.0000E-01  3.1321E-01  9.8100E-01  2.0000E+00  3.1321E+00  9.8100E+00\n");
+  testing::write_file("run.nav", lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + lines[3] +
+                                     "\n" +
+                                     "    1  1.0000E+01  2.0000E-01  3.1321E-01  9.8100E-01  "
+                                     "2.0000E+00  3.1321E+00  9.8100E+00\n");
   open();
   EXPECT_EQ(lmot.nexp, 1);
   EXPECT_EQ(static_cast<int32_t>(lmot.exp.size()), 1 + 101);
@@ -86,8 +91,10 @@ TEST_F(Diary, NewDiaryIsAcceptedAgainWithItsRows) {
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[5].substr(0, 15), " # Diary date: ");
   const std::string s = said();
-  EXPECT_NE(s.find("Check sum from nav-file      = " + condition_check_sum(c)), std::string::npos) << s;
-  EXPECT_NE(s.find("Check sum based on inp-file  = " + condition_check_sum(c)), std::string::npos) << s;
+  EXPECT_NE(s.find("Check sum from nav-file      = " + condition_check_sum(c)), std::string::npos)
+      << s;
+  EXPECT_NE(s.find("Check sum based on inp-file  = " + condition_check_sum(c)), std::string::npos)
+      << s;
 }
 
 // Another condition refuses the diary; a data line of seven numbers is a
@@ -99,7 +106,8 @@ TEST_F(Diary, RefusedDiaries) {
   EXPECT_EQ(stop_status([&] { open(); }), 2);
   EXPECT_NE(said().find("The difference in above check sum is suspicious!!!"), std::string::npos);
   c.SPEEDX = 0.2f;
-  testing::write_file("run.nav", lines[0] + "\n" + lines[3] + "\n    1  1.0  0.2  0.3  0.9  2.0  3.1\n");
+  testing::write_file("run.nav",
+                      lines[0] + "\n" + lines[3] + "\n    1  1.0  0.2  0.3  0.9  2.0  3.1\n");
   CapturedUnit again{6, "listing2"};  // the stop closed the first
   EXPECT_EQ(stop_status([&] { open(); }), 2);
   std::string all;
@@ -115,7 +123,8 @@ TEST_F(Diary, DriftLogBlock) {
   MOTION_FIT_DATA m;
   size_poslog(6, 0.0f, 2.0f, 1.0f, 1.0f, 10.0f, p, m);  // n = 2
   p.count = 3;
-  p.tlog = {1, 2, 3, 4, 5, 6, 7}, p.drift = {0.5f, 0.6f, 0.7f, 0, 0, 0, 0}, p.dir = {0, 0, 0, 0, 0, 0, 0};
+  p.tlog = {1, 2, 3, 4, 5, 6, 7}, p.drift = {0.5f, 0.6f, 0.7f, 0, 0, 0, 0},
+  p.dir = {0, 0, 0, 0, 0, 0, 0};
   m.nfit = 3, m.nexp = 3;
   m.exp.assign(3, FIT_ROW{});
   m.exp[0].drift_pos = 0.5f, m.exp[0].drift_vel = 0.1f;

@@ -1,8 +1,8 @@
 // Whole-program check of the pressure of the steady nonlinear waves (the
 // stream-function wave, kind 7, the fifth-order Stokes wave, kind 5, and a
-// wave-data file holding the Fourier-method wave, kind 9) on a body: the box barge (100 x 20 m, 10 m draft) held fixed in a steep head
-// wave in 15 m of water (H 6 m, T 10 s; H 3 m for the fifth-order wave, whose
-// series do not reach H 6 m at this depth), body-exact (ILIN = 3) with the
+// wave-data file holding the Fourier-method wave, kind 9) on a body: the box barge (100 x 20 m, 10
+// m draft) held fixed in a steep head wave in 15 m of water (H 6 m, T 10 s; H 3 m for the
+// fifth-order wave, whose series do not reach H 6 m at this depth), body-exact (ILIN = 3) with the
 // quadratic pressure (IBERNOULLI = 1).
 //
 // Truth: the mean vertical momentum balance of a steady wave. The weight of
@@ -76,11 +76,13 @@ TEST(NonlinearWavePressurePhysics, MeanHeaveForceOnAFixedBoxIsTheMomentumBalance
   // same tolerance (measured 2.0e-4 at both speeds; without the constant the
   // mean is off by six times the truth, as for kind 7).
   const bool file_kind = waves::swd::testing::have_python();
-  std::vector<Case> cases = {Case{7, 6.0, 0.0, 1e-3}, Case{7, 6.0, 3.0, 1e-3}, Case{5, 3.0, 0.0, 5e-3}};
+  std::vector<Case> cases = {Case{7, 6.0, 0.0, 1e-3}, Case{7, 6.0, 3.0, 1e-3},
+                             Case{5, 3.0, 0.0, 5e-3}};
   if (file_kind) cases.insert(cases.end(), {Case{9, 6.0, 0.0, 1e-3}, Case{9, 6.0, 3.0, 1e-3}});
   for (const Case& c : cases) {
     const std::string name = "k" + std::to_string(c.kind) + (c.U > 0 ? "u" : "");
-    SCOPED_TRACE(::testing::Message() << "kind " << c.kind << ", H " << c.H << " m, U " << c.U << " m/s");
+    SCOPED_TRACE(::testing::Message()
+                 << "kind " << c.kind << ", H " << c.H << " m, U " << c.U << " m/s");
     const auto wave = reference::fourier_wave(c.H, 10.0, depth);
     const double Te = 2 * std::numbers::pi / (2 * std::numbers::pi / 10.0 + wave.k * c.U);
     std::ostringstream s;

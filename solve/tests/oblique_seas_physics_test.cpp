@@ -45,11 +45,12 @@ double amplitude(const Lines& rows, size_t c, double omega, double t0, double t1
 }
 
 struct BeamSeaResponse {
-  double T = 0;                              // wave period [s]
-  double heave = 0, sway = 0;                // per metre of wave
-  double roll = 0, pitch = 0, yaw = 0;       // per k A
-  double sway_force = 0, yaw_moment = 0;     // amplitudes [N], [N m]
-  double change = 0;  // largest relative change of sway, heave, roll: last two periods to the two before
+  double T = 0;                           // wave period [s]
+  double heave = 0, sway = 0;             // per metre of wave
+  double roll = 0, pitch = 0, yaw = 0;    // per k A
+  double sway_force = 0, yaw_moment = 0;  // amplitudes [N], [N m]
+  double change =
+      0;  // largest relative change of sway, heave, roll: last two periods to the two before
 };
 
 // The free hull in a beam sea of period T and 1 m amplitude (a soft surge
@@ -61,10 +62,14 @@ BeamSeaResponse beam_sea_run(const std::string& hull, double T, double zcg, doub
   std::ostringstream extra;
   extra.precision(8);
   const double tmax = 8 * T;
-  extra << "  MODE = 0\n  FILEMOT = '" << name << ".mot'\n  FILEFRC = '" << name << ".frc'\n  IWAVE_MODEL = 3\n"
-        << "  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD = " << T << "\n  BETA = 90.0\n  AMPLTD = 1.0\n"
-        << "  PHASE = 0.0\n  T_NATURAL(1) = 100.0\n  CDAMP1 = 0.5\n  ISMOOTH = 1\n  RAMP_LENGTH = 20.0\n"
-        << "  XMTN = 50.0\n  YMTN = 0.0\n  ZMTN = " << zcg << "\n  TSTEP = " << tstep << "\n  TMAX = " << tmax;
+  extra << "  MODE = 0\n  FILEMOT = '" << name << ".mot'\n  FILEFRC = '" << name
+        << ".frc'\n  IWAVE_MODEL = 3\n"
+        << "  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD = " << T
+        << "\n  BETA = 90.0\n  AMPLTD = 1.0\n"
+        << "  PHASE = 0.0\n  T_NATURAL(1) = 100.0\n  CDAMP1 = 0.5\n  ISMOOTH = 1\n  RAMP_LENGTH = "
+           "20.0\n"
+        << "  XMTN = 50.0\n  YMTN = 0.0\n  ZMTN = " << zcg << "\n  TSTEP = " << tstep
+        << "\n  TMAX = " << tmax;
   write_input(hull, name, extra.str());
   BeamSeaResponse r;
   r.T = T;
@@ -86,7 +91,8 @@ BeamSeaResponse beam_sea_run(const std::string& hull, double T, double zcg, doub
   r.sway_force = amplitude(frc, 2, w, t0, tmax);
   r.yaw_moment = amplitude(frc, 6, w, t0, tmax);
   for (size_t c : {2, 3, 4}) {
-    const double early = amplitude(mot, c, w, t0, t0 + 2 * T), late = amplitude(mot, c, w, t0 + 2 * T, tmax);
+    const double early = amplitude(mot, c, w, t0, t0 + 2 * T),
+                 late = amplitude(mot, c, w, t0 + 2 * T, tmax);
     r.change = std::max(r.change, std::fabs(late / early - 1));
   }
   return r;
@@ -103,10 +109,10 @@ BeamSeaResponse beam_sea_run(const std::string& hull, double T, double zcg, doub
 // roll over the last two periods within 1 % of the two before (measured
 // 0.1 %).
 void expect_rides_the_wave(const BeamSeaResponse& r) {
-  SCOPED_TRACE(::testing::Message() << "T = " << r.T << " s: heave " << r.heave << ", sway " << r.sway
-                                    << ", roll " << r.roll << ", pitch " << r.pitch << ", yaw " << r.yaw
-                                    << " (per k A), sway force " << r.sway_force << " N, yaw moment "
-                                    << r.yaw_moment << " N m, change " << r.change);
+  SCOPED_TRACE(::testing::Message()
+               << "T = " << r.T << " s: heave " << r.heave << ", sway " << r.sway << ", roll "
+               << r.roll << ", pitch " << r.pitch << ", yaw " << r.yaw << " (per k A), sway force "
+               << r.sway_force << " N, yaw moment " << r.yaw_moment << " N m, change " << r.change);
   EXPECT_NEAR(r.heave, 1.0, 0.05);
   EXPECT_NEAR(r.sway, 1.0, 0.05);
   EXPECT_NEAR(r.roll, 1.0, 0.10);
@@ -141,7 +147,8 @@ TEST(ObliqueSeas, BoxBargeRollExcessFallsAsThePeriodGrows) {
   const BeamSeaResponse r25 = beam_sea_run("box_barge", ten_lengths, 5.0, 0.4);
   const BeamSeaResponse r40 = beam_sea_run("box_barge", 40.0, 5.0, 0.4);
   expect_rides_the_wave(r40);
-  EXPECT_LT(std::fabs(r40.roll - 1.0), std::fabs(r25.roll - 1.0)) << r25.roll << " at 25 s, " << r40.roll << " at 40 s";
+  EXPECT_LT(std::fabs(r40.roll - 1.0), std::fabs(r25.roll - 1.0))
+      << r25.roll << " at 25 s, " << r40.roll << " at 40 s";
 }
 
 // The whole hull of a half-body sheet file: each sheet followed, after the
@@ -185,8 +192,8 @@ std::string whole_hull_sheet_file(const std::string& half) {
       if ((sh.kind == 3) == (kind == 3)) whole.push_back(sh), mirrored.push_back(mirror(sh));
     whole.insert(whole.end(), mirrored.begin(), mirrored.end());
   }
-  std::string out = lines[0] + "\n" + lines[1] + "\n  0   'o'\n           " + std::to_string(whole.size()) + "\n" +
-                    lines[4] + "\n" + lines[5] + "\n";
+  std::string out = lines[0] + "\n" + lines[1] + "\n  0   'o'\n           " +
+                    std::to_string(whole.size()) + "\n" + lines[4] + "\n" + lines[5] + "\n";
   for (const Sheet& sh : whole) {
     out += sh.header + "\n";
     for (const std::string& p : sh.points) out += p + "\n";
@@ -200,14 +207,19 @@ std::string whole_hull_sheet_file(const std::string& half) {
 // metre of wave (translations) and per k A (rotations), at the encounter
 // frequency of the forward speed U [m/s].
 std::array<std::complex<double>, 6> quartering_sea_run(const std::string& members, double U = 0) {
-  const double T = std::sqrt(2 * std::numbers::pi * 2 * L / g), k = std::pow(2 * std::numbers::pi / T, 2) / g;
+  const double T = std::sqrt(2 * std::numbers::pi * 2 * L / g),
+               k = std::pow(2 * std::numbers::pi / T, 2) / g;
   const double w = 2 * std::numbers::pi / T + k * U * std::cos(std::numbers::pi / 4);
   std::ostringstream extra;
   extra.precision(8);
-  extra << "  MODE = 0\n  FILEMOT = 'q135.mot'\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n"
-        << "  PERIOD = " << T << "\n  BETA = 135.0\n  AMPLTD = 1.0\n  PHASE = 0.0\n  T_NATURAL(1) = 100.0\n"
-        << "  CDAMP1 = 0.5\n  ISMOOTH = 1\n  RAMP_LENGTH = 20.0\n  XMTN = 50.0\n  YMTN = 0.0\n  ZMTN = 3.25\n"
-        << "  TSTEP = 0.2\n  TMAX = " << 12 * T << "\n" << members;
+  extra
+      << "  MODE = 0\n  FILEMOT = 'q135.mot'\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n"
+      << "  PERIOD = " << T
+      << "\n  BETA = 135.0\n  AMPLTD = 1.0\n  PHASE = 0.0\n  T_NATURAL(1) = 100.0\n"
+      << "  CDAMP1 = 0.5\n  ISMOOTH = 1\n  RAMP_LENGTH = 20.0\n  XMTN = 50.0\n  YMTN = 0.0\n  ZMTN "
+         "= 3.25\n"
+      << "  TSTEP = 0.2\n  TMAX = " << 12 * T << "\n"
+      << members;
   // At speed a hull without a rudder has no yaw restoring: it sails with
   // heave, roll and pitch free.
   if (U > 0) extra << "\n  SPEEDX = " << U << "\n  MFFB = 0, 0, 1, 1, 1, 0\n";
@@ -223,7 +235,8 @@ std::array<std::complex<double>, 6> quartering_sea_run(const std::string& member
   const double t0 = 6 * T, t1 = 12 * T;
   const std::complex<double> A = harmonic_with_trend(mot, 7, w, t0, t1);
   for (size_t m = 0; m < 6; ++m)
-    z[m] = harmonic_with_trend(mot, m + 1, w, t0, t1) / A / (m < 3 ? 1.0 : k * 180 / std::numbers::pi);
+    z[m] =
+        harmonic_with_trend(mot, m + 1, w, t0, t1) / A / (m < 3 ? 1.0 : k * 180 / std::numbers::pi);
   return z;
 }
 
@@ -251,7 +264,8 @@ void expect_half_body_equals_whole_hull(const std::string& members, double U = 0
   const char* names[6] = {"surge", "sway", "heave", "roll", "pitch", "yaw"};
   for (size_t m = 0; m < 6; ++m) {
     if (U > 0 && m != 2 && m != 3 && m != 4) continue;
-    SCOPED_TRACE(::testing::Message() << names[m] << ": half body " << h[m] << ", whole hull " << f[m]);
+    SCOPED_TRACE(::testing::Message()
+                 << names[m] << ": half body " << h[m] << ", whole hull " << f[m]);
     EXPECT_GT(std::abs(f[m]), 0.2);
     EXPECT_LT(std::abs(h[m] - f[m]), 0.02 * std::abs(f[m]));
   }

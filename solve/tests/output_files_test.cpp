@@ -104,15 +104,18 @@ TEST(OutputFiles, PositionRecordsAsGnuFortranWritesThem) {
 TEST(OutputFiles, HeadersOfTheResultFilesByteForByte) {
   TempWorkdir wd("files_headers");
   mesh_example("box_barge");
-  ASSERT_EQ(solve("  IFORM = 0\n  FILEMOT = 'run.mot'\n  FILEFRC = 'run.frc'\n  DETFRC = 'run'\n  "
-                  "IFOUT(1) = 1\n"
-                  "  FILEPF = 'run.pf'\n  FILEAVD = 'run.avd'\n  FILEDRF = 'run.drf'\n  STRIP_LOAD = T"),
-            0)
+  ASSERT_EQ(
+      solve("  IFORM = 0\n  FILEMOT = 'run.mot'\n  FILEFRC = 'run.frc'\n  DETFRC = 'run'\n  "
+            "IFOUT(1) = 1\n"
+            "  FILEPF = 'run.pf'\n  FILEAVD = 'run.avd'\n  FILEDRF = 'run.drf'\n  STRIP_LOAD = T"),
+      0)
       << last_line("solve.LIS");
   const auto lis = read_lines("solve.LIS");
-  EXPECT_TRUE(any_line_has(lis, " WARNING: The strip forces are not formed: strip_force holds its header"));
+  EXPECT_TRUE(
+      any_line_has(lis, " WARNING: The strip forces are not formed: strip_force holds its header"));
   EXPECT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
-  EXPECT_EQ(read_all("strip_force"), "title=\"strip forces\"\nvarables=t Fx1 Fy1 Fz1 ... Fxn Fyn Fzn\nzone\n");
+  EXPECT_EQ(read_all("strip_force"),
+            "title=\"strip forces\"\nvarables=t Fx1 Fy1 Fz1 ... Fxn Fyn Fzn\nzone\n");
   const std::string d = " variables=t,d1,d2,d3,d4,d5,d6,wav\n",
                     f = " variables=t,f1,f2,f3,f4,f5,f6,wav\n";
   for (const char* name : {"run.mot", "run.mot_vel", "run.mot_acc"}) {
@@ -146,7 +149,8 @@ TEST(OutputFiles, HeadersOfTheResultFilesByteForByte) {
   EXPECT_EQ(testing::stray_files(), std::vector<std::string>{});
   const auto rel = read_lines("two.rel");
   ASSERT_EQ(rel.size(), 3u + 11u);  // the head, then the start and steps 1 to 10
-  EXPECT_EQ(rel[0] + "\n" + rel[1] + "\n" + rel[2], "title=\"relative motions\"\nvariables=t,x,y,zrel,zeta,zeta0,zdisp,zvel,zacc\n" +
+  EXPECT_EQ(rel[0] + "\n" + rel[1] + "\n" + rel[2],
+            "title=\"relative motions\"\nvariables=t,x,y,zrel,zeta,zeta0,zdisp,zvel,zacc\n" +
                 fortran_record(2));
 }
 
@@ -178,12 +182,13 @@ TEST(OutputFiles, WigleyCalmWaterRunPassesStartUpAndMatrixPreparation) {
 TEST(OutputFiles, ByuAnimationStartsAtThePrescribedWindow) {
   TempWorkdir wd("files_byu");
   mesh_example("box_barge");
-  ASSERT_EQ(solve("  FILEWP = 'anim'\n  ANIMTYPE = 'byu'\n  TPRESCRIBE_START = 0.5"), 0) << last_line("solve.LIS");
+  ASSERT_EQ(solve("  FILEWP = 'anim'\n  ANIMTYPE = 'byu'\n  TPRESCRIBE_START = 0.5"), 0)
+      << last_line("solve.LIS");
   EXPECT_TRUE(any_line_has(
       read_lines("solve.LIS"),
       "INFO: The user input animation starting time is smaller than tprescribe_start."));
-  for (const char* f : {"totwave.vec", "incwave.vec", "radwave.vec", "totpres.scl", "fkrpres.scl", "radpres.scl",
-                        "velnormal.scl"}) {
+  for (const char* f : {"totwave.vec", "incwave.vec", "radwave.vec", "totpres.scl", "fkrpres.scl",
+                        "radpres.scl", "velnormal.scl"}) {
     EXPECT_FALSE(fs::exists(f)) << f;
     const std::string binary = read_all(std::string("anim.vtf_") + f);
     ASSERT_GE(binary.size(), 12u) << f;
@@ -251,7 +256,8 @@ TEST(OutputFiles, OffBodyJournalsOfTheSetUpAreRead) {
   ASSERT_EQ(run({TAVIK_SETUP_EXE, "/INPUT=setup"}), 0);
   write_input("wigley", "solve", "  NOFFUDF = 4\n  DEBUGLOG = T");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
-  EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "The off-body kinematics file (NOFFUDF > 0) is named after FILEFRC,"));
+  EXPECT_TRUE(any_line_has(read_lines("solve.LIS"),
+                           "The off-body kinematics file (NOFFUDF > 0) is named after FILEFRC,"));
   // The off-body kinematics through their debugging trace, kept by a run
   // stopped at its first pressure step (a slamming dump of a linear run).
   write_input("wigley", "solve",
@@ -264,7 +270,8 @@ TEST(OutputFiles, OffBodyJournalsOfTheSetUpAreRead) {
   EXPECT_TRUE(any_line_has(log, "Enter BFSPEEDOFF:"));
   EXPECT_TRUE(any_line_has(log, "Enter LOCALOFF..."));
   write_input("wigley", "solve",
-              "  NOFFUDF = 4\n  FILEFRC = 'w.frc'\n  FILESTATUS = 'replace'\n  TMAX = 0.3\n  SPACING = 0.05\n"
+              "  NOFFUDF = 4\n  FILEFRC = 'w.frc'\n  FILESTATUS = 'replace'\n  TMAX = 0.3\n  "
+              "SPACING = 0.05\n"
               "  Y_DIS = 0.1");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0) << last_line("solve.LIS");
   // The head, then a line a step of the four points' velocity and pressure:
@@ -273,7 +280,8 @@ TEST(OutputFiles, OffBodyJournalsOfTheSetUpAreRead) {
   // z = 6.25 m), to the 6 digits of the 4P layout.
   const auto off = read_lines("w.off");
   ASSERT_EQ(off.size(), 3u + 3u);
-  EXPECT_EQ(off[0] + "\n" + off[1] + "\n" + off[2], "title=\"Offbody kinematics\"\nvarables=t,vxi,vyi,vzi,pi,..,(i=1,n)\nzone");
+  EXPECT_EQ(off[0] + "\n" + off[1] + "\n" + off[2],
+            "title=\"Offbody kinematics\"\nvarables=t,vxi,vyi,vzi,pi,..,(i=1,n)\nzone");
   const double depth[4] = {30.0, 0.0, 0.5, 3.0};
   for (size_t l = 3; l < off.size(); ++l) {
     std::istringstream in(off[l]);
@@ -288,7 +296,8 @@ TEST(OutputFiles, OffBodyJournalsOfTheSetUpAreRead) {
   // The side wave profiles of the hull at rest in calm water: five files,
   // the first line 0.1 L off the centre line across the free-surface mesh,
   // its elevation flat.
-  for (int k = 1; k <= 5; ++k) EXPECT_TRUE(fs::exists("side_wave_profile" + std::to_string(k))) << k;
+  for (int k = 1; k <= 5; ++k)
+    EXPECT_TRUE(fs::exists("side_wave_profile" + std::to_string(k))) << k;
   const auto profile = read_lines("side_wave_profile1");
   ASSERT_GT(profile.size(), 10u);
   for (const auto& line : profile) {
@@ -324,7 +333,8 @@ TEST(OutputFiles, ResumedRunContinuesTheMotionFileUnderItsOneHeader) {
     const auto lines = read_lines("run.mot");
     ASSERT_EQ(lines.size(), 3u + 11u + 10u * static_cast<size_t>(pass + 1));
     for (size_t l = 3; l < lines.size(); ++l)
-      EXPECT_NEAR(std::stod(lines[l].substr(0, 14)), 0.1 * static_cast<double>(l - 3), 1e-5) << lines[l];
+      EXPECT_NEAR(std::stod(lines[l].substr(0, 14)), 0.1 * static_cast<double>(l - 3), 1e-5)
+          << lines[l];
   }
 }
 
@@ -478,7 +488,8 @@ TEST(OutputFiles, BadJournalsAndOptionsStopWithTheirErrorLine) {
       {0, 0, "  IFORM = 2", "ERROR: Invalid option for IFORM, IFORM = 2"},
       {0, 0, "  ILIN = 1", "ERROR: Invalid option for ILIN, ILIN = "},
       {0, 0, "  TIMWP1 = 5.0", "ERROR: The starting time of animation is longer than"},
-      {0, 0, "  IFSBC = 2\n  INFINVS = -1", "ERROR: IFSBC = 2 needs the right-hand-side influence rows"},
+      {0, 0, "  IFSBC = 2\n  INFINVS = -1",
+       "ERROR: IFSBC = 2 needs the right-hand-side influence rows"},
       {0, 0, "  FILE_CSTMF = 'run.cmf'\n  MSTEADY = 1\n  TMAX = 0.5",
        "ERROR: time step duration is too small"},
       {0, 0, "  FILE_CSTMF = 'run.cmf'\n  MSTEADY = 0",
@@ -495,8 +506,10 @@ TEST(OutputFiles, BadJournalsAndOptionsStopWithTheirErrorLine) {
     // INFINVS = -1 on journals of factors is refused by the set-up record
     // first; without the record (journals of an earlier build) the run
     // reaches the m-terms' own check.
-    if (c.extra.find("INFINVS = -1") != std::string::npos) std::remove("box_barge.jousetup");
-    else write_file("box_barge.jousetup", setup_record);
+    if (c.extra.find("INFINVS = -1") != std::string::npos)
+      std::remove("box_barge.jousetup");
+    else
+      write_file("box_barge.jousetup", setup_record);
     const int status = solve(c.extra);
     if (c.line.empty()) {
       EXPECT_EQ(status, 0);

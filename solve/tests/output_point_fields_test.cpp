@@ -45,15 +45,17 @@ struct Tables {
     point(3, 2) = 0.0f, point(3, 3) = -0.9f;
   }
   OutputPointTables view() const {
-    return {&kind, &index, &point, &corners, &columns, &local, &on_plane, &plane_eta,
-            &column_node, &column_base, &field_xyz};
+    return {&kind,     &index,     &point,       &corners,     &columns,  &local,
+            &on_plane, &plane_eta, &column_node, &column_base, &field_xyz};
   }
 };
 
 // f = a x + b y + c z (+ e x y, + k z^2) at the field points and nodes.
 struct Field {
   float a, b, c, e, k;
-  float at(float x, float y, float z) const { return a * x + b * y + c * z + e * x * y + k * z * z; }
+  float at(float x, float y, float z) const {
+    return a * x + b * y + c * z + e * x * y + k * z * z;
+  }
 };
 
 // Kind 1 is exact for linear fields, kind 2 for bilinear ones, kind 3 for
@@ -104,8 +106,9 @@ TEST(FieldAtOutputPoints, CellForms) {
   }
   EXPECT_NEAR(cell_interp_symmetric(F, 0.4f, g, 3, g), 0.0f, 8 * eps);
   const float h = 1e-3f;
-  const float slope = (cell_interp_symmetric(F, 0.4f, g + h, 2, g) -
-                       cell_interp_symmetric(F, 0.4f, g - h, 2, g)) / (2 * h);
+  const float slope =
+      (cell_interp_symmetric(F, 0.4f, g + h, 2, g) - cell_interp_symmetric(F, 0.4f, g - h, 2, g)) /
+      (2 * h);
   EXPECT_NEAR(slope, 0.0f, 1e-3f);
   EXPECT_EQ(cell_interp_symmetric(F, 0.4f, 0.5f, 1, g), 0.0f);
   // The quadratic through (0, 1), (-1, 3), (-2, 7) is 1 - z + z^2: 13 at z = -3.

@@ -31,7 +31,8 @@ struct Model {
     pa.body_xct.allocate(3, npan);
     pa.body_area.allocate(npan);
     const V3 x[4] = {{0.3f, -0.2f, -0.1f}, {-0.4f, 0.15f, 0.05f}, {0.1f, 0.2f, -0.3f}, {0, 0, 0}};
-    const V3 n[4] = {{0.8f, 0.36f, 0.48f}, {0.6f, -0.8f, 0.0f}, {0.0f, 0.6f, -0.8f}, {0.5f, 0.5f, 0.5f}};
+    const V3 n[4] = {
+        {0.8f, 0.36f, 0.48f}, {0.6f, -0.8f, 0.0f}, {0.0f, 0.6f, -0.8f}, {0.5f, 0.5f, 0.5f}};
     for (int32_t j = 1; j <= P; ++j) {
       const V3 xj = x[j - 1], nj = n[j - 1];
       pa.xct(1, j) = xj.x, pa.xct(2, j) = xj.y, pa.xct(3, j) = xj.z;
@@ -42,10 +43,14 @@ struct Model {
     pa.body_slot(5) = 0;
     pa.body_area(5) = 7.0f;
   }
-  void run(int32_t listing = 6) { CALC_DXCT_VEL_DVEL(PanelMotionSizes{ndof, npan, 0, 0, 0, listing}, pa, pm); }
+  void run(int32_t listing = 6) {
+    CALC_DXCT_VEL_DVEL(PanelMotionSizes{ndof, npan, 0, 0, 0, listing}, pa, pm);
+  }
 };
 
-V3 col(const rt::FArray<float, 3>& a, int k, int j) { return {a(1, k, j), a(2, k, j), a(3, k, j)}; }
+V3 col(const rt::FArray<float, 3>& a, int k, int j) {
+  return {a(1, k, j), a(2, k, j), a(3, k, j)};
+}
 
 // Rigid modes: VEL = (n, x cross n), DXCT the unit translations and
 // rotations e_k cross x, DVEL 0 for translations and e_k cross n for
@@ -136,7 +141,8 @@ TEST(PanelMotion, FlexibleModeMtermIsTheTurnOfTheUnitNormal) {
     for (int32_t j = 1; j <= 3; ++j) {
       SCOPED_TRACE(j);
       const float n[3] = {m.pa.body_nvec(1, j), m.pa.body_nvec(2, j), m.pa.body_nvec(3, j)};
-      const V3 dn{c.b * n[2] * (n[0] * n[0] - 1.0f), c.b * n[2] * n[0] * n[1], c.b * n[2] * n[0] * n[2]};
+      const V3 dn{c.b * n[2] * (n[0] * n[0] - 1.0f), c.b * n[2] * n[0] * n[1],
+                  c.b * n[2] * n[0] * n[2]};
       float mt[7];
       uniform_stream_mterms(7, n, Ux, Uy, &m.pm.DVEL, j, mt);
       EXPECT_NEAR(mt[6], dn.x * Ux + dn.y * Uy, 16 * eps);

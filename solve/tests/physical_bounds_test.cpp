@@ -116,12 +116,14 @@ TEST(PhysicalBounds, BoundsScaleWithTheShipLength) {
   };
   const Case cases[] = {
       {"bow wave of 1.5 m", [](BoundedState& s) { s.elevation = 1.5f; }, ""},
-      {"elevation beyond L", [&](BoundedState& s) { s.elevation = 1.01f * L; }, "the free-surface elevation"},
+      {"elevation beyond L", [&](BoundedState& s) { s.elevation = 1.01f * L; },
+       "the free-surface elevation"},
       {"heave of 99 m", [&](BoundedState& s) { s.displacement[2] = 0.99f * L; }, ""},
       {"heave beyond L", [&](BoundedState& s) { s.displacement[2] = -1.01f * L; }, "the heave"},
       // At t = 3 and zero speed: L + 10 t = 130.
       {"surge inside", [](BoundedState& s) { s.time = 3.0f, s.displacement[0] = 129.0f; }, ""},
-      {"surge beyond", [](BoundedState& s) { s.time = 3.0f, s.displacement[0] = 131.0f; }, "the surge"},
+      {"surge beyond", [](BoundedState& s) { s.time = 3.0f, s.displacement[0] = 131.0f; },
+       "the surge"},
       // pi/2 + 2 (10 / 100) 3 = 2.171 rad.
       {"yaw inside", [](BoundedState& s) { s.time = 3.0f, s.displacement[5] = 2.15f; }, ""},
       {"yaw beyond", [](BoundedState& s) { s.time = 3.0f, s.displacement[5] = 2.19f; }, "the yaw"},

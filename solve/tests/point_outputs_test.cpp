@@ -53,7 +53,8 @@ struct OffbodyFixture {
       velocity(1, j) = s * i, velocity(2, j) = s * (10 + i), velocity(3, j) = s * (20 + i);
       pressure(j) = s * (30 + i);
     }
-    in.n = n, in.offset = n, in.mirrored = &mirrored, in.velocity = &velocity, in.pressure = &pressure;
+    in.n = n, in.offset = n, in.mirrored = &mirrored, in.velocity = &velocity,
+    in.pressure = &pressure;
   }
 };
 
@@ -62,12 +63,15 @@ struct OffbodyFixture {
 TEST(OffbodySeries, RecordsHaveTheFortranScaledLayout) {
   TempWorkdir wd("offbody_layout");
   OffbodyFixture f(1);
-  f.velocity(1, 1) = 1.234567f, f.velocity(2, 1) = -0.5f, f.velocity(3, 1) = 2.0e-3f, f.pressure(1) = 7302.0f;
+  f.velocity(1, 1) = 1.234567f, f.velocity(2, 1) = -0.5f, f.velocity(3, 1) = 2.0e-3f,
+                f.pressure(1) = 7302.0f;
   f.in.t = 1.5f, f.in.IFORM = 0;
   open_file(unit, "a.off");
   write_offbody_record(unit, 6, f.in);
   ASSERT_TRUE(rt::close_unit(unit).ok());
-  EXPECT_EQ(read_lines("a.off"), std::vector<std::string>{"      1.500  1234.57E-03 -5000.00E-04  2000.00E-06  7302.00E+00"});
+  EXPECT_EQ(
+      read_lines("a.off"),
+      std::vector<std::string>{"      1.500  1234.57E-03 -5000.00E-04  2000.00E-06  7302.00E+00"});
 }
 
 // IFORM = 1 with 60 points: a line of 25 points after the time, then lines
@@ -159,7 +163,8 @@ struct FlatMesh {
         pa.indom(p) = 1;
         const float x0 = static_cast<float>(c - 2) - 2.0f, y0 = static_cast<float>(r - 2);
         const float xs[4] = {x0, x0 + 1, x0 + 1, x0}, ys[4] = {y0, y0, y0 + 1, y0 + 1};
-        for (int k = 1; k <= 4; ++k) pa.panel_corners(k, p) = xs[k - 1], pa.panel_corners(4 + k, p) = ys[k - 1];
+        for (int k = 1; k <= 4; ++k)
+          pa.panel_corners(k, p) = xs[k - 1], pa.panel_corners(4 + k, p) = ys[k - 1];
         pa.xct(1, p) = x0 + 0.5f, pa.xct(2, p) = y0 + 0.5f;
       }
     mesh.pa = &pa, mesh.nsheet = 1, mesh.xmax = 1.0f, mesh.xmin = -1.0f;

@@ -23,10 +23,13 @@ using ::tavik::testing::TempWorkdir;
 constexpr float eps = std::numeric_limits<float>::epsilon();
 
 struct Histories {
-  FA2 sdis{rt::Bounds{0, 4}, 6}, vel{rt::Bounds{0, 4}, 6}, acc{rt::Bounds{0, 4}, 6}, body_vel{rt::Bounds{0, 4}, 6},
-      body_acc{rt::Bounds{0, 4}, 6}, integral{rt::Bounds{0, 4}, 6}, forces{rt::Bounds{0, 4}, 6};
+  FA2 sdis{rt::Bounds{0, 4}, 6}, vel{rt::Bounds{0, 4}, 6}, acc{rt::Bounds{0, 4}, 6},
+      body_vel{rt::Bounds{0, 4}, 6}, body_acc{rt::Bounds{0, 4}, 6}, integral{rt::Bounds{0, 4}, 6},
+      forces{rt::Bounds{0, 4}, 6};
   std::array<float, 5> tx{}, ty{}, surge{};
-  MotionHistories h() { return {sdis, vel, acc, body_vel, body_acc, integral, forces, tx, ty, surge}; }
+  MotionHistories h() {
+    return {sdis, vel, acc, body_vel, body_acc, integral, forces, tx, ty, surge};
+  }
 };
 
 // Records every 0.5 s of a surge growing as 2t m, a pitch of 5.729578 deg
@@ -97,7 +100,8 @@ TEST(PrescribedMotion, VremGivesTheOriginsMotionRelativeToTheTrack) {
   std::string s;
   for (int k = 0; k <= 3; ++k) {
     const double t = k;
-    s += std::to_string(t) + " " + std::to_string(3 * t) + " 0 0.5 0 0 0\n 1 0 0 0 0 0\n 0 0 0 0 0 0\n";
+    s += std::to_string(t) + " " + std::to_string(3 * t) +
+         " 0 0.5 0 0 0\n 1 0 0 0 0 0\n 0 0 0 0 0 0\n";
   }
   testing::write_file("run.vrem", s);
   PrescribedFiles f;
@@ -140,7 +144,8 @@ PrescribedFiles open_rotavo(int steps) {
     };
     for (int s = 0; s < steps; ++s) {
       const float t = 0.5f * static_cast<float>(s);
-      const float rec[3][6] = {{2 * t, 0, 0, 0, 0.1f * t, 0}, {2, 0, 0, 0, 0.1f, 0}, {0, 0, 0, 0, 0, 0}};
+      const float rec[3][6] = {
+          {2 * t, 0, 0, 0, 0.1f * t, 0}, {2, 0, 0, 0, 0.1f, 0}, {0, 0, 0, 0, 0, 0}};
       for (float v : rec[k]) put(v);
       for (int i = 0; i < 6; ++i) put(999.0f);
     }

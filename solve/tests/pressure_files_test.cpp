@@ -85,7 +85,8 @@ TEST(PressureFiles, PlivHydrostaticsLinearRunAndWriteFailure) {
   ASSERT_TRUE(rt::open_unit(70, ro).ok());
   st.file_name = "run.pliv";
   EXPECT_EQ(testing::stop_status([&] { write_pliv_file(st, p, h, pa); }), 2);
-  EXPECT_TRUE(testing::any_line_has(listing.lines(), "ERROR: Not able to write data to unit: run.pliv"));
+  EXPECT_TRUE(
+      testing::any_line_has(listing.lines(), "ERROR: Not able to write data to unit: run.pliv"));
 }
 
 // Node means written as GNU Fortran writes (6E12.5); a uniform panel
@@ -131,7 +132,8 @@ TEST(PressureFiles, KrNodeMeans) {
               write_kr_pressures(7, p, m.counts.nnodes_grid, m.counts.nbody, 0, 71, false, m.pa);
             }),
             2);
-  EXPECT_TRUE(testing::any_line_has(listing.lines(), "ERROR: Not able to write data to unit: kr.txt"));
+  EXPECT_TRUE(
+      testing::any_line_has(listing.lines(), "ERROR: Not able to write data to unit: kr.txt"));
 }
 
 }  // namespace

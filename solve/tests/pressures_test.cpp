@@ -283,8 +283,9 @@ TEST(PressureStep, PressurePointsOnTheFixedBoxInCalmWater) {
                     (hs_included ? "  IFORM = 0\n  TDPRS1 = 0.0\n  TDPRS2 = 100.0\n"
                                  : "  IFORM = 1\n  HS_INCLUDED = F\n"));
     ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=prs"}), 0) << last_line("prs.LIS");
-    EXPECT_TRUE(testing::any_line_has(read_lines("prs.LIS"),
-                                      "Matching information of coordinates and panels,  in global system"));
+    EXPECT_TRUE(
+        testing::any_line_has(read_lines("prs.LIS"),
+                              "Matching information of coordinates and panels,  in global system"));
     if (!hs_included) {
       const auto rows = series_rows(series, 1);
       ASSERT_EQ(rows.size(), 3u);  // the start and two steps
@@ -329,11 +330,13 @@ TEST(PressureStep, WaterlinePressureFollowsTheWaveElevationInALongWave) {
   TempWorkdir wd("pressures_long_wave");
   mesh_example("box_barge");
   const double T = 10, A = 1.0;
-  write_input("box_barge", "wave",
-              "  NPRESS = 1\n  XPRESS = 50.0\n  YPRESS = 10.0\n  ZPRESS = 10.0\n  FILEPRESS = 'box.prs'\n"
-              "  NWEL = 1\n  XWEL = 50.0\n  YWEL = 10.0\n  FILEWEL = 'box.wel'\n  FILE_WLDAT = 'box.wl'\n  IFORM = 0\n"
-              "  TSTEP = 0.25\n  TMAX = 7.0\n  NOMEGA = 1\n  PERIOD(1) = 25.0\n  AMPLTD(1) = 1.0\n"
-              "  BETA(1) = 180.0\n");
+  write_input(
+      "box_barge", "wave",
+      "  NPRESS = 1\n  XPRESS = 50.0\n  YPRESS = 10.0\n  ZPRESS = 10.0\n  FILEPRESS = 'box.prs'\n"
+      "  NWEL = 1\n  XWEL = 50.0\n  YWEL = 10.0\n  FILEWEL = 'box.wel'\n  FILE_WLDAT = 'box.wl'\n  "
+      "IFORM = 0\n"
+      "  TSTEP = 0.25\n  TMAX = 7.0\n  NOMEGA = 1\n  PERIOD(1) = 25.0\n  AMPLTD(1) = 1.0\n"
+      "  BETA(1) = 180.0\n");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=wave"}), 0) << last_line("wave.LIS");
   const auto p = series_rows("box.prs", 3), zeta = series_rows("box.wel", 3);
   ASSERT_EQ(p.size(), 29u);  // the start and 28 steps
@@ -397,11 +400,12 @@ TEST(PressureStep, PressureSeriesComesBackThroughTheFourierProgram) {
   TempWorkdir wd("pressures_fourier");
   mesh_example("box_barge");
   const double T = 10;
-  write_input("box_barge", "prs",
-              "  NPRESS = 3\n  XPRESS = 60.0, 30.0, 0.0\n  YPRESS = 2.0, 10.0, -3.0\n"
-              "  ZPRESS = 0.0, 5.0, 3.0\n  FILEPRESS = 'box.prs'\n  IFORM = 0\n  FILEMOT = 'box.mot'\n"
-              "  FILEFRC = 'box.frc'\n  TMAX = 4.1\n  NOMEGA = 1\n  PERIOD(1) = 2.0\n  AMPLTD(1) = 1.0\n"
-              "  BETA(1) = 180.0\n");
+  write_input(
+      "box_barge", "prs",
+      "  NPRESS = 3\n  XPRESS = 60.0, 30.0, 0.0\n  YPRESS = 2.0, 10.0, -3.0\n"
+      "  ZPRESS = 0.0, 5.0, 3.0\n  FILEPRESS = 'box.prs'\n  IFORM = 0\n  FILEMOT = 'box.mot'\n"
+      "  FILEFRC = 'box.frc'\n  TMAX = 4.1\n  NOMEGA = 1\n  PERIOD(1) = 2.0\n  AMPLTD(1) = 1.0\n"
+      "  BETA(1) = 180.0\n");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=prs"}), 0) << last_line("prs.LIS");
   const auto rows = series_rows("box.prs", 3);
   ASSERT_GE(rows.size(), 3u);
@@ -476,7 +480,8 @@ void mirrored_body(RunState& run, int32_t ntot, int32_t npan) {
   SolverPanelArrays& s = solver_panel_arrays;
   s = SolverPanelArrays{};
   solver_dims = SOLVER_DIMS{};
-  solver_dims.isym = 1, solver_dims.npan = npan, solver_dims.nmot = ndof, solver_dims.nunk = 2 * ntot;
+  solver_dims.isym = 1, solver_dims.npan = npan, solver_dims.nmot = ndof,
+  solver_dims.nunk = 2 * ntot;
   run.panel_counts.nbody = npan;
   run.ntot = ntot;
   geometry::PANEL_ARRAYS& pa = panel_arrays;
@@ -490,10 +495,13 @@ void mirrored_body(RunState& run, int32_t ntot, int32_t npan) {
     const int32_t g = 1 + (i - 1) * 2 % ntot;
     pa.body_pan(i) = i, pa.body_slot(i) = i <= npan / 2 ? g : ntot + g;
     pa.body_area(i) = 1e-3f * (1.0f + 0.5f * field(static_cast<size_t>(i), 0.7f));
-    for (int d = 1; d <= 3; ++d) pa.body_xct(d, i) = 0.05f * field(static_cast<size_t>(3 * i + d), 0.1f);
-    for (int32_t k = 1; k <= ndof; ++k) pa.body_nvec(k, i) = field(static_cast<size_t>(i * k), 0.3f);
+    for (int d = 1; d <= 3; ++d)
+      pa.body_xct(d, i) = 0.05f * field(static_cast<size_t>(3 * i + d), 0.1f);
+    for (int32_t k = 1; k <= ndof; ++k)
+      pa.body_nvec(k, i) = field(static_cast<size_t>(i * k), 0.3f);
   }
-  for (auto* a : {&s.local_modes_1, &s.local_modes_3, &s.local_modes_5, &s.local_modes_6, &s.local_modes_7}) {
+  for (auto* a :
+       {&s.local_modes_1, &s.local_modes_3, &s.local_modes_5, &s.local_modes_6, &s.local_modes_7}) {
     a->allocate(ndof, ntot);
     for (size_t e = 0; e < a->size(); ++e) a->data()[e] = field(e, 0.013f);
   }
@@ -501,7 +509,8 @@ void mirrored_body(RunState& run, int32_t ntot, int32_t npan) {
     a->allocate(3, ndof, ntot);
     for (size_t e = 0; e < a->size(); ++e) a->data()[e] = field(e, 0.011f);
   }
-  for (auto* a : {&s.fs_term_1, &s.fs_term_2, &s.baseflow_vel1, &s.baseflow_vel2, &s.baseflow_vel3}) {
+  for (auto* a :
+       {&s.fs_term_1, &s.fs_term_2, &s.baseflow_vel1, &s.baseflow_vel2, &s.baseflow_vel3}) {
     a->allocate(ntot);
     for (size_t e = 0; e < a->size(); ++e) a->data()[e] = 0.1f * field(e, 0.017f);
   }
@@ -509,14 +518,18 @@ void mirrored_body(RunState& run, int32_t ntot, int32_t npan) {
     a->allocate(rt::Bounds{0, 4}, ndof);
     for (size_t e = 0; e < a->size(); ++e) a->data()[e] = 0.01f * field(e, 0.9f);
   }
-  s.pass_acc.allocate(2 * ntot), s.pass_acc_vec.allocate(3, 2 * ntot), s.pass_acc_levels.allocate(5, npan, 15);
-  for (size_t e = 0; e < s.pass_acc_levels.size(); ++e) s.pass_acc_levels.data()[e] = field(e, 0.019f);
+  s.pass_acc.allocate(2 * ntot), s.pass_acc_vec.allocate(3, 2 * ntot),
+      s.pass_acc_levels.allocate(5, npan, 15);
+  for (size_t e = 0; e < s.pass_acc_levels.size(); ++e)
+    s.pass_acc_levels.data()[e] = field(e, 0.019f);
   for (auto* a : {&s.panel_pres_a, &s.panel_pres_b, &s.panel_pres_c}) a->allocate(npan);
   s.mode_force_a.allocate(ndof, ndof), s.mode_force_a.fill(0.01f);
-  for (auto* a : {&s.fpress, &s.FHS, &s.FK, &s.FM, &s.flocal_1, &s.flocal_2, &s.flocal_3, &s.fgeo, &s.fgrw, &s.FM_OSC})
+  for (auto* a : {&s.fpress, &s.FHS, &s.FK, &s.FM, &s.flocal_1, &s.flocal_2, &s.flocal_3, &s.fgeo,
+                  &s.fgrw, &s.FM_OSC})
     a->allocate(ndof);
   panel_motion.DXCT.allocate(3, ndof, 2 * ntot);
-  for (size_t e = 0; e < panel_motion.DXCT.size(); ++e) panel_motion.DXCT.data()[e] = 0.1f * field(e, 0.023f);
+  for (size_t e = 0; e < panel_motion.DXCT.size(); ++e)
+    panel_motion.DXCT.data()[e] = 0.1f * field(e, 0.023f);
 }
 
 // A linear run's pressure step on 1 and on 8 threads (every loop on the
@@ -531,7 +544,8 @@ TEST(PressureStep, LinearStepGivesTheSameBitsOnOneAndEightThreads) {
     int32_t IBERNOULLI, NOMEGA;
   };
   for (const Case c : {Case{0, 1}, Case{1, 1}, Case{1, 0}}) {
-    SCOPED_TRACE("IBERNOULLI " + std::to_string(c.IBERNOULLI) + ", NOMEGA " + std::to_string(c.NOMEGA));
+    SCOPED_TRACE("IBERNOULLI " + std::to_string(c.IBERNOULLI) + ", NOMEGA " +
+                 std::to_string(c.NOMEGA));
     std::vector<std::vector<float>> results[2];
     for (int t = 0; t < 2; ++t) {
       RunState run;
@@ -545,17 +559,20 @@ TEST(PressureStep, LinearStepGivesTheSameBitsOnOneAndEightThreads) {
       call.IT = 2, call.step = 1, call.M = 300, call.time = 1.5f;
       PRESSURES(*run.inp, run, call);
       const SolverPanelArrays& s = solver_panel_arrays;
-      results[t].emplace_back(s.pass_acc_levels.data(), s.pass_acc_levels.data() + s.pass_acc_levels.size());
+      results[t].emplace_back(s.pass_acc_levels.data(),
+                              s.pass_acc_levels.data() + s.pass_acc_levels.size());
       results[t].emplace_back(s.pass_acc_vec.data(), s.pass_acc_vec.data() + s.pass_acc_vec.size());
-      for (const auto* a : {&s.pass_acc, &s.panel_pres_a, &s.panel_pres_b, &s.fpress, &s.FHS, &s.FK, &s.FM,
-                            &s.flocal_1, &s.flocal_2, &s.flocal_3})
+      for (const auto* a : {&s.pass_acc, &s.panel_pres_a, &s.panel_pres_b, &s.fpress, &s.FHS, &s.FK,
+                            &s.FM, &s.flocal_1, &s.flocal_2, &s.flocal_3})
         results[t].emplace_back(a->data(), a->data() + a->size());
     }
     ASSERT_EQ(results[0].size(), results[1].size());
     for (size_t a = 0; a < results[0].size(); ++a) {
       SCOPED_TRACE("array " + std::to_string(a));
       ASSERT_EQ(results[0][a].size(), results[1][a].size());
-      EXPECT_EQ(std::memcmp(results[0][a].data(), results[1][a].data(), results[0][a].size() * sizeof(float)), 0);
+      EXPECT_EQ(std::memcmp(results[0][a].data(), results[1][a].data(),
+                            results[0][a].size() * sizeof(float)),
+                0);
     }
     // The step did its work: a non-zero pressure force.
     EXPECT_NE(results[1][5][2], 0.0f);
@@ -572,15 +589,18 @@ void kinematics_sheet(RunState& run, int32_t n1, int32_t n2) {
   geometry::PANEL_ARRAYS& pa = panel_arrays;
   for (auto* a : {&pa.NP1, &pa.NP2, &pa.NP, &pa.KP, &pa.MP}) a->allocate(1);
   pa.NP1(1) = n1, pa.NP2(1) = n2, pa.NP(1) = n, pa.KP(1) = 2, pa.MP(1) = 1;
-  pa.indom.allocate(n), pa.neighbour_stencil.allocate(9, n), pa.panel_jacobian_inv.allocate(3, 3, n);
+  pa.indom.allocate(n), pa.neighbour_stencil.allocate(9, n),
+      pa.panel_jacobian_inv.allocate(3, 3, n);
   const auto at = [&](int32_t q, int32_t r) { return (r - 1) * n1 + q; };
   for (int32_t r = 2; r < n2; ++r)
     for (int32_t q = 2; q < n1; ++q) {
       const int32_t p = at(q, r);
       pa.indom(p) = 1;
-      for (int32_t m = 0; m < 9; ++m) pa.neighbour_stencil(m + 1, p) = at(q + m % 3 - 1, r + m / 3 - 1);
+      for (int32_t m = 0; m < 9; ++m)
+        pa.neighbour_stencil(m + 1, p) = at(q + m % 3 - 1, r + m / 3 - 1);
       for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 3; ++j) pa.panel_jacobian_inv(i, j, p) = (i == j ? 1.0f : 0.1f * j) + 0.01f * p;
+        for (int j = 1; j <= 3; ++j)
+          pa.panel_jacobian_inv(i, j, p) = (i == j ? 1.0f : 0.1f * j) + 0.01f * p;
     }
   SolverPanelArrays& s = solver_panel_arrays;
   const rt::Bounds L4{0, 4}, L2{0, 2};
@@ -591,11 +611,14 @@ void kinematics_sheet(RunState& run, int32_t n1, int32_t n2) {
   for (auto* a : {&s.flow_vector_hist, &s.flow_vector_hist_asym}) a->allocate(L4, 3, n);
   for (int32_t p = 1; p <= n; ++p) {
     for (int L = 0; L <= 2; ++L) {
-      s.potential_coef_hist(L, p) = std::sin(0.7f * p + L), s.potential_coef_hist_asym(L, p) = std::cos(0.3f * p - L);
-      s.normal_velocity_hist(L, p) = 0.01f * p + L, s.normal_velocity_hist_asym(L, p) = -0.02f * p + L;
+      s.potential_coef_hist(L, p) = std::sin(0.7f * p + L),
+                               s.potential_coef_hist_asym(L, p) = std::cos(0.3f * p - L);
+      s.normal_velocity_hist(L, p) = 0.01f * p + L,
+                                s.normal_velocity_hist_asym(L, p) = -0.02f * p + L;
     }
     for (int L = 0; L <= 4; ++L)
-      s.potential_hist(L, p) = 0.05f * L * std::sin(0.1f * p), s.potential_hist_asym(L, p) = -0.025f * L;
+      s.potential_hist(L, p) = 0.05f * L * std::sin(0.1f * p),
+                          s.potential_hist_asym(L, p) = -0.025f * L;
   }
 }
 
@@ -618,7 +641,8 @@ TEST(PressureStep, KinematicsAndPressuresTogetherGiveTheBitsOfOneAfterTheOther) 
     // The points on the last inner panels: the last pieces of the
     // kinematics that the threads take.
     for (int32_t i = 1, p = n1 * n2; i <= 300; --p)
-      if (panel_arrays.indom(p) == 1) panel_arrays.body_slot(i) = p, panel_arrays.body_slot(i + 300) = n1 * n2 + p, ++i;
+      if (panel_arrays.indom(p) == 1)
+        panel_arrays.body_slot(i) = p, panel_arrays.body_slot(i + 300) = n1 * n2 + p, ++i;
     run.inp->NOMEGA = 1, run.inp->AMPLTD(1) = 0.01f, run.inp->BETA(1) = 150.0f;
     run.wave_omega(1) = 1.2f, run.wave_k(1) = 1.44f;
     PressureCall call;
@@ -638,7 +662,8 @@ TEST(PressureStep, KinematicsAndPressuresTogetherGiveTheBitsOfOneAfterTheOther) 
     const SolverPanelArrays& s = solver_panel_arrays;
     for (const auto* a : {&s.pass_acc_levels, &s.flow_vector_hist, &s.flow_vector_hist_asym})
       results[t].emplace_back(a->data(), a->data() + a->size());
-    for (const auto* a : {&s.pass_acc, &s.fpress, &s.FHS, &s.FK, &s.FM, &s.flocal_1, &s.flocal_2, &s.flocal_3})
+    for (const auto* a :
+         {&s.pass_acc, &s.fpress, &s.FHS, &s.FK, &s.FM, &s.flocal_1, &s.flocal_2, &s.flocal_3})
       results[t].emplace_back(a->data(), a->data() + a->size());
   }
   platform::set_loop_threads(loops);
@@ -646,7 +671,9 @@ TEST(PressureStep, KinematicsAndPressuresTogetherGiveTheBitsOfOneAfterTheOther) 
     for (size_t a = 0; a < results[0].size(); ++a) {
       SCOPED_TRACE("call " + std::to_string(t) + ", array " + std::to_string(a));
       ASSERT_EQ(results[0][a].size(), results[t][a].size());
-      EXPECT_EQ(std::memcmp(results[0][a].data(), results[t][a].data(), results[0][a].size() * sizeof(float)), 0);
+      EXPECT_EQ(std::memcmp(results[0][a].data(), results[t][a].data(),
+                            results[0][a].size() * sizeof(float)),
+                0);
     }
   // The kinematics reached the points: a memory-flow force.
   EXPECT_NE(results[1][7][2], 0.0f);

@@ -1,13 +1,14 @@
 // The progress file time.info: its duration texts and the short and long lap
 // lines of a run of 10 steps, and the solver's program identity.
 
+#include "solve/state/progress_file.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
 
-#include "solve/state/progress_file.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {

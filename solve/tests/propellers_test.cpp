@@ -17,8 +17,9 @@ using testing::TempWorkdir;
 struct Sources : ::testing::Test {
   void SetUp() override {
     propeller_data = PROPELLER_DATA{};
-    propeller_data.prop_src = {prop_src_rec{{-0.45f, 0.04f, -0.05f}, 0.02f, 4, 90, 0.3f, 2.5f, 1},
-                               prop_src_rec{{-0.46f, -0.03f, -0.04f}, 0.01f, 5, 120, -0.2f, 3.1f, 1}};
+    propeller_data.prop_src = {
+        prop_src_rec{{-0.45f, 0.04f, -0.05f}, 0.02f, 4, 90, 0.3f, 2.5f, 1},
+        prop_src_rec{{-0.46f, -0.03f, -0.04f}, 0.01f, 5, 120, -0.2f, 3.1f, 1}};
     propeller_data.nprop_src = 2;
   }
   void TearDown() override { propeller_data = PROPELLER_DATA{}; }
@@ -45,7 +46,9 @@ TEST_F(Sources, PotentialIsHarmonicAndItsDerivativesAgree) {
   EXPECT_NEAR(lap, 0.0f, 3e-3f);
   for (int k = 0; k < 3; ++k) {
     const Vec3f e{k == 0 ? 1.0f : 0.0f, k == 1 ? 1.0f : 0.0f, k == 2 ? 1.0f : 0.0f};
-    EXPECT_NEAR(prop_source_full(P, e, t), grad[static_cast<size_t>(k)], 2e-3f * std::fabs(grad[static_cast<size_t>(k)]) + 1e-5f) << k;
+    EXPECT_NEAR(prop_source_full(P, e, t), grad[static_cast<size_t>(k)],
+                2e-3f * std::fabs(grad[static_cast<size_t>(k)]) + 1e-5f)
+        << k;
   }
   EXPECT_EQ(prop_fs_term_full(P, t), prop_source_full(P, {0, 0, 1}, t));
   const float dt = 1e-3f;
@@ -53,7 +56,8 @@ TEST_F(Sources, PotentialIsHarmonicAndItsDerivativesAgree) {
   EXPECT_NEAR(prop_fs_potential_full(P, t, {0, 0, 0}), dphidt, 2e-3f * std::fabs(dphidt));
   prop1_velocity(v, P, t, 1);
   const Vec3f V{0.2f, -0.1f, 0.05f};
-  EXPECT_NEAR(prop1_fs_potential(P, t, V, 1), prop1_dphidt(P, t, 1) - (V[0] * v[0] + V[1] * v[1] + V[2] * v[2]), 1e-6f);
+  EXPECT_NEAR(prop1_fs_potential(P, t, V, 1),
+              prop1_dphidt(P, t, 1) - (V[0] * v[0] + V[1] * v[1] + V[2] * v[2]), 1e-6f);
 }
 
 // The flux through a small sphere about source 1 is -q cos(omega t + delta)
@@ -67,7 +71,8 @@ TEST_F(Sources, FluxThroughASmallSphereIsTheStrength) {
     const double th = M_PI * (i + 0.5) / nt;
     for (int j = 0; j < np; ++j) {
       const double ph = 2 * M_PI * (j + 0.5) / np;
-      const Vec3f n{static_cast<float>(std::sin(th) * std::cos(ph)), static_cast<float>(std::sin(th) * std::sin(ph)),
+      const Vec3f n{static_cast<float>(std::sin(th) * std::cos(ph)),
+                    static_cast<float>(std::sin(th) * std::sin(ph)),
                     static_cast<float>(std::cos(th))};
       const Vec3f P{s.pos[0] + r * n[0], s.pos[1] + r * n[1], s.pos[2] + r * n[2]};
       flux += prop_source_full(P, n, t) * r * r * std::sin(th) * (M_PI / nt) * (2 * M_PI / np);

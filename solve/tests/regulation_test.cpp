@@ -130,9 +130,10 @@ TEST_F(Regulation, FoilLiftIsTheSameDimensionalForceAtEveryReferenceLength) {
 // entries pair with their own system (the file gives them in that order),
 // and the intermediate-variable file carries the moment and its label.
 TEST_F(Regulation, TwoSystemsOfOneModelListTheirOwnValues) {
-  read("two feedback fins\n2 0\nfins.iv\n"
-       "443 1 8\n1.0 1.0 1.0 1.0 0.0 2.0 0.0 0.0 2\n17 59\n"
-       "443 1 8\n1.0 1.0 2.0 1.0 0.0 -3.0 0.0 0.0 1\n17\n");
+  read(
+      "two feedback fins\n2 0\nfins.iv\n"
+      "443 1 8\n1.0 1.0 1.0 1.0 0.0 2.0 0.0 0.0 2\n17 59\n"
+      "443 1 8\n1.0 1.0 2.0 1.0 0.0 -3.0 0.0 0.0 1\n17\n");
   ASSERT_EQ(rs.NIVS, 3);
   RollState s;
   s.sdis(4, 4) = 0.1f;
@@ -142,7 +143,8 @@ TEST_F(Regulation, TwoSystemsOfOneModelListTheirOwnValues) {
   const float d1 = 2.0f * (3.1415927f / 180) * 0.1f, d2 = -3.0f * (3.1415927f / 180) * 0.1f;
   const float M1 = 0.5f * d1, M2 = 2.0f * 0.5f * d2;
   EXPECT_NEAR(rs.listed_values[0], M1, 4 * eps * std::abs(M1));
-  EXPECT_NEAR(rs.listed_values[1], d1 * 180 / 3.1415925f, 8 * eps * std::abs(d1 * 180 / 3.1415925f));
+  EXPECT_NEAR(rs.listed_values[1], d1 * 180 / 3.1415925f,
+              8 * eps * std::abs(d1 * 180 / 3.1415925f));
   EXPECT_NEAR(rs.listed_values[2], M2, 4 * eps * std::abs(M2));
   EXPECT_NEAR(s.Fregs(4), M1 + M2, 8 * eps * std::abs(M2));
   EXPECT_EQ(rs.listed_labels[0], " Roll moment from global fin.");
@@ -206,10 +208,13 @@ TEST_F(Regulation, BadRegulationFilesStop) {
       {"zero period", "t\n1 0\nf\n441 1 8\n1 1 1 1 0 1 0 0 0\n", "period of the fin angle"},
       {"a roll fin of negative area", "t\n1 0\nf\n441 1 8\n1 -1 1 1 0 1 5 0 0\n",
        "The fin area (parameter 2) of system 1, member 1 is negative."},
-      {"missing values", "t\n1 0\nf\n441 1 8\n1 1 1\n", "Not able to read the parameters of member 1"},
-      {"not a number", "t\n1 0\nf\n443 1 8\n1 1 nan 1 0 1 5 0 0\n", "the parameters of member 1 of system 1"},
+      {"missing values", "t\n1 0\nf\n441 1 8\n1 1 1\n",
+       "Not able to read the parameters of member 1"},
+      {"not a number", "t\n1 0\nf\n443 1 8\n1 1 nan 1 0 1 5 0 0\n",
+       "the parameters of member 1 of system 1"},
       {"response variable", "t\n1 0\nf\n711 1 40\n" + foil_parameters(7.0f), "IETA = 7"},
-      {"listed variable", "t\n1 0\nf\n441 1 8\n1 1 1 1 0 1 5 0 1\n97\n", "Intermediate variable 97"},
+      {"listed variable", "t\n1 0\nf\n441 1 8\n1 1 1 1 0 1 5 0 1\n97\n",
+       "Intermediate variable 97"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -217,7 +222,8 @@ TEST_F(Regulation, BadRegulationFilesStop) {
     (void)rt::close_unit(reg_unit);
   }
   const std::string all = listing_text();
-  for (const Case& c : cases) EXPECT_NE(all.find(c.message), std::string::npos) << c.what << "\n" << all;
+  for (const Case& c : cases)
+    EXPECT_NE(all.find(c.message), std::string::npos) << c.what << "\n" << all;
 }
 
 // The controlled foil: points over L into the frame, its direction made a
@@ -230,7 +236,8 @@ TEST_F(Regulation, FoilParametersArePrepared) {
   EXPECT_EQ(rs.NRP(1), 42);
   EXPECT_EQ(rs.PAR(1, 1, 41), 0.0f);
   EXPECT_EQ(rs.PAR(1, 1, 42), 1.0f);
-  // The trim-only frame: x' = (x - x0) cos a + (z - z0) sin a, z' = (z - z0) cos a - (x - x0) sin a.
+  // The trim-only frame: x' = (x - x0) cos a + (z - z0) sin a, z' = (z - z0) cos a - (x - x0) sin
+  // a.
   const float x = 3.0f - 1.0f, z = -0.2f - 0.5f, c = std::cos(0.1f), s = std::sin(0.1f);
   EXPECT_NEAR(rs.PAR(1, 1, 3), x * c + z * s, 4 * eps * 3);
   EXPECT_NEAR(rs.PAR(1, 1, 5), z * c - x * s, 4 * eps * 3);
@@ -270,8 +277,9 @@ struct FinGrid {
   FinGrid() {
     KP(1) = 2, KP(2) = 3, KP(3) = 2;
     NP(1) = 4, NP(2) = 1, NP(3) = 2;
-    const float pts[7][3] = {{0.5f, 0.1f, -0.05f}, {0.5f, 0.1f, -0.05f}, {0.3f, 0.1f, -0.1f}, {0.2f, 0.1f, -0.1f},
-                             {0.3f, 0.1f, -0.1f},  {0.9f, 0.1f, -0.1f},  {0.3f, 0.12f, -0.1f}};
+    const float pts[7][3] = {{0.5f, 0.1f, -0.05f}, {0.5f, 0.1f, -0.05f}, {0.3f, 0.1f, -0.1f},
+                             {0.2f, 0.1f, -0.1f},  {0.3f, 0.1f, -0.1f},  {0.9f, 0.1f, -0.1f},
+                             {0.3f, 0.12f, -0.1f}};
     for (int l = 1; l <= 7; ++l) {
       flag(l) = l == 3 ? 0 : 1;
       for (int c = 1; c <= 3; ++c) xct(c, l) = pts[l - 1][c - 1];

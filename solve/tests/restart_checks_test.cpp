@@ -35,7 +35,9 @@ const std::string head_sea =
     "  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n"
     "  FILEMOT = 'run.mot'\n";
 
-int solve_run(const std::string& name) { return run({TAVIK_SOLVE_EXE, "/INPUT=" + name}); }
+int solve_run(const std::string& name) {
+  return run({TAVIK_SOLVE_EXE, "/INPUT=" + name});
+}
 
 std::map<std::string, std::string> contents(const std::vector<std::string>& files) {
   std::map<std::string, std::string> out;
@@ -43,9 +45,11 @@ std::map<std::string, std::string> contents(const std::vector<std::string>& file
   return out;
 }
 
-void expect_refused(const std::string& listing, const std::string& routine, const std::string& line) {
+void expect_refused(const std::string& listing, const std::string& routine,
+                    const std::string& line) {
   const auto lines = read_lines(listing);
-  EXPECT_TRUE(any_line_has(lines, "ERROR: Error detected in " + routine + ":")) << last_line(listing);
+  EXPECT_TRUE(any_line_has(lines, "ERROR: Error detected in " + routine + ":"))
+      << last_line(listing);
   EXPECT_TRUE(any_line_has(lines, line)) << last_line(listing);
   EXPECT_FALSE(any_line_has(lines, "FINISHED: SUCCESS"));
 }
@@ -59,7 +63,8 @@ TEST(RestartChecks, ARestartWrittenForOtherValuesIsRefusedAndCutsNothing) {
   mesh_example("box_barge");
   write_input("box_barge", "run", head_sea);
   ASSERT_EQ(solve_run("run"), 0) << last_line("run.LIS");
-  const std::vector<std::string> kept = {"run.mot", "box_barge.par.restar", "box_barge.par.restar.series"};
+  const std::vector<std::string> kept = {"run.mot", "box_barge.par.restar",
+                                         "box_barge.par.restar.series"};
   const auto before = contents(kept);
   struct Case {
     const char* member;
@@ -98,8 +103,10 @@ TEST(RestartChecks, ARestartFileOfAnotherRunIsRefused) {
   const auto input = [](const std::string& shippar, const std::string& extra) {
     return "  SHIPPAR = '" + shippar + "'\n" + extra;
   };
-  write_input("box_barge", "a", input("a.par", "  MODE = 0\n  MFFB = 0, 0, 1, 0, 0, 0\n  LOUTGLO = F\n"
-                                                "  FILE_MASS = '0'\n  MASS = 1.8E7\n  ZCG = 5.0"));
+  write_input("box_barge", "a",
+              input("a.par",
+                    "  MODE = 0\n  MFFB = 0, 0, 1, 0, 0, 0\n  LOUTGLO = F\n"
+                    "  FILE_MASS = '0'\n  MASS = 1.8E7\n  ZCG = 5.0"));
   ASSERT_EQ(solve_run("a"), 0) << last_line("a.LIS");
   write_input("box_barge", "c", input("c.par", "  TMAX = 2.0"));
   ASSERT_EQ(solve_run("c"), 0) << last_line("c.LIS");
@@ -115,13 +122,16 @@ TEST(RestartChecks, ARestartFileOfAnotherRunIsRefused) {
   };
   const Case cases[] = {
       {"a.par.restar", nullptr,
-       "The restart file b.par.restar at step 10 is not the one its record b.par.restar.series was written with"},
+       "The restart file b.par.restar at step 10 is not the one its record b.par.restar.series was "
+       "written with"},
       {"c.par.restar", nullptr,
-       "The restart file b.par.restar holds step 20, but its record b.par.restar.series was written at step 10"},
+       "The restart file b.par.restar holds step 20, but its record b.par.restar.series was "
+       "written at step 10"},
       {"b.par.restar", "", "The restart file b.par.restar has no record b.par.restar.series"},
       // A record of the series alone, as an earlier build wrote it.
       {"b.par.restar", "step 10 series 0\n",
-       "The record b.par.restar.series of the restart file b.par.restar does not say what the restart file was "
+       "The record b.par.restar.series of the restart file b.par.restar does not say what the "
+       "restart file was "
        "written for"},
   };
   for (const Case& c : cases) {
@@ -152,23 +162,26 @@ void expect_journals_refused(const std::string& setup, const std::string& line) 
 }
 
 TEST(JournalChecks, JournalsOfAnotherLengthScaleAreRefused) {
-  expect_journals_refused("  ALENGTH = 120.0",
-                          "The journals box_barge.jou* were set up with ALENGTH = 120 (box_barge.jousetup), and "
-                          "this run has ALENGTH = 100");
+  expect_journals_refused(
+      "  ALENGTH = 120.0",
+      "The journals box_barge.jou* were set up with ALENGTH = 120 (box_barge.jousetup), and "
+      "this run has ALENGTH = 100");
 }
 
 TEST(JournalChecks, JournalsOfAnotherDepthAreRefused) {
-  expect_journals_refused("  SEA_DEPTH = 30.0",
-                          "The journals box_barge.jou* were set up with SEA_DEPTH = 30 (box_barge.jousetup), and "
-                          "this run has SEA_DEPTH = 0");
+  expect_journals_refused(
+      "  SEA_DEPTH = 30.0",
+      "The journals box_barge.jou* were set up with SEA_DEPTH = 30 (box_barge.jousetup), and "
+      "this run has SEA_DEPTH = 0");
 }
 
 // Journals holding the complete solution operator (INFINVS = -1) read by a
 // run that takes them as LU factors (INFINVS = 1) would be misread.
 TEST(JournalChecks, JournalsOfAnotherInfluenceSolutionFormAreRefused) {
-  expect_journals_refused("  INFINVS = -1",
-                          "The journals box_barge.jou* were set up with INFINVS = -1 (box_barge.jousetup), and "
-                          "this run has INFINVS = 1");
+  expect_journals_refused(
+      "  INFINVS = -1",
+      "The journals box_barge.jou* were set up with INFINVS = -1 (box_barge.jousetup), and "
+      "this run has INFINVS = 1");
 }
 
 // The sheet file changed after the set-up: its symmetry flag (a half body
@@ -199,10 +212,14 @@ TEST(JournalChecks, ASheetFileChangedAfterTheSetUpIsRefused) {
     const char* line;
   };
   const Case cases[] = {
-      {&whole, "were set up for the symmetry flag 1 of the sheet file, and the sheet file box_barge.ssg of this "
-               "run has 0"},
-      {&moved, "The sheet file box_barge.ssg (FILE_SSG) is not the one the journals box_barge.jou* were set up "
-               "from"},
+      {&whole,
+       "were set up for the symmetry flag 1 of the sheet file, and the sheet file box_barge.ssg of "
+       "this "
+       "run has 0"},
+      {&moved,
+       "The sheet file box_barge.ssg (FILE_SSG) is not the one the journals box_barge.jou* were "
+       "set up "
+       "from"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -213,7 +230,8 @@ TEST(JournalChecks, ASheetFileChangedAfterTheSetUpIsRefused) {
   write_file("box_barge.ssg", sheet);
   fs::remove("box_barge.jousetup");
   ASSERT_EQ(solve_run("solve"), 0) << last_line("solve.LIS");
-  EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "WARNING: The journals box_barge.jou* have no record"));
+  EXPECT_TRUE(
+      any_line_has(read_lines("solve.LIS"), "WARNING: The journals box_barge.jou* have no record"));
 }
 
 }  // namespace

@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <span>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,16 +46,20 @@ using ::tavik::testing::write_file;
 std::string outputs(const std::string& stem) {
   return "  SHIPPAR = '" + stem + ".par'\n  FILEMOT = '" + stem + ".mot'\n  FILEFRC = '" + stem +
          ".frc'\n  DETFRC = '" + stem + "'\n  IFOUT = 40*1\n  FILEREL = '" + stem +
-         ".rel'\n  NREL = 2\n  XREL = 0.0, 100.0\n  YREL = 10.0, 10.0\n  ZREL = 0.0, 0.0\n  FILEWEL = '" + stem +
-         ".wel'\n  NWEL = 2\n  XWEL = -20.0, 120.0\n  YWEL = 0.0, 30.0\n  FILEDRF = '" + stem + ".drf'\n";
+         ".rel'\n  NREL = 2\n  XREL = 0.0, 100.0\n  YREL = 10.0, 10.0\n  ZREL = 0.0, 0.0\n  "
+         "FILEWEL = '" +
+         stem + ".wel'\n  NWEL = 2\n  XWEL = -20.0, 120.0\n  YWEL = 0.0, 30.0\n  FILEDRF = '" +
+         stem + ".drf'\n";
 }
 
 // The free box barge (centre of gravity at the motion point) on a soft surge
 // mooring (100 s, half of critical damping), in the 8 s head sea of 1 m
 // ramped over 4 s, unless the course says otherwise (its members come last).
 std::string free_barge(const std::string& course) {
-  return "  MODE = 0\n  XMTN = 50.0\n  YMTN = 0.0\n  ZMTN = 5.0\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n"
-         "  NOMEGA = 1\n  PERIOD = 8.0\n  BETA = 180.0\n  AMPLTD = 1.0\n  PHASE = 0.0\n  T_NATURAL(1) = 100.0\n"
+  return "  MODE = 0\n  XMTN = 50.0\n  YMTN = 0.0\n  ZMTN = 5.0\n  IWAVE_MODEL = 3\n  SEA_DEPTH = "
+         "-1.0\n"
+         "  NOMEGA = 1\n  PERIOD = 8.0\n  BETA = 180.0\n  AMPLTD = 1.0\n  PHASE = 0.0\n  "
+         "T_NATURAL(1) = 100.0\n"
          "  CDAMP1 = 0.5\n  ISMOOTH = 1\n  RAMP_LENGTH = 4.0\n  TSTEP = 0.2\n" +
          course;
 }
@@ -78,7 +82,9 @@ std::vector<std::string> series_files(const std::string& stem) {
   return out;
 }
 
-int solve(const std::string& name) { return run({TAVIK_SOLVE_EXE, "/INPUT=" + name}); }
+int solve(const std::string& name) {
+  return run({TAVIK_SOLVE_EXE, "/INPUT=" + name});
+}
 
 // The first line where two series part, for the failure message.
 std::string first_difference(const std::string& a, const std::string& b) {
@@ -90,8 +96,8 @@ std::string first_difference(const std::string& a, const std::string& b) {
 
 struct Course {
   const char* name;
-  std::string members;   // the run's members after the free barge's
-  double saved, tmax;    // the restart file's time and the end [s]
+  std::string members;  // the run's members after the free barge's
+  double saved, tmax;   // the restart file's time and the end [s]
   std::string hull = "box_barge";
   std::string setup = "";  // members of the set-up
   // Files the runs read, written before each run ('@' in a name or a text
@@ -111,7 +117,8 @@ void expect_restart_continues(const Course& c) {
   mesh_example(c.hull, c.setup);
   const auto input = [&](const std::string& stem, double tmax, bool restart) {
     std::ostringstream s;
-    for (const auto& [name, text] : c.files) write_file(with_stem(name, stem), with_stem(text, stem));
+    for (const auto& [name, text] : c.files)
+      write_file(with_stem(name, stem), with_stem(text, stem));
     s << free_barge(with_stem(c.members, stem)) << outputs(stem) << "  TMAX = " << tmax << "\n"
       << (restart ? "  ISTART = 1\n" : "");
     write_input(c.hull, stem, s.str());
@@ -131,7 +138,8 @@ void expect_restart_continues(const Course& c) {
       // The navigation diary dates each session of a run, a restarted leg
       // too: its rows are the straight run's.
       auto rows = [](std::vector<std::string> l) {
-        std::erase_if(l, [](const std::string& x) { return x.find("# Diary date:") != std::string::npos; });
+        std::erase_if(
+            l, [](const std::string& x) { return x.find("# Diary date:") != std::string::npos; });
         return l;
       };
       const auto a = rows(read_lines("straight" + f)), b = rows(read_lines("split" + f));
@@ -158,33 +166,38 @@ void expect_restart_continues(const Course& c) {
 // body-exact: the mooring's track and the drift it follows.
 TEST(RestartContinuation, MooredLinearBarge) {
   TempWorkdir wd("restart_moored_linear");
-  for (const Course& c : {Course{"linear", "", 8.0, 24.0}, Course{"linear, 3 m/s", "  SPEEDX = 3.0\n", 8.0, 24.0}})
+  for (const Course& c :
+       {Course{"linear", "", 8.0, 24.0}, Course{"linear, 3 m/s", "  SPEEDX = 3.0\n", 8.0, 24.0}})
     expect_restart_continues(c);
 }
 
 TEST(RestartContinuation, MooredBodyExactBarge) {
   TempWorkdir wd("restart_moored_exact");
-  for (const Course& c : {Course{"body-exact", body_exact, 8.0, 24.0},
-                          Course{"body-exact, 3 m/s", std::string(body_exact) + "  SPEEDX = 3.0\n", 8.0, 24.0}})
+  for (const Course& c :
+       {Course{"body-exact", body_exact, 8.0, 24.0},
+        Course{"body-exact, 3 m/s", std::string(body_exact) + "  SPEEDX = 3.0\n", 8.0, 24.0}})
     expect_restart_continues(c);
 }
 
-// One rudder under an autopilot at 4 m/s (within the free surface's step limit at 0.2 s) in bow-quartering seas, free in
-// every mode; a roll fin of the regulation systems.
+// One rudder under an autopilot at 4 m/s (within the free surface's step limit at 0.2 s) in
+// bow-quartering seas, free in every mode; a roll fin of the regulation systems.
 TEST(RestartContinuation, SteeredAndRegulatedBarge) {
   TempWorkdir wd("restart_steered");
   const std::string rudder =
-      "  SPEEDX = 4.0\n  BETA = 150.0\n  IRUD = 1\n  RUD_CL = 3.0\n  RUD_AR = 20.0\n  RUD_ZR = -5.0\n"
+      "  SPEEDX = 4.0\n  BETA = 150.0\n  IRUD = 1\n  RUD_CL = 3.0\n  RUD_AR = 20.0\n  RUD_ZR = "
+      "-5.0\n"
       "  RUD_DRMAX = 10.0\n  RUD_RATEMAX = 3.0\n  FILERUD = '@.rud'\n";
   for (const Course& c :
        {Course{"autopilot", rudder, 8.0, 24.0},
-        Course{"regulation",
-               "  SPEEDX = 4.0\n  BETA = 150.0\n  FILE_REG = 'in_@.reg'\n",
-               8.0,
-               24.0,
-               "box_barge",
-               "",
-               {{"in_@.reg", "harmonic roll fin\n1 0\n@.iv\n441 1 8\n3.0 4.0 9.0 1.1 2.0 8.0 6.0 90.0 1\n17\n"}}}})
+        Course{
+            "regulation",
+            "  SPEEDX = 4.0\n  BETA = 150.0\n  FILE_REG = 'in_@.reg'\n",
+            8.0,
+            24.0,
+            "box_barge",
+            "",
+            {{"in_@.reg",
+              "harmonic roll fin\n1 0\n@.iv\n441 1 8\n3.0 4.0 9.0 1.1 2.0 8.0 6.0 90.0 1\n17\n"}}}})
     expect_restart_continues(c);
 }
 
@@ -193,12 +206,13 @@ TEST(RestartContinuation, SteeredAndRegulatedBarge) {
 // with the fitted rows it chooses the next angle from and the drift log.
 TEST(RestartContinuation, AdaptiveAutopilot) {
   TempWorkdir wd("restart_adaptive_pilot");
-  expect_restart_continues(Course{"adaptive autopilot",
-                                  "  SPEEDX = 4.0\n  BETA = 150.0\n  IRUD = 1\n  RUD_CL = 3.0\n  RUD_AR = 20.0\n"
-                                  "  RUD_ZR = -5.0\n  RUD_DRMAX = 10.0\n  RUD_RATEMAX = 3.0\n  RUD_ANGLE0 = 5.0\n"
-                                  "  MODE_PILOT = 3\n  TPILOT = 1.0\n  TPOSLOG = 0.2\n  FILERUD = '@.rud'\n"
-                                  "  FILE_DRIFT = '@.drift'\n  FILE_NAV = '@.nav'\n",
-                                  8.0, 24.0});
+  expect_restart_continues(
+      Course{"adaptive autopilot",
+             "  SPEEDX = 4.0\n  BETA = 150.0\n  IRUD = 1\n  RUD_CL = 3.0\n  RUD_AR = 20.0\n"
+             "  RUD_ZR = -5.0\n  RUD_DRMAX = 10.0\n  RUD_RATEMAX = 3.0\n  RUD_ANGLE0 = 5.0\n"
+             "  MODE_PILOT = 3\n  TPILOT = 1.0\n  TPOSLOG = 0.2\n  FILERUD = '@.rud'\n"
+             "  FILE_DRIFT = '@.drift'\n  FILE_NAV = '@.nav'\n",
+             8.0, 24.0});
   // The fits of the whole run reached the drift log: n + 1 lines a fit
   // from the third on (22 fits of 6 lines), the restart's included.
   EXPECT_EQ(read_lines("straight.drift").size(), 2u + 22 * 6);
@@ -209,9 +223,11 @@ TEST(RestartContinuation, AdaptiveAutopilot) {
 TEST(RestartContinuation, NonlinearWaves) {
   TempWorkdir wd("restart_waves");
   for (const Course& c :
-       {Course{"Stokes", std::string(body_exact) + "  IWAVE_MODEL = 5\n  AMPLTD = 2.0\n", 8.0, 24.0},
+       {Course{"Stokes", std::string(body_exact) + "  IWAVE_MODEL = 5\n  AMPLTD = 2.0\n", 8.0,
+               24.0},
         Course{"stream function",
-               std::string(body_exact) + "  IWAVE_MODEL = 7\n  NORDER = 8\n  SEA_DEPTH = 30.0\n  AMPLTD = 2.0\n",
+               std::string(body_exact) +
+                   "  IWAVE_MODEL = 7\n  NORDER = 8\n  SEA_DEPTH = 30.0\n  AMPLTD = 2.0\n",
                8.0, 24.0, "box_barge", "  SEA_DEPTH = 30.0\n"}})
     expect_restart_continues(c);
 }
@@ -222,20 +238,28 @@ TEST(RestartContinuation, NonlinearWaves) {
 // deep-water wave of 0.5 m, 105 m long, in a file of 1000 m depth).
 TEST(RestartContinuation, FftAndSpectralWaveDataSeas) {
   TempWorkdir wd("restart_fft_swd");
-  expect_restart_continues(Course{"FFT wave",
-                                  "  IWAVE_MODEL = 10\n  IWAVE_FILE = 'in_comps.dat'\n  ISMOOTH = 0\n",
-                                  8.0, 24.0, "box_barge", "", {{"in_comps.dat", "V2\n1 0 1 0\n2\n10.47197551 0.5 150 30\n7.853981634 1.0 180 0\n"}}});
+  expect_restart_continues(Course{
+      "FFT wave",
+      "  IWAVE_MODEL = 10\n  IWAVE_FILE = 'in_comps.dat'\n  ISMOOTH = 0\n",
+      8.0,
+      24.0,
+      "box_barge",
+      "",
+      {{"in_comps.dat", "V2\n1 0 1 0\n2\n10.47197551 0.5 150 30\n7.853981634 1.0 180 0\n"}}});
   if (!waves::swd::testing::have_python()) GTEST_SKIP() << "python3 is not available";
-  const std::string script = std::string(TAVIK_EXAMPLES) + "/../solve/waves/swd/tests/data/write_swd.py";
-  ASSERT_EQ(std::system(("python3 '" + script +
-                         "' in_wave.swd --shp 2 --depth 1000 --n 8 --dk 0.02 --dt 0.25 --grav 9.80665 "
-                         "--wave 3:0.5:0 --nsteps 120")
-                            .c_str()),
-            0);
+  const std::string script =
+      std::string(TAVIK_EXAMPLES) + "/../solve/waves/swd/tests/data/write_swd.py";
+  ASSERT_EQ(
+      std::system(("python3 '" + script +
+                   "' in_wave.swd --shp 2 --depth 1000 --n 8 --dk 0.02 --dt 0.25 --grav 9.80665 "
+                   "--wave 3:0.5:0 --nsteps 120")
+                      .c_str()),
+      0);
   expect_restart_continues(Course{"spectral wave data",
-                                  std::string(body_exact) + "  IWAVE_MODEL = 9\n  IWAVE_FILE = 'in_wave.swd'\n"
-                                                            "  NSUMX_SWD = -1\n  NSUMY_SWD = -1\n  SEA_DEPTH = 1000.0\n"
-                                                            "  ISMOOTH = 0\n",
+                                  std::string(body_exact) +
+                                      "  IWAVE_MODEL = 9\n  IWAVE_FILE = 'in_wave.swd'\n"
+                                      "  NSUMX_SWD = -1\n  NSUMY_SWD = -1\n  SEA_DEPTH = 1000.0\n"
+                                      "  ISMOOTH = 0\n",
                                   8.0, 24.0, "box_barge", "  SEA_DEPTH = 1000.0\n"});
 }
 
@@ -246,25 +270,36 @@ TEST(RestartContinuation, FftAndSpectralWaveDataSeas) {
 TEST(RestartContinuation, GeometryPressuresAndSlamming) {
   TempWorkdir wd("restart_slamming");
   std::ostringstream table;
-  table << "# box: xc xmin xmax yc ymin ymax zc zmin zmax\n0.5 0.3 0.7  0 -0.2 0.2  -0.1 -0.11 -0.09\n"
+  table << "# box: xc xmin xmax yc ymin ymax zc zmin zmax\n0.5 0.3 0.7  0 -0.2 0.2  -0.1 -0.11 "
+           "-0.09\n"
         << "-1 1\nbox_barge.ssg\nbox_barge_dry.geo\n3 41 -0.1 0.1\n";
   for (int i = 1; i <= 3; ++i) {
     const double h = 0.1 * (i - 1);
     table << i << " " << h << " 0 " << h << "\n";
-    for (int k = 1; k <= 41; ++k) table << k << " 3.0 0.02 " << -0.1 + 0.005 * (k - 1) << " -0.1 0.005\n";
+    for (int k = 1; k <= 41; ++k)
+      table << k << " 3.0 0.02 " << -0.1 + 0.005 * (k - 1) << " -0.1 0.005\n";
   }
   mesh_example("box_barge");
   long sheets = 0, nodes = 0, panels = 0;
   std::ifstream("box_barge_dry.geo") >> sheets >> nodes >> panels;
   ASSERT_GT(panels, 0);
   // The freeboard, 5 m over ALENGTH = 100 m.
-  ASSERT_TRUE(testing::write_geopress_tables("in_box.geopress", static_cast<int32_t>(panels), 10, 0.05f));
-  expect_restart_continues(Course{"geometry pressures",
-                                  std::string(body_exact) + "  AMPLTD = 3.0\n  GEOPRESS = T\n  FILE_GEOPRESS = 'in_box.geopress'\n"
-                                                            "  MEM_GEOPRESS = T\n",
-                                  8.0, 24.0});
-  expect_restart_continues(Course{"slamming", std::string(body_exact) + "  AMPLTD = 3.0\n  FILE_SLAM = '2dbem001.cs'\n",
-                                  8.0, 24.0, "box_barge", "", {{"2dbem001.cs", table.str()}}});
+  ASSERT_TRUE(
+      testing::write_geopress_tables("in_box.geopress", static_cast<int32_t>(panels), 10, 0.05f));
+  expect_restart_continues(
+      Course{"geometry pressures",
+             std::string(body_exact) +
+                 "  AMPLTD = 3.0\n  GEOPRESS = T\n  FILE_GEOPRESS = 'in_box.geopress'\n"
+                 "  MEM_GEOPRESS = T\n",
+             8.0, 24.0});
+  expect_restart_continues(
+      Course{"slamming",
+             std::string(body_exact) + "  AMPLTD = 3.0\n  FILE_SLAM = '2dbem001.cs'\n",
+             8.0,
+             24.0,
+             "box_barge",
+             "",
+             {{"2dbem001.cs", table.str()}}});
 }
 
 // Green water on the forward half of the deck closing the dry topsides: the
@@ -275,12 +310,14 @@ TEST(RestartContinuation, GreenWaterOnDeck) {
   TempWorkdir wd("restart_greenwater");
   mesh_example("box_barge");
   test::write_dry_geometry_with_deck("box_barge_dry.geo", "deck_dry.geo");
-  const Course c{"green water",
-                 "  MODE = -1\n  ILIN = 3\n  FILE_DRYGEO = 'deck_dry.geo'\n  INCLUDE_GREENWATER = T\n  X_GRN = 50.0\n"
-                 "  DX_GRN = 0.02\n  NPRESS_GRN = 1\n  XPRESS_GRN(1) = 0.99\n  YPRESS_GRN(1) = 0.0\n"
-                 "  ZPRESS_GRN(1) = 0.05\n  FILEPRESS_GRN = '@_deck'\n  PERIOD = 20.0\n  AMPLTD = 7.0\n"
-                 "  PHASE = 144.0\n  RAMP_LENGTH = 2.0\n",
-                 7.0, 12.0};
+  const Course c{
+      "green water",
+      "  MODE = -1\n  ILIN = 3\n  FILE_DRYGEO = 'deck_dry.geo'\n  INCLUDE_GREENWATER = T\n  X_GRN "
+      "= 50.0\n"
+      "  DX_GRN = 0.02\n  NPRESS_GRN = 1\n  XPRESS_GRN(1) = 0.99\n  YPRESS_GRN(1) = 0.0\n"
+      "  ZPRESS_GRN(1) = 0.05\n  FILEPRESS_GRN = '@_deck'\n  PERIOD = 20.0\n  AMPLTD = 7.0\n"
+      "  PHASE = 144.0\n  RAMP_LENGTH = 2.0\n",
+      7.0, 12.0};
   expect_restart_continues(c);
   // Water on deck at the save: the deck force of the saved step is not zero.
   const auto force = read_lines("straight_greenwater.frc");
@@ -322,7 +359,9 @@ TEST(RestartContinuation, ARestartFileWithoutItsContinuationStateIsRefused) {
     head = head || r.rfind("CONTINUATION STATE", 0) == 0;
     if (head) continue;
     const uint32_t n = static_cast<uint32_t>(r.size());
-    layout.append(reinterpret_cast<const char*>(&n), 4).append(r).append(reinterpret_cast<const char*>(&n), 4);
+    layout.append(reinterpret_cast<const char*>(&n), 4)
+        .append(r)
+        .append(reinterpret_cast<const char*>(&n), 4);
     fingerprint.add_record(std::as_bytes(std::span(r.data(), r.size())));
   }
   ASSERT_TRUE(head) << "no continuation state after the layout's records";
@@ -338,7 +377,8 @@ TEST(RestartContinuation, ARestartFileWithoutItsContinuationStateIsRefused) {
   EXPECT_EQ(solve("run"), 2);
   const auto lines = read_lines("run.LIS");
   EXPECT_TRUE(any_line_has(lines, "ERROR: Error detected in READ_RESTART:"));
-  EXPECT_TRUE(any_line_has(lines, "holds no continuation state (the mooring lines")) << last_line("run.LIS");
+  EXPECT_TRUE(any_line_has(lines, "holds no continuation state (the mooring lines"))
+      << last_line("run.LIS");
   EXPECT_FALSE(any_line_has(lines, "FINISHED: SUCCESS"));
   EXPECT_EQ(read_all("run.mot"), motions);
 }

@@ -29,8 +29,8 @@ using testing::run;
 using testing::TempWorkdir;
 using testing::write_file;
 
-constexpr double mass = 1.9475e7;              // [kg]
-constexpr double xg = 50.0, zg = 5.0;          // input axes: aft end, centre plane, keel [m]
+constexpr double mass = 1.9475e7;               // [kg]
+constexpr double xg = 50.0, zg = 5.0;           // input axes: aft end, centre plane, keel [m]
 constexpr double radii[3] = {7.0, 25.0, 25.0};  // roll, pitch, yaw about the centre of gravity [m]
 
 // A roll decay from 2 deg, roll and yaw free, 20 s at 0.2 s; the centre of
@@ -38,7 +38,8 @@ constexpr double radii[3] = {7.0, 25.0, 25.0};  // roll, pitch, yaw about the ce
 std::string roll_decay(const std::string& stem, const std::string& extra) {
   std::ostringstream s;
   s << "  MFFB = 0, 0, 0, 1, 0, 1\n  ZCG = " << zg << "\n  ZMTN = " << zg << "\n  SDIS0(4) = 2.0\n"
-    << "  TSTEP = 0.2\n  TMAX = 20.0\n  SHIPPAR = '" << stem << ".par'\n  FILEMOT = '" << stem << ".mot'\n"
+    << "  TSTEP = 0.2\n  TMAX = 20.0\n  SHIPPAR = '" << stem << ".par'\n  FILEMOT = '" << stem
+    << ".mot'\n"
     << "  FILEFRC = '0'\n"
     << extra;
   return s.str();
@@ -83,7 +84,8 @@ void write_mass_file(const std::string& name, double r4) {
   M[3][5] = M[5][3] = mass * (r4 * std::fabs(r4) - xg * zg);
   std::ostringstream s;
   s.precision(9);
-  s << "&MASS_INP\n  MASS = " << mass << "\n  XCG = " << xg << "\n  YCG = 0\n  ZCG = " << zg << "\n  MASSMAT =\n";
+  s << "&MASS_INP\n  MASS = " << mass << "\n  XCG = " << xg << "\n  YCG = 0\n  ZCG = " << zg
+    << "\n  MASSMAT =\n";
   for (int i = 0; i < 6; ++i) {
     s << "   ";
     for (int j = 0; j < 6; ++j) s << " " << M[i][j] << (i == 5 && j == 5 ? "\n" : ",");
@@ -170,7 +172,8 @@ TEST(RollYawInertia, AMassFileWithTheProductGivesTheSameMotionsAndMomXzNoEffect)
   solve_roll("file_plain", "  LOUTGLO = T\n  FILE_MASS = 'plain.mass'\n");
   solve_roll("file_warned", "  LOUTGLO = T\n  FILE_MASS = 'plain.mass'\n  MOM_XZ = 10.0\n");
   EXPECT_NE(read_all("file_warned.LIS")
-                .find("WARNING: The roll-yaw product of inertia (MOM_XZ) has no effect: the mass matrix comes "
+                .find("WARNING: The roll-yaw product of inertia (MOM_XZ) has no effect: the mass "
+                      "matrix comes "
                       "from the mass file (LOUTGLO = T)."),
             std::string::npos);
   EXPECT_EQ(read_lines("file_warned.mot"), std::vector<std::string>(read_lines("file_plain.mot")));

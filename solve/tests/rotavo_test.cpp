@@ -39,13 +39,15 @@ std::vector<float> motion_records(int set, int records) {
 
 std::string header(int values, int positions, int steps, const std::string& min = "1.5",
                    const std::string& step = "0.25") {
-  return "Rotavo output\nNDIMENS 3\nDIMENS " + std::to_string(values) + " " + std::to_string(positions) + " " +
-         std::to_string(steps) + "\nMIN " + min + "\nSTEP " + step + "\n";
+  return "Rotavo output\nNDIMENS 3\nDIMENS " + std::to_string(values) + " " +
+         std::to_string(positions) + " " + std::to_string(steps) + "\nMIN " + min + "\nSTEP " +
+         step + "\n";
 }
 
 // Sets 78, 79, 80 of the prefix "run" with the given headers, data files
 // of steps x positions records.
-void motion_sets(const std::string& h78, const std::string& h79, const std::string& h80, int records) {
+void motion_sets(const std::string& h78, const std::string& h79, const std::string& h80,
+                 int records) {
   const std::string* h[3] = {&h78, &h79, &h80};
   for (int i = 0; i < 3; ++i) {
     write_file("run.%" + std::to_string(78 + i), *h[i]);
@@ -72,7 +74,8 @@ TEST(RotavoMotionSets, OpenAtTheFirstRecordWithTheCommonTimes) {
   rotavo_prescribed = {};
   // Cards in any order, a comma after the keyword, ignored lines, a card
   // given twice takes its later value.
-  const std::string h = "STEP 9\nNDIMENS, 3\n dimens 1 1 1\nMINIMUM 7\nDIMENS 6 2 3\nMIN 1.5\nSTEP 0.25\n";
+  const std::string h =
+      "STEP 9\nNDIMENS, 3\n dimens 1 1 1\nMINIMUM 7\nDIMENS 6 2 3\nMIN 1.5\nSTEP 0.25\n";
   motion_sets(h, h, h, 6);
   CapturedUnit listing(6, "listing");
   std::array<int32_t, 3> units{};
@@ -105,20 +108,25 @@ TEST(RotavoMotionSets, HeaderAndDataFaultsStopWithTheirLine) {
   const std::string good = header(6, 1, 4);
   const Case cases[] = {
       // DIMENS before NDIMENS in the first header reads no extent.
-      {"DIMENS 6 1 4\nNDIMENS 3\nMIN 0\nSTEP 1\n", good, 4, "ERROR: 6 Dof motions are required.", ""},
-      {"ndimens 3\n NDIMENS 3\nMIN 0\nSTEP 1\n", good, 4, "ERROR: NDIMENS card can not be found.", ""},
-      {"NDIMENS 3\nDIMENS 6 1 4\nMINIMUM 0\nSTEP 1\n", good, 4, "ERROR: MIN card can not be found.", ""},
+      {"DIMENS 6 1 4\nNDIMENS 3\nMIN 0\nSTEP 1\n", good, 4, "ERROR: 6 Dof motions are required.",
+       ""},
+      {"ndimens 3\n NDIMENS 3\nMIN 0\nSTEP 1\n", good, 4, "ERROR: NDIMENS card can not be found.",
+       ""},
+      {"NDIMENS 3\nDIMENS 6 1 4\nMINIMUM 0\nSTEP 1\n", good, 4, "ERROR: MIN card can not be found.",
+       ""},
       {"NDIMENS 3\nDIMENS 6 1 4\nMIN 0\n", good, 4, "ERROR: STEP card can not be found.", ""},
       {"NDIMENS 0\n", good, 4, "ERROR: NDIMENS is zero.", ""},
       // Eleven extents would overrun the ten DIMENS holds.
-      {"NDIMENS 11\nDIMENS 6 1 1 1 1 1 1 1 1 1 4\n", good, 4, "ERROR: NDIMENS must lie between 1 and", "run.%78"},
+      {"NDIMENS 11\nDIMENS 6 1 1 1 1 1 1 1 1 1 4\n", good, 4,
+       "ERROR: NDIMENS must lie between 1 and", "run.%78"},
       {header(5, 1, 4), good, 4, "ERROR: 6 Dof motions are required.", ""},
-      {"NDIMENS 3\nDIMENS 6 1 4\nMIN 0\nSTEP abc\n", good, 4, "ERROR: The values of the STEP card can not be read.",
-       "run.%78"},
+      {"NDIMENS 3\nDIMENS 6 1 4\nMIN 0\nSTEP abc\n", good, 4,
+       "ERROR: The values of the STEP card can not be read.", "run.%78"},
       {good, good, 3, "ERROR: Error reading data from Rotavo prescribed mot file", "run.$78"},
-      {good, header(6, 1, 4, "1.51"), 4, "ERROR: Inconsistent starting time step from ROTAVO prescribed % files",
-       "tmin="},
-      {good, header(6, 1, 5), 5, "ERROR: Inconsistent maximum time from ROTAVO prescribed % file", "tmax="},
+      {good, header(6, 1, 4, "1.51"), 4,
+       "ERROR: Inconsistent starting time step from ROTAVO prescribed % files", "tmin="},
+      {good, header(6, 1, 5), 5, "ERROR: Inconsistent maximum time from ROTAVO prescribed % file",
+       "tmax="},
       // One step each: the same end time whatever the step.
       {header(6, 1, 1), header(6, 1, 1, "1.5", "0.26"), 1,
        "ERROR: Inconsistent time step from ROTAVO prescribed % files", "tstep=", header(6, 1, 1)},
@@ -177,7 +185,8 @@ TEST(RotavoForces, RecordsLandInTheirComponentsAndTimes) {
   force_sets(3);
   CapturedUnit listing(6, "listing");
   int32_t nfaux = 0, nsteps = 0;
-  ASSERT_EQ(stop_status([&] { read_rotavo_forces(6, rotavo_input(), 500, nfaux, nsteps); }), no_stop);
+  ASSERT_EQ(stop_status([&] { read_rotavo_forces(6, rotavo_input(), 500, nfaux, nsteps); }),
+            no_stop);
   EXPECT_EQ(nfaux, 3);
   EXPECT_EQ(nsteps, 3);
   const AUXILIARY_FORCES& a = auxiliary_forces;
@@ -185,7 +194,8 @@ TEST(RotavoForces, RecordsLandInTheirComponentsAndTimes) {
   for (int s = 1; s <= 3; ++s) {
     EXPECT_EQ(a.faux_time(s), 10.0f + 0.5f * static_cast<float>(s - 1));
     for (int c = 1; c <= 6; ++c) {
-      for (int j = 1; j <= 2; ++j) EXPECT_EQ(a.faux(c, j, s), static_cast<float>(1000 * s + 100 * j + tower_value[c - 1]));
+      for (int j = 1; j <= 2; ++j)
+        EXPECT_EQ(a.faux(c, j, s), static_cast<float>(1000 * s + 100 * j + tower_value[c - 1]));
       EXPECT_EQ(a.faux(c, 3, s), static_cast<float>(-(1000 * s + c)));
     }
   }
@@ -199,9 +209,11 @@ TEST(RotavoForces, MooringSetsMissingOrLongerThanTheTowerSet) {
     force_sets(0, false);
     CapturedUnit listing(6, "listing");
     int32_t nfaux = 0, nsteps = 0;
-    ASSERT_EQ(stop_status([&] { read_rotavo_forces(6, rotavo_input(), 500, nfaux, nsteps); }), no_stop);
+    ASSERT_EQ(stop_status([&] { read_rotavo_forces(6, rotavo_input(), 500, nfaux, nsteps); }),
+              no_stop);
     EXPECT_EQ(nfaux, 2);
-    EXPECT_TRUE(any_line_has(listing.lines(), "WARNING: File containing mooring line forces does not exist."));
+    EXPECT_TRUE(any_line_has(listing.lines(),
+                             "WARNING: File containing mooring line forces does not exist."));
   }
   {
     // Both sets at one instant (step 0): the times agree, but four mooring
@@ -213,7 +225,8 @@ TEST(RotavoForces, MooringSetsMissingOrLongerThanTheTowerSet) {
     CapturedUnit listing(6, "listing");
     int32_t nfaux = 0, nsteps = 0;
     EXPECT_EQ(stop_status([&] { read_rotavo_forces(6, rotavo_input(), 500, nfaux, nsteps); }), 2);
-    EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: The mooring line forces hold more time steps"));
+    EXPECT_TRUE(
+        any_line_has(listing.lines(), "ERROR: The mooring line forces hold more time steps"));
   }
   {
     rotavo_prescribed = {};
@@ -240,13 +253,15 @@ TEST(RotavoForces, PositionsFromTheKeysOrTheLocationsFile) {
       {"0", 3, no_stop, ""},
       {"0", 2, 2, "ERROR: The number of input Rotavo force locations"},
       {"0", 0, 2, "ERROR: The locations of auxiliary forces"},
-      {"missing.pos", 2, no_stop, "WARNING: Rotavo prescribed auxiliary forces location file is missing!"},
+      {"missing.pos", 2, no_stop,
+       "WARNING: Rotavo prescribed auxiliary forces location file is missing!"},
       // faux holds three positions: a fourth from the keys has no forces.
       {"missing.pos", 4, 2, "ERROR: NAUXI ="},
       {"run.pos", 1, no_stop, "WARNING: The locations of auxiliary "},
   };
   write_file("run.%78", header(6, 2, 1));
-  write_file("run.pos", "motions\n1 2 3\n4 5 6\ntower\n10 20 30\n40 50 60\nmooring\n70 80 90\n,100\n");
+  write_file("run.pos",
+             "motions\n1 2 3\n4 5 6\ntower\n10 20 30\n40 50 60\nmooring\n70 80 90\n,100\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locations + " NAUXI " + std::to_string(c.NAUXI));
     rotavo_prescribed = {};
@@ -255,12 +270,14 @@ TEST(RotavoForces, PositionsFromTheKeysOrTheLocationsFile) {
     input::TavikInp inp = rotavo_input();
     inp.FILE_ROTAVOLOCATIONS = rt::fixed(c.locations, 200);
     inp.NAUXI = c.NAUXI;
-    for (int k = 1; k <= 4; ++k) inp.XAUXI(k) = 1.0f * k, inp.YAUXI(k) = 2.0f * k, inp.ZAUXI(k) = 3.0f * k;
+    for (int k = 1; k <= 4; ++k)
+      inp.XAUXI(k) = 1.0f * k, inp.YAUXI(k) = 2.0f * k, inp.ZAUXI(k) = 3.0f * k;
     CapturedUnit listing(6, "listing");
     int32_t nfaux = 0, nsteps = 0;
     rt::FArray<float, 2> pos(3, 500);
     ASSERT_EQ(stop_status([&] { read_rotavo_forces(6, inp, 500, nfaux, nsteps); }), no_stop);
-    EXPECT_EQ(stop_status([&] { read_rotavo_motions(6, inp, 10.0f, nfaux, 500, pos); }), c.expected_status);
+    EXPECT_EQ(stop_status([&] { read_rotavo_motions(6, inp, 10.0f, nfaux, 500, pos); }),
+              c.expected_status);
     const auto lines = listing.lines();
     if (!c.line.empty()) {
       EXPECT_TRUE(any_line_has(lines, c.line));
@@ -295,7 +312,8 @@ TEST(RotavoMotionSets, MotionLocationFromTheLocationsFile) {
   inp.FILE_ROTAVOLOCATIONS = rt::fixed("0", 200);
   read_rotavo_motion_location(6, inp, 10.0f, {7, 8, 9});
   EXPECT_EQ(rotavo_prescribed.motion_location, (std::array<float, 3>{7, 8, 9}));
-  EXPECT_TRUE(any_line_has(listing.lines(), "WARNING: Rotavo motion/force position file is not defined!"));
+  EXPECT_TRUE(
+      any_line_has(listing.lines(), "WARNING: Rotavo motion/force position file is not defined!"));
 }
 
 TEST(RotavoStartTime, LastLineOfTheLocationsFile) {
@@ -333,7 +351,8 @@ TEST(RotavoForces, StatisticsOfTheLoadedForces) {
   AUXILIARY_FORCES& a = auxiliary_forces;
   const int nsteps = 5;
   a.faux = rt::FArray<float, 3>(6, 2, nsteps);
-  const float series[nsteps] = {1, 3, 3, -2, -2};  // max 3 first at step 2, min -2 first at step 4, mean 0.6
+  const float series[nsteps] = {1, 3, 3, -2,
+                                -2};  // max 3 first at step 2, min -2 first at step 4, mean 0.6
   for (int m = 1; m <= nsteps; ++m)
     for (int c = 1; c <= 6; ++c)
       for (int k = 1; k <= 2; ++k) a.faux(c, k, m) = series[m - 1] * static_cast<float>(k);
@@ -353,11 +372,14 @@ TEST(RotavoForces, StatisticsOfTheLoadedForces) {
   for (int k = 1; k <= 2; ++k) {
     const size_t o = 6 * static_cast<size_t>(k - 1);
     EXPECT_EQ(values(lines[o])[0], k);
-    const double expected[5] = {0.5, 3.0 * k, 1.5, -2.0 * k, 0.6 * k};  // maxtime, max, mintime, min, mean
+    const double expected[5] = {0.5, 3.0 * k, 1.5, -2.0 * k,
+                                0.6 * k};  // maxtime, max, mintime, min, mean
     for (int r = 0; r < 5; ++r) {
       const auto v = values(lines[o + 1 + static_cast<size_t>(r)]);
       ASSERT_EQ(v.size(), 6u) << lines[o + 1 + static_cast<size_t>(r)];
-      for (double x : v) EXPECT_NEAR(x, expected[r], 1e-6 * std::fabs(expected[r])) << lines[o + 1 + static_cast<size_t>(r)];
+      for (double x : v)
+        EXPECT_NEAR(x, expected[r], 1e-6 * std::fabs(expected[r]))
+            << lines[o + 1 + static_cast<size_t>(r)];
     }
   }
 }
@@ -403,16 +425,21 @@ TEST(RotavoStartUp, FilesOpensTheMotionSetsAndNarrowsTheWindow) {
     float start_after, end_after;
   };
   const Case cases[] = {
-      {2.0f, 0.0f, 3.0f, "WARNING: The first time step in Rotavo prescribed motion file is ", no_stop, 0.75f, 1.0f},
-      {2.0f, 0.0f, 3.0f, "WARNING: The last time step in prescribed Rotavo motion file is shorter than", no_stop,
+      {2.0f, 0.0f, 3.0f, "WARNING: The first time step in Rotavo prescribed motion file is ",
+       no_stop, 0.75f, 1.0f},
+      {2.0f, 0.0f, 3.0f,
+       "WARNING: The last time step in prescribed Rotavo motion file is shorter than", no_stop,
        0.75f, 1.0f},
       {2.0f, 0.8f, 0.9f, "", no_stop, 0.8f, 0.9f},
-      {0.5f, 0.0f, 3.0f, "ERROR: The first time step in prescribed motion file is longer than", 2, 0, 0},
-      {2.0f, 1.5f, 3.0f, "ERROR: The last time step in prescribed Rotavo motion file is shorter than ", 2, 0, 0},
+      {0.5f, 0.0f, 3.0f, "ERROR: The first time step in prescribed motion file is longer than", 2,
+       0, 0},
+      {2.0f, 1.5f, 3.0f,
+       "ERROR: The last time step in prescribed Rotavo motion file is shorter than ", 2, 0, 0},
   };
   const LoadingFrame frame{0.5f, 0.0f, 0.25f, 0.0f, 0.0f, 0.0f, false};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.line) + " window " + std::to_string(c.start) + " - " + std::to_string(c.end));
+    SCOPED_TRACE(std::string(c.line) + " window " + std::to_string(c.start) + " - " +
+                 std::to_string(c.end));
     rotavo_prescribed = {};
     prescribed_motions = {};
     input::TavikInp inp = rotavo_run_input();
@@ -422,8 +449,10 @@ TEST(RotavoStartUp, FilesOpensTheMotionSetsAndNarrowsTheWindow) {
     CapturedUnit listing(6, "listing");
     EXPECT_EQ(stop_status([&] { prescribed_motion_files(inp, 6, frame); }), c.status);
     const auto lines = listing.lines();
-    if (*c.line) EXPECT_TRUE(any_line_has(lines, c.line));
-    else EXPECT_FALSE(any_line_has(lines, "WARNING: The"));
+    if (*c.line)
+      EXPECT_TRUE(any_line_has(lines, c.line));
+    else
+      EXPECT_FALSE(any_line_has(lines, "WARNING: The"));
     const std::array<int32_t, 3> units = prescribed_motions.files.rotavo_units;
     if (c.status == no_stop) {
       EXPECT_EQ(inp.TPRESCRIBE_START, c.start_after);
@@ -454,8 +483,9 @@ TEST(RotavoStartUp, FilesOpensTheMotionSetsAndNarrowsTheWindow) {
   CapturedUnit listing(6, "listing");
   EXPECT_EQ(stop_status([&] { prescribed_motion_files(inp, 6); }), 2);
   input::solver_input_scalars.LFMOT_CORR = kept;
-  EXPECT_TRUE(any_line_has(listing.lines(), "WARNING: LFMOT_CORR = 1: the drift (low-frequency) motions act only in "
-                                            "the frequency-to-time run (IF2T = 1); this run goes on without them."));
+  EXPECT_TRUE(any_line_has(listing.lines(),
+                           "WARNING: LFMOT_CORR = 1: the drift (low-frequency) motions act only in "
+                           "the frequency-to-time run (IF2T = 1); this run goes on without them."));
   (void)rt::close_all();
 }
 
@@ -482,14 +512,16 @@ TEST(RotavoStartUp, AuxiliaryForcesInSolverUnits) {
   EXPECT_EQ(a.faux_input_system, 0);
   const float positions[3][3] = {{1.0f, 3.5f, 6.0f}, {-3.0f, 0.5f, 3.0f}, {9.0f, -0.5f, -5.0f}};
   for (int j = 1; j <= 3; ++j)
-    for (int i = 1; i <= 3; ++i) EXPECT_EQ(a.faux_positions(i, j), positions[j - 1][i - 1]) << i << "," << j;
+    for (int i = 1; i <= 3; ++i)
+      EXPECT_EQ(a.faux_positions(i, j), positions[j - 1][i - 1]) << i << "," << j;
   const int tower_value[6] = {5, 6, 7, 1, 2, 3};
   for (int s = 1; s <= 3; ++s) {
     EXPECT_FLOAT_EQ(a.faux_time(s), (10.0f + 0.5f * static_cast<float>(s - 1)) * std::sqrt(0.5f));
     for (int c = 1; c <= 6; ++c) {
       const float scale = c <= 3 ? 64.0f : 256.0f;  // powers of two: the quotients are exact
       for (int j = 1; j <= 2; ++j)
-        EXPECT_EQ(a.faux(c, j, s), static_cast<float>(1000 * s + 100 * j + tower_value[c - 1]) / scale);
+        EXPECT_EQ(a.faux(c, j, s),
+                  static_cast<float>(1000 * s + 100 * j + tower_value[c - 1]) / scale);
       EXPECT_EQ(a.faux(c, 3, s), static_cast<float>(-(1000 * s + c)) / scale);
     }
   }

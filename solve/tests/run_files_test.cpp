@@ -5,12 +5,11 @@
 // run name the listing cannot hold is refused.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
-#include <iterator>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,11 +57,13 @@ TEST(SolveRunFiles, AnOutputNamedLikeAnInputIsRefusedAndTheInputStays) {
       {"FILEMOT = 'sub/../box_barge.ssg'", "box_barge.ssg",
        "The output FILEMOT (sub/../box_barge.ssg) is the same file as the input FILE_SSG"},
       {"FILEFRC = 'box_barge.jou2'", "box_barge.jou2",
-       "The output FILEFRC (box_barge.jou2) is the same file as the input FILEJOU (box_barge.jou2)"},
+       "The output FILEFRC (box_barge.jou2) is the same file as the input FILEJOU "
+       "(box_barge.jou2)"},
       {"FILEMOT = 'mass_link'", "box_barge.mass",
        "The output FILEMOT (mass_link) is the same file as the input FILE_MASS (box_barge.mass)"},
       {"DETFRC = 'box_barge'\n  IFOUT(1) = 1\n  FILE_MASS = 'box_barge_inertia.frc'",
-       "box_barge_inertia.frc", "The output DETFRC (box_barge_inertia.frc) is the same file as the input FILE_MASS"},
+       "box_barge_inertia.frc",
+       "The output DETFRC (box_barge_inertia.frc) is the same file as the input FILE_MASS"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extra);
@@ -92,7 +93,8 @@ TEST(SolveRunFiles, AnOutputNamedInTheRegulationFileIsRefused) {
   };
   const Case cases[] = {
       {"wigley.ssg", "", "wigley.ssg",
-       "The output FILE_REG (its intermediate-variable file) (wigley.ssg) is the same file as the input "
+       "The output FILE_REG (its intermediate-variable file) (wigley.ssg) is the same file as the "
+       "input "
        "FILE_SSG (wigley.ssg)"},
       {"reg.inp", "", "reg.inp", "is the same file as the input /INPUT (reg.inp)"},
       {"foil.iv", "\n  REGOUT = 'foil.reg'", "foil.reg",
@@ -100,14 +102,16 @@ TEST(SolveRunFiles, AnOutputNamedInTheRegulationFileIsRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variable_file);
-    testing::write_file("foil.reg", std::string("controlled foil\n1 0\n") + c.variable_file +
-                                        "\n711 1 42\n"
-                                        "3.0 4.0E-4 30.0 0.0 -3.0 0 0 1 3 0 0 0 1 0 0 1 0.7 1.0 1.0 1 0 0 "
-                                        "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 5.0 1 0\n");
+    testing::write_file("foil.reg",
+                        std::string("controlled foil\n1 0\n") + c.variable_file +
+                            "\n711 1 42\n"
+                            "3.0 4.0E-4 30.0 0.0 -3.0 0 0 1 3 0 0 0 1 0 0 1 0.7 1.0 1.0 1 0 0 "
+                            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 5.0 1 0\n");
     write_input("wigley", "reg", std::string("  FILE_REG = 'foil.reg'") + c.extra);
     const std::string before = read_all(c.input);
     EXPECT_EQ(run_solve("reg"), 2);
-    EXPECT_TRUE(any_line_has(read_lines("reg.LIS"), "ERROR: Error detected in REGSIN:")) << read_all("reg.LIS");
+    EXPECT_TRUE(any_line_has(read_lines("reg.LIS"), "ERROR: Error detected in REGSIN:"))
+        << read_all("reg.LIS");
     EXPECT_TRUE(any_line_has(read_lines("reg.LIS"), c.expected)) << read_all("reg.LIS");
     EXPECT_FALSE(ends_in_success("reg.LIS"));
     EXPECT_EQ(read_all(c.input), before);
@@ -137,8 +141,9 @@ TEST(SolveRunFiles, ASecondRunOnTheSameSeriesStopsAtOnce) {
     {
       const testing::OtherRunLock first_run(c.stem);
       EXPECT_EQ(run_solve("second"), 2);
-      EXPECT_TRUE(any_line_has(read_lines("second.LIS"),
-                               std::string("ERROR: Another run is writing the outputs ") + c.stem + ".*"))
+      EXPECT_TRUE(
+          any_line_has(read_lines("second.LIS"),
+                       std::string("ERROR: Another run is writing the outputs ") + c.stem + ".*"))
           << read_all("second.LIS");
       EXPECT_FALSE(ends_in_success("second.LIS"));
       EXPECT_FALSE(fs::exists(c.series));
@@ -161,8 +166,10 @@ TEST(SolveRunFiles, RunsOfDifferentPeriodsSideBySideBothComplete) {
   mesh_example("box_barge");
   auto period_run = [](const std::string& name, const char* period) {
     write_input("box_barge", name,
-                "  FILEFRC = '" + name + ".frc'\n  SHIPPAR = '" + name + ".par'\n  NOMEGA = 1\n"
-                "  PERIOD(1) = " + period + "\n  AMPLTD(1) = 1.0\n  BETA(1) = 0.0\n  PHASE(1) = 0.0");
+                "  FILEFRC = '" + name + ".frc'\n  SHIPPAR = '" + name +
+                    ".par'\n  NOMEGA = 1\n"
+                    "  PERIOD(1) = " +
+                    period + "\n  AMPLTD(1) = 1.0\n  BETA(1) = 0.0\n  PHASE(1) = 0.0");
   };
   period_run("p8", "8.0");
   period_run("p11", "11.0");
@@ -176,8 +183,10 @@ TEST(SolveRunFiles, RunsOfDifferentPeriodsSideBySideBothComplete) {
     const testing::OtherRunLock trace("debug.log"), progress("time.info"), dump("trelum_reg");
     ASSERT_EQ(run_solve("p11"), 0) << read_all("p11.LIS");
     const auto lis = read_lines("p11.LIS");
-    EXPECT_TRUE(any_line_has(lis, "NOTE: Another run in this folder holds debug.log; this run writes p11.debug.log."));
-    EXPECT_TRUE(any_line_has(lis, "NOTE: Another run in this folder holds time.info; this run writes p11.time.info."));
+    EXPECT_TRUE(any_line_has(
+        lis, "NOTE: Another run in this folder holds debug.log; this run writes p11.debug.log."));
+    EXPECT_TRUE(any_line_has(
+        lis, "NOTE: Another run in this folder holds time.info; this run writes p11.time.info."));
     EXPECT_EQ(read_all("debug.log"), "the other run's trace\n");
     EXPECT_EQ(read_all("time.info"), "the other run's progress\n");
     EXPECT_TRUE(any_line_has(read_lines("p11.time.info"), "STOP :  date yyyymmdd = "));
@@ -200,7 +209,8 @@ TEST(SolveRunFiles, RunsOfDifferentPeriodsSideBySideBothComplete) {
   EXPECT_EQ(read_all("p8.frc"), alone);
   EXPECT_NE(read_all("p11.frc"), alone);
   EXPECT_EQ(read_lines("p11.frc").size(), read_lines("p8.frc").size());
-  for (const char* left : {"debug.log", "p8.debug.log", "p11.debug.log", "debug.log.lock", "time.info.lock"})
+  for (const char* left :
+       {"debug.log", "p8.debug.log", "p11.debug.log", "debug.log.lock", "time.info.lock"})
     EXPECT_FALSE(fs::exists(left)) << left;
 }
 
@@ -211,7 +221,8 @@ TEST(SolveRunFiles, RunsOfDifferentPeriodsSideBySideBothComplete) {
 TEST(SolveRunFiles, AFullDiskNamesTheFileAndTheReason) {
   TempWorkdir wd("solve_disk_full");
   mesh_example("box_barge");
-  write_input("box_barge", "full", "FILEMOT = 'full.mot'\n  FILEFRC = 'full.frc'\n  FILESTATUS = 'replace'");
+  write_input("box_barge", "full",
+              "FILEMOT = 'full.mot'\n  FILEFRC = 'full.frc'\n  FILESTATUS = 'replace'");
   struct Case {
     const char* seam;  // bytes and file-name suffix
     const char* line;  // the writer's line
@@ -248,18 +259,22 @@ TEST(SolveRunFiles, AProgressFileThatCannotBeMadeIsNamedOnStandardError) {
   fs::create_directory("time.info");
   EXPECT_EQ(run_solve("solve"), 2);
   std::vector<std::string> err = read_lines("stderr.txt");
-  EXPECT_TRUE(any_line_has(err, "ERROR: Error detected in timeinfo_start:")) << read_all("stderr.txt");
+  EXPECT_TRUE(any_line_has(err, "ERROR: Error detected in timeinfo_start:"))
+      << read_all("stderr.txt");
   EXPECT_TRUE(any_line_has(err, "time.info")) << read_all("stderr.txt");
 
   // A read-only folder; the superuser is bound by permissions only as another user.
   const bool superuser = ::geteuid() == 0;
-  if (superuser && !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv to run as another user";
+  if (superuser && !fs::exists("/usr/bin/setpriv"))
+    GTEST_SKIP() << "no setpriv to run as another user";
   fs::create_directory("ro");
   fs::copy_file("solve.inp", "ro/solve.inp");
   fs::permissions(wd.dir(), fs::perms::others_exec, fs::perm_options::add);
   fs::permissions("ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  const std::string as_other = superuser ? "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+                            fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
+  const std::string as_other =
+      superuser ? "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
   EXPECT_EQ(run({"/bin/sh", "-c", "cd ro && " + as_other + "\"$0\" /INPUT=solve 2>../stderr.txt",
                  TAVIK_SOLVE_EXE}),
             2);
@@ -267,7 +282,8 @@ TEST(SolveRunFiles, AProgressFileThatCannotBeMadeIsNamedOnStandardError) {
   err = read_lines("stderr.txt");
   EXPECT_TRUE(any_line_has(err, "time.info")) << read_all("stderr.txt");
   EXPECT_TRUE(any_line_has(err, "Permission denied")) << read_all("stderr.txt");
-  EXPECT_EQ(std::distance(fs::directory_iterator("ro"), fs::directory_iterator()), 1);  // solve.inp alone
+  EXPECT_EQ(std::distance(fs::directory_iterator("ro"), fs::directory_iterator()),
+            1);  // solve.inp alone
 }
 
 // A run name longer than the listing's name can hold is refused before any
@@ -279,7 +295,8 @@ TEST(SolveRunFiles, ARunNameTooLongForTheListingIsRefused) {
   write_input("box_barge", too_long, "");
   write_input("box_barge", longest, "TMAX = 0.2");
   const auto before = testing::folder_snapshot();
-  EXPECT_EQ(run({"/bin/sh", "-c", "\"$0\" /INPUT=" + too_long + " >stdout.txt", TAVIK_SOLVE_EXE}), 2);
+  EXPECT_EQ(run({"/bin/sh", "-c", "\"$0\" /INPUT=" + too_long + " >stdout.txt", TAVIK_SOLVE_EXE}),
+            2);
   EXPECT_TRUE(any_line_has(read_lines("stdout.txt"),
                            "ERROR: The run name given by /INPUT is longer than 86 characters"))
       << read_all("stdout.txt");

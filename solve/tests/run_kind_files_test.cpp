@@ -32,7 +32,9 @@ using ::tavik::testing::TempWorkdir;
 using ::tavik::testing::write_file;
 
 enum class Course { f2t, morison };
-const char* course_name(Course c) { return c == Course::f2t ? "frequency-to-time" : "Morison-only"; }
+const char* course_name(Course c) {
+  return c == Course::f2t ? "frequency-to-time" : "Morison-only";
+}
 
 // General-format prescribed motions base.mot, _vel, _acc at 0, dt, ...: a
 // small surge oscillation; edit may change the text of each data line
@@ -73,24 +75,27 @@ void write_f2t_case(const std::string& members, double a = 1.0) {
 // regular wave, 81 records 0.2 s apart, its beam model morT1.FEM and an
 // auxiliary force.
 void write_morison_case(const std::string& members) {
-  write_file("morT1.FEM", morison_cards::beam_model({{1, 0.0, 0.0, -20.0}, {2, 0.0, 0.0, 5.0}}, {{1, 2, 1, 1}}));
+  write_file("morT1.FEM",
+             morison_cards::beam_model({{1, 0.0, 0.0, -20.0}, {2, 0.0, 0.0, 5.0}}, {{1, 2, 1, 1}}));
   write_motions("pm", 81, 0.2);
   std::ostringstream aux;
   aux << "1 1\n0.0 0.0 -9.5\n0 0 0\n";
   for (int t = 0; t <= 16; ++t) aux << t << " " << 100.0 * t << " 0.0 0.0\n";
   write_file("faux.dat", aux.str());
-  write_file("run.inp",
-             "&TAVIK_INP\n  ALENGTH = 10.0\n  GRAV = 9.80665\n  DENSITY = 1025.0\n  MODE = 0\n"
-             "  LOUTGLO = F\n  UDF_LC_INPUT = T\n  FILEPMOT = 'pm'\n  IWAVE_MODEL = 3\n"
-             "  SEA_DEPTH = -1.0\n  WAVE_Z = F\n  TSTEP = 0.2\n  TMAX = 8.0\n"
-             "  MORISONLOADONLY = T\n  FILE_FAUX = 'faux.dat'\n"
-             "  TPRESCRIBE_START = 0.0\n  TPRESCRIBE = 8.0\n"
-             "  NOMEGA = 1\n  PERIOD = 8.0\n  BETA = 0.0\n  AMPLTD = 1.0\n  PHASE = 0.0\n"
-             "  MOR_TOPSEL = 1\n  MOR_PATH = 'mor'\n  M2D_NSECT = 1\n  M2D_SREF(1) = 1\n"
-             "  M2D_NSUB(1) = 10\n  M2D_DIAM(1) = 2.0\n  M2D_CD_KSI(1) = 1.0\n  M2D_CD_ETA(1) = 1.0\n"
-             "  M2D_CA_KSI(1) = 1.0\n  M2D_CA_ETA(1) = 1.0\n" +
-                 std::string(members.find("SHIPPAR") == std::string::npos ? "  SHIPPAR = 'mo.par'\n" : "") + members +
-                 "\n/\n");
+  write_file(
+      "run.inp",
+      "&TAVIK_INP\n  ALENGTH = 10.0\n  GRAV = 9.80665\n  DENSITY = 1025.0\n  MODE = 0\n"
+      "  LOUTGLO = F\n  UDF_LC_INPUT = T\n  FILEPMOT = 'pm'\n  IWAVE_MODEL = 3\n"
+      "  SEA_DEPTH = -1.0\n  WAVE_Z = F\n  TSTEP = 0.2\n  TMAX = 8.0\n"
+      "  MORISONLOADONLY = T\n  FILE_FAUX = 'faux.dat'\n"
+      "  TPRESCRIBE_START = 0.0\n  TPRESCRIBE = 8.0\n"
+      "  NOMEGA = 1\n  PERIOD = 8.0\n  BETA = 0.0\n  AMPLTD = 1.0\n  PHASE = 0.0\n"
+      "  MOR_TOPSEL = 1\n  MOR_PATH = 'mor'\n  M2D_NSECT = 1\n  M2D_SREF(1) = 1\n"
+      "  M2D_NSUB(1) = 10\n  M2D_DIAM(1) = 2.0\n  M2D_CD_KSI(1) = 1.0\n  M2D_CD_ETA(1) = 1.0\n"
+      "  M2D_CA_KSI(1) = 1.0\n  M2D_CA_ETA(1) = 1.0\n" +
+          std::string(members.find("SHIPPAR") == std::string::npos ? "  SHIPPAR = 'mo.par'\n"
+                                                                   : "") +
+          members + "\n/\n");
 }
 
 void write_case(Course c, const std::string& members) {
@@ -122,26 +127,36 @@ TEST(RunKindFiles, AnOutputNamedLikeAnInputIsRefusedInEveryDriver) {
       {Course::f2t, "FILEMOT = 'pm.mot'", "pm.mot",
        "The output FILEMOT (pm.mot) is the same file as the input FILEPMOT (pm.mot)", "F2T_DRIVER"},
       {Course::f2t, "FILEMOT = 'waves.txt'", "waves.txt",
-       "The output FILEMOT (waves.txt) is the same file as the input IWAVE_FILE (waves.txt)", "F2T_DRIVER"},
+       "The output FILEMOT (waves.txt) is the same file as the input IWAVE_FILE (waves.txt)",
+       "F2T_DRIVER"},
       {Course::f2t, "FILEMOT = 'o'\n  FILEFRC = 'run.inp'", "run.inp",
        "The output FILEFRC (run.inp) is the same file as the input /INPUT (run.inp)", "F2T_DRIVER"},
-      {Course::f2t, "FILEMOT = 'pm.mot_acc_drift'\n  FILEPMOT_LF = 'pm.mot_acc_drift'\n  LFMOT_CORR = 0",
-       "pm.mot_acc_drift", "The output FILEMOT (pm.mot_acc_drift) is the same file as the input FILEPMOT_LF",
+      {Course::f2t,
+       "FILEMOT = 'pm.mot_acc_drift'\n  FILEPMOT_LF = 'pm.mot_acc_drift'\n  LFMOT_CORR = 0",
+       "pm.mot_acc_drift",
+       "The output FILEMOT (pm.mot_acc_drift) is the same file as the input FILEPMOT_LF",
        "F2T_DRIVER"},
-      {Course::f2t, "FILEMOT = 'o'\n  FILEPR = 'p'\n  IF2TP = 3\n  FILEPATH_F2TP = 'fd'\n  FILEPRESS = 'fd.5pr'",
-       "fd.5pr", "The output FILEPRESS (fd.5pr) is the same file as the input FILEPATH_F2TP (fd.5pr)",
+      {Course::f2t,
+       "FILEMOT = 'o'\n  FILEPR = 'p'\n  IF2TP = 3\n  FILEPATH_F2TP = 'fd'\n  FILEPRESS = 'fd.5pr'",
+       "fd.5pr",
+       "The output FILEPRESS (fd.5pr) is the same file as the input FILEPATH_F2TP (fd.5pr)",
        "F2T_DRIVER"},
       {Course::f2t, "FILEMOT = 'o'\n  FILEPR = 'pm.mot_vel'", "pm.mot_vel",
-       "The output FILEPR (pm.mot_vel) is the same file as the input FILEPMOT (pm.mot_vel)", "F2T_DRIVER"},
+       "The output FILEPR (pm.mot_vel) is the same file as the input FILEPMOT (pm.mot_vel)",
+       "F2T_DRIVER"},
       {Course::f2t, "FILEMOT = 'o'\n  SHIPPAR = 'waves.txt'", "waves.txt",
        "The output SHIPPAR (waves.txt) is the same file as the input IWAVE_FILE", "F2T_DRIVER"},
       {Course::morison, "FILEMOT = 'o.mot'\n  FILEPR = 'mo'\n  FILEFRC = 'morT1.FEM'", "morT1.FEM",
-       "The output FILEFRC (morT1.FEM) is the same file as the input MOR_PATH (morT1.FEM)", "run_morison_only"},
+       "The output FILEFRC (morT1.FEM) is the same file as the input MOR_PATH (morT1.FEM)",
+       "run_morison_only"},
       {Course::morison, "FILEMOT = 'o.mot'\n  FILEPR = 'mo'\n  FILEFRC = 'pm.mot'", "pm.mot",
-       "The output FILEFRC (pm.mot) is the same file as the input FILEPMOT (pm.mot)", "run_morison_only"},
+       "The output FILEFRC (pm.mot) is the same file as the input FILEPMOT (pm.mot)",
+       "run_morison_only"},
       {Course::morison, "FILEMOT = 'faux.dat'\n  FILEPR = 'mo'\n  FILEFRC = 'frc'", "faux.dat",
-       "The output FILEMOT (faux.dat) is the same file as the input FILE_FAUX (faux.dat)", "run_morison_only"},
-      {Course::morison, "FILEMOT = 'o.mot'\n  FILEPR = 'pm.mot_acc'\n  FILEFRC = 'frc'\n  SHIPPAR = 'run.inp'",
+       "The output FILEMOT (faux.dat) is the same file as the input FILE_FAUX (faux.dat)",
+       "run_morison_only"},
+      {Course::morison,
+       "FILEMOT = 'o.mot'\n  FILEPR = 'pm.mot_acc'\n  FILEFRC = 'frc'\n  SHIPPAR = 'run.inp'",
        "run.inp", "The output SHIPPAR (run.inp) is the same file as the input /INPUT (run.inp)",
        "run_morison_only"},
   };
@@ -177,10 +192,12 @@ TEST(RunKindFiles, ASecondRunOnTheSameOutputsStopsAtOnce) {
   };
   const Case cases[] = {
       {Course::f2t, "FILEMOT = 'shared.mot'", "shared", "shared.mot"},
-      {Course::f2t, "FILEMOT = 'o.mot'\n  FILEFRC = 'forces/shared.frc'", "forces/shared", "forces/shared.frc"},
-      {Course::morison, "FILEMOT = 'o.mot'\n  FILEPR = 'mo'\n  FILEFRC = 'shared.frc'", "shared", "shared.frc"},
-      {Course::morison, "FILEMOT = 'o.mot'\n  FILEPR = 'shared'\n  FILEFRC = 'frc'", "sharedMorison",
-       "sharedMorison"},
+      {Course::f2t, "FILEMOT = 'o.mot'\n  FILEFRC = 'forces/shared.frc'", "forces/shared",
+       "forces/shared.frc"},
+      {Course::morison, "FILEMOT = 'o.mot'\n  FILEPR = 'mo'\n  FILEFRC = 'shared.frc'", "shared",
+       "shared.frc"},
+      {Course::morison, "FILEMOT = 'o.mot'\n  FILEPR = 'shared'\n  FILEFRC = 'frc'",
+       "sharedMorison", "sharedMorison"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(course_name(c.course)) + ": " + c.members);
@@ -190,8 +207,9 @@ TEST(RunKindFiles, ASecondRunOnTheSameOutputsStopsAtOnce) {
     {
       const testing::OtherRunLock first_run(c.stem);
       EXPECT_EQ(run_solve(), 2);
-      EXPECT_TRUE(any_line_has(read_lines("run.LIS"),
-                               std::string("ERROR: Another run is writing the outputs ") + c.stem + ".*"))
+      EXPECT_TRUE(
+          any_line_has(read_lines("run.LIS"),
+                       std::string("ERROR: Another run is writing the outputs ") + c.stem + ".*"))
           << read_all("run.LIS");
       EXPECT_FALSE(any_line_has(read_lines("run.LIS"), "FINISHED: SUCCESS"));
       EXPECT_FALSE(fs::exists(c.result));
@@ -226,7 +244,8 @@ TEST(RunKindFiles, AMotionFileLeftOutIsNotWritten) {
     EXPECT_EQ(read_lines("run.LIS").back(), success_line(c.course));
     EXPECT_TRUE(fs::exists(c.result));
     // Nothing under a blank name or the preset "0".
-    for (const char* name : {"0", "0_vel", "0_acc", "_vel", "_acc"}) EXPECT_FALSE(fs::exists(name)) << name;
+    for (const char* name : {"0", "0_vel", "0_acc", "_vel", "_acc"})
+      EXPECT_FALSE(fs::exists(name)) << name;
   }
 }
 
@@ -235,7 +254,8 @@ TEST(RunKindFiles, AParticularsFileLeftOutIsNamed) {
   TempWorkdir wd("run_kind_no_shippar");
   write_morison_case("FILEMOT = 'o.mot'\n  FILEPR = 'mo'\n  FILEFRC = 'frc'\n  SHIPPAR = ' '");
   EXPECT_EQ(run_solve(), 2);
-  EXPECT_TRUE(any_line_has(read_lines("run.LIS"), "The member SHIPPAR names no file: give it in the run input."))
+  EXPECT_TRUE(any_line_has(read_lines("run.LIS"),
+                           "The member SHIPPAR names no file: give it in the run input."))
       << read_all("run.LIS");
   EXPECT_TRUE(any_line_has(read_lines("stderr.txt"), "The member SHIPPAR names no file"));
   EXPECT_FALSE(any_line_has(read_lines("run.LIS"), "FINISHED: SUCCESS"));
@@ -256,19 +276,39 @@ TEST(RunKindFiles, MotionRecordsOffTheStepOrBeyondTheBoundsAreRefused) {
   const Bad bad[] = {
       {"a gap", 30, [](double) { return std::string("dropped"); }, "is off the uniform step"},
       {"a repeated time", 30,
-       [](double dt) { char b[96]; std::snprintf(b, sizeof b, "%.7f 0.01 0 0 0 0 0 0", 29 * dt); return std::string(b); },
+       [](double dt) {
+         char b[96];
+         std::snprintf(b, sizeof b, "%.7f 0.01 0 0 0 0 0 0", 29 * dt);
+         return std::string(b);
+       },
        "is off the uniform step"},
       {"a step back", 30,
-       [](double dt) { char b[96]; std::snprintf(b, sizeof b, "%.7f 0.01 0 0 0 0 0 0", 27 * dt); return std::string(b); },
+       [](double dt) {
+         char b[96];
+         std::snprintf(b, sizeof b, "%.7f 0.01 0 0 0 0 0 0", 27 * dt);
+         return std::string(b);
+       },
        "is off the uniform step"},
       {"a NaN", 30,
-       [](double dt) { char b[96]; std::snprintf(b, sizeof b, "%.7f 0.01 0 NaN 0 0 0 0", 30 * dt); return std::string(b); },
+       [](double dt) {
+         char b[96];
+         std::snprintf(b, sizeof b, "%.7f 0.01 0 NaN 0 0 0 0", 30 * dt);
+         return std::string(b);
+       },
        "a value is not a finite number"},
       {"a surge of 1e30 m", 30,
-       [](double dt) { char b[96]; std::snprintf(b, sizeof b, "%.7f 1.0E30 0 0 0 0 0 0", 30 * dt); return std::string(b); },
+       [](double dt) {
+         char b[96];
+         std::snprintf(b, sizeof b, "%.7f 1.0E30 0 0 0 0 0 0", 30 * dt);
+         return std::string(b);
+       },
        "the surge at the body origin is"},
       {"a roll of 100 degrees", 30,
-       [](double dt) { char b[96]; std::snprintf(b, sizeof b, "%.7f 0.01 0 0 100.0 0 0 0", 30 * dt); return std::string(b); },
+       [](double dt) {
+         char b[96];
+         std::snprintf(b, sizeof b, "%.7f 0.01 0 0 100.0 0 0 0", 30 * dt);
+         return std::string(b);
+       },
        "the roll angle at the body origin is"},
   };
   for (Course course : {Course::f2t, Course::morison}) {
@@ -277,13 +317,16 @@ TEST(RunKindFiles, MotionRecordsOffTheStepOrBeyondTheBoundsAreRefused) {
     for (const Bad& b : bad) {
       SCOPED_TRACE(std::string(course_name(course)) + ": " + b.what);
       TempWorkdir wd("run_kind_bad_records");
-      write_case(course, course == Course::f2t ? "FILEMOT = 'o.mot'" : "FILEMOT = 'o.mot'\n  FILEPR = 'mo'\n  FILEFRC = 'frc'");
+      write_case(course, course == Course::f2t
+                             ? "FILEMOT = 'o.mot'"
+                             : "FILEMOT = 'o.mot'\n  FILEPR = 'mo'\n  FILEFRC = 'frc'");
       // A gap or a wrong time in all three files alike; values in the motions.
       write_motions("pm", records, dt, [&](int f, int i, std::string& line) {
         if (i != b.record) return;
         const std::string l = b.line(dt);
         const std::string what = b.what;
-        const bool every_file = what.find("time") != std::string::npos || what.find("step") != std::string::npos;
+        const bool every_file =
+            what.find("time") != std::string::npos || what.find("step") != std::string::npos;
         if (l == "dropped") {
           line.clear();
         } else if (f == 0 || every_file) {
@@ -294,7 +337,8 @@ TEST(RunKindFiles, MotionRecordsOffTheStepOrBeyondTheBoundsAreRefused) {
       const std::vector<std::string> listing = read_lines("run.LIS");
       if (std::string(b.what) == "a NaN") {
         // The record reader refuses a text that is no number, naming the record.
-        EXPECT_TRUE(any_line_has(listing, "file pm.mot, data record " + std::to_string(b.record + 1)))
+        EXPECT_TRUE(
+            any_line_has(listing, "file pm.mot, data record " + std::to_string(b.record + 1)))
             << read_all("run.LIS");
       } else {
         const std::string file_and_line =
@@ -321,8 +365,10 @@ TEST(RunKindFiles, AWaveBeyondTheShipLengthReachesNoSeries) {
     write_f2t_case("FILEMOT = 'o.mot'", a);
     EXPECT_EQ(run_solve(), 2);
     const std::vector<std::string> listing = read_lines("run.LIS");
-    EXPECT_TRUE(any_line_has(listing, "ERROR: The incident-wave elevation at t = ")) << read_all("run.LIS");
-    EXPECT_TRUE(any_line_has(listing, "beyond its physical bound of 5.0000E+02 m (the ship length)"));
+    EXPECT_TRUE(any_line_has(listing, "ERROR: The incident-wave elevation at t = "))
+        << read_all("run.LIS");
+    EXPECT_TRUE(
+        any_line_has(listing, "beyond its physical bound of 5.0000E+02 m (the ship length)"));
     EXPECT_FALSE(any_line_has(listing, "FINISHED: SUCCESS"));
     if (fs::exists("o.mot")) {
       EXPECT_LE(read_lines("o.mot").size(), 3u);
@@ -353,16 +399,20 @@ TEST(RunKindFiles, MorisonMembersNoModelHoldsAreRefused) {
       {"a section the model lacks", "M2D_SREF(1) = 7", "M2D_SREF"},
       {"a pressure area of -1 elements", "PAE_NELEM = -1", "PAE_NELEM"},
       {"a member of no length", "", "has no length: its two nodes coincide"},
-      {"a beam naming a node the model lacks", "", "names the node 3, which is not one of the model's 2 nodes"},
+      {"a beam naming a node the model lacks", "",
+       "names the node 3, which is not one of the model's 2 nodes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempWorkdir wd("run_kind_morison_members");
-    write_morison_case(std::string("FILEMOT = 'o.mot'\n  FILEPR = 'mo'\n  FILEFRC = 'frc'\n  ") + c.members);
+    write_morison_case(std::string("FILEMOT = 'o.mot'\n  FILEPR = 'mo'\n  FILEFRC = 'frc'\n  ") +
+                       c.members);
     if (std::string(c.what) == "a member of no length")
-      write_file("morT1.FEM", morison_cards::beam_model({{1, 0.0, 0.0, -5.0}, {2, 0.0, 0.0, -5.0}}, {{1, 2, 1, 1}}));
+      write_file("morT1.FEM", morison_cards::beam_model({{1, 0.0, 0.0, -5.0}, {2, 0.0, 0.0, -5.0}},
+                                                        {{1, 2, 1, 1}}));
     if (std::string(c.what) == "a beam naming a node the model lacks")
-      write_file("morT1.FEM", morison_cards::beam_model({{1, 0.0, 0.0, -20.0}, {2, 0.0, 0.0, 5.0}}, {{1, 3, 1, 1}}));
+      write_file("morT1.FEM", morison_cards::beam_model({{1, 0.0, 0.0, -20.0}, {2, 0.0, 0.0, 5.0}},
+                                                        {{1, 3, 1, 1}}));
     EXPECT_EQ(run_solve(), 2);
     const std::vector<std::string> listing = read_lines("run.LIS");
     EXPECT_TRUE(any_line_has(listing, c.message)) << read_all("run.LIS") << read_all("stderr.txt");

@@ -1,3 +1,5 @@
+#include "solve/output/sectional_load_files.hpp"
+
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "runtime/units.hpp"
-#include "solve/output/sectional_load_files.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -50,9 +51,11 @@ struct LoadFiles : ::testing::Test {
     for (int32_t c = 1; c <= ncut; ++c) {
       points[static_cast<size_t>(3 * (c - 1))] = 0.25f * c;
       for (int l = 0; l < 6; ++l) {
-        total[static_cast<size_t>(6 * (c - 1) + l)] = static_cast<float>(c) * std::pow(10.0f, static_cast<float>(l));
+        total[static_cast<size_t>(6 * (c - 1) + l)] =
+            static_cast<float>(c) * std::pow(10.0f, static_cast<float>(l));
         for (int j = 1; j <= 40; ++j)
-          parts[static_cast<size_t>(l + 6 * ((c - 1) + ncut * (j - 1)))] = j * total[static_cast<size_t>(6 * (c - 1) + l)];
+          parts[static_cast<size_t>(l + 6 * ((c - 1) + ncut * (j - 1)))] =
+              j * total[static_cast<size_t>(6 * (c - 1) + l)];
       }
     }
   }
@@ -103,7 +106,9 @@ TEST_F(LoadFiles, TecplotLayoutThreeCuts) {
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], "TITLE= \"run_x_total.ld\"");
   EXPECT_EQ(lines[1], " VARIABLES= TIME X Y Z F1 F2 F3 F4 F5 F6");
-  EXPECT_EQ(numbers(lines[2].substr(lines[2].find('=') + 1, lines[2].find('J') - lines[2].find('=') - 1))[0], 3);
+  EXPECT_EQ(numbers(lines[2].substr(lines[2].find('=') + 1,
+                                    lines[2].find('J') - lines[2].find('=') - 1))[0],
+            3);
   for (int c = 1; c <= 3; ++c) {
     const std::string& r = lines[static_cast<size_t>(2 + c)];
     EXPECT_EQ(r.size(), 167u);
@@ -123,7 +128,8 @@ TEST_F(LoadFiles, ZeroStemAndTheEmptyLayout) {
   EXPECT_TRUE(read_lines("0_x_total.ld").empty());
   EXPECT_EQ(testing::stray_files().size(), 0u);
   for (const auto& e : std::filesystem::directory_iterator("."))
-    EXPECT_TRUE(e.path().filename() == "0_x_total.ld" || e.path().filename() == "listing") << e.path();
+    EXPECT_TRUE(e.path().filename() == "0_x_total.ld" || e.path().filename() == "listing")
+        << e.path();
 }
 
 // Twelve x-cuts: 36 plot labels and one record of 37 values a step.

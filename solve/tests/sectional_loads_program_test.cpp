@@ -78,11 +78,13 @@ TEST(SectionalLoadsRun, BoxBargeInCalmWaterCarriesItsHydrostaticLoads) {
     const double M2 = rho * g * B * T * (L * L / 8 - T * T / 3);
     EXPECT_NEAR(std::abs(hstat[k][11]), M2, 5e-4 * M2);
     // At rest in calm water the panels' total pressure is the hydrostatic one.
-    for (size_t v = 1; v < 13; ++v) EXPECT_NEAR(fpress[k][v], hstat[k][v], 1e-6 * F * ((v - 1) % 6 >= 3 ? L : 1)) << v;
+    for (size_t v = 1; v < 13; ++v)
+      EXPECT_NEAR(fpress[k][v], hstat[k][v], 1e-6 * F * ((v - 1) % 6 >= 3 ? L : 1)) << v;
   }
   // No dynamic load on a fixed hull in calm water.
-  for (const char* file : {"bb_x_local_flow_added_mass.ld", "bb_x_local_flow_damping.ld",
-                           "bb_x_local_flow_stiffness.ld", "bb_x_memory_flow.ld", "bb_x_froudek.ld"}) {
+  for (const char* file :
+       {"bb_x_local_flow_added_mass.ld", "bb_x_local_flow_damping.ld",
+        "bb_x_local_flow_stiffness.ld", "bb_x_memory_flow.ld", "bb_x_froudek.ld"}) {
     for (const auto& s : steps(file))
       for (size_t v = 1; v < s.size(); ++v) EXPECT_EQ(s[v], 0.0) << file;
   }
@@ -144,15 +146,22 @@ TEST(SectionalLoadsRun, BoxBargeHydrostaticCutLoadsMatchClosedForms) {
   };
   auto xcut = [&](int cut, double xc) {
     const double l = L - xc, M2 = rho * g * B * T * (l * l / 2 - T * T / 3);
-    return Cut{"bb_x_hstat.ld", cut, rho * g * B * T * T / 2, 0, -rho * g * B * T * l, 0, M2,
+    return Cut{"bb_x_hstat.ld",
+               cut,
+               rho * g * B * T * T / 2,
+               0,
+               -rho * g * B * T * l,
+               0,
+               M2,
                end_face + 5e-4 * rho * g * B * T * l * l / 2};
   };
-  const double M2_hull = rho * g * B * T * L * (L / 2 + 1), M1_side = rho * g * L * T * (B * B / 8 + T * T / 6);
-  const std::vector<Cut> truth = {
-      xcut(1, 50.0), xcut(2, 75.0), Cut{"bb_x_hstat.ld", 3, 0, 0, -F, 0, M2_hull, 5e-4 * M2_hull},
-      Cut{"bb_y_hstat.ld", 1, 0, rho * g * L * T * T / 2, -F / 2, -M1_side, 0,
-          side + 5e-4 * rho * g * L * T * B * B / 8},
-      Cut{"bb_z_hstat.ld", 1, 0, 0, 0, 0, 0, 5e-4 * F * 1.0}};
+  const double M2_hull = rho * g * B * T * L * (L / 2 + 1),
+               M1_side = rho * g * L * T * (B * B / 8 + T * T / 6);
+  const std::vector<Cut> truth = {xcut(1, 50.0), xcut(2, 75.0),
+                                  Cut{"bb_x_hstat.ld", 3, 0, 0, -F, 0, M2_hull, 5e-4 * M2_hull},
+                                  Cut{"bb_y_hstat.ld", 1, 0, rho * g * L * T * T / 2, -F / 2,
+                                      -M1_side, 0, side + 5e-4 * rho * g * L * T * B * B / 8},
+                                  Cut{"bb_z_hstat.ld", 1, 0, 0, 0, 0, 0, 5e-4 * F * 1.0}};
   const std::string cuts =
       "  NLOAD1 = 3\n"
       "  XLOAD1 = 50.0, 0.0, 10.0, 75.0, 0.0, 10.0, -1.0, 0.0, 10.0\n"
@@ -168,7 +177,8 @@ TEST(SectionalLoadsRun, BoxBargeHydrostaticCutLoadsMatchClosedForms) {
       "  BOXLOAD3 = -1.0E30, 1.0E30, -1.0E30, 1.0E30, 6.0, 1.0E30\n";
   for (const bool loutglo : {false, true})
     for (const bool user : {false, true}) {
-      SCOPED_TRACE(::testing::Message() << "LOUTGLO = " << loutglo << (user ? ", user boxes" : ", default boxes"));
+      SCOPED_TRACE(::testing::Message()
+                   << "LOUTGLO = " << loutglo << (user ? ", user boxes" : ", default boxes"));
       TempWorkdir wd("solve_loads_closed_forms");
       mesh_example("box_barge");
       std::string members = cuts + "  FILLD = 'bb'\n  IFORM = 1\n  ILOUT(17) = 1\n  TMAX = 0.3\n";
@@ -234,7 +244,8 @@ TEST(SectionalLoadsRun, UniformBargeAtRestCarriesNoShearAtMidship) {
     TempWorkdir wd("solve_loads_uniform");
     mesh_example("box_barge");
     std::string members =
-        "  NLOAD1 = 1\n  XLOAD1 = 50.0, 0.0, 10.0\n  FILLD = 'bb'\n  IFORM = 1\n  ILOUT(2) = 1\n  TMAX = 0.3\n";
+        "  NLOAD1 = 1\n  XLOAD1 = 50.0, 0.0, 10.0\n  FILLD = 'bb'\n  IFORM = 1\n  ILOUT(2) = 1\n  "
+        "TMAX = 0.3\n";
     if (loutglo) {
       std::string mass = read_all(fs::path(TAVIK_EXAMPLES) / "box_barge" / "box_barge.mass");
       mass.insert(mass.rfind('/'), "  SECMAT = " + mass_rows(m / 2, 75, 5, L / 2) + "\n");
@@ -263,7 +274,8 @@ TEST(SectionalLoadsRun, UniformBargeAtRestCarriesNoShearAtMidship) {
       ASSERT_EQ(gravity[k].size(), 7u);
       EXPECT_NEAR(gravity[k][3], F / 2, 1e-6 * F);
       EXPECT_NEAR(gravity[k][5], -F / 2 * L / 4, 1e-6 * F * L);
-      for (int l : {1, 2, 4, 6}) EXPECT_NEAR(gravity[k][static_cast<size_t>(l)], 0.0, 1e-6 * F * L) << l;
+      for (int l : {1, 2, 4, 6})
+        EXPECT_NEAR(gravity[k][static_cast<size_t>(l)], 0.0, 1e-6 * F * L) << l;
       EXPECT_NEAR(total[k][1], rho * g * B * T * T / 2, 5e-4 * rho * g * B * T * T);
       EXPECT_NEAR(total[k][3], 0.0, 5e-4 * F);
       EXPECT_NEAR(total[k][5], -rho * g * B * T * T * T / 3, dM);

@@ -1,5 +1,4 @@
 #include "solve/forces/sectional_loads.hpp"
-#include "solve/output/sectional_load_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 
 #include "geometry/tests/solver_model.hpp"
 #include "runtime/units.hpp"
+#include "solve/output/sectional_load_files.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -87,8 +87,13 @@ struct BoxBarge : ::testing::Test {
       hydrostatic[static_cast<size_t>(i - 1)] = -m.pa.body_xct(3, i);
       panel_total[static_cast<size_t>(m.pa.body_pan(i) - 1)] = -m.pa.body_xct(3, i);
     }
-    in.points = LoadBodyPoints{np, np, m.pa.body_xct.data(), m.pa.body_nvec.data(), m.pa.body_nvec.extent(1),
-                               m.pa.body_area.data(), m.pa.body_pan.data()};
+    in.points = LoadBodyPoints{np,
+                               np,
+                               m.pa.body_xct.data(),
+                               m.pa.body_nvec.data(),
+                               m.pa.body_nvec.extent(1),
+                               m.pa.body_area.data(),
+                               m.pa.body_pan.data()};
     in.pressures.hydrostatic = hydrostatic.data();
     in.pressures.panel_total = panel_total.data();
     in.motion.x = in.motion.v = in.motion.a = motion.data();
@@ -109,7 +114,8 @@ TEST_F(BoxBarge, MidshipCutCarriesTheClosedFormHydrostaticLoad) {
   const float tol_f = static_cast<float>(64 * eps * V);
   EXPECT_NEAR(std::abs(cuts.c(1, 17, 3)), V / 2, tol_f);
   EXPECT_NEAR(std::abs(cuts.c(1, 17, 1)), B * T * T / 2, tol_f);
-  EXPECT_NEAR(std::abs(cuts.c(1, 17, 5)), B * T * (L * L / 8 - T * T / 3), 1.5 * B * T * h * h / 12 + tol_f * L);
+  EXPECT_NEAR(std::abs(cuts.c(1, 17, 5)), B * T * (L * L / 8 - T * T / 3),
+              1.5 * B * T * h * h / 12 + tol_f * L);
   // The symmetric hull carries no side force, roll or yaw moment.
   for (int l : {2, 4, 6}) EXPECT_NEAR(cuts.c(1, 17, l), 0.0f, tol_f * L);
   // In calm water at rest the panel's total pressure is the hydrostatic one.
@@ -165,8 +171,10 @@ TEST_F(BoxBarge, ParallelCutsMatchTheSerialRun) {
   for (int32_t threads : {2, 3, 8}) {
     SCOPED_TRACE(threads);
     cuts.run(in, threads);
-    EXPECT_EQ(0, std::memcmp(serial_total.data(), cuts.total.data(), serial_total.size() * sizeof(float)));
-    EXPECT_EQ(0, std::memcmp(serial_parts.data(), cuts.parts.data(), serial_parts.size() * sizeof(float)));
+    EXPECT_EQ(0, std::memcmp(serial_total.data(), cuts.total.data(),
+                             serial_total.size() * sizeof(float)));
+    EXPECT_EQ(0, std::memcmp(serial_parts.data(), cuts.parts.data(),
+                             serial_parts.size() * sizeof(float)));
   }
 }
 
@@ -175,7 +183,8 @@ TEST_F(BoxBarge, ParallelCutsMatchTheSerialRun) {
 // in the hull input frame, give what a fresh frame gives.
 TEST_F(BoxBarge, KeptFrameFollowsNewBoxesAndMovedPoints) {
   Cuts cuts;
-  for (int k = 0; k < 20; ++k) cuts.add(-2.0f + 0.2f * k, 0, 0, {-2.0f + 0.2f * k, big, -big, big, -big, big});
+  for (int k = 0; k < 20; ++k)
+    cuts.add(-2.0f + 0.2f * k, 0, 0, {-2.0f + 0.2f * k, big, -big, big, -big, big});
   LoadPointFrame kept;
   const auto run_kept = [&] {
     cuts.total.assign(6 * static_cast<size_t>(cuts.n), -1.0f);
@@ -188,13 +197,15 @@ TEST_F(BoxBarge, KeptFrameFollowsNewBoxesAndMovedPoints) {
   for (int step = 0; step < 2; ++step) {
     SCOPED_TRACE(step);
     if (step == 0) {
-      for (int k = 0; k < cuts.n; ++k) cuts.boxes[static_cast<size_t>(6 * k)] = 1.5f - 0.15f * k;  // the boxes change
+      for (int k = 0; k < cuts.n; ++k)
+        cuts.boxes[static_cast<size_t>(6 * k)] = 1.5f - 0.15f * k;  // the boxes change
     } else {
       in.placement.x0 = 0.7f;  // the hull input frame moves along x
     }
     const std::vector<float> kept_parts = run_kept();
     cuts.run(in, 4);
-    EXPECT_EQ(0, std::memcmp(kept_parts.data(), cuts.parts.data(), kept_parts.size() * sizeof(float)));
+    EXPECT_EQ(0,
+              std::memcmp(kept_parts.data(), cuts.parts.data(), kept_parts.size() * sizeof(float)));
   }
 }
 
@@ -212,7 +223,8 @@ struct TwoPoints : ::testing::Test {
   Cuts cuts;
   void SetUp() override {
     for (int j = 1; j <= 15; ++j)
-      for (int i = 1; i <= 2; ++i) records[static_cast<size_t>(4 + 5 * ((i - 1) + 2 * (j - 1)))] = 10.0f * j;
+      for (int i = 1; i <= 2; ++i)
+        records[static_cast<size_t>(4 + 5 * ((i - 1) + 2 * (j - 1)))] = 10.0f * j;
     in.points = LoadBodyPoints{2, 1, coords.data(), normal.data(), 6, area.data(), panel.data()};
     in.pressures.components = records.data();
     in.pressures.geo_first = geo_first.data();
@@ -245,8 +257,9 @@ TEST_F(TwoPoints, WettedGeometryComponentsFollowTheirForceFiles) {
   EXPECT_EQ(cuts.c(1, 29, 3), -3.0f);
   EXPECT_EQ(cuts.c(1, 28, 3), -2.0f);
   // The pressure breakdown of the wet point only: components 1, 2, 3, 4, 5, 7, 13, 14.
-  const std::pair<int, float> breakdown[] = {{13, -10}, {18, -20}, {19, -30}, {21, -40}, {22, -50},
-                                             {31, -70}, {6, -130},  {16, -140}, {20, -90}, {23, -150}};
+  const std::pair<int, float> breakdown[] = {{13, -10}, {18, -20}, {19, -30}, {21, -40},
+                                             {22, -50}, {31, -70}, {6, -130}, {16, -140},
+                                             {20, -90}, {23, -150}};
   for (auto [j, v] : breakdown) EXPECT_EQ(cuts.c(1, j, 3), v) << j;
   // Slamming (component 9: fourth value 0, fifth 90) at both points.
   EXPECT_EQ(cuts.c(1, 24, 3), -180.0f);
@@ -283,8 +296,10 @@ TEST_F(TwoPoints, PointLoadsAndTheShearCentreLever) {
   in.propellers = PointLoadList{1, where, force, 6, 1, 3};
   cuts.zshear[0] = 0.5f;
   cuts.run(in);
-  // (F, M1 + (Py - yc) F3 - (Pz - zs) F2, M2 + (Pz - zc) F1 - (Px - xc) F3, M3 + (Px - xc) F2 - (Py - yc) F1).
-  const float expected[6] = {-1, -2, -3, -(1 * 3 - (-1.5f) * 2), -((-1) * 1 - 2 * 3), -(2 * 2 - 1 * 1)};
+  // (F, M1 + (Py - yc) F3 - (Pz - zs) F2, M2 + (Pz - zc) F1 - (Px - xc) F3, M3 + (Px - xc) F2 - (Py
+  // - yc) F1).
+  const float expected[6] = {
+      -1, -2, -3, -(1 * 3 - (-1.5f) * 2), -((-1) * 1 - 2 * 3), -(2 * 2 - 1 * 1)};
   for (int l = 1; l <= 6; ++l) {
     EXPECT_EQ(cuts.c(1, 10, l), expected[l - 1]) << l;
     EXPECT_EQ(cuts.t(1, l), expected[l - 1]) << l;

@@ -34,8 +34,8 @@ struct HarmonicFit {
   double amplitude = 0, mean = 0, explained = 0;
   size_t samples = 0;
 };
-inline HarmonicFit fit_harmonic(const std::vector<std::vector<double>>& rows, size_t col, double w, double t0,
-                                double t1 = std::numeric_limits<double>::infinity()) {
+inline HarmonicFit fit_harmonic(const std::vector<std::vector<double>>& rows, size_t col, double w,
+                                double t0, double t1 = std::numeric_limits<double>::infinity()) {
   std::vector<double> ts, ys;
   for (const auto& v : rows) {
     if (v.size() <= col || v[0] < t0 || v[0] >= t1) continue;
@@ -61,7 +61,8 @@ inline HarmonicFit fit_harmonic(const std::vector<std::vector<double>>& rows, si
 }
 
 // The mean of column col over t0 <= t < t1.
-inline double window_mean(const std::vector<std::vector<double>>& rows, size_t col, double t0, double t1) {
+inline double window_mean(const std::vector<std::vector<double>>& rows, size_t col, double t0,
+                          double t1) {
   double sum = 0;
   int n = 0;
   for (const auto& v : rows)

@@ -6,9 +6,8 @@
 // restart whose series end before its step is refused and cuts nothing; a
 // fresh rerun that fails leaves the previous series whole.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -52,16 +51,19 @@ constexpr double dt = 0.4;  // [s]
 // relative-motion points (a line per point and step).
 std::string series_input(const std::string& stem, int steps, bool restart) {
   std::ostringstream s;
-  s << "  MODE = 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n  MASS = 2.05E7\n  ZCG = 8.0\n  MFFB = 0, 0, 1, 0, 0, 0\n"
+  s << "  MODE = 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n  MASS = 2.05E7\n  ZCG = 8.0\n  MFFB = 0, 0, "
+       "1, 0, 0, 0\n"
     << "  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n"
     << "  RAMP_LENGTH = 8.0\n  TSTEP = " << dt << "\n  TMAX = " << steps * dt << "\n  IFORM = 0\n"
-    << "  SHIPPAR = '" << stem << ".par'\n  FILEMOT = '" << stem << ".mot'\n  FILEFRC = '" << stem << ".frc'\n"
+    << "  SHIPPAR = '" << stem << ".par'\n  FILEMOT = '" << stem << ".mot'\n  FILEFRC = '" << stem
+    << ".frc'\n"
     << "  DETFRC = '" << stem << "'\n  IFOUT(17) = 1\n  FILLD = '" << stem << "'\n  ILOUT(17) = 1\n"
-    << "  NLOAD1 = 3\n  FILEREL = '" << stem << ".rel'\n  NREL = 2\n  XREL = 0.0, 100.0\n  YREL = 10.0, 10.0\n"
+    << "  NLOAD1 = 3\n  FILEREL = '" << stem
+    << ".rel'\n  NREL = 2\n  XREL = 0.0, 100.0\n  YREL = 10.0, 10.0\n"
     << "  ZREL = 0.0, 0.0\n";
   for (int c = 1; c <= 3; ++c)
-    s << "  XLOAD1(1," << c << ") = " << 25.0 * c << ", 0.0, 10.0\n  BOXLOAD1(1," << c << ") = " << 25.0 * c
-      << ", 1.0E4, -1.0E4, 1.0E4, -1.0E4, 1.0E4\n";
+    s << "  XLOAD1(1," << c << ") = " << 25.0 * c << ", 0.0, 10.0\n  BOXLOAD1(1," << c
+      << ") = " << 25.0 * c << ", 1.0E4, -1.0E4, 1.0E4, -1.0E4, 1.0E4\n";
   if (restart) s << "  ISTART = 1\n";
   return s.str();
 }
@@ -74,7 +76,8 @@ std::vector<std::string> series_files(const std::string& stem) {
     const std::string n = e.path().filename().string();
     if (n.rfind(stem, 0) != 0 || n.ends_with(".bak") || n.find(".par") != std::string::npos ||
         n.find(".LIS") != std::string::npos || n.find(".inp") != std::string::npos ||
-        n.find(".log") != std::string::npos || n.find(".MLG") != std::string::npos || n.ends_with(".lock"))
+        n.find(".log") != std::string::npos || n.find(".MLG") != std::string::npos ||
+        n.ends_with(".lock"))
       continue;
     out.push_back(n.substr(stem.size()));
   }
@@ -224,7 +227,8 @@ TEST(SeriesRestarts, ARestartWhoseSeriesEndBeforeItsStepIsRefusedAndCutsNothing)
   EXPECT_EQ(solve_run("short"), 2);
   const auto listing = read_lines("short.LIS");
   EXPECT_TRUE(any_line_has(listing, "ERROR: Error detected in INITFIL:"));
-  EXPECT_TRUE(any_line_has(listing, "The time series short_x_total.ld ends before the restart step 20"));
+  EXPECT_TRUE(
+      any_line_has(listing, "The time series short_x_total.ld ends before the restart step 20"));
   EXPECT_FALSE(any_line_has(listing, "FINISHED: SUCCESS"));
   for (const auto& [name, text] : before) {
     if (name.find(".log") != std::string::npos || name.find(".MLG") != std::string::npos) continue;

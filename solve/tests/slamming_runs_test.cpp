@@ -42,8 +42,8 @@ std::vector<std::vector<double>> records(const std::string& file) {
 }
 
 // One section under the bottom's fore part (the box from 30 to 70 m forward
-// of midships, the bow at 50 m; the keel at -10 m; in hull lengths): Cs and Psi the same at every immersion and
-// contour point, the penetration equal to the immersion.
+// of midships, the bow at 50 m; the keel at -10 m; in hull lengths): Cs and Psi the same at every
+// immersion and contour point, the penetration equal to the immersion.
 std::string constant_table(double cs = Cs, double psi = Psi) {
   std::ostringstream s;
   s << "# box: xc xmin xmax yc ymin ymax zc zmin zmax\n0.5 0.3 0.7  0 -0.2 0.2  -0.1 -0.11 -0.09\n"
@@ -80,9 +80,9 @@ double panel_file_area(const std::string& file) {
 // water with a positive pressure, - rho Psi L zddot A_box otherwise. The
 // run's total slamming force and the section's summed heave force both carry
 // the two parts; the run's slamming force its explicit part, its slamming
-// added-mass force the reaction rho Psi L A_box zddot. The box reaches past the bow: it selects the bottom panels
-// of both halves (the half model is mirrored into the whole hull) from 30 m
-// forward of midships to the bow, A_box = 20 x 20 m.
+// added-mass force the reaction rho Psi L A_box zddot. The box reaches past the bow: it selects the
+// bottom panels of both halves (the half model is mirrored into the whole hull) from 30 m forward
+// of midships to the bow, A_box = 20 x 20 m.
 TEST(SlammingRuns, ForcedHeaveOverAConstantCoefficientTable) {
   TempWorkdir wd("solve_slam_heave");
   mesh_example("box_barge");
@@ -95,10 +95,11 @@ TEST(SlammingRuns, ForcedHeaveOverAConstantCoefficientTable) {
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=slam"}), 0) << last_line("slam.LIS");
   EXPECT_EQ(last_line("slam.LIS"), " FINISHED: SUCCESS");
   std::vector<std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(".")) files.push_back(e.path().filename().string());
-  for (const char* f : {"slam2yorl.res", "slamming_panels001.geo", "slampos001.res",
-                        "h_vr_2d_slam_force001.res", "h_vr_3d_slam_force001.res",
-                        "approx_3d_slam_force.res", "slam_earth_pos1.dat"})
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    files.push_back(e.path().filename().string());
+  for (const char* f :
+       {"slam2yorl.res", "slamming_panels001.geo", "slampos001.res", "h_vr_2d_slam_force001.res",
+        "h_vr_3d_slam_force001.res", "approx_3d_slam_force.res", "slam_earth_pos1.dat"})
     EXPECT_TRUE(std::filesystem::exists(f)) << f;
   const double A_box = panel_file_area("slamming_panels001.geo") * L * L;
   EXPECT_NEAR(A_box, 20.0 * 20.0, 1e-3 * 400.0);
@@ -132,7 +133,8 @@ TEST(SlammingRuns, ForcedHeaveOverAConstantCoefficientTable) {
     entering += enters;
   }
   EXPECT_GT(entering, 5);
-  EXPECT_EQ(read_lines("slam2yorl.res")[0], std::string(27, ' ') + "Slamming Pressure on Yorl Panels");
+  EXPECT_EQ(read_lines("slam2yorl.res")[0],
+            std::string(27, ' ') + "Slamming Pressure on Yorl Panels");
   // The run's animation carries the slamming pressure (kind 9: result ids
   // ending in 9) for every frame and block that has a total pressure (kind 1),
   // finite and not all zero while the bottom enters; the slamming model's own
@@ -171,11 +173,13 @@ std::string heave_mass_file(double m3) {
   M[0][0] = M[1][1] = m, M[2][2] = m3;
   M[0][4] = M[4][0] = m * zc, M[1][3] = M[3][1] = -m * zc;
   M[1][5] = M[5][1] = m * xc, M[2][4] = M[4][2] = -m * xc;
-  M[3][3] = m * (49 + zc * zc), M[4][4] = m * (625 + xc * xc + zc * zc), M[5][5] = m * (625 + xc * xc);
+  M[3][3] = m * (49 + zc * zc), M[4][4] = m * (625 + xc * xc + zc * zc),
+  M[5][5] = m * (625 + xc * xc);
   M[3][5] = M[5][3] = -m * xc * zc;
   std::ostringstream f;
   f.precision(9);
-  f << "&MASS_INP\n  MASS = " << m << "\n  XCG = " << xc << "\n  YCG = 0\n  ZCG = " << zc << "\n  MASSMAT =";
+  f << "&MASS_INP\n  MASS = " << m << "\n  XCG = " << xc << "\n  YCG = 0\n  ZCG = " << zc
+    << "\n  MASSMAT =";
   for (const auto& row : M)
     for (double v : row) f << " " << v << ",";
   f << "\n/\n";

@@ -109,7 +109,8 @@ TEST(SlamPanelAverages, OrderedSearchGivesThePlainSearchsMeans) {
       // the query the first ended with.
       const bool fixed = panel == 0 || panel == 400;
       const int k = fixed ? 0 : panel;
-      const double py = fixed ? 0.3 : u(gen), pz = fixed ? 0.02 : u(gen) + 1, r2 = 0.002 + 0.01 * (k % 5);
+      const double py = fixed ? 0.3 : u(gen), pz = fixed ? 0.02 : u(gen) + 1,
+                   r2 = 0.002 + 0.01 * (k % 5);
       const double zmin = pz - 0.1 * (k % 3), zmax = pz + 0.1;
       for (int again = 0; again < 1 + panel % 3; ++again) {  // strips: the same query
         const PointPair plain = SNAPSHOT_AT_PANEL(7, py, pz, 0, zmin, zmax, r2, s);
@@ -142,7 +143,9 @@ bem2d_snapshot wagner_half_wedge(double beta, double c, int n) {
     z.push_back(ym * t);
     w.push_back(dy / std::cos(beta));
     cs.push_back(M_PI / t * c * (std::asin(yb / c) - std::asin(ya / c)) / dy);
-    auto F = [&](double u) { return 0.5 * (u * std::sqrt(c * c - u * u) + c * c * std::asin(u / c)); };
+    auto F = [&](double u) {
+      return 0.5 * (u * std::sqrt(c * c - u * u) + c * c * std::asin(u / c));
+    };
     psi.push_back((F(yb) - F(ya)) / dy);
   }
   return snapshot(y, z, w, cs, psi);
@@ -158,7 +161,8 @@ TEST(SlamSectionForce, WagnerWedgeForceAndAddedMass) {
     SCOPED_TRACE(::testing::Message() << "beta = " << beta);
     const double wagner = M_PI * M_PI * c * V * V / (2 * std::tan(beta)) / 2;
     EXPECT_NEAR(SECTION_FORCE_2D(s, V, 0, 0), wagner, 1e-12 * wagner);
-    EXPECT_NEAR(SECTION_FORCE_2D(s, V, 0.1, 0.1 + a), wagner + a * M_PI * c * c / 4, 1e-12 * wagner);
+    EXPECT_NEAR(SECTION_FORCE_2D(s, V, 0.1, 0.1 + a), wagner + a * M_PI * c * c / 4,
+                1e-12 * wagner);
     // Leaving the water: no velocity term.
     EXPECT_NEAR(SECTION_FORCE_2D(s, -V, 0, a), a * M_PI * c * c / 4, 1e-13);
   }
@@ -218,7 +222,8 @@ TEST(SlamSnapshotFiles, StripsAndTheirNodalPressures) {
     std::vector<double> v{std::istream_iterator<double>(in), std::istream_iterator<double>()};
     ASSERT_EQ(v.size(), 4u);
     const std::vector<double> want{p(i), p(i + 1), p(i + 1), p(i)};
-    for (size_t c = 0; c < 4; ++c) EXPECT_NEAR(v[c], want[c], 5e-5 * std::abs(want[c])) << i;  // E12.5
+    for (size_t c = 0; c < 4; ++c)
+      EXPECT_NEAR(v[c], want[c], 5e-5 * std::abs(want[c])) << i;  // E12.5
   }
 }
 

@@ -2,6 +2,8 @@
 // constant-coefficient section table: the panel pressures against the closed
 // form, the result files, the stage rule and the stop beyond the table.
 
+#include "solve/slamming/slamming_step.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <sstream>
 
 #include "runtime/units.hpp"
-#include "solve/slamming/slamming_step.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve::slamming {
@@ -27,11 +28,13 @@ constexpr double Cs = 3.0, Psi = 0.25;
 // penetration equal to the immersion.
 std::string constant_table(double ztop) {
   std::ostringstream s;
-  s << "0.5 -0.3 1.2  0 -1 1  -0.5 -0.75 0\n-10 10\nhull.ssg\nhull_dry.geo\n4 3 -0.5 " << ztop << "\n";
+  s << "0.5 -0.3 1.2  0 -1 1  -0.5 -0.75 0\n-10 10\nhull.ssg\nhull_dry.geo\n4 3 -0.5 " << ztop
+    << "\n";
   for (int i = 1; i <= 4; ++i) {
     const double h = 0.5 * (i - 1);
     s << i << " " << h << " 0 " << h << "\n";
-    for (int k = 1; k <= 3; ++k) s << k << " " << Cs << " " << Psi << " " << 0.6 * (k - 2) << " -0.5 0.4\n";
+    for (int k = 1; k <= 3; ++k)
+      s << k << " " << Cs << " " << Psi << " " << 0.6 * (k - 2) << " -0.5 0.4\n";
   }
   return s.str();
 }
@@ -67,7 +70,8 @@ struct FlatBottom {
 };
 
 struct HeaveRun {
-  rt::FArray<float, 2> disp{rt::Bounds{0, 4}, 6}, vel{rt::Bounds{0, 4}, 6}, acc{rt::Bounds{0, 4}, 6};
+  rt::FArray<float, 2> disp{rt::Bounds{0, 4}, 6}, vel{rt::Bounds{0, 4}, 6},
+      acc{rt::Bounds{0, 4}, 6};
   rt::FArray<float, 1> x0{rt::Bounds{0, 4}}, y0{rt::Bounds{0, 4}};
   rt::FArray<float, 1> p{4};
   rt::FArray<float, 2> pm{6, 4};
@@ -172,7 +176,8 @@ std::string wagner_wedge_table(double beta, int n) {
   const double tb = std::tan(beta);
   std::ostringstream s;
   s.precision(17);
-  s << "0.5 -0.3 1.2  0 -1 1  0.1 -0.75 1\n-10 10\nhull.ssg\nhull_dry.geo\n9 " << 2 * n << " 0.1 1.0\n";
+  s << "0.5 -0.3 1.2  0 -1 1  0.1 -0.75 1\n-10 10\nhull.ssg\nhull_dry.geo\n9 " << 2 * n
+    << " 0.1 1.0\n";
   for (int i = 1; i <= 9; ++i) {
     const double h = 0.1 * (i - 1), c = h / tb;
     s << i << " " << h << " 0 " << h * 2 / M_PI << "\n";
@@ -182,7 +187,8 @@ std::string wagner_wedge_table(double beta, int n) {
       const double ea = double(j) / n, eb = double(j + 1) / n, em = 0.5 * (ea + eb);
       const double cs = M_PI / tb * (std::asin(eb) - std::asin(ea)) / (eb - ea);
       const double y = (k <= n ? -1 : 1) * c * em;
-      s << k << " " << cs << " 0 " << y << " " << 0.1 + std::abs(y) * tb << " " << c * (eb - ea) / std::cos(beta) << "\n";
+      s << k << " " << cs << " 0 " << y << " " << 0.1 + std::abs(y) * tb << " "
+        << c * (eb - ea) / std::cos(beta) << "\n";
     }
   }
   return s.str();

@@ -32,16 +32,20 @@ struct TableText {
 // An old-layout table: Cs = 2h + k, Psi = -h k, y = 0.1 k + h, z = -0.5 + h/2, w = 1 + h.
 std::string old_table(const TableText& t) {
   std::ostringstream s;
-  s << "# slamming box\n   ! centre and limits\n" << t.box << "\n# offsets\n-0.1 0.2\n"
-    << t.ssg << "\n! dry geometry\n" << t.geo << "\n" << t.dims << "\n";
+  s << "# slamming box\n   ! centre and limits\n"
+    << t.box << "\n# offsets\n-0.1 0.2\n"
+    << t.ssg << "\n! dry geometry\n"
+    << t.geo << "\n"
+    << t.dims << "\n";
   for (size_t i = 0; i < t.h.size(); ++i) {
     const double h = t.h[i];
     s << "# row\n";
     if (t.row_numbers) s << i + 1 << " ";
     s << h << " " << 2 * h << " " << 0.6 * h << "\n";
     for (int k = 1; k <= 2; ++k)
-      s << "\n" << k << " " << 2 * h + k << " " << -h * k << " " << 0.1 * k + h << " "
-        << -0.5 + 0.5 * h << " " << 1 + h << "\n";
+      s << "\n"
+        << k << " " << 2 * h + k << " " << -h * k << " " << 0.1 * k + h << " " << -0.5 + 0.5 * h
+        << " " << 1 + h << "\n";
   }
   return s.str();
 }
@@ -49,7 +53,8 @@ std::string old_table(const TableText& t) {
 // A new-layout table of two gamma functions: gam1 = h + k + m, gam2 = -m.
 std::string new_table(int32_t ngamma) {
   std::ostringstream s;
-  s << "0.25 -1 1  0 -2 2  0 -3 3\n-0.1 0.2\nhull.ssg\nhull_dry.geo\n3 2 " << ngamma << " -0.5 1.5\n"
+  s << "0.25 -1 1  0 -2 2  0 -3 3\n-0.1 0.2\nhull.ssg\nhull_dry.geo\n3 2 " << ngamma
+    << " -0.5 1.5\n"
     << "# contour\n1 0.1 -0.4 0.2\n2 0.3 -0.3 0.2\n";
   for (int i = 1; i <= 3; ++i) {
     const double h = 0.5 * (i - 1);
@@ -66,7 +71,8 @@ std::string new_table(int32_t ngamma) {
 class SlamTableFiles : public ::testing::Test {
  protected:
   tavik::testing::TempWorkdir dir{"slam_tables"};
-  bem2d_table read(const std::string& text, bool slampuls, const std::string& name = "2dbem001.cs") {
+  bem2d_table read(const std::string& text, bool slampuls,
+                   const std::string& name = "2dbem001.cs") {
     write_file(name, text);
     bem2d_table t;
     GET_TABLE_2DBEM(6, name, t, "hull.ssg", "/runs/a/hull_dry.geo", slampuls);
@@ -142,34 +148,48 @@ TEST_F(SlamTableFiles, RefusedTables) {
        "Dry GEO file in TAVIK = /runs/a/hull_dry.geo"},
       {"old layout under the pulse formulation", [] { return old_table({}); }, true,
        "Old cs file format can not be used with slampuls = .true. !!!"},
-      {"decreasing immersions", with([](TableText& t) { t.h = {0.0, 0.6, 0.5}; }), false,
-       "The table must be an increasing function of h."},
+      {"decreasing immersions", with([](TableText& t) {
+         t.h = {0.0, 0.6, 0.5};
+       }),
+       false, "The table must be an increasing function of h."},
       {"a box line of eight reals", with([](TableText& t) { t.box = "0.25 -1 1 0 -2 2 0 -3"; }),
        false, "Not able to read file: 2dbem001.cs"},
-      {"a single row", with([](TableText& t) { t.dims = "1 2 -0.5 1.5"; t.h = {0.0}; }), false,
-       "Not able to read file: 2dbem001.cs"},
+      {"a single row", with([](TableText& t) {
+         t.dims = "1 2 -0.5 1.5";
+         t.h = {0.0};
+       }),
+       false, "Not able to read file: 2dbem001.cs"},
       {"a single contour point", with([](TableText& t) { t.dims = "3 1 -0.5 1.5"; }), false,
        "Not able to read file: 2dbem001.cs"},
-      {"an infinite offset", [] {
+      {"an infinite offset",
+       [] {
          std::string s = old_table({});
          return s.replace(s.find("-0.1 0.2"), 8, "-0.1 Inf");
-       }, false, "Not able to read file: 2dbem001.cs"},
+       },
+       false, "Not able to read file: 2dbem001.cs"},
       {"four gamma functions", [] { return new_table(4); }, true, "Number of gamma functions = 4"},
       // A count is held to the file's lines before anything is allocated.
-      {"2e9 rows in a file of thirty lines", with([](TableText& t) { t.dims = "2000000000 2 -0.5 1.5"; }), false,
+      {"2e9 rows in a file of thirty lines",
+       with([](TableText& t) { t.dims = "2000000000 2 -0.5 1.5"; }), false,
        "The table announces 2000000000 rows of 2 contour points, more than its"},
-      {"2e9 contour points under the pulse formulation", [] {
+      {"2e9 contour points under the pulse formulation",
+       [] {
          std::string s = new_table(2);
          return s.replace(s.find("3 2 2 -0.5"), 10, "3 2000000000 2 -0.5");
-       }, true, "The table announces 3 rows of 2000000000 contour points"},
-      {"the end of the file in a block of points", [] {
+       },
+       true, "The table announces 3 rows of 2000000000 contour points"},
+      {"the end of the file in a block of points",
+       [] {
          const std::string s = new_table(2);
          return s.substr(0, s.rfind("2 ", s.size() - 2));
-       }, true, "Not able to read file: 2dbem001.cs"},
-      {"the end of the file while skipping", [] {
+       },
+       true, "Not able to read file: 2dbem001.cs"},
+      {"the end of the file while skipping",
+       [] {
          const std::string s = old_table({});
          return s.substr(0, s.rfind("# row")) + "# row\n";
-       }, false, "End of file during reading !!!"},
+       },
+       false, "End of file during reading !!!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

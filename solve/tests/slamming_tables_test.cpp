@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
-#include <random>
 #include <iterator>
+#include <limits>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,14 +39,22 @@ TYPED_TEST(TableSearchBoth, IntervalsAndLinearExtrapolation) {
   using T = TypeParam;
   const Vec<T> X = vec<T>({0, 1, 2}), Y = vec<T>({0, 10, 20});
   auto locate = [&](T x) {
-    if constexpr (std::is_same_v<T, float>) return LOCATE_R4(x, X);
-    else return LOCATE_R8(x, X);
+    if constexpr (std::is_same_v<T, float>)
+      return LOCATE_R4(x, X);
+    else
+      return LOCATE_R8(x, X);
   };
   auto interp = [&](T x) {
-    if constexpr (std::is_same_v<T, float>) return INTERP1_R4(x, X, Y);
-    else return INTERP1_R8(x, X, Y);
+    if constexpr (std::is_same_v<T, float>)
+      return INTERP1_R4(x, X, Y);
+    else
+      return INTERP1_R8(x, X, Y);
   };
-  struct Case { T x; int32_t interval; T value; };
+  struct Case {
+    T x;
+    int32_t interval;
+    T value;
+  };
   // The test is x < X(i+1): X(2) itself lies in interval 2, X(n) in n-1.
   for (const Case c : {Case{-1, 1, -10}, Case{0, 1, 0}, Case{T(0.5), 1, 5}, Case{1, 2, 10},
                        Case{2, 2, 20}, Case{3, 2, 30}}) {
@@ -56,8 +64,10 @@ TYPED_TEST(TableSearchBoth, IntervalsAndLinearExtrapolation) {
   }
   const Vec<T> two = vec<T>({1, 3});
   for (T x : {T(-5), T(2), T(9)}) {
-    if constexpr (std::is_same_v<T, float>) EXPECT_EQ(LOCATE_R4(x, two), 1);
-    else EXPECT_EQ(LOCATE_R8(x, two), 1);
+    if constexpr (std::is_same_v<T, float>)
+      EXPECT_EQ(LOCATE_R4(x, two), 1);
+    else
+      EXPECT_EQ(LOCATE_R8(x, two), 1);
   }
 }
 
@@ -71,8 +81,10 @@ TYPED_TEST(TableSearchBoth, BilinearIsExactForBilinearFunctionsInAndOutside) {
   for (auto [x, y] : {std::pair<T, T>{0.5, 1}, {2, 4}, {-1, -2}, {4, 7}, {1, 0}}) {
     SCOPED_TRACE(::testing::Message() << "(" << x << ", " << y << ")");
     T v;
-    if constexpr (std::is_same_v<T, float>) v = INTERP2_R4(x, y, X, Y, tab);
-    else v = INTERP2_R8(x, y, X, Y, tab);
+    if constexpr (std::is_same_v<T, float>)
+      v = INTERP2_R4(x, y, X, Y, tab);
+    else
+      v = INTERP2_R8(x, y, X, Y, tab);
     // A few roundings of values of order 10.
     EXPECT_NEAR(v, f(x, y), 16 * std::numeric_limits<T>::epsilon() * 10);
   }
@@ -85,7 +97,8 @@ TEST(TableSearch, NearestPointsTakeTheLowestIndexOnTies) {
   EXPECT_EQ(NEAREST2_R8(5, 5, vec<double>({7}), vec<double>({-3})), 1);
   EXPECT_EQ(NEAREST1_R4(1.0f, vec<float>({0, 2, 1.5f})), 3);
   EXPECT_EQ(NEAREST1_R4(1.0f, vec<float>({0, 2})), 1);
-  const Vec<float> X = vec<float>({0, 0, 1}), Yf = vec<float>({0, 1, 0}), Zf = vec<float>({3, 0, 0});
+  const Vec<float> X = vec<float>({0, 0, 1}), Yf = vec<float>({0, 1, 0}),
+                   Zf = vec<float>({3, 0, 0});
   EXPECT_EQ(NEAREST3_R4(0.4f, 0.4f, 0.1f, X, Yf, Zf), 2);
 }
 
@@ -97,7 +110,9 @@ TYPED_TEST(TableSearchBoth, OrderedNearestPointIsThePlainSearchsPoint) {
   using T = TypeParam;
   std::mt19937 gen(47);
   std::uniform_int_distribution<int> cell(-4, 4);
-  auto plain = [](T y, T z, const Vec<T>& Y, const Vec<T>& Z) { return detail::nearest2(y, z, Y, Z); };
+  auto plain = [](T y, T z, const Vec<T>& Y, const Vec<T>& Z) {
+    return detail::nearest2(y, z, Y, Z);
+  };
   NearestPoints2<T> ordered;
   for (int set = 0; set < 60; ++set) {
     const int32_t n = 1 + set % 23;
@@ -110,12 +125,13 @@ TYPED_TEST(TableSearchBoth, OrderedNearestPointIsThePlainSearchsPoint) {
     if (set % 11 == 4) Y(1 + set % n) = std::numeric_limits<T>::infinity();
     for (int pass = 0; pass < 2; ++pass) {
       if (pass == 1)  // the points move: the order is sorted again from the last one
-        for (int32_t i = 1; i <= n; ++i) Y(i) = std::isfinite(Y(i)) ? -Y(i) + T(cell(gen)) / 4 : Y(i);
+        for (int32_t i = 1; i <= n; ++i)
+          Y(i) = std::isfinite(Y(i)) ? -Y(i) + T(cell(gen)) / 4 : Y(i);
       ordered.rebuild(Y, Z);
       for (int q = 0; q < 40; ++q) {
         const T y = T(cell(gen)) / 4, z = T(cell(gen)) / 4;
-        ASSERT_EQ(ordered.nearest(y, z, Y, Z), plain(y, z, Y, Z)) << "set " << set << " pass " << pass
-                                                                  << " query (" << y << ", " << z << ")";
+        ASSERT_EQ(ordered.nearest(y, z, Y, Z), plain(y, z, Y, Z))
+            << "set " << set << " pass " << pass << " query (" << y << ", " << z << ")";
       }
     }
     const T nan = std::numeric_limits<T>::quiet_NaN();
@@ -263,17 +279,20 @@ TEST(SlamData, BoxLineSnapshotAndTableLifecycle) {
   bem2d_snapshot s;
   ALLOCATE_SNAPSHOT_SHORT(t, true, s);
   EXPECT_EQ(s.np, 2);
-  for (const Vec<double>* a : {&s.cs, &s.psi, &s.y, &s.z, &s.w, &s.puls1, &s.puls2}) EXPECT_EQ(a->size(), 2u);
+  for (const Vec<double>* a : {&s.cs, &s.psi, &s.y, &s.z, &s.w, &s.puls1, &s.puls2})
+    EXPECT_EQ(a->size(), 2u);
   EXPECT_EQ(s.h, 0.0);  // nothing interpolated
   ALLOCATE_SNAPSHOT(1.0, 0.6, true, t, s);
   EXPECT_DOUBLE_EQ(snap_ymin(s), 0.1);
   EXPECT_DOUBLE_EQ(snap_ymax(s), 0.2);
   DEALLOCATE_SNAPSHOT(s, true);
   EXPECT_EQ(s.np, 0);
-  for (const Vec<double>* a : {&s.cs, &s.psi, &s.y, &s.z, &s.w, &s.puls1, &s.puls2}) EXPECT_FALSE(a->allocated());
+  for (const Vec<double>* a : {&s.cs, &s.psi, &s.y, &s.z, &s.w, &s.puls1, &s.puls2})
+    EXPECT_FALSE(a->allocated());
   DELETE_TABLE_2DBEM(t);
   for (const Vec<double>* a : {&t.h, &t.hcol2, &t.pen}) EXPECT_FALSE(a->allocated());
-  for (const Table2<double>* a : {&t.cs_tab, &t.psi_tab, &t.yc, &t.zc, &t.wc}) EXPECT_FALSE(a->allocated());
+  for (const Table2<double>* a : {&t.cs_tab, &t.psi_tab, &t.yc, &t.zc, &t.wc})
+    EXPECT_FALSE(a->allocated());
 }
 
 // Two panels of a box: the accessors read panel i (from 1); the setters
@@ -288,7 +307,8 @@ slam_panel_set two_panels() {
     slam_panel& p = set.panel[static_cast<size_t>(i)];
     p.ipan = 10 + i, p.area = 0.5 + i, p.centre = {1.0 * i, 2.0, 3.0};
     p.zmin = -1.0 - i, p.zmax = 1.0 + i, p.dyz2max = 4.0 * (i + 1);
-    for (int j = 0; j < 7; ++j) p.gnorm.push_back(0.1 * (j + 1) + i), p.pmode.push_back(j + 1.0 + 10 * i);
+    for (int j = 0; j < 7; ++j)
+      p.gnorm.push_back(0.1 * (j + 1) + i), p.pmode.push_back(j + 1.0 + 10 * i);
     p.pconst = 100.0 * (i + 1);
     p.corner[2] = {7.0, 8.0, 9.0 + i};
   }
@@ -342,8 +362,10 @@ TEST(SlamData, PanelSetAccessorsAndTheResultFile) {
   ASSERT_EQ(xyz.size(), 24u);
   for (size_t k = 0; k < 8; ++k)
     for (size_t c = 0; c < 3; ++c) EXPECT_EQ(xyz[3 * k + c], v[k][c]) << k << " " << c;
-  EXPECT_EQ(lines[6], "       1       2       4      -3       5       6       8      -7       1       2");
-  EXPECT_EQ(lines[7], "       6      -5       3       4       8      -7       1       3       7      -5");
+  EXPECT_EQ(lines[6],
+            "       1       2       4      -3       5       6       8      -7       1       2");
+  EXPECT_EQ(lines[7],
+            "       6      -5       3       4       8      -7       1       3       7      -5");
   EXPECT_EQ(lines[8], "       2       4       8      -6");
 }
 

@@ -29,8 +29,8 @@ inline void mesh_example(const std::string& hull, const std::string& setup_extra
 
 // A bundled run input of the hull (examples/<hull>/<example>.inp) with
 // members changed or added before its end, as <name>.inp.
-inline void write_example(const std::string& hull, const std::string& example, const std::string& name,
-                          const std::string& extra) {
+inline void write_example(const std::string& hull, const std::string& example,
+                          const std::string& name, const std::string& extra) {
   std::string text = read_all(fs::path(TAVIK_EXAMPLES) / hull / (example + ".inp"));
   const size_t end = text.rfind('/');
   text.insert(end, extra + "\n");

@@ -89,7 +89,8 @@ std::vector<std::vector<std::string>> listed_restoring(const std::string& listin
     if (lines[i].find("Restoring matrix") != std::string::npos) {
       for (size_t r = 1; r <= 6 && i + r < lines.size(); ++r) {
         std::istringstream in(lines[i + r]);
-        rows.emplace_back(std::istream_iterator<std::string>(in), std::istream_iterator<std::string>());
+        rows.emplace_back(std::istream_iterator<std::string>(in),
+                          std::istream_iterator<std::string>());
       }
       break;
     }
@@ -99,8 +100,8 @@ std::vector<std::vector<std::string>> listed_restoring(const std::string& listin
 TEST(SolveExamples, CalmWaterFixedHullStaysAtRestAndFinishes) {
   struct Case {
     std::string hull;
-    double volume;     // closed form of the wetted hull [m^3]
-    double tolerance;  // relative
+    double volume;                  // closed form of the wetted hull [m^3]
+    double tolerance;               // relative
     double awp, gm_roll, gm_pitch;  // waterplane area [m^2], metacentric heights [m]
     double gm_tolerance;            // relative
   };
@@ -165,7 +166,9 @@ TEST(SolveExamples, CalmWaterFixedHullStaysAtRestAndFinishes) {
     EXPECT_EQ(first_int(recs[0]), 10);
     const size_t force_record = 1 + 2 * 7 + 3;
     size_t layout = 1;
-    while (layout < recs.size() && std::string(recs[layout].begin(), recs[layout].end()).rfind("CONTINUATION STATE", 0) != 0)
+    while (layout < recs.size() &&
+           std::string(recs[layout].begin(), recs[layout].end()).rfind("CONTINUATION STATE", 0) !=
+               0)
       ++layout;
     EXPECT_LT(layout, recs.size()) << "no continuation state after the layout's records";
     for (size_t r = 1; r < layout; ++r)
@@ -187,9 +190,10 @@ TEST(SolveExamples, CalmWaterFixedHullStaysAtRestAndFinishes) {
 TEST(SolveExamples, FixedBoxInALongWaveFeelsTheFroudeKrylovForce) {
   TempWorkdir wd("solve_fixed_wave_force");
   mesh_example("box_barge");
-  write_input("box_barge", "wave",
-              "  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 25.0\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n"
-              "  FILEFRC = 'wave.frc'\n  DETFRC = 'wave'\n  IFOUT(14) = 1\n  TSTEP = 0.2\n  TMAX = 50.0");
+  write_input(
+      "box_barge", "wave",
+      "  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 25.0\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n"
+      "  FILEFRC = 'wave.frc'\n  DETFRC = 'wave'\n  IFOUT(14) = 1\n  TSTEP = 0.2\n  TMAX = 50.0");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=wave"}), 0) << last_line("wave.LIS");
   const auto lines = read_lines("wave.frc");
   ASSERT_EQ(lines.size(), 3u + 251u);
@@ -218,7 +222,8 @@ TEST(SolveExamples, FixedBoxInALongWaveFeelsTheFroudeKrylovForce) {
   EXPECT_LT(heave, 1.0 * fk_heave);
   EXPECT_NEAR(std::remainder((std::atan2(s[1], c[1]) - wave_phase) * deg, 360.0), 0.0, 10.0);
   EXPECT_NEAR(surge, fk_surge, 0.25 * fk_surge);
-  EXPECT_NEAR(std::fabs(std::remainder((std::atan2(s[0], c[0]) - wave_phase) * deg, 360.0)), 90.0, 10.0);
+  EXPECT_NEAR(std::fabs(std::remainder((std::atan2(s[0], c[0]) - wave_phase) * deg, 360.0)), 90.0,
+              10.0);
 
   // The Froude-Krylov component alone is the closed form itself, in phase
   // with the wave: the incident pressure over the panels' midpoints (2 % for
@@ -236,7 +241,8 @@ TEST(SolveExamples, FixedBoxInALongWaveFeelsTheFroudeKrylovForce) {
   }
   EXPECT_NEAR(std::hypot(fc, fs), fk_heave, 0.02 * fk_heave);
   EXPECT_NEAR(std::remainder((std::atan2(fs, fc) - wave_phase) * deg, 360.0), 0.0, 2.0);
-  EXPECT_NEAR(fk_heave / (rho_g * A * L * B), 0.92, 0.01);  // 8 % below the long-wave limit at 9.75 L
+  EXPECT_NEAR(fk_heave / (rho_g * A * L * B), 0.92,
+              0.01);  // 8 % below the long-wave limit at 9.75 L
 }
 
 // The free Wigley hull at zero speed in head seas of 1 m, wave length 6 L
@@ -250,10 +256,11 @@ TEST(SolveExamples, FixedBoxInALongWaveFeelsTheFroudeKrylovForce) {
 TEST(SolveExamples, WigleyFollowsALongHeadSea) {
   TempWorkdir wd("solve_wigley_long_wave");
   mesh_example("wigley");
-  write_input("wigley", "head",
-              "  MODE = 0\n  FILEMOT = 'head.mot'\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n"
-              "  PERIOD(1) = 19.61\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n  T_NATURAL(1) = 100.0\n"
-              "  CDAMP1 = 0.5\n  ISMOOTH = 1\n  RAMP_LENGTH = 10.0\n  TSTEP = 0.4\n  TMAX = 92.0");
+  write_input(
+      "wigley", "head",
+      "  MODE = 0\n  FILEMOT = 'head.mot'\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n"
+      "  PERIOD(1) = 19.61\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n  T_NATURAL(1) = 100.0\n"
+      "  CDAMP1 = 0.5\n  ISMOOTH = 1\n  RAMP_LENGTH = 10.0\n  TSTEP = 0.4\n  TMAX = 92.0");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=head"}), 0) << last_line("head.LIS");
   const auto lines = read_lines("head.mot");
   const double T = 19.61, w = 2 * M_PI / T, k = w * w / 9.80665, deg = 180 / M_PI;
@@ -275,13 +282,14 @@ TEST(SolveExamples, WigleyFollowsALongHeadSea) {
 TEST(SolveExamples, FixedBoxInAWaveWritesItsPointSeries) {
   TempWorkdir wd("solve_point_series");
   mesh_example("box_barge");
-  write_input("box_barge", "pts",
-              "  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n"
-              "  RAMP_LENGTH = 0.0\n  TSTEP = 0.4\n  TMAX = 8.0\n  IFORM = 1\n"
-              "  FILEWEL = 'pts.wel'\n  NWEL = 3\n  XWEL = 0.0, 25.0, 50.0\n  YWEL = 0.0, 10.0, 30.0\n"
-              "  FILEREL = 'pts.rel'\n  NREL = 3\n  XREL = 0.0, 25.0, 50.0\n  YREL = 0.0, 10.0, 30.0\n"
-              "  ZREL = 0.0, 0.0, 0.0\n  FILEAVD = 'pts.avd'\n  FILE_PANDAT = 'pts.pan'\n"
-              "  FILEACCEL = 'pts.acc'\n  NACCEL = 1\n  XACCEL = 10.0\n  YACCEL = 5.0\n  ZACCEL = -2.0");
+  write_input(
+      "box_barge", "pts",
+      "  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n"
+      "  RAMP_LENGTH = 0.0\n  TSTEP = 0.4\n  TMAX = 8.0\n  IFORM = 1\n"
+      "  FILEWEL = 'pts.wel'\n  NWEL = 3\n  XWEL = 0.0, 25.0, 50.0\n  YWEL = 0.0, 10.0, 30.0\n"
+      "  FILEREL = 'pts.rel'\n  NREL = 3\n  XREL = 0.0, 25.0, 50.0\n  YREL = 0.0, 10.0, 30.0\n"
+      "  ZREL = 0.0, 0.0, 0.0\n  FILEAVD = 'pts.avd'\n  FILE_PANDAT = 'pts.pan'\n"
+      "  FILEACCEL = 'pts.acc'\n  NACCEL = 1\n  XACCEL = 10.0\n  YACCEL = 5.0\n  ZACCEL = -2.0");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=pts"}), 0) << last_line("pts.LIS");
   auto values = [](const std::string& line) {
     std::istringstream in(line);
@@ -290,7 +298,8 @@ TEST(SolveExamples, FixedBoxInAWaveWritesItsPointSeries) {
   const auto wel = read_lines("pts.wel"), rel = read_lines("pts.rel");
   ASSERT_EQ(wel.size(), 1u + 21u);
   ASSERT_EQ(rel.size(), 1u + 21u);
-  EXPECT_EQ(wel[0], " Time,incoming and total wave elevations at each wave elevation point defined");
+  EXPECT_EQ(wel[0],
+            " Time,incoming and total wave elevations at each wave elevation point defined");
   EXPECT_EQ(rel[0], " relative motions");
   const double w = 2 * M_PI / 8.0, k = w * w / 9.80665;
   double c[3] = {0, 0, 0}, s[3] = {0, 0, 0};
@@ -368,7 +377,8 @@ TEST(SolveExamples, FixedBoxInAWaveWritesItsPointSeries) {
   ASSERT_GT(nbottom, 0u);
   // Linear wave pressure averages out over a whole period; 1 % leaves room
   // for the diffraction's second-order residue.
-  EXPECT_NEAR(bottom_p / (20.0 * static_cast<double>(nbottom)), 1025.0 * 9.80665 * 10.0, 0.01 * 1025.0 * 9.80665 * 10.0);
+  EXPECT_NEAR(bottom_p / (20.0 * static_cast<double>(nbottom)), 1025.0 * 9.80665 * 10.0,
+              0.01 * 1025.0 * 9.80665 * 10.0);
 }
 
 // An additional roll restoring of -1e9 N m/rad outweighs the box barge's
@@ -379,7 +389,8 @@ TEST(SolveExamples, BodyWithoutRollStabilityIsWarnedAndRuns) {
   write_input("box_barge", "solve", "  ADD_REST(4,4) = -1.0E9\n  TMAX = 0.2");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
   const auto lines = read_lines("solve.LIS");
-  const auto at = std::find(lines.begin(), lines.end(), " WARNING: ship has no initial stability in roll");
+  const auto at =
+      std::find(lines.begin(), lines.end(), " WARNING: ship has no initial stability in roll");
   ASSERT_NE(at, lines.end());
   EXPECT_EQ(*(at - 1), "");
   EXPECT_EQ(*(at + 1), "               C_44 < 0, check Zcg");
@@ -397,12 +408,15 @@ TEST(SolveExamples, MassFileReadBackThroughTheComputationalFrame) {
   mesh_example("wigley");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
   const auto lines = read_lines("solve.LIS");
-  auto number_after = [](const std::string& l, char c) { return std::stod(l.substr(l.find(c) + 1)); };
+  auto number_after = [](const std::string& l, char c) {
+    return std::stod(l.substr(l.find(c) + 1));
+  };
   std::vector<double> radii;
   double vcg = -1, pitch = -1;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].find("Radii of Gyration") != std::string::npos)
-      for (size_t k = i; k < i + 3 && k < lines.size(); ++k) radii.push_back(number_after(lines[k], ':'));
+      for (size_t k = i; k < i + 3 && k < lines.size(); ++k)
+        radii.push_back(number_after(lines[k], ':'));
     if (lines[i].find("VCG (from keel)") != std::string::npos) vcg = number_after(lines[i], ':');
     if (lines[i].find("Mass matrix") != std::string::npos && i + 5 < lines.size()) {
       std::istringstream row(lines[i + 5]);
@@ -430,7 +444,9 @@ TEST(SolveExamples, PointMassFileGivesTheClosedFormMassData) {
   std::string points = "eight corners\n8\n1 1 1 1\n";
   for (double x : {10.0, 90.0})
     for (double y : {-3.0, 3.0})
-      for (double z : {1.25, 5.25}) points += "355875 " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + "\n";
+      for (double z : {1.25, 5.25})
+        points += "355875 " + std::to_string(x) + " " + std::to_string(y) + " " +
+                  std::to_string(z) + "\n";
   write_file("corners.mas", points);
   write_input("wigley", "solve", "  LOUTGLO = F\n  FILE_MASS = 'corners.mas'");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0) << last_line("solve.LIS");
@@ -546,7 +562,8 @@ TEST(SolveExamples, ForcedHeaveLeavesTheHarmonicMotionInTheRestartFile) {
     std::memcpy(&v, recs[rec].data() + 4 * (level + 4 * (mode - 1)), 4);
     return static_cast<double>(v);
   };
-  const double a = amplitude / L, w = 2 * M_PI / period * std::sqrt(L / g), phi = phase * M_PI / 180;
+  const double a = amplitude / L, w = 2 * M_PI / period * std::sqrt(L / g),
+               phi = phase * M_PI / 180;
   // Single precision: the phase w t carries a few float epsilons of the
   // time; a 16-epsilon band of the amplitude holds both histories.
   const double eps = std::numeric_limits<float>::epsilon();
@@ -623,7 +640,8 @@ TEST(SolveExamples, RunStoppedAfterTheSizingKeepsItsDumpAndThreadLines) {
       SCOPED_TRACE(hull + " NTHRDS " + std::to_string(t.NTHRDS));
       TempWorkdir wd("solve_sizing");
       mesh_example(hull);
-      write_input(hull, "solve", "  FILE_REG = 'missing.reg'\n  NTHRDS = " + std::to_string(t.NTHRDS));
+      write_input(hull, "solve",
+                  "  FILE_REG = 'missing.reg'\n  NTHRDS = " + std::to_string(t.NTHRDS));
       EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
       EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "ERROR: Unable to open file: missing.reg"));
       ASSERT_TRUE(fs::exists("debug.log"));
@@ -648,7 +666,8 @@ TEST(SolveExamples, DryGeometryJoinsTheCountsAndTheHalfBodyIsSymmetric) {
   TempWorkdir wd("solve_dry");
   mesh_example("box_barge");
   write_input("box_barge", "solve",
-              "  FILE_REG = 'missing.reg'\n  FILE_DRYGEO = 'box_barge_dry.geo'\n  ILIN = 3\n  DEBUGLOG = T");
+              "  FILE_REG = 'missing.reg'\n  FILE_DRYGEO = 'box_barge_dry.geo'\n  ILIN = 3\n  "
+              "DEBUGLOG = T");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
   const auto log = read_lines("debug.log");
   // The first record of the dry-geometry file: sheets, nodes, panels.
@@ -702,7 +721,8 @@ TEST(SolveExamples, NonlinearRunChecksTheDryHullsVolumeAndSymmetry) {
   const auto log = read_lines("debug.log");
   auto value = [&](const std::string& label) {
     for (const auto& l : log)
-      if (l.find(label) != std::string::npos) return std::stod(l.substr(l.find(label) + label.size()));
+      if (l.find(label) != std::string::npos)
+        return std::stod(l.substr(l.find(label) + label.size()));
     ADD_FAILURE() << label;
     return 0.0;
   };
@@ -724,9 +744,11 @@ TEST(SolveExamples, OptionsOfLaterBuildsAndBadStartUpInputStopWithTheirErrorLine
   const Case cases[] = {
       // A Morison model without members, and one whose model files are missing.
       {"  MOR_TOPSEL = 1", "No Anchor or TLP element defined! Blank Morison element."},
-      {"  MOR_TOPSEL = 1\n  M2D_NSECT = 1\n  M2D_SREF(1) = 1\n  M2D_NSUB(1) = 1\n  M2D_DIAM(1) = 1.0",
+      {"  MOR_TOPSEL = 1\n  M2D_NSECT = 1\n  M2D_SREF(1) = 1\n  M2D_NSUB(1) = 1\n  M2D_DIAM(1) = "
+       "1.0",
        "Unable to generate a model database on QIN format"},
-      {"  FILE_SLAM = 'slam.dat'", "ERROR: Error detected in PRESSURES: ilin should be 3 if you want slamming."},
+      {"  FILE_SLAM = 'slam.dat'",
+       "ERROR: Error detected in PRESSURES: ilin should be 3 if you want slamming."},
       {"  MODE = 8", "ERROR: Invalid option for MODE, MODE ="},
       {"  MODE = -2", "ERROR: Invalid option for MODE, MODE ="},
       {"  ISTART = 2", "ERROR: Invalid option for ISTART, ISTART = 2"},
@@ -734,7 +756,8 @@ TEST(SolveExamples, OptionsOfLaterBuildsAndBadStartUpInputStopWithTheirErrorLine
       {"  ILIN = 1", "ERROR: Invalid option for ILIN, ILIN ="},
       {"  TIMWP1 = 5.0", "ERROR: The starting time of animation is longer than"},
       {"  TMAX = 0.0", "there are none (NOMEGA = 0); give TMAX."},
-      {"  MANOEUVRE = T", "ERROR: The manoeuvring derivatives (MANOEUVRE) need a forward speed SPEEDX > 0"},
+      {"  MANOEUVRE = T",
+       "ERROR: The manoeuvring derivatives (MANOEUVRE) need a forward speed SPEEDX > 0"},
       {"  MANOEUVRE = T\n  SPEEDX = 2.0\n  NSTATION_MAN = 1",
        "ERROR: The manoeuvring derivatives (MANOEUVRE) need at least two stations"},
       // Values no sea, ship or time step can have.
@@ -752,7 +775,8 @@ TEST(SolveExamples, OptionsOfLaterBuildsAndBadStartUpInputStopWithTheirErrorLine
       // A free body without mass or, about a free rotation, without inertia
       // (centre of gravity on the roll axis at the waterline, no radius of
       // gyration).
-      {"  MODE = 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n  MASS = -2.05E7", "ERROR: The mass of a free body is negative"},
+      {"  MODE = 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n  MASS = -2.05E7",
+       "ERROR: The mass of a free body is negative"},
       {"  MODE = 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n  ZCG = 10.0\n  RGYR_X = 0.0",
        "ERROR: The moment of inertia of the free body about the x (roll) axis is not positive"},
   };

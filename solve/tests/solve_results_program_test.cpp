@@ -65,13 +65,15 @@ TEST(SolveExamples, CalmWaterForceComponentsOfAFixedHull) {
     std::string hull;
     double volume, tolerance;
   };
-  const Case cases[] = {{"box_barge", 100.0 * 20.0 * 10.0, 1e-3}, {"wigley", 4.0 / 9.0 * 100 * 10 * 6.25, 0.01}};
+  const Case cases[] = {{"box_barge", 100.0 * 20.0 * 10.0, 1e-3},
+                        {"wigley", 4.0 / 9.0 * 100 * 10 * 6.25, 0.01}};
   const double rho_g = 1025.0 * 9.80665;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hull);
     TempWorkdir wd("solve_calm_forces_" + c.hull);
     mesh_example(c.hull);
-    write_input(c.hull, "calm", "  FILEFRC = 'calm.frc'\n  DETFRC = 'calm'\n  IFOUT(17) = 1\n  TMAX = 0.3");
+    write_input(c.hull, "calm",
+                "  FILEFRC = 'calm.frc'\n  DETFRC = 'calm'\n  IFOUT(17) = 1\n  TMAX = 0.3");
     ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=calm"}), 0) << last_line("calm.LIS");
     EXPECT_EQ(last_line("calm.LIS"), " FINISHED: SUCCESS");
     const auto head = read_lines("calm_hstat.frc");
@@ -87,10 +89,12 @@ TEST(SolveExamples, CalmWaterForceComponentsOfAFixedHull) {
       ASSERT_EQ(hstat[n].size(), 8u);
       EXPECT_NEAR(hstat[n][3], rho_g * c.volume, c.tolerance * rho_g * c.volume);
       // The same pressures summed over the same panels: float rounding.
-      for (size_t k = 1; k <= 6; ++k) EXPECT_NEAR(fpress[n][k], hstat[n][k], 1e-5 * rho_g * c.volume) << k;
+      for (size_t k = 1; k <= 6; ++k)
+        EXPECT_NEAR(fpress[n][k], hstat[n][k], 1e-5 * rho_g * c.volume) << k;
     }
-    for (const char* zero : {"calm_froudek.frc", "calm_memory_flow.frc", "calm_local_flow_added_mass.frc",
-                             "calm_local_flow_damping.frc", "calm_local_flow_stiffness.frc"}) {
+    for (const char* zero :
+         {"calm_froudek.frc", "calm_memory_flow.frc", "calm_local_flow_added_mass.frc",
+          "calm_local_flow_damping.frc", "calm_local_flow_stiffness.frc"}) {
       SCOPED_TRACE(zero);
       const auto rows = force_rows(zero);
       ASSERT_EQ(rows.size(), hstat.size());
@@ -111,7 +115,8 @@ TEST(SolveExamples, ForcedHeaveAddedMassComponentIsTheLocalFlowReaction) {
   const double amplitude = 0.5, period = 8.0, phase = 30.0, dt = 0.1;
   write_input("box_barge", "heave",
               "  MODE = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 0.5\n  PHASE(1) = 30.0\n"
-              "  FILEFRC = 'heave.frc'\n  DETFRC = 'heave'\n  IFOUT(13) = 1\n  FILEPF = 'heave.pf'\n  IFORM = 0");
+              "  FILEFRC = 'heave.frc'\n  DETFRC = 'heave'\n  IFOUT(13) = 1\n  FILEPF = "
+              "'heave.pf'\n  IFORM = 0");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=heave"}), 0) << last_line("heave.LIS");
   EXPECT_EQ(last_line("heave.LIS"), " FINISHED: SUCCESS");
   double a33 = 0;
@@ -137,7 +142,8 @@ TEST(SolveExamples, ForcedHeaveAddedMassComponentIsTheLocalFlowReaction) {
     EXPECT_NEAR(added[n][0], t, 1e-6);
     EXPECT_NEAR(added[n][3], -a33 * acc, 2e-3 * a33 * amplitude * w * w);
     for (size_t k = 0; k < total[n].size(); ++k) EXPECT_EQ(total[n][k], radscat[n][k]) << k;
-    EXPECT_NEAR(total[n][7], amplitude * std::cos(ph - w * t), 2e-6 * amplitude);  // "wav": the forced heave
+    EXPECT_NEAR(total[n][7], amplitude * std::cos(ph - w * t),
+                2e-6 * amplitude);  // "wav": the forced heave
   }
   const auto pf = read_lines("heave.pf");
   ASSERT_EQ(pf.size(), 3u + 2u * 10u);  // the couple's two points at every step after the start
@@ -147,8 +153,8 @@ TEST(SolveExamples, ForcedHeaveAddedMassComponentIsTheLocalFlowReaction) {
 // The drift series of the box held fixed (linear body motion): in calm
 // water buoyancy and weight cancel (the mass is rho V; the panels fit the
 // volume to 1e-3, the moments about the centre 50 m from the ends) and the
-// waterline lies on the calm surface, so the record is 0. In a head-sea wave the boundary-value problem is linear in the
-// amplitude A, and the waterline force 1/2 rho g zeta_r^2 per metre is
+// waterline lies on the calm surface, so the record is 0. In a head-sea wave the boundary-value
+// problem is linear in the amplitude A, and the waterline force 1/2 rho g zeta_r^2 per metre is
 // quadratic: doubling A doubles the drift record less its waterline part
 // and quadruples the waterline part ("Waterline forces "), both to float
 // rounding (1e-4 of the series' largest value).
@@ -157,9 +163,11 @@ TEST(SolveExamples, DriftSeriesOfTheFixedBoxIsFirstOrderPlusASecondOrderWaterlin
   mesh_example("box_barge");
   const double rho_g_V = 1025.0 * 9.80665 * 20000.0;
   const std::string series =
-      "  FILEFRC = 'run.frc'\n  FILEDRF = 'drift.frc'\n  DETFRC = 'run'\n  IFOUT(39) = 1\n  FILESTATUS = 'replace'\n";
+      "  FILEFRC = 'run.frc'\n  FILEDRF = 'drift.frc'\n  DETFRC = 'run'\n  IFOUT(39) = 1\n  "
+      "FILESTATUS = 'replace'\n";
   const std::string wave =
-      "  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD = 8.0\n  BETA = 180.0\n  PHASE = 0.0\n";
+      "  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD = 8.0\n  BETA = 180.0\n  "
+      "PHASE = 0.0\n";
   struct Rows {
     std::vector<std::vector<double>> drift, wline;
   };
@@ -173,10 +181,12 @@ TEST(SolveExamples, DriftSeriesOfTheFixedBoxIsFirstOrderPlusASecondOrderWaterlin
   ASSERT_EQ(calm.drift.size(), 5u);  // the start and four steps
   for (size_t n = 0; n < calm.drift.size(); ++n)
     for (size_t k = 1; k <= 6; ++k) {
-      EXPECT_NEAR(calm.drift[n][k], 0.0, 1e-3 * rho_g_V * (k <= 3 ? 1.0 : 50.0)) << "row " << n << " f" << k;
+      EXPECT_NEAR(calm.drift[n][k], 0.0, 1e-3 * rho_g_V * (k <= 3 ? 1.0 : 50.0))
+          << "row " << n << " f" << k;
       EXPECT_EQ(calm.wline[n][k], 0.0) << "row " << n << " f" << k;
     }
-  const Rows half = solve_run(wave + "  AMPLTD = 0.5\n"), full = solve_run(wave + "  AMPLTD = 1.0\n");
+  const Rows half = solve_run(wave + "  AMPLTD = 0.5\n"),
+             full = solve_run(wave + "  AMPLTD = 1.0\n");
   ASSERT_EQ(half.drift.size(), calm.drift.size());
   ASSERT_EQ(full.drift.size(), calm.drift.size());
   double first = 0, second = 0;
@@ -211,7 +221,8 @@ std::vector<GeoPanel> read_geo_file(const std::string& name) {
   std::vector<GeoPanel> panels(static_cast<size_t>(std::max(n, 0)));
   for (GeoPanel& p : panels) {
     for (auto& c : p.corner) in >> c[0] >> c[1] >> c[2];
-    in >> p.centre[0] >> p.centre[1] >> p.centre[2] >> p.normal[0] >> p.normal[1] >> p.normal[2] >> p.area;
+    in >> p.centre[0] >> p.centre[1] >> p.centre[2] >> p.normal[0] >> p.normal[1] >> p.normal[2] >>
+        p.area;
   }
   EXPECT_TRUE(static_cast<bool>(in)) << name;
   return panels;
@@ -221,8 +232,8 @@ std::vector<GeoPanel> read_geo_file(const std::string& name) {
 // by the divergence theorem over the wetted surface and the lid z = 0
 // (outward normal +z there), sum a n_z = -Awp and sum a x n_x = sum a y n_y
 // = sum a z n_z = V; sum a is the wetted surface. Box: within the 1e-3 to
-// which the mesher's panels fit its 100 x 20 x 10 m (2e-4 seen). Wigley (4/9 L B T, 2/3 L B, wetted surface
-// 1487 m^2): within the 1 % of the panel fit of its parabolic sections.
+// which the mesher's panels fit its 100 x 20 x 10 m (2e-4 seen). Wigley (4/9 L B T, 2/3 L B, wetted
+// surface 1487 m^2): within the 1 % of the panel fit of its parabolic sections.
 TEST(SolveExamples, GeometryFileOfTheWettedHullClosesWithTheWaterplane) {
   struct Case {
     std::string hull;
@@ -332,8 +343,10 @@ std::vector<VtfBlock> vtf_blocks(const std::string& name) {
     k.type = word(at);
     k.id = word(at + 4);
     const size_t h = static_cast<size_t>(word(at + 8)) - 8, d = static_cast<size_t>(word(at + 12));
-    k.header.assign(b.begin() + static_cast<std::ptrdiff_t>(at + 16), b.begin() + static_cast<std::ptrdiff_t>(at + 16 + h));
-    k.data.assign(b.begin() + static_cast<std::ptrdiff_t>(at + 16 + h), b.begin() + static_cast<std::ptrdiff_t>(at + 16 + h + d));
+    k.header.assign(b.begin() + static_cast<std::ptrdiff_t>(at + 16),
+                    b.begin() + static_cast<std::ptrdiff_t>(at + 16 + h));
+    k.data.assign(b.begin() + static_cast<std::ptrdiff_t>(at + 16 + h),
+                  b.begin() + static_cast<std::ptrdiff_t>(at + 16 + h + d));
     EXPECT_EQ(word(at + 16 + h + d), -999);
     at += 16 + h + d + 4;
     blocks.push_back(std::move(k));
@@ -352,9 +365,10 @@ std::vector<VtfBlock> vtf_blocks(const std::string& name) {
 TEST(SolveExamples, AnimationOfTheFixedBoxHoldsItsPanelsFramesAndHydrostaticPressure) {
   TempWorkdir wd("solve_vtf");
   mesh_example("box_barge");
-  write_input("box_barge", "solve",
-              "  FILEPR = 'hull'\n  FILEWP = 'box'\n  ANIMTYPE = 'vtf'\n  TIMWP1 = 0.1\n  WPSTEP = 0.2\n"
-              "  FILESTATUS = 'replace'");
+  write_input(
+      "box_barge", "solve",
+      "  FILEPR = 'hull'\n  FILEWP = 'box'\n  ANIMTYPE = 'vtf'\n  TIMWP1 = 0.1\n  WPSTEP = 0.2\n"
+      "  FILESTATUS = 'replace'");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
   EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "FINISHED: SUCCESS"));
   const size_t wetted = read_geo_file("hull_geo").size();
@@ -366,11 +380,13 @@ TEST(SolveExamples, AnimationOfTheFixedBoxHoldsItsPanelsFramesAndHydrostaticPres
   size_t hull_elements = 0, results = 0;
   for (const VtfBlock& k : blocks) {
     if (k.type == 1001)
-      for (int32_t i = 0; i < 3 * k.word(k.header, 1); ++i) nodes[k.id].push_back(k.real(static_cast<size_t>(i)));
+      for (int32_t i = 0; i < 3 * k.word(k.header, 1); ++i)
+        nodes[k.id].push_back(k.real(static_cast<size_t>(i)));
     if (k.type == 1007) {
       part[k.id] = std::string(k.header.data() + 4);
       const int32_t m = k.word(k.data, 1);
-      for (int32_t i = 0; i < 4 * m; ++i) elements[k.id].push_back(k.word(k.data, 2 + static_cast<size_t>(i)));
+      for (int32_t i = 0; i < 4 * m; ++i)
+        elements[k.id].push_back(k.word(k.data, 2 + static_cast<size_t>(i)));
       if (part[k.id].rfind("Hull", 0) == 0) hull_elements += static_cast<size_t>(m);
     }
     if (k.type == 1010 || k.type == 1011 || k.type == 1027) {
@@ -388,7 +404,8 @@ TEST(SolveExamples, AnimationOfTheFixedBoxHoldsItsPanelsFramesAndHydrostaticPres
     } else if (kind == 1 && part[b].rfind("Hull", 0) == 0) {
       for (int32_t e = 0; e < n; ++e) {
         double z = 0;
-        for (int q = 0; q < 4; ++q) z += nodes[b][3 * static_cast<size_t>(elements[b][4 * e + q] - 1) + 2] / 4.0;
+        for (int q = 0; q < 4; ++q)
+          z += nodes[b][3 * static_cast<size_t>(elements[b][4 * e + q] - 1) + 2] / 4.0;
         ASSERT_NEAR(k.real(static_cast<size_t>(e)), -z, 1e-4) << "element " << e + 1;
       }
     }
@@ -431,7 +448,8 @@ double upcrossing_period(const std::vector<std::string>& lines, size_t col, doub
   std::vector<double> up;
   for (size_t i = 1; i < s.size(); ++i) {
     const double a = s[i - 1].second - mean, b = s[i].second - mean;
-    if (a < 0 && b >= 0) up.push_back(s[i - 1].first + (s[i].first - s[i - 1].first) * -a / (b - a));
+    if (a < 0 && b >= 0)
+      up.push_back(s[i - 1].first + (s[i].first - s[i - 1].first) * -a / (b - a));
   }
   return up.size() < 2 ? 0 : (up.back() - up.front()) / static_cast<double>(up.size() - 1);
 }
@@ -453,14 +471,17 @@ double upcrossing_period(const std::vector<std::string>& lines, size_t col, doub
 TEST(SolveExamples, WigleyAtForwardSpeedMeetsHeadSeasAtTheEncounterFrequency) {
   TempWorkdir wd("solve_wigley_encounter");
   mesh_example("wigley");
-  const double g = 9.80665, L = 100.0, k = 2 * M_PI / L, w = std::sqrt(g * k), U = 0.3 * std::sqrt(g * L);
+  const double g = 9.80665, L = 100.0, k = 2 * M_PI / L, w = std::sqrt(g * k),
+               U = 0.3 * std::sqrt(g * L);
   const double we = w + k * U, Te = 2 * M_PI / we;
   std::ostringstream extra;
   extra.precision(8);
-  extra << "  MODE = 0\n  FILEMOT = 'fwd.mot'\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n"
-        << "  PERIOD(1) = " << 2 * M_PI / w << "\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n  PHASE(1) = 0.0\n"
-        << "  ISMOOTH = 1\n  RAMP_LENGTH = 5.0\n  SPEEDX = " << U << "\n  MFFB = 0, 0, 1, 0, 1, 0\n"
-        << "  TSTEP = 0.2\n  TMAX = " << 20 * Te + 0.2;
+  extra
+      << "  MODE = 0\n  FILEMOT = 'fwd.mot'\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n"
+      << "  PERIOD(1) = " << 2 * M_PI / w
+      << "\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n  PHASE(1) = 0.0\n"
+      << "  ISMOOTH = 1\n  RAMP_LENGTH = 5.0\n  SPEEDX = " << U << "\n  MFFB = 0, 0, 1, 0, 1, 0\n"
+      << "  TSTEP = 0.2\n  TMAX = " << 20 * Te + 0.2;
   write_input("wigley", "fwd", extra.str());
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=fwd"}), 0) << last_line("fwd.LIS");
   ASSERT_EQ(last_line("fwd.LIS"), " FINISHED: SUCCESS");
@@ -493,7 +514,8 @@ VtfScene read_vtf_scene(const std::string& name) {
   const auto blocks = vtf_blocks(name);
   for (const VtfBlock& k : blocks) {
     if (k.type == 1001)
-      for (int32_t i = 0; i < 3 * k.word(k.header, 1); ++i) s.nodes[k.id].push_back(k.real(static_cast<size_t>(i)));
+      for (int32_t i = 0; i < 3 * k.word(k.header, 1); ++i)
+        s.nodes[k.id].push_back(k.real(static_cast<size_t>(i)));
     if (k.type == 1007) s.part[k.id] = std::string(k.header.data() + 4);
   }
   // A result's id is kind + 10 ((step - 1) NB + block) over the NB element blocks.
@@ -522,10 +544,12 @@ TEST(SolveExamples, AnimationOfTheFixedBoxInAWaveCarriesTheIncidentElevationAtIt
   mesh_example("box_barge");
   const double A = 1.0, T = 20.0, beta = 150.0 * std::numbers::pi / 180.0, dt = 0.1;
   const double w = 2 * std::numbers::pi / T, k = w * w / 9.80665;
-  write_input("box_barge", "wave",
-              "  FILEWP = 'box'\n  ANIMTYPE = 'vtf'\n  TIMWP1 = 0.1\n  WPSTEP = 0.1\n  FILESTATUS = 'replace'\n"
-              "  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD = 20.0\n  BETA = 150.0\n"
-              "  AMPLTD = 1.0\n  PHASE = 0.0\n  TMAX = 0.4");
+  write_input(
+      "box_barge", "wave",
+      "  FILEWP = 'box'\n  ANIMTYPE = 'vtf'\n  TIMWP1 = 0.1\n  WPSTEP = 0.1\n  FILESTATUS = "
+      "'replace'\n"
+      "  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD = 20.0\n  BETA = 150.0\n"
+      "  AMPLTD = 1.0\n  PHASE = 0.0\n  TMAX = 0.4");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=wave"}), 0) << last_line("wave.LIS");
   const VtfScene s = read_vtf_scene("box.vtf");
   size_t port_nodes = 0, starboard_nodes = 0;
@@ -535,13 +559,15 @@ TEST(SolveExamples, AnimationOfTheFixedBoxInAWaveCarriesTheIncidentElevationAtIt
     for (const auto& [b, name] : s.part) {
       SCOPED_TRACE(name + " at step " + std::to_string(step));
       const std::vector<float>& xyz = s.nodes.at(b);
-      const std::vector<float>&incoming = s.at(step, b, 6), &radiated = s.at(step, b, 4), &total = s.at(step, b, 2);
+      const std::vector<float>&incoming = s.at(step, b, 6), &radiated = s.at(step, b, 4),
+            &total = s.at(step, b, 2);
       ASSERT_EQ(incoming.size(), xyz.size());
       ASSERT_EQ(total.size(), xyz.size());
       const bool surface = name.rfind("Free surface", 0) == 0;
       for (size_t i = 0; i < xyz.size(); i += 3) {
         const double x = xyz[i], y = xyz[i + 1];
-        const double eta = surface ? A * std::cos(k * (x * std::cos(beta) + y * std::sin(beta)) - w * t) : 0.0;
+        const double eta =
+            surface ? A * std::cos(k * (x * std::cos(beta) + y * std::sin(beta)) - w * t) : 0.0;
         ASSERT_NEAR(incoming[i + 2], eta, 1e-5) << "node at " << x << ", " << y;
         ASSERT_EQ(incoming[i], 0.0f);
         ASSERT_EQ(incoming[i + 1], 0.0f);
@@ -573,10 +599,12 @@ TEST(SolveExamples, AnimationOfAFreeHeaveDecayFollowsTheHeaveSeries) {
   mesh_example("box_barge");
   const double dt = 0.2, L = 100.0;
   std::vector<double> lift;
-  write_input("box_barge", "heave",
-              "  MODE = 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n  ZCG = 8.0\n  MFFB = 0, 0, 1, 0, 0, 0\n"
-              "  MASS = 1.9475E7\n  TSTEP = 0.2\n  TMAX = 1.2\n  FILEMOT = 'heave.mot'\n"
-              "  FILEWP = 'box'\n  ANIMTYPE = 'vtf'\n  TIMWP1 = 0.2\n  WPSTEP = 0.4\n  FILESTATUS = 'replace'");
+  write_input(
+      "box_barge", "heave",
+      "  MODE = 0\n  LOUTGLO = F\n  FILE_MASS = '0'\n  ZCG = 8.0\n  MFFB = 0, 0, 1, 0, 0, 0\n"
+      "  MASS = 1.9475E7\n  TSTEP = 0.2\n  TMAX = 1.2\n  FILEMOT = 'heave.mot'\n"
+      "  FILEWP = 'box'\n  ANIMTYPE = 'vtf'\n  TIMWP1 = 0.2\n  WPSTEP = 0.4\n  FILESTATUS = "
+      "'replace'");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=heave"}), 0) << last_line("heave.LIS");
   // The motion rows: time, surge, sway, heave, ...
   const auto mot = force_rows("heave.mot");
@@ -663,16 +691,18 @@ TEST(SolveExamples, WigleyAtFroudeNumberPointThreeMakesMichellsResistanceAndKelv
   mesh_example("wigley");
   constexpr double g = 9.80665, rho = 1025.0, L = 100.0;
   const double U = 0.3 * std::sqrt(g * L);
-  write_input("wigley", "fn03",
-              "  SPLINES = T\n  SPEEDX = " + std::to_string(U) +
-                  "\n  DETFRC = 'fn03'\n  IFOUT(8) = 1\n  SPACING = 0.01\n  Y_DIS = 0.02\n  TSTEP = 0.2\n"
-                  "  TMAX = 40.0");
+  write_input(
+      "wigley", "fn03",
+      "  SPLINES = T\n  SPEEDX = " + std::to_string(U) +
+          "\n  DETFRC = 'fn03'\n  IFOUT(8) = 1\n  SPACING = 0.01\n  Y_DIS = 0.02\n  TSTEP = 0.2\n"
+          "  TMAX = 40.0");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=fn03"}), 0) << last_line("fn03.LIS");
 
   const test::WigleyHull wigley{L, 10.0, 6.25};
   const double k0 = g / (U * U);
   const double michell = test::michell_resistance(
-      [&](double lambda) { return test::wigley_michell_kernels(wigley, k0, lambda); }, L, U, rho, g);
+      [&](double lambda) { return test::wigley_michell_kernels(wigley, k0, lambda); }, L, U, rho,
+      g);
   double sum = 0;
   int n = 0;
   for (const auto& r : force_rows("fn03_fpress.frc")) {
@@ -689,11 +719,11 @@ TEST(SolveExamples, WigleyAtFroudeNumberPointThreeMakesMichellsResistanceAndKelv
   for (const char* profile : {"side_wave_profile1", "side_wave_profile2"}) {
     SCOPED_TRACE(profile);
     const double lambda = fitted_wave_length(profile, 0.6, 1.6);
-    std::cout << profile << ": transverse wave length " << lambda << " L, Kelvin's " << kelvin << " L\n";
+    std::cout << profile << ": transverse wave length " << lambda << " L, Kelvin's " << kelvin
+              << " L\n";
     EXPECT_NEAR(lambda / kelvin, 1.0, 0.15);
   }
 }
-
 
 // The mean of a force series' column k over its last n wave periods T.
 double window_mean(const std::vector<std::vector<double>>& rows, size_t k, double T, int n) {
@@ -812,7 +842,8 @@ TEST(SolveExamples, WaveAddedResistanceOfTheFixedWigleyAtTheControlSurface) {
     EXPECT_NEAR(window_mean(rows, 2, T, 2), 0.0, 1e-3 * std::fabs(wadd[c]));
     EXPECT_NEAR(window_mean(rows, 6, T, 2), 0.0, 1e-3 * std::fabs(wadd[c]) * 100.0);  // L = 100 m
     if (c == 0)
-      near_field = window_mean(force_rows("drift.frc"), 1, T, 2) + quadratic_pressure_surge("panels.dat", rho, T, 2);
+      near_field = window_mean(force_rows("drift.frc"), 1, T, 2) +
+                   quadratic_pressure_surge("panels.dat", rho, T, 2);
   }
   std::cout << "Wave added resistance at the control surfaces " << wadd[0] << " N and " << wadd[1]
             << " N, near-field drift on the hull " << near_field << " N\n";
@@ -833,7 +864,8 @@ TEST(SolveExamples, AUserOffBodyPointLeavesTheAddedResistanceAsItWas) {
     SCOPED_TRACE(c == 0 ? "without the user point" : "with the user point");
     TempWorkdir wd("solve_wadd_user_point_" + std::to_string(c));
     mesh_example("wigley", wadd_near_surface + (c == 0 ? "" : point));
-    write_input("wigley", "waves", wadd_series + "  AMPLTD(1) = 1.0\n  TMAX = 4.0" + (c == 0 ? "" : point));
+    write_input("wigley", "waves",
+                wadd_series + "  AMPLTD(1) = 1.0\n  TMAX = 4.0" + (c == 0 ? "" : point));
     ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=waves"}), 0) << last_line("waves.LIS");
     rows[c] = force_rows("run.frc_wadd");
     ASSERT_EQ(rows[c].size(), 11u);
@@ -860,9 +892,11 @@ TEST(SolveExamples, OffBodyPointBesideTheWigleyMovesWithTheIncidentWave) {
   const double rho_g = 1025.0 * 9.80665, A = 1.0, T = 8.0, L = 100.0;
   const std::string point = "  NOFFUDF = 1\n  XOFF(1) = 50.0\n  YOFF(1) = 20.0\n  ZOFF(1) = -5.0";
   mesh_example("wigley", point);
-  write_input("wigley", "waves",
-              point + "\n  FILEFRC = 'run.frc'\n  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n"
-                      "  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n  PHASE(1) = 0.0\n  TSTEP = 0.4\n  TMAX = 16.0");
+  write_input(
+      "wigley", "waves",
+      point +
+          "\n  FILEFRC = 'run.frc'\n  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n"
+          "  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n  PHASE(1) = 0.0\n  TSTEP = 0.4\n  TMAX = 16.0");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=waves"}), 0) << last_line("waves.LIS");
   double x = 0, y = 0, z = 0;
   {
@@ -902,10 +936,11 @@ TEST(SolveExamples, WaveAddedResistanceOfTheFixedBoxInShortWavesNearsFullReflect
   TempWorkdir wd("solve_wadd_box");
   const double rho_g = 1025.0 * 9.80665, A = 0.5, B = 20.0, T = 4.0;
   mesh_example("box_barge", "  INFWADD = 1\n  CSDIMFACTOR = 1.5, 1.5, 1.5, 1.1");
-  write_input("box_barge", "waves",
-              "  INFWADD = 1\n  MSTEADY = 0\n  FILEFRC = 'run.frc'\n  IWAVE_MODEL = 3\n  NOMEGA = 1\n"
-              "  PERIOD(1) = 4.0\n  AMPLTD(1) = 0.5\n  BETA(1) = 180.0\n  PHASE(1) = 0.0\n"
-              "  TSTEP = 0.2\n  TMAX = 16.0");
+  write_input(
+      "box_barge", "waves",
+      "  INFWADD = 1\n  MSTEADY = 0\n  FILEFRC = 'run.frc'\n  IWAVE_MODEL = 3\n  NOMEGA = 1\n"
+      "  PERIOD(1) = 4.0\n  AMPLTD(1) = 0.5\n  BETA(1) = 180.0\n  PHASE(1) = 0.0\n"
+      "  TSTEP = 0.2\n  TMAX = 16.0");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=waves"}), 0) << last_line("waves.LIS");
   const auto rows = force_rows("run.frc_wadd");
   ASSERT_EQ(rows.size(), 81u);
@@ -916,7 +951,6 @@ TEST(SolveExamples, WaveAddedResistanceOfTheFixedBoxInShortWavesNearsFullReflect
   EXPECT_GT(wadd, -bound);
 }
 
-
 // The wave force file holds the fluid force alone. The box barge at rest in
 // calm water, 1 m off its mooring in sway: the stern lines (MOOR_STERN
 // preset) pull with k = (m + a) (2 pi / 100 s)^2, about 1.1e5 N, and a yaw
@@ -926,9 +960,10 @@ TEST(SolveExamples, WaveAddedResistanceOfTheFixedBoxInShortWavesNearsFullReflect
 TEST(SolveExamples, WaveForceFileLeavesTheMooringLinesOut) {
   TempWorkdir wd("solve_wave_force_moored");
   mesh_example("box_barge");
-  write_input("box_barge", "moored",
-              "  MODE = 0\n  FILEMOT = 'moored.mot'\n  FILEFRC = 'moored.frc'\n  T_NATURAL(2) = 100.0\n"
-              "  CDAMP2 = 0.5\n  SDIS0(2) = 1.0\n  XMTN = 50.0\n  ZMTN = 5.0\n  TMAX = 0.5");
+  write_input(
+      "box_barge", "moored",
+      "  MODE = 0\n  FILEMOT = 'moored.mot'\n  FILEFRC = 'moored.frc'\n  T_NATURAL(2) = 100.0\n"
+      "  CDAMP2 = 0.5\n  SDIS0(2) = 1.0\n  XMTN = 50.0\n  ZMTN = 5.0\n  TMAX = 0.5");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=moored"}), 0);
   ASSERT_EQ(last_line("moored.LIS"), " FINISHED: SUCCESS");
   const auto frc = read_lines("moored.frc"), mot = read_lines("moored.mot");

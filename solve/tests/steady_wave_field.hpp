@@ -188,7 +188,7 @@ struct BandDispersion {
   double ratio = 0, energy = 0, mean_k = 0;  // mean_k: the energy-weighted |k| / k0
 };
 inline BandDispersion band_dispersion(const CartesianField& f, double k0, double ky_lo,
-                                          double ky_hi, double kx_lo, double kx_hi) {
+                                      double ky_hi, double kx_lo, double kx_hi) {
   const double pi = std::numbers::pi, W = f.h * f.nx;
   const double dk = 0.25 * 2 * pi / std::max(W, f.h * f.ny);  // four samples a resolution cell
   const int nk = int(std::ceil(std::max(kx_hi, ky_hi) * k0 / dk));

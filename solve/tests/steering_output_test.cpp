@@ -38,8 +38,10 @@ TEST(NodeFields, IncidentElevationAtTheNodesEarthPosition) {
   SolverPanelArrays& s = solver_panel_arrays;
   s.SDIS(it, 1) = s1, s.SDIS(it, 6) = psi;
   run.x0ssg[it] = x0;
-  const float X = x0 + s1 + x * std::cos(psi) - y * std::sin(psi), Y = x * std::sin(psi) + y * std::cos(psi);
-  const float eta = 0.01f * std::cos(4.0f * (X * std::cos(0.4f) + Y * std::sin(0.4f)) - 2.0f * run.time);
+  const float X = x0 + s1 + x * std::cos(psi) - y * std::sin(psi),
+              Y = x * std::sin(psi) + y * std::cos(psi);
+  const float eta =
+      0.01f * std::cos(4.0f * (X * std::cos(0.4f) + Y * std::sin(0.4f)) - 2.0f * run.time);
   for (float ref : {0.2f, 0.0f, 0.35f}) {
     inp.REFSPEEDX = ref;
     OutptNodeFields f;

@@ -21,10 +21,11 @@ constexpr float eps = std::numeric_limits<float>::epsilon();
 
 // One steering input table of its own, entries 1 .. 100.
 struct Table {
-  rt::FArray<float, 1> CL{100}, AR{100}, XR{100}, YR{100}, ZR{100}, K1{100}, K2{100}, K3{100}, K4{100}, K5{100},
-      DRMAX{100}, RATEMAX{100}, DEADBAND{100}, U{100}, ANGLE0{100};
+  rt::FArray<float, 1> CL{100}, AR{100}, XR{100}, YR{100}, ZR{100}, K1{100}, K2{100}, K3{100},
+      K4{100}, K5{100}, DRMAX{100}, RATEMAX{100}, DEADBAND{100}, U{100}, ANGLE0{100};
   RudderTable view() {
-    return RudderTable{&CL, &AR, &XR, &YR, &ZR, {&K1, &K2, &K3, &K4, &K5}, &DRMAX, &RATEMAX, &DEADBAND, &U, &ANGLE0};
+    return RudderTable{&CL,    &AR,      &XR,       &YR, &ZR,    {&K1, &K2, &K3, &K4, &K5},
+                       &DRMAX, &RATEMAX, &DEADBAND, &U,  &ANGLE0};
   }
 };
 
@@ -37,8 +38,8 @@ struct Steering : ::testing::Test {
   PILOT_ARRAYS pa;
   RudderState st;
   rt::FArray<float, 1> angle{100};
-  rt::FArray<float, 2> sdis{rt::Bounds{0, 4}, 6}, vel{rt::Bounds{0, 4}, 6}, bvel{rt::Bounds{0, 4}, 6},
-      sint{rt::Bounds{0, 4}, 6};
+  rt::FArray<float, 2> sdis{rt::Bounds{0, 4}, 6}, vel{rt::Bounds{0, 4}, 6},
+      bvel{rt::Bounds{0, 4}, 6}, sint{rt::Bounds{0, 4}, 6};
   rt::FArray<float, 2> Frud{100, 6};
   PilotMotion motion{&sdis, &vel, &bvel, &sint, 0, 0, 4};
   void SetUp() override {
@@ -48,7 +49,9 @@ struct Steering : ::testing::Test {
     t.CL(1) = 2.0f, t.AR(1) = 0.5f, t.XR(1) = -0.5f, t.ZR(1) = -0.1f, t.U(1) = 1.0f;
   }
   PilotStability init() { return INIT_PILOT(s, t.view(), PilotBodyMatrices{}, pa, st, angle); }
-  void pilot(float time, int32_t first_stage) { PILOT(s, t.view(), motion, time, first_stage, pa, st, angle, Frud); }
+  void pilot(float time, int32_t first_stage) {
+    PILOT(s, t.view(), motion, time, first_stage, pa, st, angle, Frud);
+  }
 };
 
 // One rudder's linearised side force: Q = CL AR U^2 / 2 per unit inflow
@@ -75,16 +78,18 @@ TEST_F(Steering, StabilityOfTheSwayYawLoop) {
   std::vector<float> M(36, 0.0f), C(36, 0.0f);
   M[1 + 6 * 1] = 1.0f, M[5 + 6 * 5] = 4.0f;
   C[1 + 6 * 1] = 4.0f, C[5 + 6 * 5] = 9.0f;
-  const PilotStability ok = INIT_PILOT(s, t.view(), PilotBodyMatrices{M.data(), nullptr, nullptr, C.data()}, pa, st, angle);
+  const PilotStability ok = INIT_PILOT(
+      s, t.view(), PilotBodyMatrices{M.data(), nullptr, nullptr, C.data()}, pa, st, angle);
   ASSERT_TRUE(ok.stable);
   const float p1 = std::max(ok.period_1, ok.period_2), p2 = std::min(ok.period_1, ok.period_2);
   EXPECT_NEAR(p1, 2 * 3.1415927f * std::sqrt(4.0f / 9.0f), 16 * eps * p1);
   EXPECT_NEAR(p2, 2 * 3.1415927f * 0.5f, 16 * eps * p2);
   M[5 + 6 * 5] = 0.0f;
-  const PilotStability singular =
-      INIT_PILOT(s, t.view(), PilotBodyMatrices{M.data(), nullptr, nullptr, C.data()}, pa, st, angle);
+  const PilotStability singular = INIT_PILOT(
+      s, t.view(), PilotBodyMatrices{M.data(), nullptr, nullptr, C.data()}, pa, st, angle);
   EXPECT_FALSE(singular.stable);
-  EXPECT_TRUE(testing::any_line_has(debug_log.lines(), "Auto-pilot coefficients will give unstable results!"));
+  EXPECT_TRUE(testing::any_line_has(debug_log.lines(),
+                                    "Auto-pilot coefficients will give unstable results!"));
 }
 
 TEST_F(Steering, FilterWindowAndBadCounts) {
@@ -105,7 +110,7 @@ TEST_F(Steering, ZigZagCommands) {
   s.MODE_PILOT = 1;
   t.DRMAX(1) = 0.35f;
   init();
-  const std::pair<float, float> steps[] = {{0.0f, -0.35f}, {0.3f, -0.35f}, {0.36f, 0.35f},
+  const std::pair<float, float> steps[] = {{0.0f, -0.35f}, {0.3f, -0.35f},   {0.36f, 0.35f},
                                            {0.0f, 0.35f},  {-0.36f, -0.35f}, {0.1f, -0.35f}};
   float time = 1.0f;
   for (auto [yaw, command] : steps) {

@@ -17,12 +17,12 @@
 
 namespace tavik::solve::testing_step {
 
-using testing_fs::allocate_step_state;
-using testing_fs::build_flat_model;
 using ::tavik::testing::any_line_has;
 using ::tavik::testing::CapturedUnit;
 using ::tavik::testing::stop_status;
 using ::tavik::testing::TempWorkdir;
+using testing_fs::allocate_step_state;
+using testing_fs::build_flat_model;
 
 constexpr float h = 0.1f;
 
@@ -49,8 +49,10 @@ struct StepFixture : ::testing::Test {
   }
   void operators(bool splines) {
     run.inp->SPLINES = splines;
-    if (splines) SETFSC(*run.inp, run);
-    else SETFSC_BAND(*run.inp, run);
+    if (splines)
+      SETFSC(*run.inp, run);
+    else
+      SETFSC_BAND(*run.inp, run);
   }
   // fn(panel, x, y) for every real free-surface panel.
   template <class F>

@@ -72,7 +72,8 @@ void wave_frame_velocity(double theta, double z, double& U, double& W) {
 TEST(StreamSolution, MatchesFentonsFourierWaves) {
   for (const FenwaveCase& c : kFenton) {
     for (int32_t N : {12, 16}) {
-      SCOPED_TRACE(::testing::Message() << "H " << c.H << " T " << c.T << " d " << c.d << " N " << N);
+      SCOPED_TRACE(::testing::Message()
+                   << "H " << c.H << " T " << c.T << " d " << c.d << " N " << N);
       ASSERT_EQ(solve(c.H, c.T, c.d, N), 0);
       const StreamSolution& s = stream_solution;
       const double L = s.PSID[0], C = L / c.T;
@@ -175,7 +176,10 @@ TEST(StreamLeastSquares, MatchesLapackOnFullRankSystems) {
   std::vector<double> a2(30 * 9), b2(30);
   for (double& v : a2) v = rnd();
   for (double& v : b2) v = rnd();
-  struct Sys { int m, n; std::vector<double> a, b; };
+  struct Sys {
+    int m, n;
+    std::vector<double> a, b;
+  };
   for (Sys sys : {Sys{m, n, a, b}, Sys{30, 9, a2, b2}}) {
     std::vector<double> x(sys.n);
     const std::vector<double> a0 = sys.a, b0 = sys.b;

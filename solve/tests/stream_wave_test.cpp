@@ -49,7 +49,8 @@ TEST(StreamWave, GeneratedWaveMatchesFentonsFourierWave) {
     EXPECT_NEAR(s.wave_length * Lref, 115.32682f, 2e-3f);
     const float vs = std::sqrt(g * Lref);
     const float origin[3] = {0, 0, 0};
-    const float trough_pt[3] = {0.5f * s.wave_length * s.cos_heading, 0.5f * s.wave_length * s.sin_heading, 0};
+    const float trough_pt[3] = {0.5f * s.wave_length * s.cos_heading,
+                                0.5f * s.wave_length * s.sin_heading, 0};
     EXPECT_NEAR(inc_elevation_stream(origin, 0) * Lref, 3.94532f, 2e-4f);
     EXPECT_NEAR(inc_elevation_stream(trough_pt, 0) * Lref, -2.05468f, 2e-4f);
     float v[3];
@@ -82,7 +83,8 @@ TEST(StreamWave, KinematicsArePotentialFlow) {
       const float pm[3] = {p[0] - h * s.cos_heading, p[1] - h * s.sin_heading, p[2]};
       inc_velocity_stream(vp, pp, t);
       inc_velocity_stream(vm, pm, t);
-      const float duds = ((vp[0] - vm[0]) * s.cos_heading + (vp[1] - vm[1]) * s.sin_heading) / (2 * h);
+      const float duds =
+          ((vp[0] - vm[0]) * s.cos_heading + (vp[1] - vm[1]) * s.sin_heading) / (2 * h);
       EXPECT_NEAR(duds, -vdz[2], 2e-3f * std::fabs(vdz[2]) + 1e-4f);
       // The acceleration is the time derivative of the velocity.
       inc_acceleration_stream(acc, p.data(), t);
@@ -104,9 +106,10 @@ TEST(FourierWaveReference, MatchesRecordedFourierWaves) {
     double H, T, d, L, crest, trough, u0, ubed, R, Q;
   };
   const double none = std::nan("");
-  for (const Case& c : {Case{3, 8, 20, 89.77235, 1.62733, -1.37267, 1.36162, 0.61326, 259.18638, 223.45074},
-                        Case{6, 10, 15, 115.32682, 3.94532, -2.05468, 3.12485, 1.99149, 214.35380, 169.38671},
-                        Case{8, 12, 20, 161.19722, 5.30971, -2.69029, 3.62676, 2.36100, none, none}}) {
+  for (const Case& c :
+       {Case{3, 8, 20, 89.77235, 1.62733, -1.37267, 1.36162, 0.61326, 259.18638, 223.45074},
+        Case{6, 10, 15, 115.32682, 3.94532, -2.05468, 3.12485, 1.99149, 214.35380, 169.38671},
+        Case{8, 12, 20, 161.19722, 5.30971, -2.69029, 3.62676, 2.36100, none, none}}) {
     SCOPED_TRACE(::testing::Message() << "H " << c.H << " T " << c.T << " d " << c.d);
     const auto w = solve::reference::fourier_wave(c.H, c.T, c.d);
     const double digit = 6e-6;  // half the last printed digit, and the rounding of the oracle's own
@@ -147,7 +150,8 @@ TEST(StreamWave, KinematicsMatchTheFourierWaveOverAPeriod) {
     double amp = 0;
     for (const auto& r : truth) amp = std::max(amp, std::fabs(r[q]));
     for (size_t i = 0; i < truth.size(); ++i)
-      EXPECT_NEAR(code[i][q], truth[i][q], 2e-5 * amp) << "quantity " << q << " at " << 0.25 * i << " s";
+      EXPECT_NEAR(code[i][q], truth[i][q], 2e-5 * amp)
+          << "quantity " << q << " at " << 0.25 * i << " s";
   }
 }
 
@@ -205,7 +209,10 @@ TEST(StreamWave, BadCoefficientFilesStopWithAnError) {
   input::solver_input_scalars.SEA_DEPTH = 15.0f;
   const std::string head =
       "A stream function wave (units in meter)\n10.0\n6.0\n115.3\n15.0\n1025\n9.80665\n";
-  const struct { const char* name; std::string text; } cases[] = {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
       {"short", head + "3\n0 1.0\n1 2.0\n"},
       {"index", head + "2\n0 1.0\n5 2.0\n1\n1 0.5\n"},
       {"unreadable", head + "2\n0 1.0\nx y\n1\n1 0.5\n"},

@@ -32,7 +32,7 @@ using testing::read_all;
 using testing::run;
 using testing::TempWorkdir;
 
-constexpr double T_prop = 30.0;   // TPROP [s]
+constexpr double T_prop = 30.0;     // TPROP [s]
 constexpr double zeta_prop = 0.05;  // CPROP
 constexpr double mass = 1.9475e7;   // heave_decay's MASS [kg]
 
@@ -46,27 +46,31 @@ struct Propeller {
 std::string surge_input(const std::string& stem, double dt, double tmax, double x0, double u0,
                         const std::vector<Propeller>& props, const std::string& extra = "") {
   std::ostringstream s;
-  s << "  MFFB = 1, 0, 0, 0, 0, 0\n  SDIS0(1) = " << x0 << "\n  SVEL0(1) = " << u0 << "\n  TSTEP = " << dt
-    << "\n  TMAX = " << tmax << "\n  SHIPPAR = '" << stem << ".par'\n  FILEMOT = '" << stem << ".mot'\n"
+  s << "  MFFB = 1, 0, 0, 0, 0, 0\n  SDIS0(1) = " << x0 << "\n  SVEL0(1) = " << u0
+    << "\n  TSTEP = " << dt << "\n  TMAX = " << tmax << "\n  SHIPPAR = '" << stem
+    << ".par'\n  FILEMOT = '" << stem << ".mot'\n"
     << "  FILEFRC = '0'\n  DETFRC = '" << stem << "'\n  IFOUT(10) = 1\n";
   if (!props.empty()) {
-    s << "  NPROP = " << props.size() << "\n  TPROP = " << T_prop << "\n  CPROP = " << zeta_prop << "\n";
+    s << "  NPROP = " << props.size() << "\n  TPROP = " << T_prop << "\n  CPROP = " << zeta_prop
+      << "\n";
     for (size_t p = 0; p < props.size(); ++p)
-      s << "  XPROP(" << p + 1 << ") = " << props[p].x << "\n  YPROP(" << p + 1 << ") = " << props[p].y
-        << "\n  ZPROP(" << p + 1 << ") = " << props[p].z << "\n";
+      s << "  XPROP(" << p + 1 << ") = " << props[p].x << "\n  YPROP(" << p + 1
+        << ") = " << props[p].y << "\n  ZPROP(" << p + 1 << ") = " << props[p].z << "\n";
   }
   return s.str() + extra;
 }
 
 void solve_surge(const std::string& stem, double dt, double tmax, double x0, double u0,
                  const std::vector<Propeller>& props, const std::string& extra = "") {
-  write_example("box_barge", "heave_decay", stem, surge_input(stem, dt, tmax, x0, u0, props, extra));
+  write_example("box_barge", "heave_decay", stem,
+                surge_input(stem, dt, tmax, x0, u0, props, extra));
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=" + stem}), 0) << last_line(stem + ".LIS");
   ASSERT_EQ(last_line(stem + ".LIS"), " FINISHED: SUCCESS");
 }
 
 // Column col of the rows as (t, value) pairs.
-std::vector<std::pair<double, double>> column(const std::vector<std::vector<double>>& rows, size_t col) {
+std::vector<std::pair<double, double>> column(const std::vector<std::vector<double>>& rows,
+                                              size_t col) {
   std::vector<std::pair<double, double>> out;
   for (const auto& r : rows)
     if (r.size() > col) out.emplace_back(r[0], r[col]);
@@ -125,7 +129,8 @@ SpringDamper fit_spring_damper(const std::vector<std::vector<double>>& mot,
   s.k = -(sfx * suu - sfu * sxu) / det;
   s.b = -(sfu * sxx - sfx * sxu) / det;
   for (size_t i = 0; i < n; ++i) {
-    s.largest_residual = std::max(s.largest_residual, std::fabs(prop[i][1] + s.k * mot[i][1] + s.b * vel[i][1]));
+    s.largest_residual =
+        std::max(s.largest_residual, std::fabs(prop[i][1] + s.k * mot[i][1] + s.b * vel[i][1]));
     s.largest_force = std::max(s.largest_force, std::fabs(prop[i][1]));
   }
   return s;
@@ -163,7 +168,8 @@ TEST(SurgePropulsion, DecayHasThePropellersPeriodAndDampingAtALongStep) {
     // Kp = (m + a11) w^2 - C11 with the box's surge added mass a11(inf)
     // between 0 and 30 % of its mass (its 20 m x 10 m ends move a slender
     // body's water) and no surge restoring.
-    const SpringDamper s = fit_spring_damper(mot, series_rows(stem + ".mot_vel"), series_rows(stem + "_prop.frc"));
+    const SpringDamper s =
+        fit_spring_damper(mot, series_rows(stem + ".mot_vel"), series_rows(stem + "_prop.frc"));
     const double w = 2 * std::numbers::pi / T_prop;
     EXPECT_LT(s.largest_residual, 2e-5 * s.largest_force);
     EXPECT_NEAR(s.b / s.k, 2 * zeta_prop / w, 1e-4 * 2 * zeta_prop / w);
@@ -199,7 +205,8 @@ TEST(SurgePropulsion, TwoPropellersMoveTheBoxAsOneAndLoadTheirCut) {
   solve_surge("pair", 0.5, 60.0, 2.0, 0.0, {{10.0, 5.0, 2.0}, {10.0, -5.0, 2.0}}, cuts);
   const auto one = series_rows("one.mot"), pair = series_rows("pair.mot");
   ASSERT_EQ(one.size(), pair.size());
-  for (size_t i = 0; i < one.size(); ++i) EXPECT_NEAR(pair[i][1], one[i][1], 1e-5) << "t = " << one[i][0];
+  for (size_t i = 0; i < one.size(); ++i)
+    EXPECT_NEAR(pair[i][1], one[i][1], 1e-5) << "t = " << one[i][0];
 
   const auto f1 = series_rows("one_prop.frc"), f2 = series_rows("pair_prop.frc");
   ASSERT_EQ(f1.size(), f2.size());
@@ -274,7 +281,8 @@ TEST(SurgePropulsion, FreeSurgeAtALongStepStaysBoundedAndMatchesTheShortStep) {
     for (size_t i = 20; i + 1 < vel.size(); ++i) {
       ASSERT_GT(vel[i][1], 0.4) << "t = " << vel[i][0];
       ASSERT_LT(vel[i][1], 0.5) << "t = " << vel[i][0];
-      ASSERT_LT(std::fabs(vel[i][1] - 0.5 * (vel[i - 1][1] + vel[i + 1][1])), 1e-3) << "t = " << vel[i][0];
+      ASSERT_LT(std::fabs(vel[i][1] - 0.5 * (vel[i - 1][1] + vel[i + 1][1])), 1e-3)
+          << "t = " << vel[i][0];
     }
     motions.push_back(series_rows(stem + ".mot"));
   }

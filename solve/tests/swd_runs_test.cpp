@@ -109,13 +109,15 @@ TEST(SwdRuns, HeaderAndRecordValuesNoFileHoldsAreRefused) {
   };
   TempWorkdir wd("swd_run_bad_values");
   mesh_example("wigley", "  SEA_DEPTH = 1000.0");
-  write_input("wigley", "solve", std::string(kind9) + "  SEA_DEPTH = 1000.0\n  FILEMOT = 'wig.mot'\n");
+  write_input("wigley", "solve",
+              std::string(kind9) + "  SEA_DEPTH = 1000.0\n  FILEMOT = 'wig.mot'\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_swd("wave.swd", "--nsteps 80");
     {
       std::fstream f("wave.swd", std::ios::in | std::ios::out | std::ios::binary);
-      const int64_t at = c.offset >= 0 ? c.offset : header + c.record * record_bytes + 8;  // h(1), real part
+      const int64_t at =
+          c.offset >= 0 ? c.offset : header + c.record * record_bytes + 8;  // h(1), real part
       f.seekp(at);
       if (c.integer) {
         const int32_t v = static_cast<int32_t>(c.value);
@@ -323,7 +325,8 @@ TEST(SwdRuns, FreeSurfaceFormsOfTheWaveField) {
   for (const char* surf : {"0", "4", "5", "6"}) {
     SCOPED_TRACE(std::string("ILIN_SURF ") + surf);
     write_input("wigley", "solve",
-                std::string(kind9) + "  SEA_DEPTH = 1000.0\n  ILIN = 3\n  FILEFRC = 'w.frc'\n  ILIN_SURF = " + surf);
+                std::string(kind9) +
+                    "  SEA_DEPTH = 1000.0\n  ILIN = 3\n  FILEFRC = 'w.frc'\n  ILIN_SURF = " + surf);
     ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0) << last_line("solve.LIS");
     EXPECT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
     if (surf[0] == '0') linear = forces();
@@ -348,13 +351,15 @@ TEST(SwdRuns, CheckRunWithAShortCrestedDeepWaterFile) {
   if (!waves::swd::testing::have_python()) GTEST_SKIP() << "python3 is not available";
   TempWorkdir wd("swd_check_run_shape4");
   mesh_example("wigley");
-  const std::string script = std::string(TAVIK_EXAMPLES) + "/../solve/waves/swd/tests/data/write_swd.py";
+  const std::string script =
+      std::string(TAVIK_EXAMPLES) + "/../solve/waves/swd/tests/data/write_swd.py";
   const std::string cmd = "python3 '" + script +
                           "' wave.swd --shp 4 --nx 4 --ny 3 --dk 0.02 --dky 0.02 --dt 0.25 "
                           "--grav 9.80665 --nsteps 80 --wave 3:2:0.5:0";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  write_input("wigley", "solve",
-              "  IWAVE_MODEL = -9\n  IWAVE_FILE = 'wave.swd'\n  NSUMX_SWD = -1\n  NSUMY_SWD = -1\n");
+  write_input(
+      "wigley", "solve",
+      "  IWAVE_MODEL = -9\n  IWAVE_FILE = 'wave.swd'\n  NSUMX_SWD = -1\n  NSUMY_SWD = -1\n");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
   EXPECT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
   bool shape_listed = false;

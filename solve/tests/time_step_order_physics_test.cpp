@@ -53,8 +53,8 @@ constexpr const char* operator_setup = "  FILEJOU = 'box_barge_op'\n  INFINVS = 
 std::string barge_input(const std::string& name, int n, const std::string& members) {
   std::string text = read_all(std::string(TAVIK_EXAMPLES) + "/box_barge/waves_T12.inp");
   std::ostringstream extra;
-  extra << "  TSTEP = " << period / n << "\n  TMAX = 96.0\n  NTHRDS = 2\n  FILEMOT = '" << name << ".mot'\n  FILEFRC = '"
-        << name << ".frc'\n  XMTN = 50.0\n  YMTN = 0.0\n  ZMTN = 5.0\n"
+  extra << "  TSTEP = " << period / n << "\n  TMAX = 96.0\n  NTHRDS = 2\n  FILEMOT = '" << name
+        << ".mot'\n  FILEFRC = '" << name << ".frc'\n  XMTN = 50.0\n  YMTN = 0.0\n  ZMTN = 5.0\n"
         << members;
   text.insert(text.rfind('/'), extra.str());
   return text;
@@ -64,7 +64,8 @@ std::string barge_input(const std::string& name, int n, const std::string& membe
 // period. The runs go side by side, each in a folder of its own holding a
 // copy of the meshed hull of the working folder.
 using SeriesOfRuns = std::array<std::vector<std::string>, 3>;
-SeriesOfRuns runs(const std::string& kind, const std::string& members, const std::string& file_suffix) {
+SeriesOfRuns runs(const std::string& kind, const std::string& members,
+                  const std::string& file_suffix) {
   namespace fs = std::filesystem;
   std::vector<fs::path> hull;
   for (const auto& e : fs::directory_iterator(".")) hull.push_back(e.path().filename());
@@ -125,8 +126,9 @@ TEST(TimeStepOrder, FreeBargeMotionsConvergeAtSecondOrder) {
   const double kA = omega * omega / 9.80665 * 180 / std::numbers::pi;  // wave slope [deg] of 1 m
   const auto h = harmonics(mot, 3), p = harmonics(mot, 5);
   const auto heave = amplitudes(h), pitch = amplitudes(p, kA);
-  SCOPED_TRACE(::testing::Message() << "heave " << heave[0] << " " << heave[1] << " " << heave[2] << ", pitch "
-                                    << pitch[0] << " " << pitch[1] << " " << pitch[2]);
+  SCOPED_TRACE(::testing::Message()
+               << "heave " << heave[0] << " " << heave[1] << " " << heave[2] << ", pitch "
+               << pitch[0] << " " << pitch[1] << " " << pitch[2]);
   EXPECT_GE(halving_ratio(heave), 3.5);
   EXPECT_GE(halving_ratio(h), 3.5);  // amplitude and phase together
   EXPECT_GE(halving_ratio(pitch), 3.5);
@@ -164,8 +166,8 @@ TEST(TimeStepOrder, WaveForceOnTheFixedBargeConvergesBeyondFirstOrder) {
   const SeriesOfRuns frc = runs("fixed", "  MODE = -1\n", ".frc");
   ASSERT_FALSE(HasFailure());
   const auto f3 = harmonics(frc, 3), f5 = harmonics(frc, 5);
-  SCOPED_TRACE(::testing::Message() << "heave force " << f3[0] << " " << f3[1] << " " << f3[2] << ", pitch moment "
-                                    << f5[0] << " " << f5[1] << " " << f5[2]);
+  SCOPED_TRACE(::testing::Message() << "heave force " << f3[0] << " " << f3[1] << " " << f3[2]
+                                    << ", pitch moment " << f5[0] << " " << f5[1] << " " << f5[2]);
   EXPECT_GE(halving_ratio(f3), 3.0);
   EXPECT_GE(halving_ratio(f5), 3.0);
 }

@@ -45,11 +45,12 @@ void allocate_state(int32_t ntot, int32_t isym) {
   const rt::Bounds L4{0, 4}, L2{0, 2}, L12{1, 2};
   s.potential_hist.allocate(L4, ntot);
   s.potential_hist_asym.allocate(L4, na);
-  for (auto* a : {&s.potential_coef_hist, &s.normal_velocity_hist, &s.normal_velocity_coef_hist, &s.fs_wave_hist,
-                  &s.fs_wave_coef_hist})
+  for (auto* a : {&s.potential_coef_hist, &s.normal_velocity_hist, &s.normal_velocity_coef_hist,
+                  &s.fs_wave_hist, &s.fs_wave_coef_hist})
     a->allocate(L2, ntot);
-  for (auto* a : {&s.potential_coef_hist_asym, &s.normal_velocity_hist_asym, &s.normal_velocity_coef_hist_asym,
-                  &s.fs_wave_hist_asym, &s.fs_wave_coef_hist_asym})
+  for (auto* a :
+       {&s.potential_coef_hist_asym, &s.normal_velocity_hist_asym,
+        &s.normal_velocity_coef_hist_asym, &s.fs_wave_hist_asym, &s.fs_wave_coef_hist_asym})
     a->allocate(L2, na);
   s.fsc_contrib_hist.allocate(L12, ntot);
   s.fsc_contrib_hist_asym.allocate(L12, na);
@@ -94,7 +95,8 @@ TEST(EndOfStep, LevelsMoveAndTheFreeSurfaceIsFiltered) {
   for (int j = 1; j <= 2; ++j) {
     // Filter with c = 0.2 on (1, 2, 4): level 0 = 2 + 0.2 (5 - 4) = 2.2, level 1 = 4.
     s.fs_wave_hist(0, j) = 1, s.fs_wave_hist(1, j) = 2, s.fs_wave_hist(2, j) = 4;
-    s.fs_wave_coef_hist_asym(0, j) = 1, s.fs_wave_coef_hist_asym(1, j) = 2, s.fs_wave_coef_hist_asym(2, j) = 4;
+    s.fs_wave_coef_hist_asym(0, j) = 1, s.fs_wave_coef_hist_asym(1, j) = 2,
+                                s.fs_wave_coef_hist_asym(2, j) = 4;
     for (int l = 0; l <= 2; ++l) s.normal_velocity_hist(l, j) = static_cast<float>(10 * j + l);
     for (int l = 0; l <= 4; ++l) s.potential_hist(l, j) = static_cast<float>(100 * j + l);
     s.fsc_contrib_hist(1, j) = 1, s.fsc_contrib_hist(2, j) = 2;
@@ -127,13 +129,20 @@ TEST(EndOfStep, HistoriesAgedOnATeamAreTheSerialOnes) {
   const ::tavik::testing::TeamsForEveryLoop teams;
   SolverPanelArrays& s = solver_panel_arrays;
   const auto histories = [&s] {
-    return std::vector<rt::FArray<float, 2>*>{&s.potential_hist,          &s.potential_coef_hist,
-                                              &s.normal_velocity_hist,    &s.normal_velocity_coef_hist,
-                                              &s.fs_wave_hist,            &s.fs_wave_coef_hist,
-                                              &s.fsc_contrib_hist,        &s.potential_hist_asym,
-                                              &s.potential_coef_hist_asym, &s.normal_velocity_hist_asym,
-                                              &s.normal_velocity_coef_hist_asym, &s.fs_wave_hist_asym,
-                                              &s.fs_wave_coef_hist_asym,  &s.fsc_contrib_hist_asym};
+    return std::vector<rt::FArray<float, 2>*>{&s.potential_hist,
+                                              &s.potential_coef_hist,
+                                              &s.normal_velocity_hist,
+                                              &s.normal_velocity_coef_hist,
+                                              &s.fs_wave_hist,
+                                              &s.fs_wave_coef_hist,
+                                              &s.fsc_contrib_hist,
+                                              &s.potential_hist_asym,
+                                              &s.potential_coef_hist_asym,
+                                              &s.normal_velocity_hist_asym,
+                                              &s.normal_velocity_coef_hist_asym,
+                                              &s.fs_wave_hist_asym,
+                                              &s.fs_wave_coef_hist_asym,
+                                              &s.fsc_contrib_hist_asym};
   };
   std::vector<std::vector<float>> aged[2];
   for (int32_t threads : {1, 4}) {
@@ -152,7 +161,8 @@ TEST(EndOfStep, HistoriesAgedOnATeamAreTheSerialOnes) {
     platform::set_loop_threads(1);
     std::vector<std::vector<float>>& a = aged[threads == 1 ? 0 : 1];
     for (rt::FArray<float, 2>* h : histories()) a.emplace_back(h->data(), h->data() + h->size());
-    for (auto* f : {&s.flow_vector_hist, &s.flow_vector_hist_asym}) a.emplace_back(f->data(), f->data() + f->size());
+    for (auto* f : {&s.flow_vector_hist, &s.flow_vector_hist_asym})
+      a.emplace_back(f->data(), f->data() + f->size());
   }
   ASSERT_EQ(aged[0].size(), aged[1].size());
   for (size_t h = 0; h < aged[0].size(); ++h) EXPECT_EQ(aged[0][h], aged[1][h]) << "history " << h;
@@ -198,7 +208,8 @@ TEST(EndOfStep, NanInARigidBodyModeStopsTheRun) {
     float value;
     bool stops;
   };
-  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN(),
+              inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {{3, nan, true}, {6, nan, true}, {1, inf, false}, {3, -inf, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -250,26 +261,28 @@ TEST(RestartFile, SaveThenReadRestoresEveryBit) {
     auto fill = [&](float* p, size_t n) {
       for (size_t i = 0; i < n; ++i) {
         uint32_t b = bits(gen);
-        if (i % 5 == 1) b = 0x80000000u;                  // -0
-        if (i % 5 == 2) b = (b & 0x807FFFFFu) | 1u;       // subnormal
+        if (i % 5 == 1) b = 0x80000000u;                      // -0
+        if (i % 5 == 2) b = (b & 0x807FFFFFu) | 1u;           // subnormal
         if ((b & 0x7F800000u) == 0x7F800000u) b ^= 1u << 23;  // no Inf or NaN patterns
         p[i] = std::bit_cast<float>(b);
       }
     };
-    for (auto* a : {&s.potential_hist, &s.potential_coef_hist, &s.normal_velocity_hist, &s.normal_velocity_coef_hist,
-                    &s.fs_wave_hist, &s.fs_wave_coef_hist, &s.fsc_contrib_hist, &s.SDIS, &s.SVEL,
-                    &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC, &s.body_acc_hist})
+    for (auto* a : {&s.potential_hist, &s.potential_coef_hist, &s.normal_velocity_hist,
+                    &s.normal_velocity_coef_hist, &s.fs_wave_hist, &s.fs_wave_coef_hist,
+                    &s.fsc_contrib_hist, &s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist,
+                    &s.body_vel_hist, &s.SACC, &s.body_acc_hist})
       arrays.push_back(a);
     // The antisymmetric part is in the file of a half body only.
     if (isym == 1)
-      for (auto* a : {&s.potential_hist_asym, &s.potential_coef_hist_asym, &s.normal_velocity_hist_asym,
-                      &s.normal_velocity_coef_hist_asym, &s.fs_wave_hist_asym, &s.fs_wave_coef_hist_asym,
-                      &s.fsc_contrib_hist_asym})
+      for (auto* a : {&s.potential_hist_asym, &s.potential_coef_hist_asym,
+                      &s.normal_velocity_hist_asym, &s.normal_velocity_coef_hist_asym,
+                      &s.fs_wave_hist_asym, &s.fs_wave_coef_hist_asym, &s.fsc_contrib_hist_asym})
         arrays.push_back(a);
     for (auto* a : arrays) fill(a->data(), a->size());
     // At the end of a step the newest level equals the one before, which is
     // the state SAVE keeps and READ_RESTART completes.
-    for (auto* a : arrays) settle_last_level(a->data(), static_cast<size_t>(a->extent(1)), a->size());
+    for (auto* a : arrays)
+      settle_last_level(a->data(), static_cast<size_t>(a->extent(1)), a->size());
     fill(s.pressure_state.data(), s.pressure_state.size());
     fill(run.x0ssg.data(), 5);
     run.x0ssg[4] = run.x0ssg[3];
@@ -348,7 +361,8 @@ TEST(RestartFile, EveryOptionalRecordInTheWritersLayoutAndBack) {
   for (auto* a : {&o.offbody_scalar5_hist, &o.offbody_scalar5_hist_asym}) a->allocate(L4, nb);
   PILOT_ARRAYS& p = pilot_arrays;
   p = PILOT_ARRAYS{};
-  for (auto* a : {&p.yaw_history, &p.sway_history, &p.sway_vel_history, &p.yaw_rate_history}) a->allocate(nh);
+  for (auto* a : {&p.yaw_history, &p.sway_history, &p.sway_vel_history, &p.yaw_rate_history})
+    a->allocate(nh);
   p.history_count = 2;
 
   // Distinct values everywhere; the newest level equal to the one before.
@@ -360,18 +374,39 @@ TEST(RestartFile, EveryOptionalRecordInTheWritersLayoutAndBack) {
     if (levels > 1) settle_last_level(d, levels, n);
     all.push_back({d, n});
   };
-  for (auto* a : {&s.potential_hist, &s.potential_coef_hist, &s.normal_velocity_hist, &s.normal_velocity_coef_hist,
-                  &s.fs_wave_hist, &s.fs_wave_coef_hist, &s.fsc_contrib_hist, &s.potential_hist_asym,
-                  &s.potential_coef_hist_asym, &s.normal_velocity_hist_asym, &s.normal_velocity_coef_hist_asym,
-                  &s.fs_wave_hist_asym, &s.fs_wave_coef_hist_asym, &s.fsc_contrib_hist_asym, &s.SDIS, &s.SVEL,
-                  &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC, &s.body_acc_hist,
-                  &o.outpt_scalar3_hist, &o.outpt_scalar3_hist_asym, &o.outpt_scalar5_hist,
-                  &o.outpt_scalar5_hist_asym, &o.offbody_scalar5_hist, &o.offbody_scalar5_hist_asym})
+  for (auto* a : {&s.potential_hist,
+                  &s.potential_coef_hist,
+                  &s.normal_velocity_hist,
+                  &s.normal_velocity_coef_hist,
+                  &s.fs_wave_hist,
+                  &s.fs_wave_coef_hist,
+                  &s.fsc_contrib_hist,
+                  &s.potential_hist_asym,
+                  &s.potential_coef_hist_asym,
+                  &s.normal_velocity_hist_asym,
+                  &s.normal_velocity_coef_hist_asym,
+                  &s.fs_wave_hist_asym,
+                  &s.fs_wave_coef_hist_asym,
+                  &s.fsc_contrib_hist_asym,
+                  &s.SDIS,
+                  &s.SVEL,
+                  &s.sdis_integral_hist,
+                  &s.force_hist,
+                  &s.body_vel_hist,
+                  &s.SACC,
+                  &s.body_acc_hist,
+                  &o.outpt_scalar3_hist,
+                  &o.outpt_scalar3_hist_asym,
+                  &o.outpt_scalar5_hist,
+                  &o.outpt_scalar5_hist_asym,
+                  &o.offbody_scalar5_hist,
+                  &o.offbody_scalar5_hist_asym})
     fill(a->data(), a->size(), static_cast<size_t>(a->extent(1)));
   for (auto* a : {&s.morison_added_mass_hist, &o.outpt_vector_hist, &o.outpt_vector_hist_asym})
     fill(a->data(), a->size(), 5);
   for (auto* v : {&run.x0ssg, &run.y0ssg, &run.origin_aux}) fill(v->data(), 5, 5);
-  for (auto* v : {&run.spring_constants_1, &run.spring_constants_2, &run.spring_data}) fill(v->data(), 12, 1);
+  for (auto* v : {&run.spring_constants_1, &run.spring_constants_2, &run.spring_data})
+    fill(v->data(), 12, 1);
   fill(s.pressure_state.data(), s.pressure_state.size(), 1);
   fill(run.rudder_angle.data(), nrud, 1);
   for (auto* a : {&p.yaw_history, &p.sway_history, &p.sway_vel_history, &p.yaw_rate_history})
@@ -386,11 +421,11 @@ TEST(RestartFile, EveryOptionalRecordInTheWritersLayoutAndBack) {
   for (int m = 0; m < 7; ++m) expect.push_back(4 * 4 * 6);
   for (int m = 0; m < 3; ++m) expect.push_back(4 * 4);
   for (int m = 0; m < 2; ++m) expect.push_back(4 * 12);
-  expect.push_back(4 * 2 * ns);                 // pressures of both halves
-  expect.push_back(4 + 4 * nrud);               // fill count and rudder angles
-  expect.push_back(4 * 4 * nh);                 // the four autopilot histories
+  expect.push_back(4 * 2 * ns);                          // pressures of both halves
+  expect.push_back(4 + 4 * nrud);                        // fill count and rudder angles
+  expect.push_back(4 * 4 * nh);                          // the four autopilot histories
   for (int k = 0; k < 4; ++k) expect.push_back(4 * 36);  // Morison added mass, one level each
-  expect.push_back(4 * 12);                     // spring data
+  expect.push_back(4 * 12);                              // spring data
   for (int part = 0; part < 2; ++part) {
     expect.push_back(4 * 2 * no);
     for (int i = 0; i < no; ++i) expect.push_back(4 * 12);
@@ -431,7 +466,8 @@ TEST(RestartFile, EveryOptionalRecordInTheWritersLayoutAndBack) {
   run.inp->IRUD = 0;
   ASSERT_EQ(stop_status([&] { open_restart_file(*run.inp, run); }), testing::no_stop);
   EXPECT_EQ(stop_status([&] { READ_RESTART(*run.inp, run); }), support::error_stop_status);
-  EXPECT_TRUE(any_line_has(listing.lines(), "File ship.restar, record 29: it holds 12 bytes, this run expects 144"));
+  EXPECT_TRUE(any_line_has(listing.lines(),
+                           "File ship.restar, record 29: it holds 12 bytes, this run expects 144"));
   offbody_dims = OFFBODY_DIMS{};
   offbody_arrays = OFFBODY_ARRAYS{};
   pilot_arrays = PILOT_ARRAYS{};

@@ -61,8 +61,9 @@ TEST_F(VtfWriter, IndexBlocksListFramesKindsAndBlocksByFlag) {
   const auto blocks = walk(file_bytes("b.vtf"));
   std::vector<std::pair<int32_t, int32_t>> order;
   for (size_t i = 2; i < blocks.size(); ++i) order.emplace_back(blocks[i].type, blocks[i].id);
-  const std::vector<std::pair<int32_t, int32_t>> expected{
-      {1010, 1}, {1010, 3}, {1010, 5}, {1010, 7}, {1010, 9}, {1011, 2}, {1011, 4}, {1011, 6}, {1027, 1}};
+  const std::vector<std::pair<int32_t, int32_t>> expected{{1010, 1}, {1010, 3}, {1010, 5},
+                                                          {1010, 7}, {1010, 9}, {1011, 2},
+                                                          {1011, 4}, {1011, 6}, {1027, 1}};
   EXPECT_EQ(order, expected);
   const std::map<int32_t, std::vector<int32_t>> listed{{1010, {3, 4}}, {1011, {2, 3}}};
   for (size_t i = 2; i < 10; ++i) {
@@ -151,7 +152,7 @@ TEST_F(VtfWriter, GeometryResultsTransformationAndPlotBlocks) {
   EXPECT_EQ(text(plot.header, 0), "Job name: job");
   EXPECT_EQ(static_cast<uint32_t>(word(plot.header, 240)), 0x7F61B1E6u);
   EXPECT_EQ(text(plot.data, 8 * 15), "F2");
-  EXPECT_EQ(real(plot.data, 8 * 15 + 96 + 8), 1.0f);   // second pair's x
+  EXPECT_EQ(real(plot.data, 8 * 15 + 96 + 8), 1.0f);    // second pair's x
   EXPECT_EQ(real(plot.data, 8 * 15 + 96 + 12), 11.0f);  // and its y
 }
 
@@ -186,12 +187,18 @@ TEST_F(VtfWriter, FailedWritesWarnOnTheListingAndTheCloseStops) {
   EXPECT_EQ(vtf_writer.unit, 0);
   ASSERT_TRUE(rt::close_unit(6).ok());
   const std::string text = testing::read_all("listing.txt");
-  EXPECT_NE(text.find("WARNING: VTF animation file : Error writing scalar result"), std::string::npos) << text;
+  EXPECT_NE(text.find("WARNING: VTF animation file : Error writing scalar result"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("WARNING: VTF animation file no_such_folder/a.vtf: Error creating VTF file:"),
-            std::string::npos) << text;
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("WARNING: VTF animation file full.vtf: Error writing *GLVIEWGEOMETRY block"),
-            std::string::npos) << text;
-  EXPECT_NE(text.find("WARNING: VTF animation file full.vtf: Error writing nodes"), std::string::npos) << text;
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("WARNING: VTF animation file full.vtf: Error writing nodes"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("ERROR"), std::string::npos) << text;
 }
 

@@ -48,7 +48,8 @@ struct BoxWaterline : ::testing::Test {
   }
   // A uniform elevation: incident 0.3 and disturbance 0.2 at every node.
   void uniform_elevation() {
-    for (int32_t n = 1; n <= m.counts.nnodes_grid; ++n) incident(3, n) = 0.3f, disturbance(3, n) = 0.2f;
+    for (int32_t n = 1; n <= m.counts.nnodes_grid; ++n)
+      incident(3, n) = 0.3f, disturbance(3, n) = 0.2f;
     WaterlineStep st;
     st.ILIN = 3;
     st.motion.eta = eta;

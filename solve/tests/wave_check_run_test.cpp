@@ -218,7 +218,8 @@ TEST(WaveCheckRun, LaterWaveKindsAndBadWaveInputStop) {
       {"  IWAVE_MODEL = -4", "I'm not able to interpret IWAVE_MODEL =", 2},
       {"  IWAVE_MODEL = 2\n  SEA_DEPTH = 30.0\n  NOMEGA = 1\n  PERIOD(1) = 10.0",
        "this wave option is not available.", 2},
-      {"  IWAVE_MODEL = 3\n  IWAVELEV_FILE = 'elev.dat'", "The following input file does not exist!!!", 2},
+      {"  IWAVE_MODEL = 3\n  IWAVELEV_FILE = 'elev.dat'",
+       "The following input file does not exist!!!", 2},
       {"  IWAVE_MODEL = 3\n  IROTAVOSEA_FILE = 'nofunit.SEA'",
        "Error: funit can not be found in SEA file.", 6},
       {"  IWAVE_MODEL = 3\n  IWAVE_FILE = 'short.dat'",
@@ -245,7 +246,8 @@ TEST(WaveCheckRun, StreamFunctionCheckRunsAgreeOnBothRoutes) {
   TempWorkdir wd("stream_check");
   mesh_example("wigley");
   const std::string wave =
-      "  IWAVE_MODEL = -7\n  ILIN = 3\n  NORDER = 12\n  SEA_DEPTH = 15.0\n  XMTN = 0.0\n  YMTN = 0.0\n"
+      "  IWAVE_MODEL = -7\n  ILIN = 3\n  NORDER = 12\n  SEA_DEPTH = 15.0\n  XMTN = 0.0\n  YMTN = "
+      "0.0\n"
       "  ZMTN = -3.0\n";
   write_input("wigley", "gen",
               wave + "  NOMEGA = 1\n  PERIOD(1) = 10.0\n  AMPLTD(1) = 3.0\n  BETA(1) = 30.0");
@@ -276,7 +278,8 @@ TEST(WaveCheckRun, StreamFunctionCheckRunsAgreeOnBothRoutes) {
   EXPECT_NEAR(std::stod(coef[1]), 10.0, 1e-5);
   EXPECT_NEAR(std::stod(coef[2]), 6.0, 1e-5);
   EXPECT_NEAR(std::stod(coef[4]), 15.0, 1e-5);
-  write_input("wigley", "file", wave + "  NOMEGA = 0\n  BETA(1) = 30.0\n  IWAVE_FILE = 'tavikStream_coef.dat'");
+  write_input("wigley", "file",
+              wave + "  NOMEGA = 0\n  BETA(1) = 30.0\n  IWAVE_FILE = 'tavikStream_coef.dat'");
   ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=file"}), 0);
   const auto read_back = numbers("tavikStream.dat");
   ASSERT_EQ(read_back.size(), generated.size());
@@ -306,7 +309,8 @@ TEST(WaveCheckRun, StreamFunctionCheckFileIsTheFourierWave) {
   TempWorkdir wd("stream_check_point");
   mesh_example("wigley");
   const std::string wave =
-      "  IWAVE_MODEL = -7\n  ILIN = 3\n  NORDER = 12\n  SEA_DEPTH = 15.0\n  XMTN = 60.0\n  YMTN = 5.0\n"
+      "  IWAVE_MODEL = -7\n  ILIN = 3\n  NORDER = 12\n  SEA_DEPTH = 15.0\n  XMTN = 60.0\n  YMTN = "
+      "5.0\n"
       "  ZMTN = 3.25\n  BETA(1) = 30.0\n";
   const auto ref = reference::fourier_wave(6, 10, 15);
   const double b = M_PI / 6;
@@ -325,8 +329,10 @@ TEST(WaveCheckRun, StreamFunctionCheckFileIsTheFourierWave) {
     for (const auto& r : rows) {
       const double th = ref.k * (10 * std::cos(b) + 5 * std::sin(b) - ref.c * r[0]);
       const auto k = ref.at(th, -3);
-      truth.push_back({r[0], ref.elevation(th), k.u * std::cos(b), k.w, k.ut * std::cos(b), k.wt, k.phit});
-      for (size_t j = 1; j < 7; ++j) amplitude[j] = std::max(amplitude[j], std::fabs(truth.back()[j]));
+      truth.push_back(
+          {r[0], ref.elevation(th), k.u * std::cos(b), k.w, k.ut * std::cos(b), k.wt, k.phit});
+      for (size_t j = 1; j < 7; ++j)
+        amplitude[j] = std::max(amplitude[j], std::fabs(truth.back()[j]));
     }
     for (size_t i = 0; i < rows.size(); ++i)
       for (size_t j = 1; j < 7; ++j) {

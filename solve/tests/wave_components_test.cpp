@@ -1,12 +1,12 @@
 // The wave components against the dispersion relation solved in double
 // precision, the deep-water limit and the beat periods of the run length.
 
+#include "solve/waves/wave_components.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "solve/waves/wave_components.hpp"
 
 namespace tavik::waves {
 namespace {

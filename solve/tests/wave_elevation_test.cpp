@@ -70,9 +70,10 @@ std::vector<double> times(int n, double dt, double t0 = 0) {
   return t;
 }
 
-std::string header(int nwave, double wmin, double wmax, double beta, double x, double y, int ioption) {
-  return std::to_string(nwave) + " " + number(wmin) + " " + number(wmax) + "\n" + number(beta) + "\n" +
-         number(x) + " " + number(y) + "\n" + std::to_string(ioption) + "\n";
+std::string header(int nwave, double wmin, double wmax, double beta, double x, double y,
+                   int ioption) {
+  return std::to_string(nwave) + " " + number(wmin) + " " + number(wmax) + "\n" + number(beta) +
+         "\n" + number(x) + " " + number(y) + "\n" + std::to_string(ioption) + "\n";
 }
 
 class ElevationRecord : public ::testing::Test {
@@ -103,7 +104,8 @@ double phase(int k) {
 TEST_F(ElevationRecord, IntegerBinCosinesGiveTheirAmplitudesAndPhases) {
   const double dw = 2 * M_PI / (400 * 0.5);
   const std::vector<Wave> waves = {{1.0, 20 * dw, 0.0}, {0.5, 25 * dw, M_PI / 4}};
-  write_record("rec.dat", header(0, 0, 0, 0, 0, 0, 0), times(400, 0.5), [&](double t) { return elevation(waves, t); });
+  write_record("rec.dat", header(0, 0, 0, 0, 0, 0, 0), times(400, 0.5),
+               [&](double t) { return elevation(waves, t); });
   wave_components_from_elev(6, unit, "rec.dat", 0.0f, 0, 9.80665f, 100.0f);
   const MODWAVEELEV& w = wave_elev;
   ASSERT_EQ(w.comp_count, 200);
@@ -122,7 +124,8 @@ TEST_F(ElevationRecord, IntegerBinCosinesGiveTheirAmplitudesAndPhases) {
   // The report: the option's lines, the components and one row per sample,
   // whose reconstructions give the record back.
   const auto lines = read_lines("wave_out.txt");
-  EXPECT_TRUE(any_line_has(lines, "The wave component information is calculated by DFT: ioption =0."));
+  EXPECT_TRUE(
+      any_line_has(lines, "The wave component information is calculated by DFT: ioption =0."));
   EXPECT_TRUE(any_line_has(lines, "Number of output wave components :"));
   ASSERT_EQ(lines.size(), 8u + 200u + 400u);
   for (size_t i = 208; i < lines.size(); i += 37) {
@@ -144,7 +147,8 @@ TEST_F(ElevationRecord, TheTransformEqualsTheLiteralSums) {
   const int N = 256;
   const double dt = 0.5;
   std::vector<double> x(N), t = times(N, dt, 12.0);
-  for (int j = 0; j < N; ++j) x[static_cast<size_t>(j)] = std::sin(0.7 * j) * std::cos(0.013 * j * j) + 0.1;
+  for (int j = 0; j < N; ++j)
+    x[static_cast<size_t>(j)] = std::sin(0.7 * j) * std::cos(0.013 * j * j) + 0.1;
   RecordAnalysisInput in;
   in.n = N, in.npad = 0, in.dt = dt, in.duration = (N - 1) * dt, in.r_tukey = 0.2f;
   in.xpos = 10, in.beta = 0;
@@ -217,12 +221,14 @@ TEST_F(ElevationRecord, OneSineGivesItsWaveHeightAndPeriod) {
                [&](double t) { return 1.5 * std::sin(7 * dw * t); });
   wave_components_from_elev(6, unit, "rec.dat", 0.0f, 0, 9.80665f, 1.0f);
   double hs, tz, tp;
-  const std::span<const double> a(wave_elev.comp_amplitude.data(), 150), w(wave_elev.comp_omega.data(), 150);
+  const std::span<const double> a(wave_elev.comp_amplitude.data(), 150),
+      w(wave_elev.comp_omega.data(), 150);
   wave_statistics(a, w, hs, tz, tp, 1, 150);
   EXPECT_NEAR(hs, 2 * std::sqrt(2.0) * 1.5, 1e-6 * hs);
   EXPECT_NEAR(tz, 2 * M_PI / (7 * dw), 1e-6 * tz);
   EXPECT_NEAR(tp, 2 * M_PI / (7 * dw), 1e-6 * tp);
-  EXPECT_TRUE(any_line_has(read_lines("wave_out.txt"), "Calculated significant wave height 4*sqrt(m0):"));
+  EXPECT_TRUE(
+      any_line_has(read_lines("wave_out.txt"), "Calculated significant wave height 4*sqrt(m0):"));
 }
 
 // Option 3 integrates over T = t(n) - t(1): components on multiples of
@@ -232,14 +238,17 @@ TEST_F(ElevationRecord, GeneralTransformRecoversComponentsOnItsGrid) {
   const int n = 200;
   const double dt = 0.3, T = (n - 1) * dt, dw3 = 2 * M_PI / T;
   const std::vector<Wave> waves = {{1.2, 3 * dw3, 0.4}, {0.3, 9 * dw3, -2.0}};
-  write_record("rec.dat", header(0, 0, 0, 0, 0, 0, 3), times(n, dt), [&](double t) { return elevation(waves, t); });
+  write_record("rec.dat", header(0, 0, 0, 0, 0, 0, 3), times(n, dt),
+               [&](double t) { return elevation(waves, t); });
   wave_components_from_elev(6, unit, "rec.dat", 0.0f, 0, 9.80665f, 1.0f);
   ASSERT_EQ(wave_elev.comp_count, n / 2);
-  for (int k = 1; k <= 20; ++k) EXPECT_NEAR(amplitude(k), k == 3 ? 1.2 : k == 9 ? 0.3 : 0.0, tol) << k;
+  for (int k = 1; k <= 20; ++k)
+    EXPECT_NEAR(amplitude(k), k == 3 ? 1.2 : k == 9 ? 0.3 : 0.0, tol) << k;
   EXPECT_NEAR(phase(3), 0.4, tol);
   EXPECT_NEAR(phase(9), -2.0, tol);
   const auto lines = read_lines("wave_out.txt");
-  EXPECT_TRUE(any_line_has(lines, "The wave components are calculated by a general Fourier transform: ioption =3."));
+  EXPECT_TRUE(any_line_has(
+      lines, "The wave components are calculated by a general Fourier transform: ioption =3."));
   EXPECT_TRUE(any_line_has(lines, "Number of user specified wave components :"));
 }
 
@@ -253,7 +262,8 @@ TEST_F(ElevationRecord, GeneralTransformEqualsTheLiteralSums) {
   for (const double jitter : {0.0, 3e-6}) {
     SCOPED_TRACE(jitter);
     std::vector<double> x(N), t = times(N, 0.25, 3.0);
-    for (int j = 0; j < N; ++j) x[static_cast<size_t>(j)] = std::sin(0.3 * j) * std::cos(0.021 * j * j) - 0.05;
+    for (int j = 0; j < N; ++j)
+      x[static_cast<size_t>(j)] = std::sin(0.3 * j) * std::cos(0.021 * j * j) - 0.05;
     t[77] += jitter;
     RecordAnalysisInput in;
     in.n = N, in.dt = 0.25, in.duration = t[N - 1] - t[0], in.values = x, in.times = t;
@@ -293,12 +303,14 @@ TEST_F(ElevationRecord, GeneralTransformEqualsTheLiteralSums) {
 // request more than 1000 components are cut to 1000 (options 0 and 3).
 TEST_F(ElevationRecord, CountLimitsAndTheirLines) {
   const auto t = times(400, 0.5);
-  write_record("rec.dat", header(50, 0, 0, 0, 0, 0, 0), t, [](double s) { return std::cos(0.9 * s); });
+  write_record("rec.dat", header(50, 0, 0, 0, 0, 0, 0), t,
+               [](double s) { return std::cos(0.9 * s); });
   wave_components_from_elev(6, unit, "rec.dat", 0.0f, 0, 9.80665f, 1.0f);
   EXPECT_EQ(wave_elev.comp_count, 50);
   EXPECT_EQ(wave_elev.comp_iend, 50);
   auto lines = read_lines("wave_out.txt");
-  EXPECT_TRUE(any_line_has(lines, "User specified frequency range leads to wave components more than"));
+  EXPECT_TRUE(
+      any_line_has(lines, "User specified frequency range leads to wave components more than"));
   EXPECT_TRUE(any_line_has(lines, "User specified frequency range is modified as "));
   for (const int option : {0, 3}) {
     SCOPED_TRACE(option);
@@ -310,7 +322,8 @@ TEST_F(ElevationRecord, CountLimitsAndTheirLines) {
     wave_components_from_elev(6, unit, "big.dat", 0.0f, 0, 9.80665f, 1.0f);
     EXPECT_EQ(wave_elev.comp_count, 1000);
     EXPECT_EQ(wave_elev.comp_iend - wave_elev.comp_istart + 1, 1000);
-    EXPECT_TRUE(any_line_has(read_lines("wave_out.txt"), "Output wave frequency range is modified as "));
+    EXPECT_TRUE(
+        any_line_has(read_lines("wave_out.txt"), "Output wave frequency range is modified as "));
   }
 }
 
@@ -320,7 +333,8 @@ TEST_F(ElevationRecord, CountLimitsAndTheirLines) {
 TEST_F(ElevationRecord, ProposedRangeKeepsTheWaveEnergy) {
   const double dw = 2 * M_PI / (4096 * 0.25);
   const std::vector<Wave> waves = {{1.0, 300 * dw, 0.3}, {0.4, 420 * dw, 1.1}};
-  write_record("rec.dat", header(0, 0, 0, 0, 0, 0, 1), times(4096, 0.25), [&](double t) { return elevation(waves, t); });
+  write_record("rec.dat", header(0, 0, 0, 0, 0, 0, 1), times(4096, 0.25),
+               [&](double t) { return elevation(waves, t); });
   wave_components_from_elev(6, unit, "rec.dat", 0.0f, 0, 9.80665f, 1.0f);
   const MODWAVEELEV& w = wave_elev;
   EXPECT_LE(w.comp_istart, 300);
@@ -328,7 +342,8 @@ TEST_F(ElevationRecord, ProposedRangeKeepsTheWaveEnergy) {
   EXPECT_EQ(w.comp_count, w.comp_iend - w.comp_istart + 1);
   EXPECT_LE(w.comp_count, 1000);
   const auto lines = read_lines("wave_out.txt");
-  EXPECT_TRUE(any_line_has(lines, "The wave frequency range and number of wave components will be proposed."));
+  EXPECT_TRUE(any_line_has(
+      lines, "The wave frequency range and number of wave components will be proposed."));
   EXPECT_TRUE(any_line_has(lines, "The frequency range is suggested as "));
   // The first probe line: dw and 2047 dw (E10.3), the count 2047 (I4), then
   // Tz, Hs, Tp (F10.3).
@@ -336,10 +351,14 @@ TEST_F(ElevationRecord, ProposedRangeKeepsTheWaveEnergy) {
 }
 
 TEST_F(ElevationRecord, ReportOnlyOptionWritesItsFilesAndEndsTheJob) {
-  write_record("rec.dat", header(0, 0, 0, 30, 0, 0, 2), times(100, 0.5), [](double s) { return std::cos(s); });
-  EXPECT_EQ(stop_status([] { wave_components_from_elev(6, unit, "rec.dat", 0.0f, 0, 9.80665f, 1.0f); }), 0);
+  write_record("rec.dat", header(0, 0, 0, 30, 0, 0, 2), times(100, 0.5),
+               [](double s) { return std::cos(s); });
+  EXPECT_EQ(
+      stop_status([] { wave_components_from_elev(6, unit, "rec.dat", 0.0f, 0, 9.80665f, 1.0f); }),
+      0);
   const auto out = read_lines("wave_out.txt");
-  EXPECT_TRUE(any_line_has(out, "The wave component information is calculated by DFT: ioption =2."));
+  EXPECT_TRUE(
+      any_line_has(out, "The wave component information is calculated by DFT: ioption =2."));
   EXPECT_TRUE(any_line_has(out, "omega (rad/s),amplitude (m),phase (deg),beta(degree)"));
   EXPECT_EQ(out.size(), 8u + 50u);  // no series rows
   const auto comps = read_lines("wave_components.txt");
@@ -361,7 +380,8 @@ TEST_F(ElevationRecord, OneTransformAnalysis) {
   for (int k = 1; k <= 500; ++k) EXPECT_NEAR(amplitude(k), k == 40 ? 1.0 : 0.0, tol) << k;
   EXPECT_NEAR(phase(40), 0.0, tol);
   const auto lines = read_lines("wave_out.txt");
-  EXPECT_TRUE(any_line_has(lines, "The wave component information is calculated by FFT: ioption =4."));
+  EXPECT_TRUE(
+      any_line_has(lines, "The wave component information is calculated by FFT: ioption =4."));
   ASSERT_EQ(lines.size(), 5u + 500u + 1000u);
   for (size_t i = 505; i < lines.size(); i += 111) {
     std::istringstream in(lines[i]);
@@ -373,7 +393,8 @@ TEST_F(ElevationRecord, OneTransformAnalysis) {
 
   wave_elev = MODWAVEELEV{};
   std::vector<double> t = times(1000, dt);
-  write_record("alt.dat", header(0, 0, 0, 0, 0, 0, 0), t, [&](double s) { return std::lround(s / dt) % 2 ? -0.5 : 0.5; });
+  write_record("alt.dat", header(0, 0, 0, 0, 0, 0, 0), t,
+               [&](double s) { return std::lround(s / dt) % 2 ? -0.5 : 0.5; });
   wave_components_from_elev_fft(6, unit, "alt.dat", 0.0f, 0, 9.80665f, 1.0f);
   EXPECT_NEAR(amplitude(500), 1.0, tol);  // 2 |X_500|, not halved
   wave_elev = MODWAVEELEV{};
@@ -425,14 +446,14 @@ TEST_F(ElevationRecord, FrequencyRangeEvenLengthAndPadding) {
   struct Case {
     int samples, ioption;
     double wmin, wmax;
-    int n;               // samples the analysis uses
+    int n;  // samples the analysis uses
     double got_min, got_max;
   };
   const Case cases[] = {
-      {2000, 0, 1.0, 2.0, 2000, 0, 0},                   // 2000 or fewer: no range
+      {2000, 0, 1.0, 2.0, 2000, 0, 0},                     // 2000 or fewer: no range
       {2002, 0, 0.0, 0.0, 2002, 0.10000000149011612, 10},  // defaults of a long record
       {2002, 0, 0.5, 3.0, 2002, 0.5, 3.0},
-      {2001, 0, 0.0, 0.0, 2000, 0, 0},                   // odd: the last sample dropped
+      {2001, 0, 0.0, 0.0, 2000, 0, 0},                      // odd: the last sample dropped
       {2001, -1, 0.0, 0.0, 2001, 0.10000000149011612, 10},  // kept; count unchanged
   };
   for (const Case& c : cases) {
@@ -450,7 +471,8 @@ TEST_F(ElevationRecord, FrequencyRangeEvenLengthAndPadding) {
   }
   // N_ZEROPADDING 5 adds 6 zeros, 3 on each side, at the record's step.
   wave_elev = MODWAVEELEV{};
-  write_record("rec.dat", header(0, 0, 0, 0, 0, 0, 0), times(10, 0.5, 1.0), [](double s) { return s; });
+  write_record("rec.dat", header(0, 0, 0, 0, 0, 0, 0), times(10, 0.5, 1.0),
+               [](double s) { return s; });
   int32_t count = 0;
   read_wave_elevation_series(6, unit, "rec.dat", 0.0f, 5, count, 1.0f);
   const MODWAVEELEV& w = wave_elev;
@@ -477,12 +499,14 @@ TEST_F(ElevationRecord, UnevenStepsAreResampled) {
   read_wave_elevation_series(6, unit, "rec.dat", 0.0f, 0, count, 1.0f);
   const MODWAVEELEV& w = wave_elev;
   EXPECT_EQ(w.elev_resampled, -1);
-  EXPECT_TRUE(any_line_has(listing_.lines(), "Influxing time series does not have constant timestep. "
-                                             "Interpolating to obtain equally spaced series."));
+  EXPECT_TRUE(any_line_has(listing_.lines(),
+                           "Influxing time series does not have constant timestep. "
+                           "Interpolating to obtain equally spaced series."));
   EXPECT_EQ(w.elev_nsample, 20);  // 21 resampled, then even
   EXPECT_EQ(w.elev_time(1), 0.0);
   EXPECT_NEAR(w.elev_time(21), 10.0, 1e-12);
-  for (int i = 1; i <= 21; ++i) EXPECT_NEAR(w.elev_value(i), 2.0 * w.elev_time(i) - 1.0 - 9.0, 1e-12) << i;
+  for (int i = 1; i <= 21; ++i)
+    EXPECT_NEAR(w.elev_value(i), 2.0 * w.elev_time(i) - 1.0 - 9.0, 1e-12) << i;
 
   wave_elev = MODWAVEELEV{};
   t = times(20, 0.5);
@@ -536,7 +560,8 @@ TEST_F(ElevationRecord, MarineSimulatorRecordAndItsHeading) {
   const auto lines = listing_.lines();
   EXPECT_TRUE(any_line_has(lines, "WARNING: Vrem wave heading file is not defined!"));
   EXPECT_TRUE(any_line_has(lines, "WARNING: Vrem wave heading file can not be found!"));
-  EXPECT_TRUE(any_line_has(lines, "         Tavik*_solve.inp will be used when this file is missing."));
+  EXPECT_TRUE(
+      any_line_has(lines, "         Tavik*_solve.inp will be used when this file is missing."));
 }
 
 TEST_F(ElevationRecord, FaultsOfARecordAreErrors) {
@@ -550,30 +575,40 @@ TEST_F(ElevationRecord, FaultsOfARecordAreErrors) {
   const Case cases[] = {
       {"too many components", header(1001, 0, 0, 0, 0, 0, 0) + "0 1\n1 2\n", 0,
        "ERROR: The maximum number of wave components is: "},
-      {"calm", h0 + "0 0\n1 0\n2 0\n", 0, "ERROR: Calm sea can not be simulated with user specified wave elevation. "},
+      {"calm", h0 + "0 0\n1 0\n2 0\n", 0,
+       "ERROR: Calm sea can not be simulated with user specified wave elevation. "},
       {"empty", h0, 0, "ERROR: Calm sea can not be simulated with user specified wave elevation. "},
       {"one sample", h0 + "0 1.5\n", 0, "holds 1 sample; at least 2 are needed"},
-      {"unreadable sample", h0 + "0 1\n0.5 x\n", 0, "Not able to read sample 2 of the file rec.dat"},
-      {"not finite", h0 + "0 1\n0.5 nan\n", 0, "The time or elevation of sample 2 of the file rec.dat is not a finite"},
+      {"unreadable sample", h0 + "0 1\n0.5 x\n", 0,
+       "Not able to read sample 2 of the file rec.dat"},
+      {"not finite", h0 + "0 1\n0.5 nan\n", 0,
+       "The time or elevation of sample 2 of the file rec.dat is not a finite"},
       // No sea holds an elevation beyond the longer of ALENGTH (1 m here) and
       // the longest hull afloat, 500 m; the line counts the header's four.
       {"a sample of 1e30 m", h0 + "0 1\n0.5 1.0E30\n1 0\n", 0,
-       "The elevation 1.0000E+30 m of sample 2 (line 6) of the wave-elevation record rec.dat is beyond its bound "
+       "The elevation 1.0000E+30 m of sample 2 (line 6) of the wave-elevation record rec.dat is "
+       "beyond its bound "
        "of 5.0000E+02 m"},
       {"a sample just beyond 500 m", h0 + "0 1\n\n0.5 -500.1\n1 0\n", 0,
-       "The elevation -5.0010E+02 m of sample 2 (line 7) of the wave-elevation record rec.dat is beyond"},
-      {"short header", "0 0 0\n0\n", 0, "Not able to read the position of the record point (line 3)"},
+       "The elevation -5.0010E+02 m of sample 2 (line 7) of the wave-elevation record rec.dat is "
+       "beyond"},
+      {"short header", "0 0 0\n0\n", 0,
+       "Not able to read the position of the record point (line 3)"},
       {"times not increasing", h0 + "2 1\n1 0\n0 1\n", 0, "do not increase"},
       {"negative padding", h0 + "0 1\n1 0\n", -3, "N_ZEROPADDING = -3 is negative"},
-      {"option 4", header(0, 0, 0, 0, 0, 0, 4) + "0 1\n1 0\n", 0, "(ioption = 4) is not 0, 1, 2 or 3."},
-      {"option -1", header(0, 0, 0, 0, 0, 0, -1) + "0 1\n1 0\n", 0, "(ioption = -1) is not 0, 1, 2 or 3."},
+      {"option 4", header(0, 0, 0, 0, 0, 0, 4) + "0 1\n1 0\n", 0,
+       "(ioption = 4) is not 0, 1, 2 or 3."},
+      {"option -1", header(0, 0, 0, 0, 0, 0, -1) + "0 1\n1 0\n", 0,
+       "(ioption = -1) is not 0, 1, 2 or 3."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     wave_elev = MODWAVEELEV{};
     write_file("rec.dat", c.text);
     CapturedUnit listing(6, "errors");
-    EXPECT_EQ(stop_status([&] { wave_components_from_elev(6, unit, "rec.dat", 0.0f, c.padding, 9.80665f, 1.0f); }),
+    EXPECT_EQ(stop_status([&] {
+                wave_components_from_elev(6, unit, "rec.dat", 0.0f, c.padding, 9.80665f, 1.0f);
+              }),
               2);
     EXPECT_TRUE(any_line_has(listing.lines(), c.line));
     (void)rt::close_unit(unit);
@@ -581,9 +616,13 @@ TEST_F(ElevationRecord, FaultsOfARecordAreErrors) {
   CapturedUnit listing(6, "errors");
   const std::vector<float> headings = {0.0f};
   int32_t count = 0;
-  EXPECT_EQ(stop_status([&] { read_vrem_wave_elevation(6, unit, "none.dat", 91, "0", 0.0f, 0, headings, count, 1.0f); }),
+  EXPECT_EQ(stop_status([&] {
+              read_vrem_wave_elevation(6, unit, "none.dat", 91, "0", 0.0f, 0, headings, count,
+                                       1.0f);
+            }),
             2);
-  EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: Vrem prescribed wave elevation file does not exist."));
+  EXPECT_TRUE(
+      any_line_has(listing.lines(), "ERROR: Vrem prescribed wave elevation file does not exist."));
 }
 
 // ---- the files for the user ------------------------------------------------------

@@ -33,18 +33,22 @@ TEST(WaveInputRuns, InputsNoSeaHoldsAreNamedInsteadOfAHalt) {
   const Case cases[] = {
       {"an empty SWD file", "  IWAVE_MODEL = 9\n  IWAVE_FILE = 'empty.swd'\n  SEA_DEPTH = 1000.0",
        "This SWD file has the wrong initial magic number."},
-      {"an SWD file of random bytes", "  IWAVE_MODEL = 9\n  IWAVE_FILE = 'random.swd'\n  SEA_DEPTH = 1000.0",
+      {"an SWD file of random bytes",
+       "  IWAVE_MODEL = 9\n  IWAVE_FILE = 'random.swd'\n  SEA_DEPTH = 1000.0",
        "This SWD file has the wrong initial magic number."},
       {"a third-order Stokes wave of 1e30 m",
-       "  IWAVE_MODEL = 4\n  NOMEGA = 1\n  PERIOD = 8.0\n  BETA = 180.0\n  AMPLTD = 1.0E30\n  PHASE = 0.0",
+       "  IWAVE_MODEL = 4\n  NOMEGA = 1\n  PERIOD = 8.0\n  BETA = 180.0\n  AMPLTD = 1.0E30\n  "
+       "PHASE = 0.0",
        "ERROR: The wave component 1 has the amplitude AMPLTD(1) = 1.0000E+30 m,"},
       {"an Airy component of 1e30 m",
-       "  IWAVE_MODEL = 3\n  NOMEGA = 2\n  PERIOD = 8.0, 6.0\n  BETA = 2*180.0\n  AMPLTD = 1.0, 1.0E30\n"
+       "  IWAVE_MODEL = 3\n  NOMEGA = 2\n  PERIOD = 8.0, 6.0\n  BETA = 2*180.0\n  AMPLTD = 1.0, "
+       "1.0E30\n"
        "  PHASE = 2*0.0",
        "ERROR: The wave component 2 has the amplitude AMPLTD(2) = 1.0000E+30 m,"},
       // 8 s: 99.9 m of wave length, below ALENGTH = 100 m.
       {"an Airy component above the ship length",
-       "  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD = 8.0\n  BETA = 180.0\n  AMPLTD = 120.0\n  PHASE = 0.0",
+       "  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD = 8.0\n  BETA = 180.0\n  AMPLTD = 120.0\n  PHASE "
+       "= 0.0",
        "beyond its bound of 1.0000E+02 m (the larger of its deep-water wave length and ALENGTH)"},
       {"a component file of 1e30 m", "  IWAVE_MODEL = 3\n  IWAVE_FILE = 'big.txt'",
        "The amplitude 1.0000E+30 m of wave component record 2 of the file big.txt is beyond"},
@@ -53,9 +57,12 @@ TEST(WaveInputRuns, InputsNoSeaHoldsAreNamedInsteadOfAHalt) {
       // An elevation record's bound: the longer of ALENGTH and the longest
       // hull afloat, 500 m.
       {"an elevation-record sample of 1e30 m", "  IWAVE_MODEL = 3\n  IWAVELEV_FILE = 'record.dat'",
-       "The elevation 1.0000E+30 m of sample 3 (line 7) of the wave-elevation record record.dat is beyond"},
-      {"a simulator's elevation-record sample of 1e30 m", "  IWAVE_MODEL = 3\n  IWAVELEVVREM_FILE = 'vrem.dat'",
-       "The elevation -1.0000E+30 m of sample 2 (line 2) of the wave-elevation record vrem.dat is beyond"},
+       "The elevation 1.0000E+30 m of sample 3 (line 7) of the wave-elevation record record.dat is "
+       "beyond"},
+      {"a simulator's elevation-record sample of 1e30 m",
+       "  IWAVE_MODEL = 3\n  IWAVELEVVREM_FILE = 'vrem.dat'",
+       "The elevation -1.0000E+30 m of sample 2 (line 2) of the wave-elevation record vrem.dat is "
+       "beyond"},
   };
   TempWorkdir wd("wave_input_runs");
   mesh_example("wigley", "  SEA_DEPTH = 1000.0");

@@ -63,7 +63,8 @@ Elevation linear(const std::vector<std::array<double, 4>>& cs, double h = -1) {
     double e = 0;
     for (const auto& [T, A, b, p] : cs) {
       const double w = 2 * M_PI / T, br = b * M_PI / 180;
-      const double k = h < 0 ? w * w / g : reference::dispersion_root(w * std::sqrt(h / g), 1.0) / h;
+      const double k =
+          h < 0 ? w * w / g : reference::dispersion_root(w * std::sqrt(h / g), 1.0) / h;
       e += A * std::cos(k * (x * std::cos(br) + y * std::sin(br)) - w * t + p * M_PI / 180);
     }
     return e;
@@ -229,13 +230,15 @@ void write_elevation_record() {
   std::string rec = "0 0 0\n30.0\n0.0 0.0\n0\n";
   for (int i = 0; i < 400; ++i) {
     const double t = 0.5 * i;
-    rec += std::to_string(t) + " " +
-           std::to_string(std::cos(2 * M_PI / 10 * t) + 0.5 * std::cos(M_PI / 4 - 2 * M_PI / 8 * t)) +
-           "\n";
+    rec +=
+        std::to_string(t) + " " +
+        std::to_string(std::cos(2 * M_PI / 10 * t) + 0.5 * std::cos(M_PI / 4 - 2 * M_PI / 8 * t)) +
+        "\n";
   }
   write_file("rec.dat", rec);
 }
-const std::vector<std::array<double, 4>> recorded = {{10.0, 1.0, 30.0, 0.0}, {8.0, 0.5, 30.0, 45.0}};
+const std::vector<std::array<double, 4>> recorded = {{10.0, 1.0, 30.0, 0.0},
+                                                     {8.0, 0.5, 30.0, 45.0}};
 
 TEST(WaveModelRuns, ConstantFrequencyWaveFromAnElevationRecord) {
   TempWorkdir wd("kind2_record_run");
@@ -278,7 +281,8 @@ TEST(WaveModelRuns, InputFaultsOfTheKindsStop) {
       {"  IWAVE_MODEL = 6\n  IWAVE_FILE = 'short.bin'",
        "Not able to read the wave numbers of the FFT coefficient file short.bin"},
       {"  IWAVE_MODEL = 2", "Error: This wave model only supports input through a file."},
-      {"  IWAVE_MODEL = 2\n  IWAVELEV_FILE = 'elev.dat'", "The following input file does not exist!!!"},
+      {"  IWAVE_MODEL = 2\n  IWAVELEV_FILE = 'elev.dat'",
+       "The following input file does not exist!!!"},
       {"  IWAVE_MODEL = 2\n  IWAVE_FILE = 'empty.dat'",
        "Not able to read the first record of the file empty.dat"},
       {"  IWAVE_MODEL = -4", "I'm not able to interpret IWAVE_MODEL ="},

@@ -288,9 +288,10 @@ TEST(ConstantFrequencyInput, ElevationRecord) {
   std::string rec = "0 0 0\n30.0\n0.0 0.0\n0\n";
   for (int i = 0; i < 400; ++i) {
     const double t = 0.5 * i;
-    rec += std::to_string(t) + " " +
-           std::to_string(std::cos(2 * M_PI / 10 * t) + 0.5 * std::cos(M_PI / 4 - 2 * M_PI / 8 * t)) +
-           "\n";
+    rec +=
+        std::to_string(t) + " " +
+        std::to_string(std::cos(2 * M_PI / 10 * t) + 0.5 * std::cos(M_PI / 4 - 2 * M_PI / 8 * t)) +
+        "\n";
   }
   write_file("rec.dat", rec);
   CwInput in = cw_input("0");

@@ -70,7 +70,8 @@ struct HalfBody {
       xyz(2, p) = y, xyz(2, p + n) = -y;
       xyz(3, p) = xyz(3, p + n) = z;
     }
-    tavik::waves::select_wave_model(rec, 3), rec.nrow_pan = 2 * n, rec.ncoll_half = n, rec.n_outpt = 2;
+    tavik::waves::select_wave_model(rec, 3), rec.nrow_pan = 2 * n, rec.ncoll_half = n,
+                                             rec.n_outpt = 2;
     rec.pan_eta.resize_fill(7.0f, 2 * n);
     rec.pan_grad.resize_fill(7.0f, 2, 2 * n);
     rec.row_dphidt.resize_fill(7.0f, 2 * n + 4);

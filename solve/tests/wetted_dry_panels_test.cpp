@@ -194,7 +194,8 @@ TEST(WettedDryPanels, DamagedTablesStopNamingTheFile) {
        2,
        {1, 0},
        1.0f,
-       "Level 2 of the wetted-geometry file (FILE_GEOPRESS) damaged.geopress has no entries (nent(2) = 0)."},
+       "Level 2 of the wetted-geometry file (FILE_GEOPRESS) damaged.geopress has no entries "
+       "(nent(2) = 0)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

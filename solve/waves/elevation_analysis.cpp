@@ -81,7 +81,8 @@ struct PhaseReference {
     const double beta = in.beta * pi_d / 180.0;
     d = in.xpos * std::cos(beta) + in.ypos * std::sin(beta);
   }
-  void apply(double omega, double raw_phase, double& wavenumber, double& phase, int32_t& status) const {
+  void apply(double omega, double raw_phase, double& wavenumber, double& phase,
+             int32_t& status) const {
     if (input::solver_input_scalars.SEA_DEPTH <= 0)
       wavenumber = omega * omega / g;
     else
@@ -118,8 +119,8 @@ Statistics statistics(const MODWAVEELEV& w, int32_t a, int32_t b) {
   return s;
 }
 
-void common_block(Report& r, const MODWAVEELEV& w, const Statistics& st, int32_t istart, int32_t iend,
-                  std::span<const double> coef, std::span<const double> amp_phase) {
+void common_block(Report& r, const MODWAVEELEV& w, const Statistics& st, int32_t istart,
+                  int32_t iend, std::span<const double> coef, std::span<const double> amp_phase) {
   r.list("Calculated significant wave height 4*sqrt(m0):", st.hs);
   r.list("Calculated zero up-crossing period 2*PI*sqrt(m0/m2):", st.tz);
   r.list("Calculated peak period:", st.tp);
@@ -135,8 +136,8 @@ void common_block(Report& r, const MODWAVEELEV& w, const Statistics& st, int32_t
 
 // The limit of options 0 and 3: at most nwave components, or 1000 when no
 // count is asked; the lines report a change.
-void limit_count(Report& r, const MODWAVEELEV& w, int32_t& istart, int32_t& iend, Statistics& st, double dw,
-                 bool general) {
+void limit_count(Report& r, const MODWAVEELEV& w, int32_t& istart, int32_t& iend, Statistics& st,
+                 double dw, bool general) {
   if (w.nwave < 1 && iend - istart > 999) {
     iend = istart + 999;
     st = statistics(w, istart, iend);
@@ -147,7 +148,8 @@ void limit_count(Report& r, const MODWAVEELEV& w, int32_t& istart, int32_t& iend
     r.list(general ? "User given frequency range leads to wave components more than"
                    : "User specified frequency range leads to wave components more than",
            w.nwave);
-    r.list(general ? "User give frequency range is modified as " : "User specified frequency range is modified as ",
+    r.list(general ? "User give frequency range is modified as "
+                   : "User specified frequency range is modified as ",
            istart * dw, iend * dw);
   }
 }
@@ -163,7 +165,8 @@ void allocate_components(MODWAVEELEV& w, int32_t count) {
   w.comp_wavenumber.allocate(count);
 }
 
-RecordComponents component_spans(MODWAVEELEV& w, std::vector<double>& amp_phase, std::vector<double>& coef) {
+RecordComponents component_spans(MODWAVEELEV& w, std::vector<double>& amp_phase,
+                                 std::vector<double>& coef) {
   RecordComponents c;
   c.omega = {w.comp_omega.data(), w.comp_omega.size()};
   c.phase = {w.comp_phase.data(), w.comp_phase.size()};
@@ -179,12 +182,13 @@ RecordComponents component_spans(MODWAVEELEV& w, std::vector<double>& amp_phase,
 double trapezoid_integral(double h, std::span<const double> y, int32_t n) {
   if (n < 2) return 0;
   double s = 0;
-  for (int32_t j = 1; j <= n - 1; ++j) s += y[static_cast<size_t>(j - 1)] + y[static_cast<size_t>(j)];
+  for (int32_t j = 1; j <= n - 1; ++j)
+    s += y[static_cast<size_t>(j - 1)] + y[static_cast<size_t>(j)];
   return h / 2 * s;
 }
 
-void wave_statistics(std::span<const double> amplitude, std::span<const double> omega, double& hs, double& tz,
-                     double& tp, int32_t istart, int32_t iend) {
+void wave_statistics(std::span<const double> amplitude, std::span<const double> omega, double& hs,
+                     double& tz, double& tp, int32_t istart, int32_t iend) {
   float m0 = 0, m2 = 0;
   double peak = 0;
   int32_t p = 0;
@@ -200,8 +204,8 @@ void wave_statistics(std::span<const double> amplitude, std::span<const double> 
   tp = p > 0 ? two_pi_d / omega[static_cast<size_t>(p - 1)] : 0.0;
 }
 
-void wave_statistics_from_first(std::span<const double> amplitude, std::span<const double> omega, double& hs,
-                                double& tz, double& tp, int32_t iend) {
+void wave_statistics_from_first(std::span<const double> amplitude, std::span<const double> omega,
+                                double& hs, double& tz, double& tp, int32_t iend) {
   wave_statistics(amplitude, omega, hs, tz, tp, 1, iend);
 }
 
@@ -209,8 +213,8 @@ void wave_statistics_from_first(std::span<const double> amplitude, std::span<con
 // (N = n + npad samples): with X_k = sum_j x_j exp(-2 pi i k j/N),
 // C_k + i S_k = c N exp(2 pi i k m/N) conj(X_k). Both reconstructions are
 // inverse transforms of half spectra on the record's even step.
-void dft_wave_components(const RecordAnalysisInput& in, RecordComponents& out, int32_t& istart, int32_t& iend,
-                         int32_t& wavenumber_status) {
+void dft_wave_components(const RecordAnalysisInput& in, RecordComponents& out, int32_t& istart,
+                         int32_t& iend, int32_t& wavenumber_status) {
   const int32_t N = in.n + in.npad, half = N / 2;
   const double dt = in.dt;
   const double dw = (two_pi_exact / N) / dt;
@@ -265,7 +269,8 @@ namespace {
 bool on_even_step(std::span<const double> t, double T) {
   const size_t N = t.size();
   const double h = T / static_cast<double>(N - 1);
-  const double slack = 64 * std::numeric_limits<double>::epsilon() * (std::abs(t[0]) + std::abs(t[N - 1]) + T);
+  const double slack =
+      64 * std::numeric_limits<double>::epsilon() * (std::abs(t[0]) + std::abs(t[N - 1]) + T);
   for (size_t j = 0; j < N; ++j)
     if (std::abs(t[j] - (t[0] + static_cast<double>(j) * h)) > slack) return false;
   return true;
@@ -286,8 +291,8 @@ void add_term(std::vector<cdouble>& Z, int64_t M, int64_t k, cdouble c) {
 // samples: with f_j = x_j exp(i k w t_j), f_N = f_1 exp(2 pi i k) and
 // sum_{j<N} (f_j + f_{j+1}) = exp(i k w t_1) (2 D_k + x_N - x_1),
 // D_k = sum_{j<N} x_j exp(2 pi i k (j-1)/M).
-void general_sums_even(std::span<const double> x, double t1, double dw3, int32_t nc, std::vector<double>& a,
-                       std::vector<double>& b, double scale) {
+void general_sums_even(std::span<const double> x, double t1, double dw3, int32_t nc,
+                       std::vector<double>& a, std::vector<double>& b, double scale) {
   const int64_t N = static_cast<int64_t>(x.size()), M = N - 1;
   std::vector<cdouble> X(static_cast<size_t>(M / 2 + 1));
   fftw3_forward_once(X, static_cast<int32_t>(M), x.first(static_cast<size_t>(M)));
@@ -296,7 +301,8 @@ void general_sums_even(std::span<const double> x, double t1, double dw3, int32_t
     // D_k = M conj(X_k) for k in the half spectrum, M X_{M-k} above it.
     const cdouble D = 2 * q > M ? static_cast<double>(M) * X[static_cast<size_t>(M - q)]
                                 : static_cast<double>(M) * std::conj(X[static_cast<size_t>(q)]);
-    const cdouble s = std::polar(1.0, k * dw3 * t1) * (2.0 * D + (x[static_cast<size_t>(N - 1)] - x[0]));
+    const cdouble s =
+        std::polar(1.0, k * dw3 * t1) * (2.0 * D + (x[static_cast<size_t>(N - 1)] - x[0]));
     a[static_cast<size_t>(k)] = scale * s.real();
     b[static_cast<size_t>(k)] = scale * s.imag();
   }
@@ -308,18 +314,21 @@ void series_even(std::span<const cdouble> c, double t1, double dw3, std::span<do
   const int64_t N = static_cast<int64_t>(out.size()), M = N - 1;
   std::vector<cdouble> Z(static_cast<size_t>(M / 2 + 1), cdouble(0, 0));
   for (size_t k = 1; k < c.size(); ++k)
-    add_term(Z, M, static_cast<int64_t>(k), c[k] * std::polar(1.0, static_cast<double>(k) * dw3 * t1));
+    add_term(Z, M, static_cast<int64_t>(k),
+             c[k] * std::polar(1.0, static_cast<double>(k) * dw3 * t1));
   fftw3_backward_once(out.first(static_cast<size_t>(M)), static_cast<int32_t>(M), Z);
   out[static_cast<size_t>(N - 1)] = out[0];
 }
 
 }  // namespace
 
-void GENERALWAVECOMPONENTS(int32_t count, const RecordAnalysisInput& in, RecordComponents& out, int32_t& istart,
-                           int32_t& iend, double omega_max, int32_t& wavenumber_status) {
+void GENERALWAVECOMPONENTS(int32_t count, const RecordAnalysisInput& in, RecordComponents& out,
+                           int32_t& istart, int32_t& iend, double omega_max,
+                           int32_t& wavenumber_status) {
   const int32_t nc = count, N = in.n + in.npad;
   const double dw3 = two_pi_exact / in.duration;
-  const double scale = (2.0 / in.duration) * (in.dt / 2) / (1.0 - 0.625 * static_cast<double>(in.r_tukey));
+  const double scale =
+      (2.0 / in.duration) * (in.dt / 2) / (1.0 - 0.625 * static_cast<double>(in.r_tukey));
   const std::span<const double> xs = in.values.first(static_cast<size_t>(N));
   const std::span<const double> ts = in.times.first(static_cast<size_t>(N));
   const double* x = xs.data();
@@ -338,7 +347,8 @@ void GENERALWAVECOMPONENTS(int32_t count, const RecordAnalysisInput& in, RecordC
       double sc = 0, ss = 0;
       double pc = x[0] * std::cos(wk * t[0]), ps = x[0] * std::sin(wk * t[0]);
       for (int32_t j = 2; j <= N; ++j) {
-        const double qc = x[j - 1] * std::cos(wk * t[j - 1]), qs = x[j - 1] * std::sin(wk * t[j - 1]);
+        const double qc = x[j - 1] * std::cos(wk * t[j - 1]),
+                     qs = x[j - 1] * std::sin(wk * t[j - 1]);
         sc += pc + qc;
         ss += ps + qs;
         pc = qc, ps = qs;
@@ -384,13 +394,14 @@ void GENERALWAVECOMPONENTS(int32_t count, const RecordAnalysisInput& in, RecordC
   iend = in.wmax <= 0 || in.wmax >= omega_max ? nc : first_above(in.wmax, dw3, nc);
 }
 
-void CALWAVECOMPONENTS(int32_t option, float r_tukey, int32_t npad, float grav, float alength, int32_t& count,
-                       int32_t message_unit) {
+void CALWAVECOMPONENTS(int32_t option, float r_tukey, int32_t npad, float grav, float alength,
+                       int32_t& count, int32_t message_unit) {
   MODWAVEELEV& w = wave_elev;
   if (option < 0 || option > 3) {
     (void)rt::write_list(message_unit, std::string("ERROR: Error detected in ") + routine + ":");
-    (void)rt::write_list(message_unit, "The analysis option of the wave-elevation record (ioption = " +
-                                           std::to_string(option) + ") is not 0, 1, 2 or 3.");
+    (void)rt::write_list(message_unit,
+                         "The analysis option of the wave-elevation record (ioption = " +
+                             std::to_string(option) + ") is not 0, 1, 2 or 3.");
     support::error_stop();
   }
   Report r(message_unit);
@@ -472,7 +483,8 @@ void CALWAVECOMPONENTS(int32_t option, float r_tukey, int32_t npad, float grav, 
       r.text("Dimensional wave components:");
       r.text("omega (rad/s),amplitude (m),phase (deg),beta(degree)");
       for (int32_t k = istart; k <= iend; ++k)
-        r.text(row({w.comp_omega(k), w.comp_amplitude(k), w.comp_phase(k) * 180.0 / pi_d, w.elev_beta}));
+        r.text(row(
+            {w.comp_omega(k), w.comp_amplitude(k), w.comp_phase(k) * 180.0 / pi_d, w.elev_beta}));
       r.finish();
       w.comp_istart = istart, w.comp_iend = iend, w.comp_count = count;
       write_wave_components(count, message_unit);
@@ -487,8 +499,8 @@ void CALWAVECOMPONENTS(int32_t option, float r_tukey, int32_t npad, float grav, 
   w.elev_value.deallocate();
 }
 
-void fft_components_core(const RecordAnalysisInput& in, RecordComponents& out, int32_t& istart, int32_t& iend,
-                         int32_t& wavenumber_status) {
+void fft_components_core(const RecordAnalysisInput& in, RecordComponents& out, int32_t& istart,
+                         int32_t& iend, int32_t& wavenumber_status) {
   const int32_t N = in.n + in.npad;
   const int32_t M = N % 2 != 0 ? N - 1 : N, half = M / 2;
   const double dw = (two_pi_exact / M) / in.dt;
@@ -500,8 +512,8 @@ void fft_components_core(const RecordAnalysisInput& in, RecordComponents& out, i
     const cdouble x = X[static_cast<size_t>(k)];
     at(out.omega, k) = k * dw;
     at(out.amplitude, k) = 2 * std::abs(x);
-    ref.apply(at(out.omega, k), std::atan2(-x.imag(), x.real()), at(out.wavenumber, k), at(out.phase, k),
-              wavenumber_status);
+    ref.apply(at(out.omega, k), std::atan2(-x.imag(), x.real()), at(out.wavenumber, k),
+              at(out.phase, k), wavenumber_status);
   }
   // sum_k A_k cos(phase_k - w_k t_j): one backward transform of M samples on
   // an even step (a record of M + 1 samples repeats its first a period on),
@@ -510,7 +522,8 @@ void fft_components_core(const RecordAnalysisInput& in, RecordComponents& out, i
   std::span<double> rec = out.phase_reconstruction.first(static_cast<size_t>(N));
   if (on_even_step(t, (N - 1) * in.dt) && N >= 3) {
     std::vector<cdouble> c(static_cast<size_t>(half + 1));
-    for (int32_t k = 1; k <= half; ++k) c[static_cast<size_t>(k)] = std::polar(at(out.amplitude, k), -at(out.phase, k));
+    for (int32_t k = 1; k <= half; ++k)
+      c[static_cast<size_t>(k)] = std::polar(at(out.amplitude, k), -at(out.phase, k));
     if (N == M) {
       std::vector<cdouble> Z(static_cast<size_t>(half + 1), cdouble(0, 0));
       for (int32_t k = 1; k <= half; ++k)
@@ -524,7 +537,8 @@ void fft_components_core(const RecordAnalysisInput& in, RecordComponents& out, i
     for (int32_t j = 1; j <= N; ++j) {
       double sa = 0;
       for (int32_t k = 1; k <= half; ++k)
-        sa += at(out.amplitude, k) * std::cos(at(out.phase, k) - at(out.omega, k) * t[static_cast<size_t>(j - 1)]);
+        sa += at(out.amplitude, k) *
+              std::cos(at(out.phase, k) - at(out.omega, k) * t[static_cast<size_t>(j - 1)]);
       rec[static_cast<size_t>(j - 1)] = sa;
     }
   }
@@ -532,7 +546,8 @@ void fft_components_core(const RecordAnalysisInput& in, RecordComponents& out, i
   istart = 1, iend = half;
 }
 
-void fft_wave_components(int32_t npad, float grav, float alength, int32_t& count, int32_t message_unit) {
+void fft_wave_components(int32_t npad, float grav, float alength, int32_t& count,
+                         int32_t message_unit) {
   MODWAVEELEV& w = wave_elev;
   Report r(message_unit);
   r.list("The wave component information is calculated by FFT: ioption =4.");
@@ -542,7 +557,8 @@ void fft_wave_components(int32_t npad, float grav, float alength, int32_t& count
   allocate_components(w, half);
   RecordAnalysisInput in;
   in.n = n, in.npad = npad, in.dt = w.elev_dt;
-  in.grav = grav, in.alength = alength, in.beta = w.elev_beta, in.xpos = w.elev_xpos, in.ypos = w.elev_ypos;
+  in.grav = grav, in.alength = alength, in.beta = w.elev_beta, in.xpos = w.elev_xpos,
+  in.ypos = w.elev_ypos;
   in.values = std::span<const double>(w.elev_value.data(), static_cast<size_t>(N));
   in.times = std::span<const double>(w.elev_time.data(), static_cast<size_t>(N));
   std::vector<double> rec(static_cast<size_t>(N));
@@ -554,7 +570,8 @@ void fft_wave_components(int32_t npad, float grav, float alength, int32_t& count
   r.text("Dimensional wave components:");
   r.text("omega (rad/s),amplitude (m),phase (deg),beta(degree)");
   for (int32_t k = 1; k <= half; ++k)
-    r.text(row({w.comp_omega(k), w.comp_amplitude(k), w.comp_phase(k) * 180.0 / pi_d, w.elev_beta}));
+    r.text(
+        row({w.comp_omega(k), w.comp_amplitude(k), w.comp_phase(k) * 180.0 / pi_d, w.elev_beta}));
   const int32_t h = npad / 2;
   for (int32_t i = h + 1; i <= n + h; ++i)
     r.text(row({w.elev_time(i), w.elev_value(i), 0.0, rec[static_cast<size_t>(i - 1)]}));
@@ -563,41 +580,44 @@ void fft_wave_components(int32_t npad, float grav, float alength, int32_t& count
   w.elev_value.deallocate();
 }
 
-void wave_components_from_elev_fft(int32_t message_unit, int32_t unit, const std::string& file_name, float r_tukey,
-                                   int32_t n_zeropadding, float grav, float alength) {
+void wave_components_from_elev_fft(int32_t message_unit, int32_t unit, const std::string& file_name,
+                                   float r_tukey, int32_t n_zeropadding, float grav,
+                                   float alength) {
   int32_t count = 0;
   read_wave_elevation_series(message_unit, unit, file_name, r_tukey, n_zeropadding, count, alength);
   fft_wave_components(wave_elev.elev_npad, grav, alength, count, message_unit);
   wave_elev.comp_count = count;
 }
 
-void wave_components_from_elev(int32_t message_unit, int32_t unit, const std::string& file_name, float r_tukey,
-                               int32_t n_zeropadding, float grav, float alength) {
+void wave_components_from_elev(int32_t message_unit, int32_t unit, const std::string& file_name,
+                               float r_tukey, int32_t n_zeropadding, float grav, float alength) {
   int32_t count = 0;
   read_wave_elevation_series(message_unit, unit, file_name, r_tukey, n_zeropadding, count, alength);
-  CALWAVECOMPONENTS(wave_elev.ioption, r_tukey, wave_elev.elev_npad, grav, alength, count, message_unit);
+  CALWAVECOMPONENTS(wave_elev.ioption, r_tukey, wave_elev.elev_npad, grav, alength, count,
+                    message_unit);
   wave_elev.comp_count = count;
 }
 
-void wave_components_from_vrem_elev(int32_t message_unit, int32_t unit, const std::string& file_name,
-                                    int32_t heading_unit, const std::string& heading_file_name, float r_tukey,
-                                    int32_t n_zeropadding, std::span<const float> headings, float grav,
-                                    float alength) {
+void wave_components_from_vrem_elev(int32_t message_unit, int32_t unit,
+                                    const std::string& file_name, int32_t heading_unit,
+                                    const std::string& heading_file_name, float r_tukey,
+                                    int32_t n_zeropadding, std::span<const float> headings,
+                                    float grav, float alength) {
   int32_t count = 0;
-  read_vrem_wave_elevation(message_unit, unit, file_name, heading_unit, heading_file_name, r_tukey, n_zeropadding,
-                           headings, count, alength);
+  read_vrem_wave_elevation(message_unit, unit, file_name, heading_unit, heading_file_name, r_tukey,
+                           n_zeropadding, headings, count, alength);
   CALWAVECOMPONENTS(0, r_tukey, wave_elev.elev_npad, grav, alength, count, message_unit);
   wave_elev.comp_count = count;
 }
 
 void elevation_record_components(const ElevationRecordSource& src) {
   if (!rt::equal_padded(src.IWAVELEV_FILE, "0"))
-    wave_components_from_elev(src.message_unit, src.unit, src.IWAVELEV_FILE, src.r_tukey, src.n_zeropadding,
-                              src.grav, src.alength);
+    wave_components_from_elev(src.message_unit, src.unit, src.IWAVELEV_FILE, src.r_tukey,
+                              src.n_zeropadding, src.grav, src.alength);
   else
-    wave_components_from_vrem_elev(src.message_unit, src.unit, src.IWAVELEVVREM_FILE, src.heading_unit,
-                                   src.FILE_VREMWAVEHEADING, src.r_tukey, src.n_zeropadding, src.headings, src.grav,
-                                   src.alength);
+    wave_components_from_vrem_elev(src.message_unit, src.unit, src.IWAVELEVVREM_FILE,
+                                   src.heading_unit, src.FILE_VREMWAVEHEADING, src.r_tukey,
+                                   src.n_zeropadding, src.headings, src.grav, src.alength);
   write_extra_wave(wave_elev.comp_count, src.message_unit);
   write_wave_components(wave_elev.comp_count, src.message_unit);
 }

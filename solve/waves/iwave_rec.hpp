@@ -10,7 +10,7 @@
 namespace tavik::solve {
 
 struct IWAVE_REC {
-  int32_t kind = 0;        // wave kind, IWAVE_MODEL; 0 = no wave model (set with the model)
+  int32_t kind = 0;  // wave kind, IWAVE_MODEL; 0 = no wave model (set with the model)
   // The wave family's model object of the kind (waves::select_wave_model).
   const waves::WaveModel* model = waves::calm_wave_model();
   int32_t nrow_pan = 0;    // panel rows: every entry of the panel model, mirror half included

@@ -44,7 +44,8 @@ WaveNumberResult finite_depth_wave_number(float k0, float h) {
 int32_t convert_wave_components(const WaveComponentInput& in, const rt::FArray<float, 1>& PERIOD,
                                 rt::FArray<float, 1>& BETA, rt::FArray<float, 1>& PHASE,
                                 rt::FArray<float, 1>& AMPLTD, rt::FArray<float, 1>& wave_omega,
-                                rt::FArray<float, 1>& wave_number, rt::FArray<float, 1>& wave_omega_e) {
+                                rt::FArray<float, 1>& wave_number,
+                                rt::FArray<float, 1>& wave_omega_e) {
   const bool angular_amplitude = in.MODE >= 4 && in.MODE <= 6;
   for (int32_t i = 1; i <= in.NOMEGA; ++i) {
     const float heading = in.MODE <= 0 ? BETA(i) : 90.0f;

@@ -50,7 +50,8 @@ struct WaveComponentInput {
 int32_t convert_wave_components(const WaveComponentInput& in, const rt::FArray<float, 1>& PERIOD,
                                 rt::FArray<float, 1>& BETA, rt::FArray<float, 1>& PHASE,
                                 rt::FArray<float, 1>& AMPLTD, rt::FArray<float, 1>& wave_omega,
-                                rt::FArray<float, 1>& wave_number, rt::FArray<float, 1>& wave_omega_e);
+                                rt::FArray<float, 1>& wave_number,
+                                rt::FArray<float, 1>& wave_omega_e);
 
 // The run length of NO_OF_CYCLES periods of the slowest beat of the
 // encounter frequencies: with a the smallest |omega_e| and d the smallest

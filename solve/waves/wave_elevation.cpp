@@ -92,7 +92,8 @@ Samples read_samples(int32_t out, int32_t u, const std::string& file, std::strin
 }
 
 // The calm-sea check, then the faults a step cannot be taken from.
-void check_samples(int32_t out, const Samples& s, const std::string& file, std::string_view routine) {
+void check_samples(int32_t out, const Samples& s, const std::string& file,
+                   std::string_view routine) {
   bool calm = true;
   for (const double e : s.e) calm = calm && e == 0.0;
   if (calm) {
@@ -115,13 +116,15 @@ int32_t even_padding(int32_t out, int32_t n_zeropadding, std::string_view routin
   if (n_zeropadding < 0)
     stop(out, routine,
          "N_ZEROPADDING = " + std::to_string(n_zeropadding) +
-             " is negative: the number of zero samples added to a wave-elevation record is 0 or more.");
+             " is negative: the number of zero samples added to a wave-elevation record is 0 or "
+             "more.");
   return n_zeropadding % 2 != 0 ? n_zeropadding + 1 : n_zeropadding;
 }
 
 // Window, padding and even length of a record whose mean is removed already
 // (steps shared by both readers); stores the record fields.
-void condition(Samples& s, double T, double dt, float r_tukey, int32_t npad, bool even_length, int32_t& count) {
+void condition(Samples& s, double T, double dt, float r_tukey, int32_t npad, bool even_length,
+               int32_t& count) {
   MODWAVEELEV& w = wave_elev;
   int32_t n = static_cast<int32_t>(s.t.size());
   if (r_tukey > 0) {
@@ -215,8 +218,9 @@ class OutputFile {
 void check_components(int32_t out, std::string_view routine, int32_t first, int32_t last) {
   const MODWAVEELEV& w = wave_elev;
   const int64_t size = static_cast<int64_t>(w.comp_omega.size());
-  if (last >= first && (first < 1 || last > size || static_cast<int64_t>(w.comp_amplitude.size()) < last ||
-                        static_cast<int64_t>(w.comp_phase.size()) < last))
+  if (last >= first &&
+      (first < 1 || last > size || static_cast<int64_t>(w.comp_amplitude.size()) < last ||
+       static_cast<int64_t>(w.comp_phase.size()) < last))
     stop(out, routine,
          "Components " + std::to_string(first) + " to " + std::to_string(last) +
              " are asked for; the analysis holds " + std::to_string(size) + ".");
@@ -224,23 +228,28 @@ void check_components(int32_t out, std::string_view routine, int32_t first, int3
 
 }  // namespace
 
-void apply_tukey_window(std::span<double> result, std::span<const double> samples, float r_tukey, int32_t n) {
+void apply_tukey_window(std::span<double> result, std::span<const double> samples, float r_tukey,
+                        int32_t n) {
   const int32_t Nt = static_cast<int32_t>(static_cast<float>(n) * r_tukey);
   for (int32_t j = 1; j <= n; ++j) {
     const double x = samples[static_cast<size_t>(j - 1)];
     float wj = 1.0f;
     if (Nt > 0) {
       if (j < Nt / 2)
-        wj = 0.5f * (1.0f + std::cos(two_pi_f * static_cast<float>(j) / static_cast<float>(Nt) - pi_f));
+        wj = 0.5f *
+             (1.0f + std::cos(two_pi_f * static_cast<float>(j) / static_cast<float>(Nt) - pi_f));
       else if (n - j < Nt / 2)
-        wj = 0.5f * (1.0f + std::cos(two_pi_f * static_cast<float>(n - j) / static_cast<float>(Nt) - pi_f));
+        wj =
+            0.5f *
+            (1.0f + std::cos(two_pi_f * static_cast<float>(n - j) / static_cast<float>(Nt) - pi_f));
     }
     result[static_cast<size_t>(j - 1)] = Nt > 0 ? static_cast<double>(wj) * x : x;
   }
 }
 
-void pad_elevation_series(int32_t n, int32_t npad, std::span<const double> values, std::span<const double> times,
-                          std::span<double> padded_values, std::span<double> padded_times, double dt) {
+void pad_elevation_series(int32_t n, int32_t npad, std::span<const double> values,
+                          std::span<const double> times, std::span<double> padded_values,
+                          std::span<double> padded_times, double dt) {
   const int32_t h = npad / 2;
   for (int32_t i = 1; i <= n + npad; ++i) {
     const size_t o = static_cast<size_t>(i - 1);
@@ -270,7 +279,8 @@ void read_wave_elevation_series(int32_t message_unit, int32_t unit, const std::s
   int32_t nwave = 0;
   double file_wmin = 0, file_wmax = 0;
   rt::IoStatus st = rt::read_list(u, nwave, file_wmin, file_wmax);
-  if (!st.ok()) stop_unreadable(out, routine, "the component count and frequency range (line 1)", file, st);
+  if (!st.ok())
+    stop_unreadable(out, routine, "the component count and frequency range (line 1)", file, st);
   if (!std::isfinite(file_wmin) || !std::isfinite(file_wmax))
     stop_not_finite(out, routine, "The frequency range (line 1)", file);
   if (nwave > 1000) {
@@ -280,11 +290,13 @@ void read_wave_elevation_series(int32_t message_unit, int32_t unit, const std::s
   st = rt::read_list(u, w.elev_beta);
   if (!st.ok()) stop_unreadable(out, routine, "the wave heading (line 2)", file, st);
   st = rt::read_list(u, w.elev_xpos, w.elev_ypos);
-  if (!st.ok()) stop_unreadable(out, routine, "the position of the record point (line 3)", file, st);
+  if (!st.ok())
+    stop_unreadable(out, routine, "the position of the record point (line 3)", file, st);
   st = rt::read_list(u, w.ioption);
   if (!st.ok()) stop_unreadable(out, routine, "the analysis option (line 4)", file, st);
   for (const double v : {w.elev_beta, w.elev_xpos, w.elev_ypos})
-    if (!std::isfinite(v)) stop_not_finite(out, routine, "The heading or the record point (lines 2 and 3)", file);
+    if (!std::isfinite(v))
+      stop_not_finite(out, routine, "The heading or the record point (lines 2 and 3)", file);
 
   Samples s = read_samples(out, u, file, routine, alength);
   (void)rt::close_unit(u);  // an input file: its close status is not needed
@@ -297,7 +309,8 @@ void read_wave_elevation_series(int32_t message_unit, int32_t unit, const std::s
     if (std::abs(s.t[static_cast<size_t>(i - 1)] - s.t[static_cast<size_t>(i - 2)] - dt) >
         static_cast<double>(1.0e-5f)) {
       line(out,
-           "Influxing time series does not have constant timestep. Interpolating to obtain equally spaced "
+           "Influxing time series does not have constant timestep. Interpolating to obtain equally "
+           "spaced "
            "series.");
       w.elev_resampled = -1;
       break;
@@ -364,7 +377,8 @@ void read_vrem_wave_elevation(int32_t message_unit, int32_t unit, const std::str
     double unused = 0, beta = 0;
     const rt::IoStatus st = rt::read_list(heading_unit, unused, beta);
     if (!st.ok()) stop_unreadable(out, routine, "the wave heading (line 1)", heading_file, st);
-    if (!std::isfinite(beta)) stop_not_finite(out, routine, "The wave heading (line 1)", heading_file);
+    if (!std::isfinite(beta))
+      stop_not_finite(out, routine, "The wave heading (line 1)", heading_file);
     w.elev_beta = beta;
     (void)rt::close_unit(heading_unit);
   }

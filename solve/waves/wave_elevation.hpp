@@ -32,11 +32,11 @@ struct MODWAVEELEV {
   int32_t nwave = 0;                 // requested number of output components (<= 0: none)
   double wmin = 0, wmax = 0;         // requested frequency range [rad/s]; 0: not limited
   double elev_beta = 0;              // heading of the long-crested wave [deg]
-  double elev_xpos = 0, elev_ypos = 0;  // horizontal position of the record point [m]
-  rt::FArray<double, 1> comp_omega;      // component frequencies [rad/s]
-  rt::FArray<double, 1> comp_amplitude;  // component amplitudes [m]
-  rt::FArray<double, 1> comp_phase;      // component phases referred to the origin [rad]
-  rt::FArray<double, 1> comp_wavenumber; // component wave numbers [1/m]
+  double elev_xpos = 0, elev_ypos = 0;     // horizontal position of the record point [m]
+  rt::FArray<double, 1> comp_omega;        // component frequencies [rad/s]
+  rt::FArray<double, 1> comp_amplitude;    // component amplitudes [m]
+  rt::FArray<double, 1> comp_phase;        // component phases referred to the origin [rad]
+  rt::FArray<double, 1> comp_wavenumber;   // component wave numbers [1/m]
   int32_t comp_istart = 0, comp_iend = 0;  // first and last component handed to the wave model
   int32_t comp_count = 0;                  // comp_iend - comp_istart + 1
   int32_t wavenumber_status = 0;           // iterations of the wave-number solver; not used
@@ -65,7 +65,8 @@ void read_vrem_wave_elevation(int32_t message_unit, int32_t unit, const std::str
                               int32_t& count, float alength);
 
 // result(1..n) = samples(1..n) times the Tukey window of ratio r_tukey.
-void apply_tukey_window(std::span<double> result, std::span<const double> samples, float r_tukey, int32_t n);
+void apply_tukey_window(std::span<double> result, std::span<const double> samples, float r_tukey,
+                        int32_t n);
 
 // The zero padding of a record on caller arrays: npad/2 zeros before and
 // after, times continuing at the step dt.
@@ -79,9 +80,10 @@ void pad_elevation_series(int32_t n, int32_t npad, std::span<const double> value
 void wave_components_from_elev(int32_t message_unit, int32_t unit, const std::string& file_name,
                                float r_tukey, int32_t n_zeropadding, float grav, float alength);
 // Reads a marine simulator's record and analyses it with option 0.
-void wave_components_from_vrem_elev(int32_t message_unit, int32_t unit, const std::string& file_name,
-                                    int32_t heading_unit, const std::string& heading_file_name,
-                                    float r_tukey, int32_t n_zeropadding, std::span<const float> headings,
+void wave_components_from_vrem_elev(int32_t message_unit, int32_t unit,
+                                    const std::string& file_name, int32_t heading_unit,
+                                    const std::string& heading_file_name, float r_tukey,
+                                    int32_t n_zeropadding, std::span<const float> headings,
                                     float grav, float alength);
 
 // Reads a general record and analyses it with one forward transform of its
@@ -91,19 +93,20 @@ void wave_components_from_vrem_elev(int32_t message_unit, int32_t unit, const st
 // whole); report "wave_out.txt".
 void wave_components_from_elev_fft(int32_t message_unit, int32_t unit, const std::string& file_name,
                                    float r_tukey, int32_t n_zeropadding, float grav, float alength);
-void fft_wave_components(int32_t npad, float grav, float alength, int32_t& count, int32_t message_unit = 6);
+void fft_wave_components(int32_t npad, float grav, float alength, int32_t& count,
+                         int32_t message_unit = 6);
 
 // The two record sources of a wave-model set-up, in their precedence.
 struct ElevationRecordSource {
-  int32_t message_unit = 6;  // the listing
-  int32_t unit = 74;         // unit the record is read on
-  int32_t heading_unit = 91; // unit the heading file is read on
+  int32_t message_unit = 6;   // the listing
+  int32_t unit = 74;          // unit the record is read on
+  int32_t heading_unit = 91;  // unit the heading file is read on
   std::string IWAVELEV_FILE = "0", IWAVELEVVREM_FILE = "0", FILE_VREMWAVEHEADING = "0";
-  float r_tukey = 0;        // R_TUKEY_WINDOW
-  int32_t n_zeropadding = 0;  // N_ZEROPADDING
+  float r_tukey = 0;                // R_TUKEY_WINDOW
+  int32_t n_zeropadding = 0;        // N_ZEROPADDING
   std::span<const float> headings;  // the run's headings [rad]; the first is the fallback heading
-  float grav = 9.80665f;    // GRAV [m/s^2]
-  float alength = 1.0f;     // ALENGTH [m]
+  float grav = 9.80665f;            // GRAV [m/s^2]
+  float alength = 1.0f;             // ALENGTH [m]
 };
 
 // The whole road of a set-up that takes its components from a record: the
@@ -117,16 +120,16 @@ void elevation_record_components(const ElevationRecordSource& src);
 // 2 every component written out, then the run ends with status 0; 3 the
 // trapezoidal general Fourier transform. Writes "wave_out.txt". count: on
 // entry (n + npad)/2, on return the number of output components.
-void CALWAVECOMPONENTS(int32_t option, float r_tukey, int32_t npad, float grav, float alength, int32_t& count,
-                       int32_t message_unit = 6);
+void CALWAVECOMPONENTS(int32_t option, float r_tukey, int32_t npad, float grav, float alength,
+                       int32_t& count, int32_t message_unit = 6);
 
 // The record and run values one transform works on.
 struct RecordAnalysisInput {
   int32_t n = 0, npad = 0;
   double dt = 0, duration = 0;  // [s]
   float grav = 9.80665f, alength = 1.0f, r_tukey = 0;
-  double beta = 0, xpos = 0, ypos = 0;  // heading [deg], record point [m]
-  double wmin = 0, wmax = 0;            // frequency range [rad/s]
+  double beta = 0, xpos = 0, ypos = 0;    // heading [deg], record point [m]
+  double wmin = 0, wmax = 0;              // frequency range [rad/s]
   std::span<const double> values, times;  // n + npad conditioned samples and their times
 };
 // The component arrays (count entries) and the two reconstructions (n + npad
@@ -138,27 +141,28 @@ struct RecordComponents {
 
 // The discrete transform of options 0 to 2, formed with FFTW: components
 // 1..(n + npad)/2, both reconstructions and the range istart..iend.
-void dft_wave_components(const RecordAnalysisInput& in, RecordComponents& out, int32_t& istart, int32_t& iend,
-                         int32_t& wavenumber_status);
+void dft_wave_components(const RecordAnalysisInput& in, RecordComponents& out, int32_t& istart,
+                         int32_t& iend, int32_t& wavenumber_status);
 // The analysis of the frequency-to-time run on the caller's record and
 // arrays: one forward transform of M = n + npad samples (less one when odd),
 // components 1..M/2 (amplitude 2|X_k|, phase atan2(-Im X_k, Re X_k)
 // referred to the origin along the heading), the amplitude-phase
 // reconstruction at the record's times (the coefficient reconstruction 0),
 // istart = 1, iend = M/2. Writes nothing.
-void fft_components_core(const RecordAnalysisInput& in, RecordComponents& out, int32_t& istart, int32_t& iend,
-                         int32_t& wavenumber_status);
+void fft_components_core(const RecordAnalysisInput& in, RecordComponents& out, int32_t& istart,
+                         int32_t& iend, int32_t& wavenumber_status);
 // The general transform of option 3 over count = n/2 frequencies k*2pi/T,
 // trapezoidal sums over the samples in memory of the record's length.
-void GENERALWAVECOMPONENTS(int32_t count, const RecordAnalysisInput& in, RecordComponents& out, int32_t& istart,
-                           int32_t& iend, double omega_max, int32_t& wavenumber_status);
+void GENERALWAVECOMPONENTS(int32_t count, const RecordAnalysisInput& in, RecordComponents& out,
+                           int32_t& istart, int32_t& iend, double omega_max,
+                           int32_t& wavenumber_status);
 
 // Significant wave height 4 sqrt(m0), zero up-crossing period 2 pi
 // sqrt(m0/m2) and peak period of components istart..iend (1-based).
-void wave_statistics(std::span<const double> amplitude, std::span<const double> omega, double& hs, double& tz,
-                     double& tp, int32_t istart, int32_t iend);
-void wave_statistics_from_first(std::span<const double> amplitude, std::span<const double> omega, double& hs,
-                                double& tz, double& tp, int32_t iend);
+void wave_statistics(std::span<const double> amplitude, std::span<const double> omega, double& hs,
+                     double& tz, double& tp, int32_t istart, int32_t iend);
+void wave_statistics_from_first(std::span<const double> amplitude, std::span<const double> omega,
+                                double& hs, double& tz, double& tp, int32_t iend);
 // h/2 * sum_{j=1}^{n-1} (y(j) + y(j+1)); 0 when n < 2.
 double trapezoid_integral(double h, std::span<const double> y, int32_t n);
 

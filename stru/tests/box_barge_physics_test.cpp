@@ -99,8 +99,8 @@ TEST(BoxBargePhysics, MesherPanelsPlacedTwiceTakeTheFourierFilesPanelAtEachCentr
   // The wave runs' journals: the complete solution operator of the
   // example's setup_operator.inp.
   const std::filesystem::path hull =
-      testing::meshed_hull("box_barge", "  FILEJOU = 'box_barge_op'\n  INFINVS = -1\n", TAVIK_EXAMPLES,
-                           TAVIK_TEST_CACHE, TAVIK_MESH_EXE, TAVIK_SETUP_EXE);
+      testing::meshed_hull("box_barge", "  FILEJOU = 'box_barge_op'\n  INFINVS = -1\n",
+                           TAVIK_EXAMPLES, TAVIK_TEST_CACHE, TAVIK_MESH_EXE, TAVIK_SETUP_EXE);
   ASSERT_FALSE(hull.empty());
   testing::copy_meshed_hull(hull);
   // The 25 s head-sea run of the example with the pressure series of every
@@ -140,7 +140,8 @@ TEST(BoxBargePhysics, MesherPanelsPlacedTwiceTakeTheFourierFilesPanelAtEachCentr
       const size_t p = static_cast<size_t>(v[2]) - 1;
       panel[p][0] = v[4];
       for (size_t i = 0; i < 3; ++i)
-        panel[p][1 + i] = placement[i] * v[10] + placement[4 + i] * v[11] + placement[8 + i] * v[12];
+        panel[p][1 + i] =
+            placement[i] * v[10] + placement[4 + i] * v[11] + placement[8 + i] * v[12];
       for (size_t i = 0; i < 3; ++i) panel[p][4 + i] = centroid[p][i];
     }
     if (name == "W1PANPRE")
@@ -328,9 +329,10 @@ TEST(BoxBargePhysics, CalmWaterSnapshotsGiveTheBuoyancyOfThePanels) {
   cases::write_placed_twice(7350, 7302);
   for (const int istatic : {1, 0}) {
     SCOPED_TRACE(::testing::Message() << "ISTATIC " << istatic);
-    cases::write_run_data(" GRIPRE = 'snap'\n ISEANA = 7350\n NTNK = 0\n LFORM = T\n"
-                          " TSTART = 0.5\n TLAST = 1.0\n ISTATIC = " +
-                          std::to_string(istatic));
+    cases::write_run_data(
+        " GRIPRE = 'snap'\n ISEANA = 7350\n NTNK = 0\n LFORM = T\n"
+        " TSTART = 0.5\n TLAST = 1.0\n ISTATIC = " +
+        std::to_string(istatic));
     ASSERT_EQ(tavik::testing::run({TAVIK_STRU_EXE}), 0);
     const std::vector<std::string> listing = read_lines("stru.LIS");
     EXPECT_EQ(listing.back(), " FINISHED: SUCCESS");

@@ -46,7 +46,8 @@ void write_sample(bool LFORM, int32_t IACCESS, const std::string& stem) {
   v = {1.0f, 0.0f, 4.0f, 72.0f};
   v.resize(12);
   WRCARD(load_file_unit, LFORM, "DATE", v, 4, LINO, st);
-  for (int k = 0; k < 4; ++k) WRCARD_TEXT(load_file_unit, LFORM, "LINE " + std::to_string(k), LINO, st);
+  for (int k = 0; k < 4; ++k)
+    WRCARD_TEXT(load_file_unit, LFORM, "LINE " + std::to_string(k), LINO, st);
   v = {3.0f, 1.0f, 0.0f, 0.0f, 12.0f, 1.0f, 0.0f, 100.0f, -1.25e4f, 9.0f, 9.0f, 9.0f};
   WRCARD(load_file_unit, LFORM, "BEUSLO", v, 9, LINO, st);
   EXPECT_EQ(v[9], 0.0f) << "padding to a multiple of four";
@@ -101,8 +102,8 @@ std::vector<Card> decode(bool LFORM, int32_t IACCESS, const std::string& file) {
     }
     const std::string rec = b.substr(at, len);
     if (len == 24) {
-      add(rec.substr(0, 8), {get_float(rec, 8), get_float(rec, 12), get_float(rec, 16),
-                             get_float(rec, 20)});
+      add(rec.substr(0, 8),
+          {get_float(rec, 8), get_float(rec, 12), get_float(rec, 16), get_float(rec, 20)});
     } else {
       add("TEXT:" + rec, {});
     }
@@ -260,10 +261,18 @@ TEST(LoadCards, StreamCardsAreAllInTheFileHoweverItIsClosed) {
     // A statement on the unit sees every card written so far.
     EXPECT_EQ(rt::inquire_unit(load_file_unit).pos, int64_t(want.size()) + 1);
     switch (end) {
-      case End::Close: ASSERT_TRUE(rt::close_unit(load_file_unit).ok()); break;
-      case End::CommitOne: ASSERT_TRUE(rt::commit_output(load_file_unit).ok()); break;
-      case End::CommitAll: ASSERT_TRUE(rt::commit_outputs().ok()); break;
-      case End::CloseAll: ASSERT_TRUE(rt::close_all().ok()); break;
+      case End::Close:
+        ASSERT_TRUE(rt::close_unit(load_file_unit).ok());
+        break;
+      case End::CommitOne:
+        ASSERT_TRUE(rt::commit_output(load_file_unit).ok());
+        break;
+      case End::CommitAll:
+        ASSERT_TRUE(rt::commit_outputs().ok());
+        break;
+      case End::CloseAll:
+        ASSERT_TRUE(rt::close_all().ok());
+        break;
     }
     if (end == End::CommitOne) {
       ASSERT_TRUE(rt::commit_outputs().ok());
@@ -317,10 +326,11 @@ TEST(LoadCaseTable, NumbersRunOccurrenceThenLengthThenHeading) {
   for (const std::string& l : tavik::testing::read_lines("table.txt")) {
     if (l.size() < 20) continue;
     const std::string kind = l.substr(8, 12);
-    if (kind == "     GRA    ") gra.push_back({std::stoi(l.substr(1, 7)), std::stoi(l.substr(20, 5)), 0, 0});
+    if (kind == "     GRA    ")
+      gra.push_back({std::stoi(l.substr(1, 7)), std::stoi(l.substr(20, 5)), 0, 0});
     if (kind == "     DYN-ACC")
-      dyn.push_back({std::stoi(l.substr(1, 7)), std::stoi(l.substr(20, 5)), std::stoi(l.substr(25, 9)),
-                     std::stoi(l.substr(34, 6))});
+      dyn.push_back({std::stoi(l.substr(1, 7)), std::stoi(l.substr(20, 5)),
+                     std::stoi(l.substr(25, 9)), std::stoi(l.substr(34, 6))});
   }
   EXPECT_EQ(gra, (std::vector<std::array<int, 4>>{{1, 1, 0, 0}, {2, 2, 0, 0}}));
   const std::vector<std::array<int, 4>> expected = {{1, 1, 1, 1}, {2, 2, 1, 1}, {3, 1, 1, 2},

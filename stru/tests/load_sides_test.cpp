@@ -35,10 +35,10 @@ TEST(Nodpre, SymmetryCombinationsOfTheImagesOfAPanel) {
     int32_t code;
     std::vector<float> values;
   };
-  for (const Case& c : {Case{0, {8}}, Case{12, {8}}, Case{-1, {8}}, Case{1, {SX}}, Case{4, {SX}},
-                        Case{2, {AX}}, Case{5, {AX}}, Case{3, {SX, AX}}, Case{6, {SX, AX}},
-                        Case{7, {SXSY}}, Case{8, {SXAY}}, Case{9, {AXSY}}, Case{10, {AXAY}},
-                        Case{11, {SXSY, SXAY, AXSY, AXAY}}}) {
+  for (const Case& c :
+       {Case{0, {8}}, Case{12, {8}}, Case{-1, {8}}, Case{1, {SX}}, Case{4, {SX}}, Case{2, {AX}},
+        Case{5, {AX}}, Case{3, {SX, AX}}, Case{6, {SX, AX}}, Case{7, {SXSY}}, Case{8, {SXAY}},
+        Case{9, {AXSY}}, Case{10, {AXAY}}, Case{11, {SXSY, SXAY, AXSY, AXAY}}}) {
     SCOPED_TRACE(::testing::Message() << "code " << c.code);
     int32_t nres = 0;
     std::array<float, 4> rre{}, rim{};

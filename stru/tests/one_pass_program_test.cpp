@@ -85,11 +85,11 @@ TEST(OnePass, WritesTheCardsLoadSumsAndLoadCasesOfTheDefaultPath) {
     const char* members;
     bool binary = false;
   };
-  for (const Case& c : {Case{"one box", false, "\n LFORM = T"},
-                        Case{"one box, sequential binary", false, "\n LFORM = F\n IACCESS = 0", true},
-                        Case{"mirrored halves", true, "\n LFORM = T"},
-                        Case{"mirrored halves, real load cases", true,
-                             "\n LFORM = T\n NON_COMPLEX = 1"}}) {
+  for (const Case& c :
+       {Case{"one box", false, "\n LFORM = T"},
+        Case{"one box, sequential binary", false, "\n LFORM = F\n IACCESS = 0", true},
+        Case{"mirrored halves", true, "\n LFORM = T"},
+        Case{"mirrored halves, real load cases", true, "\n LFORM = T\n NON_COMPLEX = 1"}}) {
     SCOPED_TRACE(c.what);
     TempWorkdir wd("stru_one_pass");
     ResultsFile f;
@@ -180,8 +180,8 @@ void write_snapshot_file(const std::string& prefix, const std::vector<Quad>& pan
     t += card("W1VELOCI", {10, 1, double(s), 0, 0, 0, 0, 0, 0, 0});
     t += card("W1ACCELE", {10, 1, double(s), 0, a, 0, 0, 0, 0, 0});
     for (size_t p = 1; p <= panels.size(); ++p)
-      t += card("W1PANPRE",
-                {9, double((s - 1) * panels.size() + p), double(s), 1, 1, 0, 1000.0 + p, double(p), 1});
+      t += card("W1PANPRE", {9, double((s - 1) * panels.size() + p), double(s), 1, 1, 0, 1000.0 + p,
+                             double(p), 1});
   }
   t += card("IEND", {4, 2, 0, 0});
   write_file(prefix + "G1.QIF", t);
@@ -310,7 +310,8 @@ TEST(OnePass, FrequencyDomainTankCardsHoldTheFluidsInertia) {
     const std::vector<Quad> hull = box(0, 6, -3, 3, 0, 6, 3, 3);
     const std::vector<Quad> tank = box(1, 3, -1, 1, 1, 3, 2, 2);
     write_model_with_tank(hull, tank);
-    write_run_data(" GRIPRE = 'box'\n NTNK = 1\n TNKNUM = 2\n RHOTAN = 800.0\n LFORM = T\n LOLD = T");
+    write_run_data(
+        " GRIPRE = 'box'\n NTNK = 1\n TNKNUM = 2\n RHOTAN = 800.0\n LFORM = T\n LOLD = T");
     ASSERT_EQ(run_stru(), 0) << listing_text();
     const double we = 0.5 - U * 0.25 / g;
     int tank_cards = 0;
@@ -338,12 +339,17 @@ TEST(OnePass, AFilledTankTheModelLacksIsRefused) {
     f.panels = box(0, 6, -3, 3, -3, 0, 1, 1);
     write_results("box", f);
     write_model_with_tank(box(0, 6, -3, 3, 0, 6, 3, 3), box(1, 3, -1, 1, 1, 3, 2, 2));
-    write_run_data(std::string(" GRIPRE = 'box'\n NTNK = 1\n TNKNUM = 7\n RHOTAN = 800.0\n LFORM = T\n LOLD = ") + path);
+    write_run_data(
+        std::string(
+            " GRIPRE = 'box'\n NTNK = 1\n TNKNUM = 7\n RHOTAN = 800.0\n LFORM = T\n LOLD = ") +
+        path);
     EXPECT_EQ(run_stru(), 2);
-    EXPECT_TRUE(tavik::testing::any_line_has(tavik::testing::read_lines("stru.LIS"),
-                                             "TNKNUM(1) =       7 is the load case of no tank of the model."))
+    EXPECT_TRUE(tavik::testing::any_line_has(
+        tavik::testing::read_lines("stru.LIS"),
+        "TNKNUM(1) =       7 is the load case of no tank of the model."))
         << listing_text();
-    EXPECT_FALSE(tavik::testing::any_line_has(tavik::testing::read_lines("stru.LIS"), "FINISHED: SUCCESS"));
+    EXPECT_FALSE(
+        tavik::testing::any_line_has(tavik::testing::read_lines("stru.LIS"), "FINISHED: SUCCESS"));
   }
 }
 

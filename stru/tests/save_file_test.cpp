@@ -86,8 +86,9 @@ class SaveFileTest : public datafile_testing::DataHandlingTest {
     rewind();
     Result r;
     r.NFREE = ldstop;
-    loader.ADDF04(iflag, static_cast<int32_t>(mp.size() / 2), mp, static_cast<int32_t>(mn.size() / 2),
-           mn, /*IARR=*/5, ifile, /*IAF=*/6, /*IAFREE=*/7, r.IPFREE, r.NFREE);
+    loader.ADDF04(iflag, static_cast<int32_t>(mp.size() / 2), mp,
+                  static_cast<int32_t>(mn.size() / 2), mn, /*IARR=*/5, ifile, /*IAF=*/6,
+                  /*IAFREE=*/7, r.IPFREE, r.NFREE);
     return r;
   }
   std::vector<int32_t> cd(int32_t array, int32_t ip, int32_t n) {
@@ -170,26 +171,31 @@ TEST_F(SaveFileTest, SelectionEndsAndErrors) {
     const char* what;
     int32_t iflag;
     std::vector<int32_t> mn;
-    int end_marks;    // 2: the file's end, 1: the physical end follows one
-    bool md_item;     // a free MD item
+    int end_marks;  // 2: the file's end, 1: the physical end follows one
+    bool md_item;   // a free MD item
     int32_t ierr;
     const char* line;
   };
   for (const Case& c : {
            Case{"flag 0", 0, {}, 2, false, -2, " *** ERROR RETURN FROM ADDF04 ***"},
            Case{"two end marks", 1, {}, 2, false, 0, "NO. OF RECORDS LOADED   :    2"},
-           Case{"element type 7 left out", 1, {7, 0}, 2, false, 0,
-                "NO. OF RECORDS IGNORED  :    1"},
-           Case{"physical end after one end mark", 1, {}, 1, false, 0,
+           Case{
+               "element type 7 left out", 1, {7, 0}, 2, false, 0, "NO. OF RECORDS IGNORED  :    1"},
+           Case{"physical end after one end mark",
+                1,
+                {},
+                1,
+                false,
+                0,
                 "ERROR INTERPRETED AS END OF SAVE FILE"},
-           Case{"MD data in the negative mode", -1, {}, 2, true, -1,
-                "SAVE FILE CONTAINS MD DATA"},
+           Case{"MD data in the negative mode", -1, {}, 2, true, -1, "SAVE FILE CONTAINS MD DATA"},
        }) {
     SCOPED_TRACE(c.what);
     start_with_save_file();
     dhs.safe.IPSWSA = 2;
-    control(0, 0, c.md_item ? std::vector<int32_t>{12, 0, 0, 0, 0, 2}
-                            : std::vector<int32_t>{11, 0, 0, 0, 0, 2});
+    control(0, 0,
+            c.md_item ? std::vector<int32_t>{12, 0, 0, 0, 0, 2}
+                      : std::vector<int32_t>{11, 0, 0, 0, 0, 2});
     data({c.md_item ? 12 : 11, 1, 2});
     control(7, 1, {18});
     data({1, 42});
@@ -315,17 +321,36 @@ TEST_F(SaveFileTest, BadSuperelementDataAreRecordsInError) {
     const char* line;
   };
   for (const Case& c : {
-           Case{"table length", {}, 29, {6, 10, 1, 1, 0, 0, 0}, 1,
+           Case{"table length",
+                {},
+                29,
+                {6, 10, 1, 1, 0, 0, 0},
+                1,
                 "LENGTH OF IAS ON SAVE FILE DIFFERS FROM NIAS IN COMMON/ISELTY/."},
-           Case{"element numbering", {}, 29, {9, 10, 2, 1, 0, 0, 0, 0, 0, 0}, 1,
+           Case{"element numbering",
+                {},
+                29,
+                {9, 10, 2, 1, 0, 0, 0, 0, 0, 0},
+                1,
                 "Vetrak ELEMENT NO.    2 IN IAS IS NOT WHAT EXPECTED. IT SHOULD HAVE BEEN    1."},
-           Case{"element of another superelement", {9, 10, 1, 1, 0, 0, 0, 0, 0, 0}, 29,
-                {9, 11, 1, 1, 0, 0, 0, 0, 0, 0}, 1,
+           Case{"element of another superelement",
+                {9, 10, 1, 1, 0, 0, 0, 0, 0, 0},
+                29,
+                {9, 11, 1, 1, 0, 0, 0, 0, 0, 0},
+                1,
                 "Vetrak ELEMENT NO.    1 IS ALREADY USED WITH SUPERELEMENT    10. (LOADING "
                 "SUPERELEMENT   11)"},
-           Case{"CD-array length", {}, 30, {1, 12, 4, 3, 13, 2, 0, 55, 66}, 1,
+           Case{"CD-array length",
+                {},
+                30,
+                {1, 12, 4, 3, 13, 2, 0, 55, 66},
+                1,
                 "LENGTH OF CD-ARRAY NO.   12 ON SAVE-FILE IS WRONG."},
-           Case{"block out of sequence", {}, 30, {1, 12, 3}, 2,
+           Case{"block out of sequence",
+                {},
+                30,
+                {1, 12, 3},
+                2,
                 "DATA BLOCK NUMBER OUT OF SEQUENCE."},
            Case{"no data block", {}, 30, {}, 1, "A NON-DATA BLOCK ENCOUNTERED."},
        }) {
@@ -342,10 +367,9 @@ TEST_F(SaveFileTest, BadSuperelementDataAreRecordsInError) {
     control(0, 0, {11, 0, 0, 0, 0, 2});
     data({11, 5, 6});
     end_marks();
-    const std::vector<int32_t> table = c.earlier.empty()
-                                           ? std::vector<int32_t>{}
-                                           : std::vector<int32_t>(c.earlier.begin() + 1,
-                                                                  c.earlier.end());
+    const std::vector<int32_t> table =
+        c.earlier.empty() ? std::vector<int32_t>{}
+                          : std::vector<int32_t>(c.earlier.begin() + 1, c.earlier.end());
     const Result r = load();
     EXPECT_EQ(dhs.safe.IERR, 2) << messages();
     const std::string m = messages();
@@ -437,10 +461,10 @@ TEST_F(SaveFileTest, AnElementTypeLoadedAgainMergesItsMarsArrays) {
   };
   auto element_type = [&](int32_t mark2, int32_t id2_second, int32_t first_unit) {
     control(3, mark2, {18, 19, 20, 26, 27, 28});
-    std::vector<int32_t> d{2, 81, 82};                 // 18
-    for (int32_t w : {0, 2, 91, 92}) d.push_back(w);   // 19: saved pointer, 2 units
+    std::vector<int32_t> d{2, 81, 82};                      // 18
+    for (int32_t w : {0, 2, 91, 92}) d.push_back(w);        // 19: saved pointer, 2 units
     for (int32_t w : matrix({first_unit})) d.push_back(w);  // 20
-    d.push_back(2);                                    // 26: two MARS arrays
+    d.push_back(2);                                         // 26: two MARS arrays
     for (int32_t w : {1, 1, 4}) d.push_back(w);
     for (int32_t w : matrix({first_unit + 1, first_unit + 2})) d.push_back(w);
     for (int32_t w : {1, id2_second, 5}) d.push_back(w);
@@ -472,7 +496,8 @@ TEST_F(SaveFileTest, AnElementTypeLoadedAgainMergesItsMarsArrays) {
             (std::vector<int32_t>{1, 1, 4}));
   const std::string m1 = messages();
   EXPECT_NE(m1.find("     ALLOCATING MPLCD FOR IELT:       3 NELT:       3 ICODE      27"),
-            std::string::npos) << m1;
+            std::string::npos)
+      << m1;
   EXPECT_NE(m1.find("     LOADING OF ELEMENT TYPE NO.     3 BEING SUBELEMENT OF ELEMENT TYPE NO."
                     "     2"),
             std::string::npos);
@@ -631,8 +656,10 @@ TEST_F(SaveFileTest, ChainedTransfersOfAnUnbufferedFile) {
   EXPECT_EQ(dhs.safe.IERR, -1);
   const std::string m = messages();
   EXPECT_NE(m.find("Error status from chek of asynchronous transfer. IFILE=   2 ISTAT=         7 "
-                   "INDI=" + I(short_one, 10) + " NWTR=        10"),
-            std::string::npos) << m;
+                   "INDI=" +
+                   I(short_one, 10) + " NWTR=        10"),
+            std::string::npos)
+      << m;
   EXPECT_EQ(m.find("INDI=" + I(good, 10)), std::string::npos);
   EXPECT_EQ(W(E), E);  // both released
   EXPECT_EQ(W(good + pkt::NWTR), 0);
@@ -649,7 +676,8 @@ TEST_F(SaveFileTest, ChainedTransfersOfAnUnbufferedFile) {
             std::string::npos);
   EXPECT_NE(messages().find("Pointer error in chain of I/O packets. INDX=" + I(loop, 10) +
                             " IPF=" + I(loop, 10) + " IPB=" + I(E, 10)),
-            std::string::npos) << messages();
+            std::string::npos)
+      << messages();
   EXPECT_EQ(W(loop - 1), E);  // nothing changed
   W(loop) = E;
   dhs.safe.IERR = 0;
@@ -682,11 +710,11 @@ TEST(SaveFileMatrices, SubmatrixEntryPositions) {
   struct Case {
     int32_t i, k, m, n, type, order, index, ier;
   };
-  for (const Case& c : {Case{1, 1, 3, 3, 4, 1, 1, 0}, Case{1, 2, 3, 3, 4, 1, 2, 0},
-                        Case{2, 2, 3, 3, 4, 1, 3, 0}, Case{3, 1, 3, 3, 4, 1, 4, 0},
-                        Case{3, 3, 3, 3, 4, 1, 6, 0}, Case{2, 3, 3, 4, 5, 1, 8, 0},
-                        Case{2, 3, 3, 4, 5, 2, 7, 0}, Case{2, 2, 3, 3, 1, 1, 2, 0},
-                        Case{1, 2, 3, 3, 1, 1, 0, -1}, Case{4, 1, 3, 3, 5, 1, 0, -1}}) {
+  for (const Case& c :
+       {Case{1, 1, 3, 3, 4, 1, 1, 0}, Case{1, 2, 3, 3, 4, 1, 2, 0}, Case{2, 2, 3, 3, 4, 1, 3, 0},
+        Case{3, 1, 3, 3, 4, 1, 4, 0}, Case{3, 3, 3, 3, 4, 1, 6, 0}, Case{2, 3, 3, 4, 5, 1, 8, 0},
+        Case{2, 3, 3, 4, 5, 2, 7, 0}, Case{2, 2, 3, 3, 1, 1, 2, 0}, Case{1, 2, 3, 3, 1, 1, 0, -1},
+        Case{4, 1, 3, 3, 5, 1, 0, -1}}) {
     int32_t ier = 5;
     EXPECT_EQ(INDX29(c.i, c.k, c.m, c.n, c.type, c.order, ier), c.index)
         << c.i << "," << c.k << " type " << c.type;

@@ -178,17 +178,19 @@ inline void write_model(int n, const std::vector<Quad>& shells) {
 // "T<top>.FEM": superelement type `type` placed as it stands and mirrored
 // about y = 0; `hierarchy` replaces the HIERARCH cards of the top (index 1)
 // and its two occurrences (indices 2 and 3) when given.
-inline void write_placed_twice(int top, int type, const std::vector<std::vector<double>>& hierarchy = {}) {
+inline void write_placed_twice(int top, int type,
+                               const std::vector<std::vector<double>>& hierarchy = {}) {
   std::string t = card("IDENT", {2, double(top), 0, 0});
   t += card("HSUPSTAT", {9, double(top), 12, 0, 5, 0, 0, 0, -1, 0, 0, 0});
   t += card("HSUPSTAT", {9, double(type), 1, 6, 1, 2, 0, 1, -1, 0, 0, 0});
   for (const auto& [tr, d] : {std::pair{2.0, 1.0}, std::pair{3.0, -1.0}})
     t += card("HSUPTRAN", {18, tr, 1, 0, 0, 0, 0, d, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0});
   const std::vector<std::vector<double>> cards =
-      hierarchy.empty() ? std::vector<std::vector<double>>{{10, 1, double(top), 1, 2, 0, 0, 2, 2, 3},
-                                                           {8, 2, double(type), 1, 1, 2, 1, 0},
-                                                           {8, 3, double(type), 2, 1, 3, 1, 0}}
-                        : hierarchy;
+      hierarchy.empty()
+          ? std::vector<std::vector<double>>{{10, 1, double(top), 1, 2, 0, 0, 2, 2, 3},
+                                             {8, 2, double(type), 1, 1, 2, 1, 0},
+                                             {8, 3, double(type), 2, 1, 3, 1, 0}}
+          : hierarchy;
   for (const std::vector<double>& h : cards) t += card("HIERARCH", h);
   t += card("IEND", {0, 0, 0, 0});
   tavik::testing::write_file("T" + std::to_string(top) + ".FEM", t);
@@ -206,7 +208,7 @@ struct SolverRun {
   double motion_dt = 0.0;        // motion records' spacing, when not dt [s]
   double dz = 0.0;               // [m]
   double length = 6.0, beam = 6.0;
-  int header_panels = -1;        // the pressure header's panel count, when not the panels'
+  int header_panels = -1;  // the pressure header's panel count, when not the panels'
   // Pressure of panel p (1-based) at time t, and the motion, velocity or
   // acceleration (kind 0, 1, 2) of the reference point (angles in degrees).
   std::function<double(int, double)> pressure = [](int p, double t) { return 1000.0 + p + t; };
@@ -251,8 +253,8 @@ inline void write_solver_run(const std::string& stem, const SolverRun& r) {
     }
     write_file(stem + ".mot" + suffix[kind], m);
   }
-  write_file(stem + ".ssg", "Version 2.0\nbox\n 0 N\n 1\n 0.0 0.0 " + std::to_string(r.dz) +
-                                " 0.0 0.0 0.0\n F\n");
+  write_file(stem + ".ssg",
+             "Version 2.0\nbox\n 0 N\n 1\n 0.0 0.0 " + std::to_string(r.dz) + " 0.0 0.0 0.0\n F\n");
   std::string par;
   for (int l = 1; l <= 36; ++l) {
     std::string text = "line " + std::to_string(l);
@@ -267,11 +269,12 @@ inline void write_solver_run(const std::string& stem, const SolverRun& r) {
 // The solver input "<name>" of such a run, with further members.
 inline void write_direct_solver_input(const std::string& name, const std::string& stem,
                                       const std::string& members = "") {
-  tavik::testing::write_file(
-      name, "box\n&TAVIK_INP\n ALENGTH = 6.0, GRAV = 9.80665, DENSITY = 1025.0\n"
-            " ILIN = 0, MODE = 0, TSTEP = 0.1, TMAX = 10.0, IRESTYP = 4\n"
-            " FILEPR = '" + stem + ".pr', FILEMOT = '" + stem + ".mot', FILE_SSG = '" + stem +
-            ".ssg', SHIPPAR = '" + stem + ".par'\n" + members + "\n/\n");
+  tavik::testing::write_file(name,
+                             "box\n&TAVIK_INP\n ALENGTH = 6.0, GRAV = 9.80665, DENSITY = 1025.0\n"
+                             " ILIN = 0, MODE = 0, TSTEP = 0.1, TMAX = 10.0, IRESTYP = 4\n"
+                             " FILEPR = '" +
+                                 stem + ".pr', FILEMOT = '" + stem + ".mot', FILE_SSG = '" + stem +
+                                 ".ssg', SHIPPAR = '" + stem + ".par'\n" + members + "\n/\n");
 }
 
 // A shell of a structural model: its corners, the load case of its BEUSLO
@@ -297,7 +300,8 @@ inline void write_shells(int n, const std::vector<Shell>& shells) {
     const double b = 4.0 * double(e - 1);
     const Shell& s = shells[e - 1];
     t += card("GELMNT1", {double(e), double(e), 24, 0, b + 1, b + 2, b + 3, b + 4});
-    t += card("BEUSLO", {double(s.load_case), 3, 0, 0, double(e), 1, 0, 1, double(s.side), 0, 0, 0});
+    t +=
+        card("BEUSLO", {double(s.load_case), 3, 0, 0, double(e), 1, 0, 1, double(s.side), 0, 0, 0});
     t += card("GELREF1", {double(e), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   }
   t += card("IEND", {0, 0, 0, 0});
@@ -335,7 +339,9 @@ inline void write_run_data(const std::string& members) {
 
 #ifdef TAVIK_STRU_EXE
 // One run of tavik_stru in the working folder: its exit status.
-inline int run_stru() { return tavik::testing::run({TAVIK_STRU_EXE}); }
+inline int run_stru() {
+  return tavik::testing::run({TAVIK_STRU_EXE});
+}
 #endif
 
 // A card of a load file: its name and values.

@@ -219,19 +219,26 @@ TEST(StruProgram, BadInputsEndWithAnErrorLineAndStatus2) {
       {"no run data", "", 0, "ERROR: The input file stru.inp does not exist!!!"},
       {"more tanks than the run data holds", " GRIPRE = 'box'\n NTNK = 100000", 0,
        "NTNK = 100000 in STRU_PARAMETERS is more than the 100 tanks the run data can hold."},
-      {"a tank fluid of negative density", " GRIPRE = 'box'\n NTNK = 1\n TNKNUM = 1\n RHOTAN = -1025.0", 0,
+      {"a tank fluid of negative density",
+       " GRIPRE = 'box'\n NTNK = 1\n TNKNUM = 1\n RHOTAN = -1025.0", 0,
        "a tank fluid density must not be negative."},
       // Hierarchies that place the top superelement inside itself: as the
       // type of an occurrence (that occurrence would load the top's file,
       // which holds no elements, and lose half the hull), as its own child,
       // and as the child of one of its occurrences (a loop).
-      {"the top superelement's type placed as an occurrence", " GRIPRE = 'box'\n NTNK = 0", 0,
+      {"the top superelement's type placed as an occurrence",
+       " GRIPRE = 'box'\n NTNK = 0",
+       0,
        "The HIERARCH card of superelement 3 places the top superelement (type 1)",
        {{10, 1, 1, 1, 2, 0, 0, 2, 2, 3}, {8, 2, 2, 1, 1, 2, 1, 0}, {8, 3, 1, 2, 1, 3, 1, 0}}},
-      {"the top superelement as its own child", " GRIPRE = 'box'\n NTNK = 0", 0,
+      {"the top superelement as its own child",
+       " GRIPRE = 'box'\n NTNK = 0",
+       0,
        "The HIERARCH card of superelement 1 places superelement 1 inside itself.",
        {{10, 1, 1, 1, 2, 0, 0, 2, 2, 1}, {8, 2, 2, 1, 1, 2, 1, 0}, {8, 3, 2, 2, 1, 3, 1, 0}}},
-      {"the top superelement as the child of its occurrence", " GRIPRE = 'box'\n NTNK = 0", 0,
+      {"the top superelement as the child of its occurrence",
+       " GRIPRE = 'box'\n NTNK = 0",
+       0,
        "The HIERARCH card of superelement 3 places superelement 1 inside itself.",
        {{10, 1, 1, 1, 2, 0, 0, 2, 2, 3}, {8, 2, 2, 1, 1, 2, 1, 0}, {9, 3, 2, 2, 1, 3, 1, 1, 1}}},
   };
@@ -396,7 +403,7 @@ TEST(StruProgram, SidesOnThePanelsCarryThePanelsForceAndMoment) {
     if (name == "BRIGAC") brigac = v;
     if (name == "WDRESREF") wdresref = v;
   }
-  const std::vector<double> expected_brigac = {1, 0, 1, 0, 0, 0, 3, 0, 0, 0,
+  const std::vector<double> expected_brigac = {1,     0, 1, 0, 0, 0, 3, 0, 0, 0,
                                                -0.25, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   ASSERT_EQ(brigac.size(), expected_brigac.size());
   for (size_t k = 0; k < brigac.size(); ++k) EXPECT_NEAR(brigac[k], expected_brigac[k], 1e-6) << k;
@@ -416,7 +423,8 @@ TEST(StruProgram, RealLoadCasesTakeTwoNumbersAndLeaveNoLoadCaseFile) {
   ASSERT_EQ(run_stru(), 0);
   std::map<std::string, std::vector<int>> cases;
   for (const auto& [name, v] : formatted_cards("L1.FEM"))
-    if (name == "BRIGAC" || name == "BEUSLO" || name == "WDRESREF") cases[name].push_back(int(v[0]));
+    if (name == "BRIGAC" || name == "BEUSLO" || name == "WDRESREF")
+      cases[name].push_back(int(v[0]));
   EXPECT_EQ(cases["BRIGAC"], (std::vector<int>{1, 2}));
   EXPECT_TRUE(cases["WDRESREF"].empty());
   ASSERT_EQ(cases["BEUSLO"].size(), 2u * 12u);  // the 12 wet shells
@@ -434,13 +442,15 @@ TEST(StruProgram, AFullDiskKeepsThePreviousLoadFiles) {
     write_box_case();
     write_run_data(" GRIPRE = 'box'\n NTNK = 0\n LFORM = T");
     ASSERT_EQ(run_stru(), 0);
-    const std::string L = tavik::testing::read_all("L1.FEM"), S = tavik::testing::read_all("S1.FEM");
+    const std::string L = tavik::testing::read_all("L1.FEM"),
+                      S = tavik::testing::read_all("S1.FEM");
     ::setenv("TAVIK_TEST_DISK_FULL", (std::string("200:") + suffix).c_str(), 1);
     const int status = run_stru();
     ::unsetenv("TAVIK_TEST_DISK_FULL");
     EXPECT_EQ(status, 2);
     const std::vector<std::string> listing = read_lines("stru.LIS");
-    EXPECT_TRUE(tavik::testing::any_line_has(listing, "ERROR: Error detected in")) << listing_text();
+    EXPECT_TRUE(tavik::testing::any_line_has(listing, "ERROR: Error detected in"))
+        << listing_text();
     EXPECT_TRUE(tavik::testing::any_line_has(listing, suffix));
     EXPECT_FALSE(tavik::testing::any_line_has(listing, "FINISHED: SUCCESS"));
     EXPECT_EQ(tavik::testing::read_all("L1.FEM"), L);
@@ -464,12 +474,14 @@ TEST(StruProgram, ASecondRunOnTheSameLoadFilesStopsAtOnce) {
     TempWorkdir wd("stru_two_runs");
     write_box_case();
     if (!prefix.empty()) std::filesystem::rename("T1.FEM", prefix + "T1.FEM");
-    write_run_data(" GRIPRE = 'box'\n NTNK = 0\n LFORM = T" + (prefix.empty() ? "" : "\n FILPRE = '" + prefix + "'"));
+    write_run_data(" GRIPRE = 'box'\n NTNK = 0\n LFORM = T" +
+                   (prefix.empty() ? "" : "\n FILPRE = '" + prefix + "'"));
     const std::string stem = prefix.empty() ? "loads" : prefix;
     {
       const tavik::testing::OtherRunLock first_run(stem);
       EXPECT_EQ(run_stru(), 2);
-      EXPECT_TRUE(any_line_has(read_lines("stru.LIS"), "ERROR: Another run is writing the outputs " + stem + ".*"))
+      EXPECT_TRUE(any_line_has(read_lines("stru.LIS"),
+                               "ERROR: Another run is writing the outputs " + stem + ".*"))
           << listing_text();
       EXPECT_FALSE(any_line_has(read_lines("stru.LIS"), "FINISHED: SUCCESS"));
       EXPECT_FALSE(std::filesystem::exists(prefix + "L1.FEM"));

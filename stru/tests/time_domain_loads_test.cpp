@@ -140,8 +140,10 @@ TEST(StruTimeDomainLoads, CalmWaterBoxCardsCarryTheBuoyancyAndNothingWithoutStat
     write_snapshot_file("boxSNAP", b.panels, {0, 0, 0}, {Snapshot{}, Snapshot{}});
     write_solver_input();
     write_shells(1, hull);
-    write_run_data(" GRIPRE = 'boxSNAP'\n NTNK = 0\n LFORM = T\n TSTART = 0.5\n TLAST = 1.0\n"
-                   " ISTATIC = " + std::to_string(istatic));
+    write_run_data(
+        " GRIPRE = 'boxSNAP'\n NTNK = 0\n LFORM = T\n TSTART = 0.5\n TLAST = 1.0\n"
+        " ISTATIC = " +
+        std::to_string(istatic));
     ASSERT_EQ(run_stru(), 0);
     const std::vector<std::string> listing = read_lines("stru.LIS");
     EXPECT_EQ(listing.back(), " FINISHED: SUCCESS");
@@ -150,7 +152,8 @@ TEST(StruTimeDomainLoads, CalmWaterBoxCardsCarryTheBuoyancyAndNothingWithoutStat
     for (int lc : {1, 2}) {
       SCOPED_TRACE(::testing::Message() << "load case " << lc);
       int count = 0;
-      const auto s = card_sums(cards, hull, lc, [](int, size_t) { return true; }, count);
+      const auto s = card_sums(
+          cards, hull, lc, [](int, size_t) { return true; }, count);
       EXPECT_EQ(count, 108);
       // Eight digits of the cards, float pressures of 3e4 Pa.
       const double tol = 1e-5 * F;
@@ -188,16 +191,18 @@ TEST(StruTimeDomainLoads, RigidBodyCardsOfAMovingBodyPlacedAsItStandsAndMirrored
   moving.vel = {0.3, 0, 0, 0.2, -0.1, 0.4};
   moving.acc = {0.5, -0.2, 0.1, 0.05, 0.3, -0.15};
   // LIN_SNAP drops the velocity-squared term.
-  for (const auto& [istatic, lin] : {std::pair{1, false}, std::pair{0, false}, std::pair{1, true}}) {
+  for (const auto& [istatic, lin] :
+       {std::pair{1, false}, std::pair{0, false}, std::pair{1, true}}) {
     SCOPED_TRACE(::testing::Message() << "ISTATIC " << istatic << " LIN_SNAP " << lin);
     TempWorkdir wd("stru_td_moving");
     write_snapshot_file("boxSNAP", b.panels, ref, {Snapshot{}, moving});
     write_solver_input();
     write_model(7302, shells);
     write_placed_twice(7350, 7302);
-    write_run_data(" GRIPRE = 'boxSNAP'\n ISEANA = 7350\n NTNK = 0\n LFORM = T\n"
-                   " TSTART = 0.5\n TLAST = 1.0\n ISTATIC = " + std::to_string(istatic) +
-                   "\n LIN_SNAP = " + (lin ? "T" : "F"));
+    write_run_data(
+        " GRIPRE = 'boxSNAP'\n ISEANA = 7350\n NTNK = 0\n LFORM = T\n"
+        " TSTART = 0.5\n TLAST = 1.0\n ISTATIC = " +
+        std::to_string(istatic) + "\n LIN_SNAP = " + (lin ? "T" : "F"));
     ASSERT_EQ(run_stru(), 0);
     const Cards cards = cards_of("L7302.FEM");
     // The origin T = (0, 0, 3), the reference point P = T + ref: the
@@ -223,9 +228,8 @@ TEST(StruTimeDomainLoads, RigidBodyCardsOfAMovingBodyPlacedAsItStandsAndMirrored
         // acceleration of a mirrored occurrence changes sign.
         const double my = i == 1 ? 1.0 : -1.0, sa = i == 1 ? 1.0 : -1.0;
         const std::vector<double>& c = brigac.at((t - 1) * 2 + i);
-        const std::array<double, 9> expected = {0,      0,         3,
-                                                s[0],   my * s[1], s[2],
-                                                sa * alpha[0], sa * my * alpha[1], sa * alpha[2]};
+        const std::array<double, 9> expected = {
+            0, 0, 3, s[0], my * s[1], s[2], sa * alpha[0], sa * my * alpha[1], sa * alpha[2]};
         for (size_t k = 0; k < 3; ++k) {
           EXPECT_NEAR(c[4 + k], expected[k], 1e-6) << k;
           EXPECT_NEAR(c[8 + k], expected[3 + k], 1e-6) << k;
@@ -268,10 +272,11 @@ TEST(StruTimeDomainLoads, PartlyFilledTankUprightAndHeeledHoldsTheHeadOfItsFluid
     write_snapshot_file("boxSNAP", b.panels, {0, 0, 0}, {Snapshot{}, heeled});
     write_solver_input();
     write_shells(1, shells);
-    write_run_data(" GRIPRE = 'boxSNAP'\n NTNK = 1\n TNKNUM = 2\n RHOTAN = 800.0\n"
-                   " NZERPT = 1\n ZERUSR = 2\n ZEROPT = 2.0, 0.0, 2.0\n LUSESTRUMODEL = T\n"
-                   " LFORM = T\n TSTART = 0.5\n TLAST = 1.0\n ISTATIC = " +
-                   std::to_string(istatic));
+    write_run_data(
+        " GRIPRE = 'boxSNAP'\n NTNK = 1\n TNKNUM = 2\n RHOTAN = 800.0\n"
+        " NZERPT = 1\n ZERUSR = 2\n ZEROPT = 2.0, 0.0, 2.0\n LUSESTRUMODEL = T\n"
+        " LFORM = T\n TSTART = 0.5\n TLAST = 1.0\n ISTATIC = " +
+        std::to_string(istatic));
     ASSERT_EQ(run_stru(), 0);
     const std::vector<std::string> listing = read_lines("stru.LIS");
     EXPECT_EQ(listing.back(), " FINISHED: SUCCESS");
@@ -304,8 +309,8 @@ TEST(StruTimeDomainLoads, PartlyFilledTankUprightAndHeeledHoldsTheHeadOfItsFluid
       // Upright with static loads the walls carry the fluid's weight down.
       if (lc == 1 && istatic == 1) {
         int n = 0;
-        const auto s = card_sums(cards, shells, 1,
-                                 [](int e, size_t) { return e > 108; }, n);
+        const auto s = card_sums(
+            cards, shells, 1, [](int e, size_t) { return e > 108; }, n);
         const double W = rho_t * g * 2.0 * 2.0 * 1.0;
         EXPECT_NEAR(s[0], 0.0, 1e-5 * W);
         EXPECT_NEAR(s[1], 0.0, 1e-5 * W);
@@ -380,10 +385,11 @@ TEST(StruTimeDomainLoads, StreamAndDirectFilesHoldTheSequentialFilesRecords) {
   write_solver_input();
   write_shells(1, shells);
   auto run = [](int iaccess) {
-    write_run_data(" GRIPRE = 'boxSNAP'\n NTNK = 1\n TNKNUM = 2\n RHOTAN = 800.0\n"
-                   " NZERPT = 1\n ZERUSR = 2\n ZEROPT = 2.0, 0.0, 2.0\n LUSESTRUMODEL = T\n"
-                   " LFORM = F\n TSTART = 0.5\n TLAST = 1.5\n IACCESS = " +
-                   std::to_string(iaccess));
+    write_run_data(
+        " GRIPRE = 'boxSNAP'\n NTNK = 1\n TNKNUM = 2\n RHOTAN = 800.0\n"
+        " NZERPT = 1\n ZERUSR = 2\n ZEROPT = 2.0, 0.0, 2.0\n LUSESTRUMODEL = T\n"
+        " LFORM = F\n TSTART = 0.5\n TLAST = 1.5\n IACCESS = " +
+        std::to_string(iaccess));
     return run_stru();
   };
   ASSERT_EQ(run(0), 0) << listing_text();
@@ -432,8 +438,8 @@ TEST(StruTimeDomainLoads, MorisonCardsFollowTheSnapshotsAndOccurrences) {
                               l[1], l[2], 0});
     for (int node : {7, 8}) {
       const auto F = f(t, node);
-      extra += card("BNLOAD", {double(t), 1, 0, 0, double(node), 6, F[0], F[1], F[2], F[3], F[4],
-                               F[5]});
+      extra +=
+          card("BNLOAD", {double(t), 1, 0, 0, double(node), 6, F[0], F[1], F[2], F[3], F[4], F[5]});
     }
     const V h = hq(t);
     hs += std::to_string(t) + "\n5 0.2 0.8 " + std::to_string(h[0]) + " " + std::to_string(h[1]) +
@@ -448,9 +454,10 @@ TEST(StruTimeDomainLoads, MorisonCardsFollowTheSnapshotsAndOccurrences) {
     write_solver_input();
     write_model(7302, shells);
     write_placed_twice(7350, 7302);
-    write_run_data(" GRIPRE = 'boxSNAP'\n ISEANA = 7350\n NTNK = 0\n LFORM = T\n"
-                   " MOR_TOPSEL = 7302\n TSTART = 0.5\n TLAST = 1.0\n ISTATIC = " +
-                   std::to_string(istatic));
+    write_run_data(
+        " GRIPRE = 'boxSNAP'\n ISEANA = 7350\n NTNK = 0\n LFORM = T\n"
+        " MOR_TOPSEL = 7302\n TSTART = 0.5\n TLAST = 1.0\n ISTATIC = " +
+        std::to_string(istatic));
     ASSERT_EQ(run_stru(), 0) << tavik::testing::read_all("stru.LIS");
     // Snapshot-major, occurrences within a snapshot: load case 2 (t - 1) + i.
     std::vector<std::vector<double>> beams, nodes;
@@ -458,9 +465,11 @@ TEST(StruTimeDomainLoads, MorisonCardsFollowTheSnapshotsAndOccurrences) {
       for (int i = 1; i <= 2; ++i) {
         const double lc = 2 * (t - 1) + i;
         const V l = q(t), h = hq(t);
-        beams.push_back({lc, 1, 0, 1, 5, 0.1 * t, 0.9, 6, 0, l[0], l[1], l[2], l[0], l[1], l[2], 0});
+        beams.push_back(
+            {lc, 1, 0, 1, 5, 0.1 * t, 0.9, 6, 0, l[0], l[1], l[2], l[0], l[1], l[2], 0});
         if (istatic == 0)
-          beams.push_back({lc, 1, 0, 1, 5, 0.2, 0.8, 6, 0, -h[0], -h[1], -h[2], -h[0], -h[1], -h[2], 0});
+          beams.push_back(
+              {lc, 1, 0, 1, 5, 0.2, 0.8, 6, 0, -h[0], -h[1], -h[2], -h[0], -h[1], -h[2], 0});
         for (int node : {7, 8}) {
           const auto F = f(t, node);
           nodes.push_back({lc, 1, 0, 0, double(node), 6, F[0], F[1], F[2], F[3], F[4], F[5]});

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -199,7 +199,9 @@ TEST(StruTimeDomain, ARunBesideAnotherTakesItsOwnScratchDatabase) {
   }
   const std::vector<std::string> listing = read_lines("stru.LIS");
   EXPECT_EQ(listing.back(), " FINISHED: SUCCESS");
-  EXPECT_TRUE(any_line_has(listing, " NOTE: Another run in this folder holds TMPP1.QIN; this run writes stru.TMPP1.QIN."));
+  EXPECT_TRUE(any_line_has(
+      listing,
+      " NOTE: Another run in this folder holds TMPP1.QIN; this run writes stru.TMPP1.QIN."));
   EXPECT_TRUE(std::filesystem::exists("stru.TMPP1.QIN"));
   EXPECT_EQ(testing::read_all("TMPP1.QIN"), "the other run's database\n");
 }
@@ -326,9 +328,10 @@ TEST(StruTimeDomain, SolverSeriesBoxWithATankMatchesSidesAndPicksTheRoofCorner) 
     bool lin_snap;
     const char* corner;
   };
-  for (const Case& c : {Case{"at rest: corner 8", 0.0, false, "  0.1000E+01  0.1000E+01  0.3000E+01"},
-                        Case{"forward acceleration: corner 7", 2.0, true,
-                             "  0.3000E+01  0.1000E+01  0.3000E+01"}}) {
+  for (const Case& c :
+       {Case{"at rest: corner 8", 0.0, false, "  0.1000E+01  0.1000E+01  0.3000E+01"},
+        Case{"forward acceleration: corner 7", 2.0, true,
+             "  0.3000E+01  0.1000E+01  0.3000E+01"}}) {
     SCOPED_TRACE(c.what);
     TempWorkdir wd("stru_direct_tank");
     write_direct_run(b, c.surge_acc);
@@ -392,14 +395,17 @@ TEST(StruTimeDomain, BadSolverSeriesEndWithAnErrorLineAndStatus2) {
   write_direct_run(b, 0.0);
   std::filesystem::remove("box.pr_geo");
   std::filesystem::create_directory("box.pr_geo");
-  write_run_data(" GRIPRE = 'boxSNAP'\n NTNK = 1\n TNKNUM = 2\n TSTART = 0.5\n TLAST = 1.0\n NSTEP = 1\n DELT = 0.5");
+  write_run_data(
+      " GRIPRE = 'boxSNAP'\n NTNK = 1\n TNKNUM = 2\n TSTART = 0.5\n TLAST = 1.0\n NSTEP = 1\n DELT "
+      "= 0.5");
   EXPECT_EQ(run_stru(), 2);
   const std::vector<std::string> listing = read_lines("stru.LIS");
   std::string all;
   for (const std::string& l : listing) all += l + "\n";
   EXPECT_TRUE(any_line_has(listing, " *** ERROR RETURN FROM DAT459")) << all;
   EXPECT_TRUE(any_line_has(listing, "     ERROR FLAG =         -1")) << all;
-  EXPECT_TRUE(any_line_has(listing, " *** ERROR RESTORING HYDRODYNAMIC LOADS AND MOTION DATA")) << all;
+  EXPECT_TRUE(any_line_has(listing, " *** ERROR RESTORING HYDRODYNAMIC LOADS AND MOTION DATA"))
+      << all;
   EXPECT_FALSE(any_line_has(listing, "ALL RELEVANT TIME HISTORY ARE IMPORTED."));
   EXPECT_FALSE(any_line_has(listing, "FINISHED: SUCCESS"));
 }

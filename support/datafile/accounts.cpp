@@ -18,17 +18,27 @@ namespace {
 
 constexpr int32_t account_array = 10;
 
-int32_t get(int32_t p) { return ICDR00(account_array, p); }
+int32_t get(int32_t p) {
+  return ICDR00(account_array, p);
+}
 void put(int32_t p, int32_t v) {
   int32_t ip = p;
   NCDW01(account_array, ip, 1, &v);
 }
-int32_t nwa() { return get(10); }
-int32_t record_length() { return get(2); }
+int32_t nwa() {
+  return get(10);
+}
+int32_t record_length() {
+  return get(2);
+}
 
 // Word places of a free-area record R: next, count, entry k at R + 2k.
-int32_t entry_start(int32_t R, int32_t k) { return get(R + 2 * k); }
-int32_t entry_end(int32_t R, int32_t k) { return get(R + 2 * k + 1); }
+int32_t entry_start(int32_t R, int32_t k) {
+  return get(R + 2 * k);
+}
+int32_t entry_end(int32_t R, int32_t k) {
+  return get(R + 2 * k + 1);
+}
 void set_entry(int32_t R, int32_t k, int32_t start, int32_t end) {
   put(R + 2 * k, start);
   put(R + 2 * k + 1, end);
@@ -57,8 +67,12 @@ void for_each_record(int32_t IFILE, F&& f) {
 
 }  // namespace
 
-int32_t account_word(int32_t IFILE, int32_t w) { return get(10 * IFILE + w); }
-void set_account_word(int32_t IFILE, int32_t w, int32_t value) { put(10 * IFILE + w, value); }
+int32_t account_word(int32_t IFILE, int32_t w) {
+  return get(10 * IFILE + w);
+}
+void set_account_word(int32_t IFILE, int32_t w, int32_t value) {
+  put(10 * IFILE + w, value);
+}
 
 int32_t MDIP02(int32_t IFILE) {
   if (dhs.safe.IERR < 0) return 0;
@@ -124,8 +138,10 @@ void ALPF03(int32_t IFILE, int32_t START, int32_t END) {
   if (placed || dhs.safe.IERR < 0) return;
   const int32_t R = IACD03(account_array, RL);
   if (dhs.safe.IERR < 0) return;
-  if (last > 0) put(last, R);
-  else set_account_word(IFILE, 8, R);
+  if (last > 0)
+    put(last, R);
+  else
+    set_account_word(IFILE, 8, R);
   put(R, 0);
   put(R + 1, 1);
   set_entry(R, 1, START, END);
@@ -160,8 +176,8 @@ int32_t NWCD03(int32_t IARR, int32_t IP) {
   const int32_t C = dhs.cd.IPCDF;
   const int64_t nwr = dhs.fil.NWR;
   const int64_t blocks = (static_cast<int64_t>(W(C + pkt::KMAX)) - W(C + pkt::MRC) - 1) / nwr;
-  const int64_t words =
-      static_cast<int64_t>(cd_last_pointer(IARR)) - IP + 1 + (nwr - 3) * std::max<int64_t>(0, blocks);
+  const int64_t words = static_cast<int64_t>(cd_last_pointer(IARR)) - IP + 1 +
+                        (nwr - 3) * std::max<int64_t>(0, blocks);
   return static_cast<int32_t>(std::clamp<int64_t>(words, INT32_MIN, INT32_MAX));
 }
 
@@ -231,7 +247,8 @@ void MDMPAC(int32_t IFILE) {
     dhs_print("This is a Non-Allocation file");
     return;
   }
-  dhs_print("Main parameters: ISAV=" + I(a[1], 11) + " IPSL1=" + I(a[2], 11) + " IPSL2=" + I(a[3], 11));
+  dhs_print("Main parameters: ISAV=" + I(a[1], 11) + " IPSL1=" + I(a[2], 11) +
+            " IPSL2=" + I(a[3], 11));
   dhs_print("                 IPL1 =" + I(a[4], 11) + " IPL2 =" + I(a[5], 11));
   dhs_print("                 IPLU=" + I(a[6], 11) + " IPRFI=" + I(a[7], 11));
   dhs_print("Internal free areas:   START      LENGTH    DISTANCE");
@@ -375,7 +392,8 @@ int32_t allocate(int twin, int32_t& IFILE, int32_t NW) {
       MDMPAC(K);
       s.IERR = code;
     }
-    if (s.IPSWAL >= 3) dhs_print("LEAVING " + name + " : " + name + "=" + I(0, 10) + " IFILE=" + I(K, 5));
+    if (s.IPSWAL >= 3)
+      dhs_print("LEAVING " + name + " : " + name + "=" + I(0, 10) + " IFILE=" + I(K, 5));
     IFILE = K;
     return 0;
   };
@@ -458,7 +476,8 @@ int32_t allocate(int twin, int32_t& IFILE, int32_t NW) {
   MDMPAC(K);
   s.IERR = -3;
   IFILE = K;
-  if (s.IPSWAL >= 3) dhs_print("LEAVING " + name + " : " + name + "=" + I(0, 10) + " IFILE=" + I(K, 5));
+  if (s.IPSWAL >= 3)
+    dhs_print("LEAVING " + name + " : " + name + "=" + I(0, 10) + " IFILE=" + I(K, 5));
   return 0;
 }
 
@@ -509,18 +528,21 @@ void release(int twin, int32_t IFILE, int32_t IP, int32_t NW) {
     return;
   }
   if (kind < 1) return error(-2);
-  const int64_t S1 = account_word(IFILE, 3), S2 = account_word(IFILE, 4), H = account_word(IFILE, 5);
+  const int64_t S1 = account_word(IFILE, 3), S2 = account_word(IFILE, 4),
+                H = account_word(IFILE, 5);
   int64_t A = A0;
   bool refused = false;
   if (A >= S1) {
     if (A == S1 || A < S2) {
       refused = true;
     } else if (A == S2) {
-      if (B < H) set_account_word(IFILE, 4, static_cast<int32_t>(B));
+      if (B < H)
+        set_account_word(IFILE, 4, static_cast<int32_t>(B));
       else if (B == H) {
         set_account_word(IFILE, 5, static_cast<int32_t>(S1));
         ALNS03(IFILE);
-      } else refused = true;
+      } else
+        refused = true;
     } else if (A >= H) {
       refused = true;
     } else if (B < H) {
@@ -587,19 +609,31 @@ void release(int twin, int32_t IFILE, int32_t IP, int32_t NW) {
 
 }  // namespace
 
-int32_t IAMS03(int32_t& IFILE, int32_t NW) { return allocate(0, IFILE, NW); }
-int32_t IAMD03(int32_t& IFILE, int32_t NW) { return allocate(1, IFILE, NW); }
-int32_t IAMI03(int32_t& IFILE, int32_t NW) { return allocate(2, IFILE, NW); }
-void REMS03(int32_t IFILE, int32_t IP, int32_t NW) { release(0, IFILE, IP, NW); }
-void REMD03(int32_t IFILE, int32_t IP, int32_t NW) { release(1, IFILE, IP, NW); }
-void REMI03(int32_t IFILE, int32_t IP, int32_t NW) { release(2, IFILE, IP, NW); }
+int32_t IAMS03(int32_t& IFILE, int32_t NW) {
+  return allocate(0, IFILE, NW);
+}
+int32_t IAMD03(int32_t& IFILE, int32_t NW) {
+  return allocate(1, IFILE, NW);
+}
+int32_t IAMI03(int32_t& IFILE, int32_t NW) {
+  return allocate(2, IFILE, NW);
+}
+void REMS03(int32_t IFILE, int32_t IP, int32_t NW) {
+  release(0, IFILE, IP, NW);
+}
+void REMD03(int32_t IFILE, int32_t IP, int32_t NW) {
+  release(1, IFILE, IP, NW);
+}
+void REMI03(int32_t IFILE, int32_t IP, int32_t NW) {
+  release(2, IFILE, IP, NW);
+}
 
 void release_whole_sectors(int kind, int32_t IFILE, int64_t IP, int64_t NW) {
   if (dhs.safe.IERR < 0 || IFILE < 1 || IFILE > dhs.safe.NMD || NW < 1) return;
   const int64_t SL = std::abs(NWSI02(IFILE));
   if (SL == 0) return;
-  const int64_t first = ((IP - 2 + SL) / SL) * SL + 1;        // the first sector start at or after IP
-  const int64_t end = ((IP + NW - 1) / SL) * SL + 1;           // the sector start at or before the end
+  const int64_t first = ((IP - 2 + SL) / SL) * SL + 1;  // the first sector start at or after IP
+  const int64_t end = ((IP + NW - 1) / SL) * SL + 1;    // the sector start at or before the end
   if (end - first < SL || first > INT32_MAX || end - first > INT32_MAX) return;
   const int32_t ip = static_cast<int32_t>(first), nw = static_cast<int32_t>(end - first);
   if (kind == 1) {
@@ -770,11 +804,11 @@ void ALMD03(int32_t IFILE, int32_t NWR, int32_t IALLOC, int32_t KMAX, std::strin
       if (!have) return;
       if (stored[0] == 2) {
         stored[5] = std::abs(KMAX) + 1;
-        for (int32_t w = 1; w <= 10; ++w) set_account_word(IFILE, w, stored[static_cast<size_t>(w - 1)]);
+        for (int32_t w = 1; w <= 10; ++w)
+          set_account_word(IFILE, w, stored[static_cast<size_t>(w - 1)]);
       } else if (stored[0] == 1) {
         set_account_word(IFILE, 6, KMAX + 1);
-        if (account_word(IFILE, 1) != 2)
-          W(entry_of(IFILE) + pkt::MRC) = account_word(IFILE, 5) - 1;
+        if (account_word(IFILE, 1) != 2) W(entry_of(IFILE) + pkt::MRC) = account_word(IFILE, 5) - 1;
       } else {
         return;
       }
@@ -791,7 +825,8 @@ void ALMD03(int32_t IFILE, int32_t NWR, int32_t IALLOC, int32_t KMAX, std::strin
       }
       stored[0] = 3;
       stored[7] = 0;
-      for (int32_t w = 1; w <= 10; ++w) set_account_word(IFILE, w, stored[static_cast<size_t>(w - 1)]);
+      for (int32_t w = 1; w <= 10; ++w)
+        set_account_word(IFILE, w, stored[static_cast<size_t>(w - 1)]);
       if (s.IERR < 0) {
         dhs_fail("ALMD03", -1);
         return;

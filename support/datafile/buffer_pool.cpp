@@ -17,11 +17,21 @@ namespace tavik::support {
 
 namespace {
 
-int32_t& fwd(int32_t X) { return W(X); }
-int32_t& back(int32_t X) { return W(X - 1); }
-int32_t table_size() { return dhs.fil.HTAB > 0 ? W(dhs.fil.HTAB + 2) : 0; }
-int32_t& table(int32_t h) { return W(dhs.fil.HTAB + 4 + h); }
-int32_t& pk(int32_t E, int off) { return W(E + off); }
+int32_t& fwd(int32_t X) {
+  return W(X);
+}
+int32_t& back(int32_t X) {
+  return W(X - 1);
+}
+int32_t table_size() {
+  return dhs.fil.HTAB > 0 ? W(dhs.fil.HTAB + 2) : 0;
+}
+int32_t& table(int32_t h) {
+  return W(dhs.fil.HTAB + 4 + h);
+}
+int32_t& pk(int32_t E, int off) {
+  return W(E + off);
+}
 
 // a mod m for a word address and a buffer or table size. Addresses and
 // sizes fit 32 bits: the remainder is taken in 32 bits, several times
@@ -69,9 +79,13 @@ void put_back(int32_t Y) {
 
 }  // namespace
 
-void link_head(int32_t H, int32_t X) { insert_between(H, fwd(H), X); }
+void link_head(int32_t H, int32_t X) {
+  insert_between(H, fwd(H), X);
+}
 
-void link_tail(int32_t H, int32_t X) { insert_between(back(H), H, X); }
+void link_tail(int32_t H, int32_t X) {
+  insert_between(back(H), H, X);
+}
 
 int32_t hash_entry_index(int32_t E, int64_t LAD) {
   return static_cast<int32_t>(remainder_of(static_cast<int64_t>(E) + LAD, table_size()));
@@ -79,16 +93,22 @@ int32_t hash_entry_index(int32_t E, int64_t LAD) {
 
 void hash_add(int32_t X, int32_t E, int32_t LAD) {
   int32_t& e = table(hash_entry_index(E, LAD));
-  if (e == 0) e = X;
-  else if (e > 0) e = -2;
-  else --e;
+  if (e == 0)
+    e = X;
+  else if (e > 0)
+    e = -2;
+  else
+    --e;
 }
 
 bool hash_remove(int32_t X, int32_t E, int32_t LAD) {
   int32_t& e = table(hash_entry_index(E, LAD));
-  if (e == X) e = 0;
-  else if (e < 0) ++e;
-  else if (e > 0) return false;
+  if (e == X)
+    e = 0;
+  else if (e < 0)
+    ++e;
+  else if (e > 0)
+    return false;
   return true;
 }
 
@@ -116,15 +136,17 @@ void IBTRAC(std::string_view L) {
   static constexpr const char* names[] = {"    ", "IBWT", "IBRD", "IERR", "MAWT",
                                           "MARD", "FLSH", "IAWT", "IARD", "ICHK"};
   if (b.trace_lines % 25 == 0)
-    dhs_print(" TEXT OP UNIT INDX    N      IP   IA    LAD     IST MRC     L       IRD    ISKR"
-              "    IBUF NBUF   IACCL LADASY");
+    dhs_print(
+        " TEXT OP UNIT INDX    N      IP   IA    LAD     IST MRC     L       IRD    ISKR"
+        "    IBUF NBUF   IACCL LADASY");
   ++b.trace_lines;
   const int32_t E = b.INDX;
   const bool entry = E > 0 && E + 1 < static_cast<int64_t>(dhs.fil.area.size());
-  dhs_print(" " + std::string(L.substr(0, 4)) + " " + names[op] + I(entry ? pk(E, pkt::INDF) : 0, 5) +
-            I(E, 5) + I(b.N, 6) + I(b.IP, 8) + I(b.IA, 5) + I(b.LAD, 7) + I(b.IST, 8) +
-            I(entry ? pk(E, pkt::MRC) : 0, 8) + I(entry ? pk(E, pkt::TAIL) : 0, 8) +
-            I(entry ? pk(E, pkt::HEAD) : 0, 8) + I(dhs.fil.NBUF, 6) + I(b.IACCL, 8));
+  dhs_print(" " + std::string(L.substr(0, 4)) + " " + names[op] +
+            I(entry ? pk(E, pkt::INDF) : 0, 5) + I(E, 5) + I(b.N, 6) + I(b.IP, 8) + I(b.IA, 5) +
+            I(b.LAD, 7) + I(b.IST, 8) + I(entry ? pk(E, pkt::MRC) : 0, 8) +
+            I(entry ? pk(E, pkt::TAIL) : 0, 8) + I(entry ? pk(E, pkt::HEAD) : 0, 8) +
+            I(dhs.fil.NBUF, 6) + I(b.IACCL, 8));
   // At level 4, or for an error, every buffer of the file's chain follows.
   if (!entry || !(std::abs(dhs.safe.IPSWMD) >= 4 || op == 3)) return;
   int32_t count = 0;
@@ -270,8 +292,8 @@ void BUOP01() {
       link_tail(H, X);
     }
     if (s.IPSWAL >= 0)
-      dhs_print(" EXTENDED BUFFER AREA=" + I(dhs.extended_words - 4, 12) + " BUFFER SIZE=" +
-                I(f.NWR, 8) + " NUMBER OF BUFFERS=" + I(nbx, 8));
+      dhs_print(" EXTENDED BUFFER AREA=" + I(dhs.extended_words - 4, 12) +
+                " BUFFER SIZE=" + I(f.NWR, 8) + " NUMBER OF BUFFERS=" + I(nbx, 8));
     f.NBUF += nbx;
   }
   if (s.IPSWAL > 1) dhs_print("LEAVING BUOP01");
@@ -329,8 +351,8 @@ int32_t IBTS02(int32_t E, int64_t IP, int32_t unused, int64_t& NW) {
   (void)unused;
   const DHSFIL& f = dhs.fil;
   if (f.HTAB < 1 || table_size() < 1) {
-    dhs_print(" *** ERROR Hashing table is corrupted. IXHASH:" + I(f.HTAB, 10) + " NWHASH:" +
-              I(table_size(), 10));
+    dhs_print(" *** ERROR Hashing table is corrupted. IXHASH:" + I(f.HTAB, 10) +
+              " NWHASH:" + I(table_size(), 10));
     DHSWLK();
     dhs.safe.IERR = -255;
     return 0;
@@ -571,10 +593,14 @@ void HCHK02() {
     int64_t active = 0, previous = 0, collisions = 0, unused = 0;
     for (int32_t h = 0; h < P; ++h) {
       const int32_t e = table(h);
-      if (e > 0) ++active;
-      else if (e == -1) ++previous;
-      else if (e < -1) collisions += -e;
-      else ++unused;
+      if (e > 0)
+        ++active;
+      else if (e == -1)
+        ++previous;
+      else if (e < -1)
+        collisions += -e;
+      else
+        ++unused;
     }
     dhs_print("     Hashing table size" + I(P, 10));
     dhs_print("     Active entries    " + I(active, 10));

@@ -54,7 +54,9 @@ void report_errno(int32_t error_number) {
   report_text("     " + text);
 }
 
-int32_t unit_slot(int32_t INDU) { return (INDU + dhs.fil.LENFT - 1) / dhs.fil.LENFT; }
+int32_t unit_slot(int32_t INDU) {
+  return (INDU + dhs.fil.LENFT - 1) / dhs.fil.LENFT;
+}
 
 int32_t BYTFLG(int32_t IOP, int32_t ISLOT) {
   if (ISLOT < 1 || ISLOT > 100) return 0;
@@ -94,8 +96,8 @@ void SWPREC(std::string_view CNAME, int32_t ISLOT, std::span<int32_t> IREC, int3
   if (start == 0) return;
   const int32_t last = std::min<int32_t>(NW, static_cast<int32_t>(IREC.size()));
   for (int32_t k = start; k <= last;) {
-    const int32_t n = SWPTXT(ISLOT, IREC.subspan(static_cast<size_t>(k - 1),
-                                                 static_cast<size_t>(last - k + 1)));
+    const int32_t n =
+        SWPTXT(ISLOT, IREC.subspan(static_cast<size_t>(k - 1), static_cast<size_t>(last - k + 1)));
     if (n < 1) break;
     k += n;
   }
@@ -105,16 +107,23 @@ namespace {
 
 const char* status_text(int32_t istat) {
   switch (istat) {
-    case cat_new: return "NEW     ";
-    case cat_old: return "OLD     ";
-    case cat_unknown: return "UNKNOWN ";
-    case cat_scratch: return "SCRATCH ";
-    case cat_read: return "READ    ";
-    default: return "        ";
+    case cat_new:
+      return "NEW     ";
+    case cat_old:
+      return "OLD     ";
+    case cat_unknown:
+      return "UNKNOWN ";
+    case cat_scratch:
+      return "SCRATCH ";
+    case cat_read:
+      return "READ    ";
+    default:
+      return "        ";
   }
 }
 
-int32_t argument_error(int32_t code, const std::string& text, int64_t value, bool with_value = true) {
+int32_t argument_error(int32_t code, const std::string& text, int64_t value,
+                       bool with_value = true) {
   dhs_print("  ** ERROR **, ICAT00 has detected an error ");
   report_text(with_value ? text + I(value, 10) : text);
   return code;
@@ -123,20 +132,28 @@ int32_t argument_error(int32_t code, const std::string& text, int64_t value, boo
 // The catalogue's code for a failed direct open, from the system's error.
 int32_t direct_open_code(int32_t error_number) {
   switch (error_number) {
-    case ENOENT: return -11;
-    case EEXIST: return -12;
+    case ENOENT:
+      return -11;
+    case EEXIST:
+      return -12;
     case EACCES:
     case EPERM:
-    case EROFS: return -15;
+    case EROFS:
+      return -15;
     case ENOSPC:
-    case EDQUOT: return -7;
-    case ENAMETOOLONG: return -17;
+    case EDQUOT:
+      return -7;
+    case ENAMETOOLONG:
+      return -17;
     case ENOTDIR:
     case EISDIR:
-    case EINVAL: return -14;
+    case EINVAL:
+      return -14;
     case EBUSY:
-    case ETXTBSY: return -10;
-    default: return -13;
+    case ETXTBSY:
+      return -10;
+    default:
+      return -13;
   }
 }
 
@@ -180,7 +197,9 @@ int32_t open_file(int32_t INDU, int32_t NWS, int32_t& MXLEN, int32_t IU, std::st
     spec.form = rt::Form::Unformatted;
     spec.access = rt::Access::Sequential;
     switch (ISTAT) {
-      case cat_scratch: spec.status = rt::FileStatus::Scratch; break;
+      case cat_scratch:
+        spec.status = rt::FileStatus::Scratch;
+        break;
       case cat_read:
         status = "OLD     ";
         spec.status = rt::FileStatus::Old;
@@ -192,8 +211,12 @@ int32_t open_file(int32_t INDU, int32_t NWS, int32_t& MXLEN, int32_t IU, std::st
         spec.status = rt::FileStatus::New;
         break;
       }
-      case cat_old: spec.status = rt::FileStatus::Old; break;
-      default: spec.status = rt::FileStatus::Unknown; break;
+      case cat_old:
+        spec.status = rt::FileStatus::Old;
+        break;
+      default:
+        spec.status = rt::FileStatus::Unknown;
+        break;
     }
     const rt::IoStatus st = rt::open_unit(IU, spec);
     if (!st.ok()) {
@@ -238,8 +261,8 @@ int32_t open_file(int32_t INDU, int32_t NWS, int32_t& MXLEN, int32_t IU, std::st
     // through a swapping handle.
     int32_t unused = 0;
     if (BYTFLG(0, slot) == 2) BYTFLG(-2, slot);
-    if ((requested == cat_old || requested == cat_read) && is_qin(name) &&
-        BYTFLG(0, slot) == -2 && size >= 2) {
+    if ((requested == cat_old || requested == cat_read) && is_qin(name) && BYTFLG(0, slot) == -2 &&
+        size >= 2) {
       int32_t head[2] = {0, 0};
       int64_t done = 0;
       platform::ReadWriteWords(handle, 0, 0, 2, head, error, done);
@@ -257,12 +280,17 @@ int32_t open_file(int32_t INDU, int32_t NWS, int32_t& MXLEN, int32_t IU, std::st
   if (IORG == 1 && BYTFLG(0, slot) == 2) BYTFLG(-2, slot);
   if (s.IPSWMD >= 0) {
     const int32_t state = BYTFLG(0, slot);
-    if (state == 1) dhs_print(" File is swapped (forced)");
-    else if (state == 2) dhs_print(" File is swapped (autodetect)");
-    else if (state < 0) dhs_print(" File is native");
+    if (state == 1)
+      dhs_print(" File is swapped (forced)");
+    else if (state == 2)
+      dhs_print(" File is swapped (autodetect)");
+    else if (state < 0)
+      dhs_print(" File is native");
   }
-  if (IORG == 2 && ISTAT == 5) dhs.scratch_units.insert(INDU);
-  else dhs.scratch_units.erase(INDU);
+  if (IORG == 2 && ISTAT == 5)
+    dhs.scratch_units.insert(INDU);
+  else
+    dhs.scratch_units.erase(INDU);
   W(INDU + ue::MXPHYS) = mxphys;
   W(INDU + ue::IPOS) = 1;
   W(INDU + ue::IUINP) = IU;

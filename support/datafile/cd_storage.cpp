@@ -11,7 +11,6 @@
 
 namespace tavik::support {
 
-
 void COPYWD(const int32_t* SRC, int32_t* DST, int32_t N) {
   if (N > 0) std::memmove(DST, SRC, static_cast<size_t>(N) * 4);
 }
@@ -24,8 +23,12 @@ void BSTAT(int32_t OLDOWN, int32_t NEWOWN, int32_t N) {
 
 namespace {
 
-int32_t& fwd(int32_t X) { return W(X); }
-int32_t& back(int32_t X) { return W(X - 1); }
+int32_t& fwd(int32_t X) {
+  return W(X);
+}
+int32_t& back(int32_t X) {
+  return W(X - 1);
+}
 
 void clear_area() {
   DHSFIL& f = dhs.fil;
@@ -59,7 +62,9 @@ void splice_all(int32_t from, int32_t to) {
   back(from) = from;
 }
 
-int32_t block_words() { return dhs.fil.NWR - 3; }
+int32_t block_words() {
+  return dhs.fil.NWR - 3;
+}
 
 // Master-file word at 1-based address a, read and written through the pool.
 bool master_read(int64_t a, int32_t& v) {
@@ -133,8 +138,8 @@ int32_t find_block(int32_t IARR, int32_t JJ, int32_t INDI) {
   for (int32_t x = fwd(C); x != C && x > 0; x = fwd(x)) {
     if (++count > dhs.fil.NBUF) break;
     if (x < INDI) {
-      dhs_print("     A buffer pointer has an impossible value. INDX=" + I(C, 8) + " INDI=" +
-                I(INDI, 8) + " LAD =" + I(x, 10));
+      dhs_print("     A buffer pointer has an impossible value. INDX=" + I(C, 8) +
+                " INDI=" + I(INDI, 8) + " LAD =" + I(x, 10));
       return -2;
     }
     const int32_t* d = node_data(x);
@@ -421,8 +426,8 @@ void CDOP00(int32_t NCDA, int32_t NWR, const int32_t MCDFU[2]) {
   if (f.NBUF < 3) return fail(-2);
   W(cd.IPMAS + pkt::MRC) = NWR * NCDA;
   if (s.IPSWCD >= 0)
-    dhs_print("MASTER-FILE AND CD-FILE OPENED ON UNITS" + I(MCDFU[0], 5) + " AND" +
-              I(MCDFU[1], 5) + " FOR" + I(NCDA, 5) + " CD-ARRAYS WITH BLOCKSIZE " + I(NWR, 6));
+    dhs_print("MASTER-FILE AND CD-FILE OPENED ON UNITS" + I(MCDFU[0], 5) + " AND" + I(MCDFU[1], 5) +
+              " FOR" + I(NCDA, 5) + " CD-ARRAYS WITH BLOCKSIZE " + I(NWR, 6));
 }
 
 int32_t IWRB01(int32_t IARR, int32_t JJ, int32_t INDI) {
@@ -469,8 +474,8 @@ void CDAC01(int32_t IARR, int32_t& IP, int32_t NW, int32_t ICD) {
   if (s.IERR < 0) {
     s.IERR = -1;
     dhs_error_return("CDAC01", -1);
-    dhs_print("ENTERING CDAC01 : IARR=" + I(IARR, 5) + " IP=" + I(entry_ip, 10) + " NW=" +
-              I(NW, 10) + " ICD=" + I(ICD, 10));
+    dhs_print("ENTERING CDAC01 : IARR=" + I(IARR, 5) + " IP=" + I(entry_ip, 10) +
+              " NW=" + I(NW, 10) + " ICD=" + I(ICD, 10));
   }
   if (s.IPSWCD > 0) dhs_print("LEAVING CDAC01 : IP=" + I(IP, 10));
 }

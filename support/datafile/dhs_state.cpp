@@ -17,7 +17,9 @@ void arena_index_fault(int64_t i) {
   std::abort();
 }
 
-void dhs_print(std::string_view line) { (void)rt::write_text_record(dhs.safe.IW, line); }
+void dhs_print(std::string_view line) {
+  (void)rt::write_text_record(dhs.safe.IW, line);
+}
 
 std::string I(int64_t v, int w) {
   std::string s;
@@ -38,7 +40,9 @@ void dhs_fail(std::string_view routine, int32_t code) {
 
 namespace {
 
-std::string key_of(std::string_view cpar) { return std::string(rt::trim_right(cpar)); }
+std::string key_of(std::string_view cpar) {
+  return std::string(rt::trim_right(cpar));
+}
 
 // The switch word of an "IPSW..." keyword, or nullptr.
 int32_t* switch_of(const std::string& k) {
@@ -61,7 +65,9 @@ int32_t* held_only(const std::string& k) {
   return nullptr;
 }
 
-void note(const std::string& text) { dhs_print("     " + text); }
+void note(const std::string& text) {
+  dhs_print("     " + text);
+}
 
 }  // namespace
 
@@ -141,29 +147,50 @@ void IDHS00(std::string_view CPAR, int32_t& IPAR, int32_t IOP) {
       return;
     }
   } else if (IOP == 2) {
-    if (k == "IERR") IPAR = s.IERR;
-    else if (k == "IW") IPAR = s.IW;
-    else if (k == "MAXSUB") IPAR = s.MAXSUB;
-    else if (k == "NWORK") IPAR = s.NWORK;
-    else if (k == "NIWORK") IPAR = s.NIWORK;
+    if (k == "IERR")
+      IPAR = s.IERR;
+    else if (k == "IW")
+      IPAR = s.IW;
+    else if (k == "MAXSUB")
+      IPAR = s.MAXSUB;
+    else if (k == "NWORK")
+      IPAR = s.NWORK;
+    else if (k == "NIWORK")
+      IPAR = s.NIWORK;
     else if (k.rfind("IPSW", 0) == 0) {
       if (int32_t* w = switch_of(k)) IPAR = *w;
-    } else if (k == "LENGT") IPAR = f.LENGT;
-    else if (k == "NWR") IPAR = f.NWR;
-    else if (k == "NWS") IPAR = b.NWS;
-    else if (k == "NIPRL") IPAR = b.NIPRL;
-    else if (k == "LENEXT") IPAR = b.LENEXT;
-    else if (k == "NBYIN") IPAR = b.NBYIN;
-    else if (k == "LMASY") IPAR = b.LMASY ? 1 : 0;
-    else if (k == "LASY") IPAR = b.LASY ? 1 : 0;
-    else if (k == "LZERO") IPAR = b.LZERO ? 1 : 0;
-    else if (k == "IZERO") IPAR = b.IZERO;
-    else if (k == "DIRTRA") IPAR = b.DIRTRA;
-    else if (k == "NMDF") IPAR = f.NMDF;
-    else if (k == "NSF") IPAR = f.NSF;
-    else if (k == "NCDF") IPAR = f.NCDF;
-    else if (k == "NCDA") IPAR = s.NCDA;
-    else if (int32_t* h = held_only(k)) IPAR = *h;
+    } else if (k == "LENGT")
+      IPAR = f.LENGT;
+    else if (k == "NWR")
+      IPAR = f.NWR;
+    else if (k == "NWS")
+      IPAR = b.NWS;
+    else if (k == "NIPRL")
+      IPAR = b.NIPRL;
+    else if (k == "LENEXT")
+      IPAR = b.LENEXT;
+    else if (k == "NBYIN")
+      IPAR = b.NBYIN;
+    else if (k == "LMASY")
+      IPAR = b.LMASY ? 1 : 0;
+    else if (k == "LASY")
+      IPAR = b.LASY ? 1 : 0;
+    else if (k == "LZERO")
+      IPAR = b.LZERO ? 1 : 0;
+    else if (k == "IZERO")
+      IPAR = b.IZERO;
+    else if (k == "DIRTRA")
+      IPAR = b.DIRTRA;
+    else if (k == "NMDF")
+      IPAR = f.NMDF;
+    else if (k == "NSF")
+      IPAR = f.NSF;
+    else if (k == "NCDF")
+      IPAR = f.NCDF;
+    else if (k == "NCDA")
+      IPAR = s.NCDA;
+    else if (int32_t* h = held_only(k))
+      IPAR = *h;
     else {
       note("Parameter name not recognized :" + std::string(CPAR));
       note(" *** ERROR return from IDHS00 ***");
@@ -210,16 +237,24 @@ bool SPLMOD(std::string_view OPT, std::string_view MODE, int32_t& IVAL) {
     return false;
   };
   bool result = false;
-  if (mode == "SPLIT") result = in({1, 2, 4, 5});
-  else if (mode == "SPLIT+SUPER") result = in({2, 5});
-  else if (mode == "SPLIT+SUPER+MATRIX") result = in({5});
-  else if (mode == "MATRIX") result = in({3, 4, 5});
-  else if (mode == "SPLIT+MATRIX") result = in({4, 5});
-  else return false;
+  if (mode == "SPLIT")
+    result = in({1, 2, 4, 5});
+  else if (mode == "SPLIT+SUPER")
+    result = in({2, 5});
+  else if (mode == "SPLIT+SUPER+MATRIX")
+    result = in({5});
+  else if (mode == "MATRIX")
+    result = in({3, 4, 5});
+  else if (mode == "SPLIT+MATRIX")
+    result = in({4, 5});
+  else
+    return false;
   IVAL = m;
   return result;
 }
 
-void DHSWLK() { WALK(); }
+void DHSWLK() {
+  WALK();
+}
 
 }  // namespace tavik::support

@@ -30,20 +30,20 @@ namespace tavik::support {
 
 // SAFE: parameters and switches (words 1-8, 11-23; words 9, 10 unused).
 struct SAFE {
-  int32_t IERR = 0;         // error flag: 0 fine, negative error (sticky), positive warning
-  int32_t IW = 6;           // print unit of every message and trace
-  int32_t MAXSUB = 36;      // submatrix size, kept for callers
-  int32_t NWORK = 1000000;  // real work area [words]
-  int32_t NCDA = 0;         // CD-arrays requested at start-up (0..200)
-  int32_t NMD = 0;          // MD-files requested at start-up (0..25)
-  int32_t NSA = 0;          // save files requested at start-up (0..25)
-  int32_t NIWORK = 1000000; // integer work area [words]
+  int32_t IERR = 0;          // error flag: 0 fine, negative error (sticky), positive warning
+  int32_t IW = 6;            // print unit of every message and trace
+  int32_t MAXSUB = 36;       // submatrix size, kept for callers
+  int32_t NWORK = 1000000;   // real work area [words]
+  int32_t NCDA = 0;          // CD-arrays requested at start-up (0..200)
+  int32_t NMD = 0;           // MD-files requested at start-up (0..25)
+  int32_t NSA = 0;           // save files requested at start-up (0..25)
+  int32_t NIWORK = 1000000;  // integer work area [words]
   int32_t word9 = 0, word10 = 0;
   std::array<int32_t, 9> IPSW{};  // IPSW01 ... IPSW09, spare switches
-  int32_t IPSWCD = 0;       // trace level of the CD-storage
-  int32_t IPSWMD = 0;       // trace level of MD-files and buffers
-  int32_t IPSWAL = 0;       // trace level of allocation, start-up and IDHS00
-  int32_t IPSWSA = 0;       // trace level of save files
+  int32_t IPSWCD = 0;             // trace level of the CD-storage
+  int32_t IPSWMD = 0;             // trace level of MD-files and buffers
+  int32_t IPSWAL = 0;             // trace level of allocation, start-up and IDHS00
+  int32_t IPSWSA = 0;             // trace level of save files
 };
 
 // DHSFIL: the file table header and the arena that follows it.
@@ -63,25 +63,25 @@ struct DHSFIL {
 
 // DHSBUF: the buffer pool's transfer state and switches.
 struct DHSBUF {
-  int32_t direction = 0;   // 1 the current CD transfer writes, 2 it reads
-  int32_t trace_lines = 0; // trace line counter
-  int32_t INDX = 0;        // entry pointer of the file worked on
+  int32_t direction = 0;          // 1 the current CD transfer writes, 2 it reads
+  int32_t trace_lines = 0;        // trace line counter
+  int32_t INDX = 0;               // entry pointer of the file worked on
   int32_t N = 0, IP = 0, IA = 0;  // transfer in progress
-  int32_t LAD = 0;         // current buffer
-  int32_t IST = 0;         // status of the last transfer
-  int32_t OP = 0;          // trace operation code
-  int32_t IACCL = 0;       // access clock
+  int32_t LAD = 0;                // current buffer
+  int32_t IST = 0;                // status of the last transfer
+  int32_t OP = 0;                 // trace operation code
+  int32_t IACCL = 0;              // access clock
   int32_t word11 = 0;
   int32_t NWS = 64;        // kept for callers
   int32_t DIRTRA = 16000;  // direct-transfer threshold [words]
   int32_t LENEXT = 0;      // extended buffer area [numbers of NBYIN bytes]
   int32_t NBYIN = 8;       // bytes per number
   int32_t word16 = 0;
-  int32_t NIPRL = 1;       // size code of new MD-file entries
-  bool LMASY = false;      // asynchronous unbuffered MD-files
-  bool LASY = false;       // write-behind of modified buffers
-  bool LZERO = true;       // files are cleared when extended
-  int32_t IZERO = 0;       // fill word of files and unread buffer words
+  int32_t NIPRL = 1;   // size code of new MD-file entries
+  bool LMASY = false;  // asynchronous unbuffered MD-files
+  bool LASY = false;   // write-behind of modified buffers
+  bool LZERO = true;   // files are cleared when extended
+  int32_t IZERO = 0;   // fill word of files and unread buffer words
 };
 
 // CDSTOR: the CD-storage layout.
@@ -114,7 +114,9 @@ constexpr std::array<int32_t, 100> all_native() {
 // new for the process, so a state made afresh (DataHandling{}) never takes
 // the counter of an earlier one.
 inline uint64_t data_state_source = 0;
-inline uint64_t next_data_state() { return ++data_state_source; }
+inline uint64_t next_data_state() {
+  return ++data_state_source;
+}
 
 struct DataHandling {
   // The state counter: moved by every routine that changes what a reader
@@ -147,10 +149,10 @@ struct DataHandling {
   // Run-wide "space is small" warnings of IAMS03, IAMD03, IAMI03.
   std::array<bool, 3> space_warned{};
   ChunkPool chunks;
-  std::array<int32_t, 1024> DHSWRK{};  // the system's work buffer
-  std::vector<int32_t> work;           // the NWORK-word work array, made when needed
+  std::array<int32_t, 1024> DHSWRK{};              // the system's work buffer
+  std::vector<int32_t> work;                       // the NWORK-word work array, made when needed
   std::array<int64_t, 10> op_calls{}, op_words{};  // transfer statistics by operation
-  int32_t last_status_code = 0;        // status code of the previous MAOP02
+  int32_t last_status_code = 0;                    // status code of the previous MAOP02
   // Unit entries (INDU) of the direct files opened as scratch: deleted at
   // close, so their data is never committed to the storage device.
   std::set<int32_t> scratch_units;
@@ -168,7 +170,9 @@ struct DataHandling {
 inline DataHandling dhs;
 
 // Moves the state counter: what readers checked before holds no longer.
-inline void data_state_changed() { dhs.state = next_data_state(); }
+inline void data_state_changed() {
+  dhs.state = next_data_state();
+}
 
 // Forgets the numbers read ahead (after any change of an MD-file's words);
 // a change of the words is a change of the state.
@@ -188,8 +192,6 @@ inline int32_t& W(int64_t i) {
   return dhs.fil.area[static_cast<size_t>(i)];
 }
 
-
-
 // One line on the print unit IW.
 void dhs_print(std::string_view line);
 // Right-aligned integer in w columns (asterisks when it does not fit).
@@ -202,14 +204,16 @@ void dhs_fail(std::string_view routine, int32_t code);
 
 // Packet word offsets relative to the entry pointer E.
 namespace pkt {
-inline constexpr int EXT = -9, SAVE_KIND = -8, NWTR = -7, PENDING = -6, STATUS = -5,
-                     SECTOR = -4, KMAX = -3, INDF = -2, TAIL = -1, HEAD = 0, MRC = 1;
+inline constexpr int EXT = -9, SAVE_KIND = -8, NWTR = -7, PENDING = -6, STATUS = -5, SECTOR = -4,
+                     KMAX = -3, INDF = -2, TAIL = -1, HEAD = 0, MRC = 1;
 }
 // Unit-entry words (index INDU + n).
 namespace ue {
 inline constexpr int MXPHYS = 1, IPOS = 2, IUINP = 3, NWS = 4, IORG = 5, NWASY = 6, IUIDNT = 7;
 }
-inline int32_t entry_of(int32_t ifile) { return 19 * ifile; }
+inline int32_t entry_of(int32_t ifile) {
+  return 19 * ifile;
+}
 
 // IDHS00: IOP 1 sets, 2 gets the parameter named by CPAR.
 void IDHS00(std::string_view CPAR, int32_t& IPAR, int32_t IOP);

@@ -21,7 +21,9 @@ namespace tavik::support {
 
 namespace {
 
-int32_t& pk(int32_t E, int off) { return W(E + off); }
+int32_t& pk(int32_t E, int off) {
+  return W(E + off);
+}
 
 // The longest walk through a control area [blocks].
 constexpr int32_t max_control_blocks = 10000;
@@ -176,7 +178,8 @@ int32_t walk_control_area(Walk& w) {
       return d;
     };
     if (keyword == "VETRAK  ") {
-      if (!w.restart && (count < 3 || count > 10)) return walk_error(pos, "an identification block of another length.");
+      if (!w.restart && (count < 3 || count > 10))
+        return walk_error(pos, "an identification block of another length.");
       const std::vector<int32_t> d = data(static_cast<int32_t>(std::min<int64_t>(count - 1, 9)));
       if (s.IERR < 0) return s.IERR;
       const int32_t format = count > 3 ? d[2] : 1;
@@ -197,7 +200,8 @@ int32_t walk_control_area(Walk& w) {
       }
       pk(w.E, pkt::MRC) = stored_mrc;
       pk(w.E, pkt::STATUS) = 1000 * std::max(format, 1) + d[1];
-      if ((asked == "OLD" || w.restart) && (stored_mrc <= next - 1 || (!w.restart && stored_mrc <= NWR)))
+      if ((asked == "OLD" || w.restart) &&
+          (stored_mrc <= next - 1 || (!w.restart && stored_mrc <= NWR)))
         w.STATUS = "EMPTY";
     } else if (keyword == "FILENAME") {
     } else if (keyword == "ALLOCATE") {
@@ -211,7 +215,8 @@ int32_t walk_control_area(Walk& w) {
     } else if (w.restart) {
       return 0;
     } else if (keyword == "RESULTS ") {
-      if (s.IPSWMD > 0) dhs_print("MD-FILE" + I(w.IFILE, 4) + " Is Vetrak direct access Results file.");
+      if (s.IPSWMD > 0)
+        dhs_print("MD-FILE" + I(w.IFILE, 4) + " Is Vetrak direct access Results file.");
       w.results = true;
     } else if (keyword == "IEXT    ") {
       if (count < 3) return walk_error(pos, "a continuation without its address.");
@@ -245,7 +250,8 @@ void write_new_control_area(int32_t IFILE, int32_t IU, const std::string& FILENA
     std::array<int32_t, max_packed_words> packed{};
     int32_t nchar = 0, nwords = 0;
     TXPK73(name, nchar, packed, nwords, 1);
-    write_block(IFILE, ipt, "FILENAME", std::vector<int32_t>(packed.begin(), packed.begin() + nwords));
+    write_block(IFILE, ipt, "FILENAME",
+                std::vector<int32_t>(packed.begin(), packed.begin() + nwords));
   } else {
     write_block(IFILE, ipt, STATUS, {pk(E, pkt::MRC), S});
     pk(E, pkt::STATUS) = 1000 + S;
@@ -308,15 +314,20 @@ void MAOP02(int32_t IFILE, int32_t NWS, int32_t IU, std::string& FILENAME, std::
   const int32_t K = ICATMD(E - f.LENFT + 1, block, limit, std::abs(IU), FILENAME, opened, 2);
   if (K < 0) {
     if (s.IPSWMD != -1) {
-      dhs_print(" *** MD-FILE" + I(IFILE, 4) + " NOT OPENED. UNIT" + I(std::abs(IU), 5) +
-                " INDEX" + I(E - f.LENFT + 1, 6) + " STATUS:" + I(K, 6));
+      dhs_print(" *** MD-FILE" + I(IFILE, 4) + " NOT OPENED. UNIT" + I(std::abs(IU), 5) + " INDEX" +
+                I(E - f.LENFT + 1, 6) + " STATUS:" + I(K, 6));
       name_lines(FILENAME, STATUS);
       static constexpr std::pair<int32_t, const char*> causes[] = {
-          {-18, "     File is protected or read only."}, {-17, "     File name too long."},
-          {-16, "     File rename failed."},             {-15, "     File protection violation."},
-          {-14, "     File specification in error."},    {-13, "     File could not be created."},
-          {-12, "     File already exist."},              {-11, "     File not found."},
-          {-10, "     File locked by another user."},     {-7, "     File space not available."}};
+          {-18, "     File is protected or read only."},
+          {-17, "     File name too long."},
+          {-16, "     File rename failed."},
+          {-15, "     File protection violation."},
+          {-14, "     File specification in error."},
+          {-13, "     File could not be created."},
+          {-12, "     File already exist."},
+          {-11, "     File not found."},
+          {-10, "     File locked by another user."},
+          {-7, "     File space not available."}};
       for (const auto& [c, text] : causes)
         if (c == K) dhs_print(text);
     }
@@ -447,8 +458,8 @@ void MACL02(int32_t IFILE) {
     if (pk(E, pkt::KMAX) == 0) {
       s.IERR = 209;
       if (s.IPSWMD >= 0)
-        dhs_print(" *** MD-FILE" + I(IFILE, 4) + " IS NOT OPEN.     NIPREA" + I(pk(E, pkt::STATUS), 6) +
-                  " MRC" + I(pk(E, pkt::MRC), 11) + " KMAX" + I(0, 11));
+        dhs_print(" *** MD-FILE" + I(IFILE, 4) + " IS NOT OPEN.     NIPREA" +
+                  I(pk(E, pkt::STATUS), 6) + " MRC" + I(pk(E, pkt::MRC), 11) + " KMAX" + I(0, 11));
       pk(E, pkt::MRC) = 0;
       return;
     }
@@ -526,14 +537,15 @@ void MDOP00(int32_t NMDF, int32_t NWR, const int32_t* MNWS, const int32_t* MMDFU
     pk(E, pkt::HEAD) = E;
     pk(E, pkt::MRC) = 0;
     if (s.IPSWMD >= 0)
-      dhs_print("     MD-FILE" + I(i, 4) + " OPENED ON UNIT" + I(u, 5) + " WITH INDEX" + I(unit, 6) +
-                " MAX LENGTH=" + I(LEN[i - 1], 11) + " WORDS AND BLOCKSIZE=" + I(block, 7));
+      dhs_print("     MD-FILE" + I(i, 4) + " OPENED ON UNIT" + I(u, 5) + " WITH INDEX" +
+                I(unit, 6) + " MAX LENGTH=" + I(LEN[i - 1], 11) +
+                " WORDS AND BLOCKSIZE=" + I(block, 7));
     f.NEXT += f.LENFT;
   }
   f.NBUF = (f.LENGT - f.NEXT + 1) / (NWR + 5);
   if (f.NBUF < 3)
-    return fail(-2, "*** BUFFER AREA" + I(f.LENGT - f.NEXT + 1, 10) + " WORDS TOO SMALL FOR BUFFER SIZE" +
-                        I(NWR + 5, 7) + " WORDS ***");
+    return fail(-2, "*** BUFFER AREA" + I(f.LENGT - f.NEXT + 1, 10) +
+                        " WORDS TOO SMALL FOR BUFFER SIZE" + I(NWR + 5, 7) + " WORDS ***");
   dhs.buf.direction = 2;
 }
 
@@ -565,11 +577,12 @@ void SAOP00(int32_t NSF, const int32_t* MNWSR, const int32_t* MSFU) {
     pk(E, pkt::SAVE_KIND) = u > 0 ? -1 : 0;
     if (s.IPSWSA >= 0) {
       if (u > 0)
-        dhs_print("     SAVE-FILE" + I(i, 4) + " OPENED ON UNIT" + I(u, 5) + " WITH INDEX" + I(unit, 6) +
-                  " ON MAGNETIC TAPE WITH BLOCKSIZE=" + I(b, 7) + " WORDS");
+        dhs_print("     SAVE-FILE" + I(i, 4) + " OPENED ON UNIT" + I(u, 5) + " WITH INDEX" +
+                  I(unit, 6) + " ON MAGNETIC TAPE WITH BLOCKSIZE=" + I(b, 7) + " WORDS");
       else
-        dhs_print("     SAVE-FILE" + I(i, 4) + " OPENED ON UNIT" + I(u, 5) + " WITH INDEX" + I(unit, 6) +
-                  " MAX LENGTH=" + I(limit, 11) + " WORDS AND BLOCKSIZE=" + I(b, 7) + " WORDS");
+        dhs_print("     SAVE-FILE" + I(i, 4) + " OPENED ON UNIT" + I(u, 5) + " WITH INDEX" +
+                  I(unit, 6) + " MAX LENGTH=" + I(limit, 11) + " WORDS AND BLOCKSIZE=" + I(b, 7) +
+                  " WORDS");
     }
     f.NEXT += f.LENFT;
     pk(E, pkt::SECTOR) = b;
@@ -598,7 +611,8 @@ void WCTL00() {
 }
 
 void OPEN00(int32_t NCDA, int32_t NMDF, int32_t& NSF, int32_t& NWR, const int32_t* MNWSR,
-            const int32_t* MNWS, const int32_t MCDFU[2], const int32_t* MMDFU, const int32_t* MSFU) {
+            const int32_t* MNWS, const int32_t MCDFU[2], const int32_t* MMDFU,
+            const int32_t* MSFU) {
   SAFE& s = dhs.safe;
   DHSFIL& f = dhs.fil;
   s.IERR = 0;
@@ -608,8 +622,8 @@ void OPEN00(int32_t NCDA, int32_t NMDF, int32_t& NSF, int32_t& NWR, const int32_
   DHSVER(version);
   auto entry_trace = [&] {
     dhs_print("");
-    dhs_print("     ENTERING OPEN00 : NCDA=" + I(NCDA, 4) + " NMDF=" + I(NMDF, 4) + " NSF=" + I(NSF, 4) +
-              " NWR=" + I(NWR, 5));
+    dhs_print("     ENTERING OPEN00 : NCDA=" + I(NCDA, 4) + " NMDF=" + I(NMDF, 4) +
+              " NSF=" + I(NSF, 4) + " NWR=" + I(NWR, 5));
     auto values = [&](const char* label, const int32_t* v, int32_t n) {
       if (n <= 0 || v == nullptr) return;
       dhs_print("");
@@ -651,8 +665,10 @@ void OPEN00(int32_t NCDA, int32_t NMDF, int32_t& NSF, int32_t& NWR, const int32_
   s.NCDA = NCDA;
   s.NMD = NMDF;
   s.NSA = NSF;
-  if (NWR < 2) NWR = f.NWR;
-  else f.NWR = NWR;
+  if (NWR < 2)
+    NWR = f.NWR;
+  else
+    f.NWR = NWR;
   if (s.IPSWAL >= 0) dhs_print("     ");
   if (NCDA < 0 || NCDA > 200) return error_exit(-2);
   if (NMDF < 0 || NMDF > 25) return error_exit(-3);

@@ -123,8 +123,9 @@ void MDCI02(int32_t IFILE, int32_t& IP, int32_t NW, int32_t I) {
   SAFE& s = dhs.safe;
   if (s.IERR < 0) return;
   const std::string entering = "ENTERING MDCI02 : IFILE=" + ::tavik::support::I(IFILE, 4) +
-                               " IP=" + ::tavik::support::I(IP, 11) + " NW=" +
-                               ::tavik::support::I(NW, 10) + " I =" + ::tavik::support::I(I, 11);
+                               " IP=" + ::tavik::support::I(IP, 11) +
+                               " NW=" + ::tavik::support::I(NW, 10) +
+                               " I =" + ::tavik::support::I(I, 11);
   if (s.IPSWMD >= 3) dhs_print(entering);
   auto fail = [&] {
     s.IERR = -1;

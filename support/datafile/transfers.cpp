@@ -22,9 +22,8 @@ int32_t record_status(int code) {
 
 namespace {
 
-void report_block_error(bool write, std::string_view heading_read,
-                        std::string_view heading_write, const std::string& text,
-                        int32_t error_number) {
+void report_block_error(bool write, std::string_view heading_read, std::string_view heading_write,
+                        const std::string& text, int32_t error_number) {
   dhs_print(write ? heading_write : heading_read);
   report_text(text, true);
   if (error_number != 0) report_errno(error_number);
@@ -32,7 +31,8 @@ void report_block_error(bool write, std::string_view heading_read,
 
 int32_t block_transfer(int32_t INDU, bool write, int32_t NW, int32_t* A, int64_t IPT,
                        int32_t INDC) {
-  constexpr std::string_view check_read = " ** ERROR ** : Error detected in IOUT00( module IINP00) ";
+  constexpr std::string_view check_read =
+      " ** ERROR ** : Error detected in IOUT00( module IINP00) ";
   constexpr std::string_view check_write = " ** ERROR ** : Error detected in IOUT00 ";
   if (INDU == 0) {
     report_block_error(write, check_read, check_write, "     INDU equal 0 " + I(INDU, 10), 0);
@@ -119,9 +119,10 @@ int32_t record_transfer(int32_t INDU, bool write, int32_t* A) {
     const int32_t status = record_status(st.code);
     dhs_print(write ? " *** ERROR ***  Error detected in ITPO00"
                     : " *** ERROR ***  Error detected in ITPI00");
-    report_text(write ? "     Error writing on unit : " + I(unit, 10) + ". Status is :" + I(status, 10)
-                      : "     Error reading on unit:" + I(unit, 10) + ". Status is:" + I(status, 10),
-                true);
+    report_text(
+        write ? "     Error writing on unit : " + I(unit, 10) + ". Status is :" + I(status, 10)
+              : "     Error reading on unit:" + I(unit, 10) + ". Status is:" + I(status, 10),
+        true);
     std::string explanation(72, ' ');
     IOSTXT(status, explanation);
     report_text("     " + explanation);
@@ -170,8 +171,12 @@ int64_t write_blocks(int32_t INDU, const int32_t* const* blocks, int32_t n, int3
   return total;
 }
 
-int32_t ITPI00(int32_t index, int32_t* A) { return record_transfer(std::abs(index), index < 0, A); }
-int32_t ITPO00(int32_t index, int32_t* A) { return record_transfer(std::abs(index), index > 0, A); }
+int32_t ITPI00(int32_t index, int32_t* A) {
+  return record_transfer(std::abs(index), index < 0, A);
+}
+int32_t ITPO00(int32_t index, int32_t* A) {
+  return record_transfer(std::abs(index), index > 0, A);
+}
 
 namespace {
 
@@ -181,7 +186,8 @@ int32_t position_unit(int32_t INDU, bool rewind) {
   const rt::IoStatus st = rewind ? rt::rewind_unit(unit) : rt::backspace_unit(unit);
   if (!st.ok()) {
     const int32_t status = record_status(st.code);
-    dhs_print(rewind ? "  ** ERROR **   Error detected in ITPR00" : "  ** ERROR **  Error detected in ITPB00");
+    dhs_print(rewind ? "  ** ERROR **   Error detected in ITPR00"
+                     : "  ** ERROR **  Error detected in ITPB00");
     std::string text = (rewind ? "     Error rewinding unit:" : "     Error backspaceing unit:") +
                        I(unit, 10) + ". Status is:" + I(status, 10);
     if (rewind) text.replace(0, 5, " *** ");
@@ -194,8 +200,12 @@ int32_t position_unit(int32_t INDU, bool rewind) {
 
 }  // namespace
 
-int32_t ITPR00(int32_t INDU) { return position_unit(INDU, true); }
-int32_t ITPB00(int32_t INDU) { return position_unit(INDU, false); }
+int32_t ITPR00(int32_t INDU) {
+  return position_unit(INDU, true);
+}
+int32_t ITPB00(int32_t INDU) {
+  return position_unit(INDU, false);
+}
 
 int32_t DARW00(int32_t IOP, int32_t unit, int32_t record, int32_t* A, int32_t NW) {
   const int32_t n = std::max(0, NW);

@@ -23,7 +23,9 @@ struct Member {
   Kind kind;
 };
 
-int32_t& pk(int32_t E, int off) { return W(E + off); }
+int32_t& pk(int32_t E, int off) {
+  return W(E + off);
+}
 
 void transfer_error(const Member& m, int32_t status, const std::string& cause, int32_t IFILE,
                     int32_t IPT, int32_t NW) {
@@ -50,8 +52,8 @@ void word_transfer(const Member& m, int32_t IFILE, int32_t& IPT, int32_t NW, int
   }
   const bool numbers = m.kind != Kind::words;
   if (s.IPSWMD >= (numbers ? 2 : 1))
-    dhs_print("ENTERING " + std::string(m.name) + " : IFILE=" + I(IFILE, 4) + " IPT=" +
-              I(IPT, 11) + " NW=" + I(NW, 10));
+    dhs_print("ENTERING " + std::string(m.name) + " : IFILE=" + I(IFILE, 4) + " IPT=" + I(IPT, 11) +
+              " NW=" + I(NW, 10));
   auto done = [&] {
     if (s.IPSWMD > (numbers ? 1 : 0))
       dhs_print("LEAVING " + std::string(m.name) + " : IPT=" + I(IPT, 11));
@@ -89,8 +91,11 @@ void word_transfer(const Member& m, int32_t IFILE, int32_t& IPT, int32_t NW, int
     IPT = static_cast<int32_t>(std::min<int64_t>(next, INT32_MAX));
   };
   if (m.write && kmax < 0) {
-    if (pointer_limits) transfer_error(m, -4, "Attempt to write outside file limit.", IFILE, IPT, NW);
-    else transfer_error(m, -219, "File is protected against writing. IFILE=" + I(IFILE, 4), IFILE, IPT, NW);
+    if (pointer_limits)
+      transfer_error(m, -4, "Attempt to write outside file limit.", IFILE, IPT, NW);
+    else
+      transfer_error(m, -219, "File is protected against writing. IFILE=" + I(IFILE, 4), IFILE, IPT,
+                     NW);
     return done();
   }
   const int32_t indf = pk(E, pkt::INDF);
@@ -103,10 +108,12 @@ void word_transfer(const Member& m, int32_t IFILE, int32_t& IPT, int32_t NW, int
     }
     const int64_t limit = m.write ? kmax : pk(E, pkt::MRC);
     if (last > limit + 1 || kmax == 0) {
-      if (!m.write) transfer_error(m, -3, "Attempt to read outside written data.", IFILE, IPT, NW);
+      if (!m.write)
+        transfer_error(m, -3, "Attempt to read outside written data.", IFILE, IPT, NW);
       else if (kmax == 0 && !pointer_limits)
         transfer_error(m, -218, "File is not open. IFILE" + I(IFILE, 4), IFILE, IPT, NW);
-      else transfer_error(m, -4, "Attempt to write outside file limit.", IFILE, IPT, NW);
+      else
+        transfer_error(m, -4, "Attempt to write outside file limit.", IFILE, IPT, NW);
       return done();
     }
     b.OP = m.write ? 4 : 5;
@@ -149,10 +156,10 @@ void word_transfer(const Member& m, int32_t IFILE, int32_t& IPT, int32_t NW, int
   }
   if (sector == 0) {
     // Memory files are not made by this system: such a packet is never open.
-    transfer_error(m, m.write && !pointer_limits ? -218 : (m.write ? -4 : -3),
-                   m.write ? "File is not open. IFILE" + I(IFILE, 4)
-                           : "Attempt to read outside written data.",
-                   IFILE, IPT, NW);
+    transfer_error(
+        m, m.write && !pointer_limits ? -218 : (m.write ? -4 : -3),
+        m.write ? "File is not open. IFILE" + I(IFILE, 4) : "Attempt to read outside written data.",
+        IFILE, IPT, NW);
     return done();
   }
   const int32_t limit = m.write ? kmax : pk(E, pkt::MRC);
@@ -172,10 +179,12 @@ void word_transfer(const Member& m, int32_t IFILE, int32_t& IPT, int32_t NW, int
     }
   }
   if (within < count) {
-    if (!m.write) transfer_error(m, -3, "Attempt to read outside written data.", IFILE, IPT, NW);
+    if (!m.write)
+      transfer_error(m, -3, "Attempt to read outside written data.", IFILE, IPT, NW);
     else if (kmax == 0 && !pointer_limits)
       transfer_error(m, -218, "File is not open. IFILE" + I(IFILE, 4), IFILE, IPT, NW);
-    else transfer_error(m, -4, "Attempt to write outside file limit.", IFILE, IPT, NW);
+    else
+      transfer_error(m, -4, "Attempt to write outside file limit.", IFILE, IPT, NW);
     return done();
   }
   next_pointer(first + count);
@@ -200,9 +209,15 @@ void MAWT02(int32_t IFILE, int32_t& IPT, int32_t NW, const int32_t* A) {
 void MAWI02(int32_t IFILE, int32_t& IPT, int32_t NW, const int32_t* A) {
   word_transfer(mwi, IFILE, IPT, NW, const_cast<int32_t*>(A));
 }
-void MARS02(int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A) { word_transfer(mrs, IFILE, IPT, NW, A); }
-void MARD02(int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A) { word_transfer(mrd, IFILE, IPT, NW, A); }
-void MARI02(int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A) { word_transfer(mri, IFILE, IPT, NW, A); }
+void MARS02(int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A) {
+  word_transfer(mrs, IFILE, IPT, NW, A);
+}
+void MARD02(int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A) {
+  word_transfer(mrd, IFILE, IPT, NW, A);
+}
+void MARI02(int32_t IFILE, int32_t& IPT, int32_t NW, int32_t* A) {
+  word_transfer(mri, IFILE, IPT, NW, A);
+}
 
 const int32_t* pooled_read(int32_t IFILE, int32_t IPT, int32_t& NW, bool numbers) {
   const SAFE& s = dhs.safe;
@@ -227,7 +242,8 @@ int32_t* pooled_write(int32_t IFILE, int32_t IPT, int32_t NW) {
     return nullptr;
   const int32_t E = entry_of(IFILE);
   const int32_t kmax = pk(E, pkt::KMAX);
-  if (pk(E, pkt::SECTOR) <= 0 || kmax <= 0 || static_cast<int64_t>(IPT) + NW - 1 > kmax) return nullptr;
+  if (pk(E, pkt::SECTOR) <= 0 || kmax <= 0 || static_cast<int64_t>(IPT) + NW - 1 > kmax)
+    return nullptr;
   int32_t* words = pooled_words_to_write(E, static_cast<int64_t>(IPT) - 1, NW);
   if (words == nullptr) return nullptr;
   dhs.buf.direction = 2;
@@ -301,11 +317,14 @@ void FLSH02(int32_t IFILE) {
       }
       if (s.IERR < 0) return;
     }
-    if (finish_pending_write(E) < 0) return fail(-11, "ERROR RETURN FROM IWAT00: IST=" + I(0, 6) + " INDX=" + I(E, 6));
+    if (finish_pending_write(E) < 0)
+      return fail(-11, "ERROR RETURN FROM IWAT00: IST=" + I(0, 6) + " INDX=" + I(E, 6));
     int32_t status = 0;
     if (!write_back_chain(E, status)) {
-      if (status == -204) fail(-2, "CHAIN OF BUFFERS IS LINKED IN LOOP. N:" + I(dhs.fil.NBUF, 8));
-      else fail(-2, "");
+      if (status == -204)
+        fail(-2, "CHAIN OF BUFFERS IS LINKED IN LOOP. N:" + I(dhs.fil.NBUF, 8));
+      else
+        fail(-2, "");
       return;
     }
   }

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "support/transforms/transforms.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/units.hpp"
 #include "support/results/record_writers.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::support {
 
@@ -17,7 +17,7 @@ constexpr float deg = card_pi / 180.0f;
 
 void to_body_frame(const LoadingCondition& lc, float& x, float& y, float& z) {
   support::to_local_coords(x, y, z, lc.dx, lc.dy, lc.dz, lc.heel * deg, lc.trim * deg,
-                            lc.rotz * deg, lc.rotate_first);
+                           lc.rotz * deg, lc.rotate_first);
 }
 
 std::array<float, 16> body_placement_matrix(const LoadingCondition& lc, float SL) {
@@ -26,10 +26,22 @@ std::array<float, 16> body_placement_matrix(const LoadingCondition& lc, float SL
               sc = std::sin(c), cc = std::cos(c);
   float tx = lc.dx, ty = lc.dy, tz = lc.dz;
   if (lc.rotate_first) support::to_global_coords(tx, ty, tz, 0.0f, 0.0f, 0.0f, a, b, c, false);
-  return {cb * cc, sa * sb * cc - ca * sc, ca * sb * cc + sa * sc, 0.0f,
-          cb * sc, sa * sb * sc + ca * cc, ca * sb * sc - sa * cc, 0.0f,
-          -sb,     sa * cb,                ca * cb,                0.0f,
-          tx * SL, ty * SL,                tz * SL,                1.0f};
+  return {cb * cc,
+          sa * sb * cc - ca * sc,
+          ca * sb * cc + sa * sc,
+          0.0f,
+          cb * sc,
+          sa * sb * sc + ca * cc,
+          ca * sb * sc - sa * cc,
+          0.0f,
+          -sb,
+          sa * cb,
+          ca * cb,
+          0.0f,
+          tx * SL,
+          ty * SL,
+          tz * SL,
+          1.0f};
 }
 
 std::array<float, 31> body_card_values(float body, const BodyParticulars& b,

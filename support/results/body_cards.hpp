@@ -16,9 +16,9 @@ inline constexpr float card_pi = 3.1415925f;
 
 // The placement of the mesh in the sheet file's frame.
 struct LoadingCondition {
-  float dx = 0.0f, dy = 0.0f, dz = 0.0f;            // origin shift [m]
-  float heel = 0.0f, trim = 0.0f, rotz = 0.0f;      // angles [deg]
-  bool rotate_first = false;                        // rotate before shifting
+  float dx = 0.0f, dy = 0.0f, dz = 0.0f;        // origin shift [m]
+  float heel = 0.0f, trim = 0.0f, rotz = 0.0f;  // angles [deg]
+  bool rotate_first = false;                    // rotate before shifting
 };
 
 // A point of the sheet file's frame in the body frame.
@@ -27,14 +27,14 @@ void to_body_frame(const LoadingCondition& lc, float& x, float& y, float& z);
 
 // The particulars of the "WBODY" card, points in the sheet file's frame.
 struct BodyParticulars {
-  float length = 0.0f;          // total length [m]
-  float mass = 0.0f;            // [kg]
-  float wetted_area = 0.0f;     // [m^2]
-  float waterplane_area = 0.0f; // [m^2]
-  float volume = 0.0f;          // displacement volume [m^3]
-  std::array<float, 3> cog{};   // centre of gravity [m]
-  std::array<float, 3> cob{};   // centre of buoyancy [m]
-  std::array<float, 3> mrp{};   // motion reference point [m]
+  float length = 0.0f;           // total length [m]
+  float mass = 0.0f;             // [kg]
+  float wetted_area = 0.0f;      // [m^2]
+  float waterplane_area = 0.0f;  // [m^2]
+  float volume = 0.0f;           // displacement volume [m^3]
+  std::array<float, 3> cog{};    // centre of gravity [m]
+  std::array<float, 3> cob{};    // centre of buoyancy [m]
+  std::array<float, 3> mrp{};    // motion reference point [m]
 };
 
 // The 4 x 4 placement row by row: the rotation of heel, trim and rotz, and
@@ -52,10 +52,10 @@ std::array<float, 31> body_card_values(float body, const BodyParticulars& b,
 // list-directed records (four corners, the centroid, the unit normal, the
 // area).
 struct GeoPanel {
-  float corner[4][3];   // corners 1..4, (x, y, z) [m]
-  float centroid[3];    // [m]
-  float normal[3];      // unit normal
-  float area = 0.0f;    // [m^2]
+  float corner[4][3];  // corners 1..4, (x, y, z) [m]
+  float centroid[3];   // [m]
+  float normal[3];     // unit normal
+  float area = 0.0f;   // [m^2]
 };
 // Reads the next panel from the unit; false when a record cannot be read.
 bool read_geo_panel(int32_t unit, GeoPanel& p);

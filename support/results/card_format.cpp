@@ -1,7 +1,7 @@
 #include "support/results/card_format.hpp"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "runtime/edit_fields.hpp"
@@ -68,7 +68,8 @@ void name_field(std::string_view name, char (&field)[8]) {
 }
 }  // namespace
 
-void put_card_record(std::string_view name, std::span<const float, 4> values, std::vector<std::byte>& bytes) {
+void put_card_record(std::string_view name, std::span<const float, 4> values,
+                     std::vector<std::byte>& bytes) {
   bytes.resize(24);
   char n[8];
   name_field(name, n);
@@ -76,20 +77,23 @@ void put_card_record(std::string_view name, std::span<const float, 4> values, st
   std::memcpy(bytes.data() + 8, values.data(), 16);
 }
 
-rt::IoStatus write_card_record(int32_t unit, std::string_view name, std::span<const float, 4> values,
-                               rt::StagedRecords* staged) {
+rt::IoStatus write_card_record(int32_t unit, std::string_view name,
+                               std::span<const float, 4> values, rt::StagedRecords* staged) {
   char n[8];
   name_field(name, n);
   const std::span<const std::byte> pieces[] = {std::as_bytes(std::span<const char>(n)),
                                                std::as_bytes(values)};
   const std::span<const std::span<const std::byte>> record(pieces);
-  return staged != nullptr ? rt::write_staged_record(unit, *staged, record) : rt::write_binary_record(unit, record);
+  return staged != nullptr ? rt::write_staged_record(unit, *staged, record)
+                           : rt::write_binary_record(unit, record);
 }
 
-rt::IoStatus write_value_record(int32_t unit, std::span<const float> values, rt::StagedRecords* staged) {
+rt::IoStatus write_value_record(int32_t unit, std::span<const float> values,
+                                rt::StagedRecords* staged) {
   if (staged == nullptr) return rt::write_binary_record(unit, std::as_bytes(values));
   const std::span<const std::byte> pieces[] = {std::as_bytes(values)};
-  return rt::write_staged_record(unit, *staged, std::span<const std::span<const std::byte>>(pieces));
+  return rt::write_staged_record(unit, *staged,
+                                 std::span<const std::span<const std::byte>>(pieces));
 }
 
 std::vector<std::byte> card_record(std::string_view name, std::span<const float, 4> values) {

@@ -46,7 +46,8 @@ FieldRead read_fields(std::string_view line, size_t from, int32_t width, int32_t
 // An unformatted card record: the name (8 bytes) and four reals.
 std::vector<std::byte> card_record(std::string_view name, std::span<const float, 4> values);
 // The same into a buffer the caller keeps (no allocation once it has grown).
-void put_card_record(std::string_view name, std::span<const float, 4> values, std::vector<std::byte>& bytes);
+void put_card_record(std::string_view name, std::span<const float, 4> values,
+                     std::vector<std::byte>& bytes);
 // The bytes of count reals.
 std::vector<std::byte> value_record(std::span<const float> values);
 // The same records written to an unformatted sequential unit (through the

@@ -15,10 +15,10 @@
 namespace tavik::support {
 
 struct ControlBlock {
-  int32_t pos = 0;         // address of the block's keyword
-  std::string keyword;     // 8 characters
-  int32_t text_words = 3;  // words of the packed keyword
-  int32_t count = 0;       // L, the data part's length counting itself
+  int32_t pos = 0;                                      // address of the block's keyword
+  std::string keyword;                                  // 8 characters
+  int32_t text_words = 3;                               // words of the packed keyword
+  int32_t count = 0;                                    // L, the data part's length counting itself
   int32_t data_at() const { return pos + text_words; }  // address of data word 1
   int32_t next() const { return pos + text_words + count; }
 };

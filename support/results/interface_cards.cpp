@@ -40,7 +40,8 @@ int32_t whole_count(float v) {
 
 class CardOutput {
  public:
-  CardOutput(int32_t unit, bool formatted, int32_t& LINO) : unit_(unit), formatted_(formatted), LINO_(LINO) {}
+  CardOutput(int32_t unit, bool formatted, int32_t& LINO)
+      : unit_(unit), formatted_(formatted), LINO_(LINO) {}
 
   // A card line of a name (blank: continuation) and four values.
   bool values(std::string_view name, std::span<const float, 4> v) {
@@ -48,9 +49,7 @@ class CardOutput {
     return counted(write_card_record(unit_, name, v).ok());
   }
   // Values as one unformatted record (the tail of a wall-load card).
-  bool value_tail(std::span<const float> v) {
-    return counted(write_value_record(unit_, v).ok());
-  }
+  bool value_tail(std::span<const float> v) { return counted(write_value_record(unit_, v).ok()); }
   // One text line: formatted as it stands, unformatted as a record of its bytes.
   bool text(std::string_view line) {
     if (formatted_) return counted(rt::write_text_record(unit_, line).ok());
@@ -75,7 +74,8 @@ std::string_view text_line(std::span<const std::string> text, size_t k) {
 
 // The lines of a "TD" card: the name line, then the text lines, each cut to
 // 64 characters (formatted after 8 blanks).
-bool td_lines(CardOutput& out, std::span<const std::string> text, float name_code, float text_code) {
+bool td_lines(CardOutput& out, std::span<const std::string> text, float name_code,
+              float text_code) {
   const int32_t nc = whole_count(name_code), tc = whole_count(text_code);
   const int32_t l_name = nc / 100, c_name = nc % 100, l_text = tc / 100, c_text = tc % 100;
   auto line = [&](std::string_view t, int32_t chars) {

@@ -37,7 +37,9 @@ bool predefined(const std::string& name) {
   return false;
 }
 
-int32_t ref_at(std::span<const int32_t> ITAB, size_t k) { return k < ITAB.size() ? ITAB[k] : 0; }
+int32_t ref_at(std::span<const int32_t> ITAB, size_t k) {
+  return k < ITAB.size() ? ITAB[k] : 0;
+}
 
 std::string itab_text(std::span<const int32_t> ITAB, int32_t nref) {
   std::string t;
@@ -63,20 +65,23 @@ void table_card(const std::string& name, std::span<const int32_t> ITAB, int32_t 
     v.assign(static_cast<size_t>(n), 0.0f);
     v[0] = static_cast<float>(-n);
     v[1] = static_cast<float>(ICODE % 100);
-    for (int32_t k = 0; k < std::max(NREF, 1); ++k) v[static_cast<size_t>(2 + k)] = static_cast<float>(ref_at(ITAB, static_cast<size_t>(k)));
+    for (int32_t k = 0; k < std::max(NREF, 1); ++k)
+      v[static_cast<size_t>(2 + k)] = static_cast<float>(ref_at(ITAB, static_cast<size_t>(k)));
   } else {
     const int32_t n = std::max(4, NREF + 3);
     v.assign(static_cast<size_t>(n), 0.0f);
     v[0] = static_cast<float>(-n);
     v[1] = static_cast<float>(ICODE);
-    for (int32_t k = 0; k < NREF; ++k) v[static_cast<size_t>(2 + k)] = static_cast<float>(ref_at(ITAB, static_cast<size_t>(k)));
+    for (int32_t k = 0; k < NREF; ++k)
+      v[static_cast<size_t>(2 + k)] = static_cast<float>(ref_at(ITAB, static_cast<size_t>(k)));
     v[static_cast<size_t>(2 + NREF)] = 24.16f;
   }
   rt::IoStatus st;
   if (formatted) {
     for (size_t at = 0; at < v.size() && st.ok(); at += 4) {
       const size_t n = std::min<size_t>(4, v.size() - at);
-      st = rt::write_text_record(unit, card_line(at == 0 ? name : "", std::span<const float>(v.data() + at, n), 16));
+      st = rt::write_text_record(
+          unit, card_line(at == 0 ? name : "", std::span<const float>(v.data() + at, n), 16));
     }
   } else {
     std::array<float, 4> first{v[0], v[1], v[2], v[3]};
@@ -153,8 +158,10 @@ int32_t dhs_failure(std::string_view routine, bool allocating, const DirectoryEn
     return rf::ERR_READ_ONLY;
   }
   const int32_t flag = allocating ? rf::ERR_ALLOC_TABLE : rf::ERR_WRITE_TABLE;
-  layer_line(" *** ERROR " + std::string(routine) + ", FLAG=" + I(flag, 6) + " DHS ERROR FLAG=" + I(s.IERR, 6));
-  layer_line(allocating ? "     Error in allocation of pointer table." : "     Error writing to pointer table.");
+  layer_line(" *** ERROR " + std::string(routine) + ", FLAG=" + I(flag, 6) +
+             " DHS ERROR FLAG=" + I(s.IERR, 6));
+  layer_line(allocating ? "     Error in allocation of pointer table."
+                        : "     Error writing to pointer table.");
   layer_line("    " + I(e.IATAB, 10) + I(e.IPTAB, 10) + I(e.NWTAB, 10) + I(e.NWALL, 10));
   return flag;
 }
@@ -193,7 +200,9 @@ int32_t scratch_array(const std::string& name) {
     const DGRDIR& d = results_layer.dir;
     int32_t owner = 0;
     for (int32_t b = 1; b <= d.NGROUP; ++b)
-      if (d.entry[static_cast<size_t>(b)].IATAB == held && d.entry[static_cast<size_t>(b)].NWALL < 0) owner = b;
+      if (d.entry[static_cast<size_t>(b)].IATAB == held &&
+          d.entry[static_cast<size_t>(b)].NWALL < 0)
+        owner = b;
     if (owner == 0) {
       SCRFRE(held, ierr);
       continue;
@@ -280,7 +289,8 @@ bool copy_table(const DirectoryEntry& old, const DirectoryEntry& e, int32_t& IFL
     const bool read_only = dhs.safe.IERR == -219;
     IFLAG = read_only ? rf::ERR_READ_ONLY : rf::ERR_WRITE_TABLE;
     layer_line(" *** ERROR PTAB73, ERROR FLAG=" + I(IFLAG, 6));
-    layer_line(read_only ? "     Writing is not allowed on this file." : "     Error writing to pointer table.");
+    layer_line(read_only ? "     Writing is not allowed on this file."
+                         : "     Error writing to pointer table.");
     if (read_only) dhs.safe.IERR = 0;
   }
   return ok;
@@ -300,7 +310,8 @@ void release_old_table(const DirectoryEntry& old, int32_t& IFLAG) {
     const bool read_only = dhs.safe.IERR == -219;
     IFLAG = read_only ? rf::ERR_READ_ONLY : rf::ERR_RELEASE_TABLE;
     layer_line(" *** ERROR PTAB73, ERROR FLAG=" + I(IFLAG, 6));
-    layer_line(read_only ? "     Writing is not allowed on this file." : "     Error releasing pointer table.");
+    layer_line(read_only ? "     Writing is not allowed on this file."
+                         : "     Error releasing pointer table.");
     if (read_only) dhs.safe.IERR = 0;
   }
   if (dhs.safe.IERR > 0) dhs.safe.IERR = 0;
@@ -368,7 +379,8 @@ void addressable_table(const std::string& name, std::span<const int32_t> ITAB, i
     }
     if (NREF < 0 || NREF > 3 || IREC < 0 || IREC > 5) {
       IFLAG = rf::ERR_CREATE_TABLE;
-      layer_line(" *** ERROR PTAB73, FLAG=" + I(IFLAG, 6) + " Failure to create pointer table. IDGR: " + name);
+      layer_line(" *** ERROR PTAB73, FLAG=" + I(IFLAG, 6) +
+                 " Failure to create pointer table. IDGR: " + name);
       layer_line("     ITAB:" + itab_text(ITAB, 3));
       return;
     }
@@ -379,8 +391,8 @@ void addressable_table(const std::string& name, std::span<const int32_t> ITAB, i
     name_at(IND) = name;
     if (d.IPRSW > 2) {
       layer_line("     Pointer table to be created. IDGR: " + name + " IND:" + I(IND, 6));
-      layer_line("     NTAB:" + I(ICODE, 6) + " NREF:" + I(NREF, 4) + " IREC:" + I(IREC, 4) + " ITAB:" +
-                 itab_text(ITAB, NREF));
+      layer_line("     NTAB:" + I(ICODE, 6) + " NREF:" + I(NREF, 4) + " IREC:" + I(IREC, 4) +
+                 " ITAB:" + itab_text(ITAB, NREF));
     }
     e.NWALL = ref_at(ITAB, 0);
     e.NWALL2 = NREF >= 2 ? ref_at(ITAB, 1) : 0;
@@ -398,8 +410,8 @@ void addressable_table(const std::string& name, std::span<const int32_t> ITAB, i
     if (product > max_table_size) {
       IFLAG = rf::ERR_MAX_REFERENCE;
       layer_line(" *** ERROR PTAB73, ERROR FLAG=" + I(IFLAG, 6));
-      layer_line("     Maximum reference value exceeded. IDGR: " + name + " NTAB:" + I(ICODE, 6) + " ITAB:" +
-                 itab_text(ITAB, NREF));
+      layer_line("     Maximum reference value exceeded. IDGR: " + name + " NTAB:" + I(ICODE, 6) +
+                 " ITAB:" + itab_text(ITAB, NREF));
       if (grow) {
         e = old;
       } else {
@@ -557,8 +569,10 @@ void PHED73(std::string_view IDGR, int32_t IND, int32_t NREF, int32_t& IFLAG) {
     layer_error_return("PHED73", IFLAG);
     return;
   }
-  if (NREF >= 2 && (results_layer.dir.IPRSW > 0 || (NREF == 3 && formlen == 9 && results_layer.dir.IPRSW > -2)))
-    layer_line("     Pointer table for " + name + (formlen == 5 ? " in compatible form on file." : " in expanded format on file."));
+  if (NREF >= 2 &&
+      (results_layer.dir.IPRSW > 0 || (NREF == 3 && formlen == 9 && results_layer.dir.IPRSW > -2)))
+    layer_line("     Pointer table for " + name +
+               (formlen == 5 ? " in compatible form on file." : " in expanded format on file."));
 }
 
 void PTCL73(std::string_view IDGR, int32_t& IFLAG) {
@@ -607,19 +621,23 @@ void PTCL73(std::string_view IDGR, int32_t& IFLAG) {
       const int32_t m = static_cast<int32_t>(std::min<int64_t>(piece, n - at));
       int32_t ip = static_cast<int32_t>(memory.IPTAB + at);
       NCDR01(memory.IATAB, ip, m, buf.data());
-      if (dhs.safe.IERR < 0) return fail(rf::ERR_READ_TABLE, "     Error reading from pointer table.");
+      if (dhs.safe.IERR < 0)
+        return fail(rf::ERR_READ_TABLE, "     Error reading from pointer table.");
       int32_t op = static_cast<int32_t>(e.IPTAB + at);
       MAWI02(e.IFTAB, op, m, buf.data());
-      if (dhs.safe.IERR < 0) return fail(rf::ERR_WRITE_TABLE, "     Error writing to pointer table.");
+      if (dhs.safe.IERR < 0)
+        return fail(rf::ERR_WRITE_TABLE, "     Error writing to pointer table.");
     }
   } else {
-    if (!zero_table(e, product)) return fail(rf::ERR_WRITE_TABLE, "     Error writing to pointer table.");
+    if (!zero_table(e, product))
+      return fail(rf::ERR_WRITE_TABLE, "     Error writing to pointer table.");
     const int32_t m = 1;  // link words in front of a chained record
     for (int64_t at = 0; at < memory.IDSEQ; at += piece) {
       const int32_t n = static_cast<int32_t>(std::min<int64_t>(piece, memory.IDSEQ - at));
       int32_t ip = static_cast<int32_t>(memory.IPTAB + 1 + at);
       NCDR01(memory.IATAB, ip, n, buf.data());
-      if (dhs.safe.IERR < 0) return fail(rf::ERR_READ_TABLE, "     Error reading from pointer table.");
+      if (dhs.safe.IERR < 0)
+        return fail(rf::ERR_READ_TABLE, "     Error reading from pointer table.");
       for (int32_t q = 0; q < n; ++q) {
         const int32_t A = buf[static_cast<size_t>(q)];
         if (A <= 0) continue;
@@ -633,28 +651,34 @@ void PTCL73(std::string_view IDGR, int32_t& IFLAG) {
         if (s < 1) return fail(rf::ERR_HEADER, "     Error in chaining of records. IDGR:" + name);
         const int64_t T = e.IPTAB + s;
         int32_t word = 0;
-        if (!read_table_word(e, T, word)) return fail(rf::ERR_READ_TABLE, "     Error reading from pointer table.");
+        if (!read_table_word(e, T, word))
+          return fail(rf::ERR_READ_TABLE, "     Error reading from pointer table.");
         if (word == 0) {
-          if (!write_table_word(e, T, A)) return fail(rf::ERR_WRITE_TABLE, "     Error writing to pointer table.");
+          if (!write_table_word(e, T, A))
+            return fail(rf::ERR_WRITE_TABLE, "     Error writing to pointer table.");
           if (NREF == 2) e.IPSEQ = static_cast<int32_t>(T);
         } else if (IREC == 5 && NREF == 2) {
           // Append the record at the end of the chain of these references.
           int32_t last = word, link = 0;
           for (int32_t steps = 0;; ++steps) {
-            if (steps > 100000000 || last <= m) return fail(rf::ERR_HEADER, "     Error in chaining of records. IDGR:" + name);
-            if (!read_words(e.IFTAB, last - m, 1, &link)) return fail(rf::ERR_READ_TABLE, "     Error reading from pointer table.");
+            if (steps > 100000000 || last <= m)
+              return fail(rf::ERR_HEADER, "     Error in chaining of records. IDGR:" + name);
+            if (!read_words(e.IFTAB, last - m, 1, &link))
+              return fail(rf::ERR_READ_TABLE, "     Error reading from pointer table.");
             if (link == 0) break;
             if (link == A) break;
             last = link;
           }
           if (link != A) {
-            if (!write_words(e.IFTAB, last - m, 1, &A)) return fail(rf::ERR_WRITE_TABLE, "     Error writing to pointer table.");
+            if (!write_words(e.IFTAB, last - m, 1, &A))
+              return fail(rf::ERR_WRITE_TABLE, "     Error writing to pointer table.");
             e.IPSEQ = last - m;
           }
         } else {
           IFLAG = rf::RECORD_EXISTS;
           if (results_layer.dir.IPRSW > 0)
-            layer_line("     Record is already established. IDGR:" + name + I(NREF, 8) + I(i, 8) + I(j, 8) + I(k, 8));
+            layer_line("     Record is already established. IDGR:" + name + I(NREF, 8) + I(i, 8) +
+                       I(j, 8) + I(k, 8));
         }
       }
     }

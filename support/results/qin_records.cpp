@@ -30,7 +30,9 @@ namespace {
 
 constexpr int32_t link_words = 1;  // the link in front of a chained record
 
-int32_t ref_at(std::span<const int32_t> r, size_t k) { return k < r.size() ? r[k] : 0; }
+int32_t ref_at(std::span<const int32_t> r, size_t k) {
+  return k < r.size() ? r[k] : 0;
+}
 
 std::string refs_text(int64_t i, int64_t j, int64_t k, int32_t nref) {
   std::string t = I(i, 8);
@@ -55,8 +57,8 @@ void turn_texts(std::string_view name, int32_t file, std::span<float> REC, int32
 }
 
 // The layer's own walk of one step; false when the group is exhausted.
-bool advance(int32_t NREF, int32_t order, int64_t E1, int64_t E2, int64_t E3, int64_t& i, int64_t& j,
-             int64_t& k, int64_t NWTAB) {
+bool advance(int32_t NREF, int32_t order, int64_t E1, int64_t E2, int64_t E3, int64_t& i,
+             int64_t& j, int64_t& k, int64_t NWTAB) {
   if (NREF <= 1) {
     ++i;
     return i <= NWTAB;
@@ -123,14 +125,15 @@ bool advance(int32_t NREF, int32_t order, int64_t E1, int64_t E2, int64_t E3, in
 // Returns 0, 7304 or a negative flag (with its lines). A record that lies
 // in one sector held by the buffer pool is copied from it straight away.
 int32_t read_record(std::string_view routine, std::string_view IDGR, int32_t file, int64_t A,
-                    std::span<float> REC, int32_t LENREC, int32_t& NWR, int64_t i, int64_t j, int64_t k,
-                    int32_t NREF) {
+                    std::span<float> REC, int32_t LENREC, int32_t& NWR, int64_t i, int64_t j,
+                    int64_t k, int32_t NREF) {
   const int64_t in_file = file_words(file) - A + 1;
   // In place: as much of the record as the caller's array takes, up to the
   // end of the sector that holds its count word.
   int32_t in_place = std::max(LENREC, 1);
-  const int32_t* pooled =
-      in_file >= 1 && A <= INT32_MAX ? pooled_read(file, static_cast<int32_t>(A), in_place, false) : nullptr;
+  const int32_t* pooled = in_file >= 1 && A <= INT32_MAX
+                              ? pooled_read(file, static_cast<int32_t>(A), in_place, false)
+                              : nullptr;
   int32_t ahead = 0;
   int32_t count = 0;
   if (pooled != nullptr) {
@@ -139,7 +142,8 @@ int32_t read_record(std::string_view routine, std::string_view IDGR, int32_t fil
     // The count word and, in the same transfer, as much of the record as the
     // caller's array and the work buffer take (within the file's words).
     ahead = static_cast<int32_t>(std::clamp<int64_t>(
-        std::min<int64_t>({LENREC, static_cast<int64_t>(dhs.DHSWRK.size()), in_file}), 1, INT32_MAX));
+        std::min<int64_t>({LENREC, static_cast<int64_t>(dhs.DHSWRK.size()), in_file}), 1,
+        INT32_MAX));
     if (in_file < 1 || !read_words(file, A, ahead, dhs.DHSWRK.data())) {
       layer_line("     Error reading addressable results file." + group_name(IDGR));
       layer_error_return(routine, rf::ERR_READ_QIN);
@@ -216,10 +220,10 @@ namespace {
 // caller has put the buffer at the head of its file's chain): the trace
 // state of the transfer, the buffer stamped, the words in REC, the walk
 // position and the flag.
-[[gnu::always_inline]] inline void hand_out(DirectoryEntry& e, int32_t E, int32_t X, int64_t ip, int64_t n,
-                                            const int32_t* words, int32_t NWG, int64_t i, int32_t A,
-                                            std::span<float> REC, int32_t LENREC, int32_t& NWR,
-                                            int32_t& IFLAG) {
+[[gnu::always_inline]] inline void hand_out(DirectoryEntry& e, int32_t E, int32_t X, int64_t ip,
+                                            int64_t n, const int32_t* words, int32_t NWG, int64_t i,
+                                            int32_t A, std::span<float> REC, int32_t LENREC,
+                                            int32_t& NWR, int32_t& IFLAG) {
   DHSBUF& buf = dhs.buf;
   buf.OP = 2;
   buf.INDX = E;
@@ -259,7 +263,8 @@ bool get_on_trusted_walk(std::string_view IDGR, int32_t& NWR, std::span<float> R
   const auto holds = [&](int32_t X, int64_t sector) {
     return node_lad(X) == sector && (node_owner(X) == t.E || node_owner(X) == -t.E);
   };
-  if (!holds(t.table_buffer, t.table_sector) || !holds(t.record_buffer, t.record_sector)) return false;
+  if (!holds(t.table_buffer, t.table_sector) || !holds(t.record_buffer, t.record_sector))
+    return false;
   const int64_t mrc = W(t.E + pkt::MRC);
   const int32_t* table = node_data(t.table_buffer);
   int64_t i = e.IDSEQ;
@@ -442,7 +447,9 @@ void get_more_addressable(std::string_view routine, std::string_view IDGR, int32
                           std::span<float> REC, int32_t LENREC, int32_t& IFLAG) {
   const std::string name = group_name(IDGR);
   const int32_t iprsw = results_layer.dir.IPRSW;
-  if (iprsw >= 4) layer_line("     GREM73, IDGR: " + name + refs_text(ref_at(IREF, 0), ref_at(IREF, 1), ref_at(IREF, 2), NREF));
+  if (iprsw >= 4)
+    layer_line("     GREM73, IDGR: " + name +
+               refs_text(ref_at(IREF, 0), ref_at(IREF, 1), ref_at(IREF, 2), NREF));
   int32_t IND = 0, nref = 0, IREC = 0, look = 0;
   IDGR73(name, IND, nref, IREC, look);
   if (IND == 0) {
@@ -455,13 +462,14 @@ void get_more_addressable(std::string_view routine, std::string_view IDGR, int32
   auto outside = [&]() {
     IFLAG = rf::OUTSIDE_TABLE;
     if (iprsw >= 1)
-      layer_line("     Reference outside pointer table. IDGR: " + name + " NREF:" + I(NREF, 4) + " IREF:" +
-                 refs_text(i, j, k, NREF));
+      layer_line("     Reference outside pointer table. IDGR: " + name + " NREF:" + I(NREF, 4) +
+                 " IREF:" + refs_text(i, j, k, NREF));
   };
   if (NREF < 0 || NREF > 3) return outside();
   if (IPT < 1) {
     IFLAG = rf::POINTER_OUTSIDE;
-    if (iprsw >= 1) layer_line("     Pointer is outside record size. " + name + I(i, 8) + I(IPT, 8));
+    if (iprsw >= 1)
+      layer_line("     Pointer is outside record size. " + name + I(i, 8) + I(IPT, 8));
     return;
   }
   if (NREF <= 1) {
@@ -479,7 +487,8 @@ void get_more_addressable(std::string_view routine, std::string_view IDGR, int32
   int32_t A = 0;
   if (s < 0) return outside();
   // A chained record is continued where the walk handed it out.
-  const bool chained = IREC == 5 && e.last_record > 0 && i == e.IDSEQ && (NREF < 2 || j == e.IWPOS2);
+  const bool chained =
+      IREC == 5 && e.last_record > 0 && i == e.IDSEQ && (NREF < 2 || j == e.IWPOS2);
   if (chained) {
     A = e.last_record;
   } else if (!read_table_word(e, e.IPTAB + s, A)) {
@@ -494,7 +503,8 @@ void get_more_addressable(std::string_view routine, std::string_view IDGR, int32
   if (A <= 0) {
     IFLAG = rf::NO_RECORD;
     if (iprsw >= 1)
-      layer_line("     Record does not exist. IDGR: " + name + " NREF:" + I(NREF, 4) + " IREF:" + refs_text(i, j, k, NREF));
+      layer_line("     Record does not exist. IDGR: " + name + " NREF:" + I(NREF, 4) +
+                 " IREF:" + refs_text(i, j, k, NREF));
     return;
   }
   float count = 0.0f;
@@ -517,7 +527,8 @@ void get_more_addressable(std::string_view routine, std::string_view IDGR, int32
   if (NWG < IPT) {
     NWR = NWG;
     IFLAG = rf::POINTER_OUTSIDE;
-    if (iprsw >= 1) layer_line("     Pointer is outside record size. " + name + I(i, 8) + I(IPT, 8));
+    if (iprsw >= 1)
+      layer_line("     Pointer is outside record size. " + name + I(i, 8) + I(IPT, 8));
     return;
   }
   IFLAG = look == rf::PREDEFINED_ABSENT || look == rf::UNKNOWN_GROUP ? 0 : look;
@@ -567,7 +578,8 @@ int32_t write_failure(std::string_view what, int32_t flag) {
 
 void put_error_return(std::string_view routine, int32_t flag, const std::string& name, int32_t NREF,
                       int64_t i, int64_t j, int64_t k) {
-  layer_line(" *** ERROR RETURN FROM " + std::string(routine) + ", ERROR FLAG =" + I(flag, 6) + I(dhs.safe.IERR, 6));
+  layer_line(" *** ERROR RETURN FROM " + std::string(routine) + ", ERROR FLAG =" + I(flag, 6) +
+             I(dhs.safe.IERR, 6));
   if (results_layer.dir.IPRSW >= 0)
     layer_line("     Pointer table error. IDGR:" + name + I(NREF, 8) + refs_text(i, j, k, NREF));
 }
@@ -670,14 +682,19 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
                      std::span<const float> REC, int32_t& NREC, int32_t& IFLAG) {
   const std::string name = group_name(IDGR);
   const int32_t iprsw = results_layer.dir.IPRSW;
-  const int32_t given = static_cast<int32_t>(std::min<int64_t>(std::max(NWG, 0), static_cast<int64_t>(REC.size())));
-  auto word = [&](int32_t n) { return n >= 1 && n <= given ? REC[static_cast<size_t>(n - 1)] : 0.0f; };
+  const int32_t given =
+      static_cast<int32_t>(std::min<int64_t>(std::max(NWG, 0), static_cast<int64_t>(REC.size())));
+  auto word = [&](int32_t n) {
+    return n >= 1 && n <= given ? REC[static_cast<size_t>(n - 1)] : 0.0f;
+  };
   const int32_t whole = std::max(nearest(word(1)), NWG);  // the record's space [words]
   int32_t IND = 0, NREF = 0, IREC = 0, look = 0;
   IDGO73(IDGR, IND, NREF, IREC, look);
   if (look == rf::UNKNOWN_GROUP) NREF = 1;
   if (look == rf::PREDEFINED_ABSENT || look == rf::UNKNOWN_GROUP) {
-    const int32_t code = (IREC == 0 || IREC == 1) ? 10 * IREC + NREF : IREC == 4 ? 40 + NREF : 10 * IREC + NREF;
+    const int32_t code = (IREC == 0 || IREC == 1) ? 10 * IREC + NREF
+                         : IREC == 4              ? 40 + NREF
+                                                  : 10 * IREC + NREF;
     const std::array<int32_t, 3> unknown{-1, 0, 0};
     int32_t flag = 0;
     PTAB73(name, unknown, code, flag);
@@ -699,7 +716,8 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
   auto refuse = [&](int32_t flag) {
     IFLAG = flag;
     if (flag == rf::ERR_REFERENCE_ZERO)
-      layer_line("     Reference is zero or negative. IDGR:" + name + "  NREF:" + I(NREF, 4) + "  IREF:" + refs_text(i, j, k, NREF));
+      layer_line("     Reference is zero or negative. IDGR:" + name + "  NREF:" + I(NREF, 4) +
+                 "  IREF:" + refs_text(i, j, k, NREF));
     if (flag == rf::ERR_CORRUPTED) report_corrupted(name, e);
     put_error_return(routine, flag, name, NREF, i, j, k);
   };
@@ -707,7 +725,8 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
   auto grow = [&](int32_t e1, int32_t e2, int32_t e3) {
     const std::array<int32_t, 3> ext{e1, e2, e3};
     int32_t flag = 0;
-    PTAB73(name, std::span<const int32_t>(ext.data(), static_cast<size_t>(std::max(NREF, 1))), e.NRTAB, flag);
+    PTAB73(name, std::span<const int32_t>(ext.data(), static_cast<size_t>(std::max(NREF, 1))),
+           e.NRTAB, flag);
     if (flag < 0 || dhs.safe.IERR < 0) {
       IFLAG = flag < 0 ? flag : rf::ERR_WRITE_TABLE;
       put_error_return(routine, IFLAG, name, NREF, i, j, k);
@@ -750,7 +769,9 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
     if (e.NWALL == 0) return refuse(rf::ERR_CORRUPTED);
     if (i > INT32_MAX - 1) return refuse(rf::ERR_MAX_REFERENCE);
     if (e.NWALL >= 1 && e.NWALL < i &&
-        !grow(static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(i, 2 * int64_t{e.NWALL}), max_table_size)), 0, 0))
+        !grow(static_cast<int32_t>(
+                  std::min<int64_t>(std::max<int64_t>(i, 2 * int64_t{e.NWALL}), max_table_size)),
+              0, 0))
       return;
     const bool raise = e.NWTAB < i;
     e.NWTAB = std::max<int32_t>(e.NWTAB, static_cast<int32_t>(i));
@@ -798,7 +819,8 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
       if (NREF == 3) e.NWTAB3 = std::max<int32_t>(e.NWTAB3, static_cast<int32_t>(k));
     } else {
       if ((i > e.NWALL || j > e.NWALL2 || (NREF == 3 && k > e.NWALL3)) &&
-          !grow(static_cast<int32_t>(std::max<int64_t>(e.NWALL, i)), static_cast<int32_t>(std::max<int64_t>(e.NWALL2, j)),
+          !grow(static_cast<int32_t>(std::max<int64_t>(e.NWALL, i)),
+                static_cast<int32_t>(std::max<int64_t>(e.NWALL2, j)),
                 static_cast<int32_t>(std::max<int64_t>(e.NWALL3, k))))
         return;
       const bool raise = i > e.NWTAB || j > e.NWTAB2 || (NREF == 3 && k > e.NWTAB3);
@@ -817,7 +839,8 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
   if (under_construction) {
     e.IPSEQ = static_cast<int32_t>(S);
     if (NREF == 1 && i <= e.NWTAB && !memory_list && !fresh_slot) {
-      if (!read_table_word(e, S, tw)) return refuse(write_failure("     Error reading from pointer table.", rf::ERR_READ_TABLE));
+      if (!read_table_word(e, S, tw))
+        return refuse(write_failure("     Error reading from pointer table.", rf::ERR_READ_TABLE));
     }
   } else if (!read_table_word(e, S, tw)) {
     return refuse(write_failure("     Error reading from pointer table.", rf::ERR_READ_TABLE));
@@ -830,15 +853,20 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
     if (tw > 0 && (!under_construction || NREF == 1)) {
       int32_t last = tw, link = 0;
       for (int64_t steps = 0;; ++steps) {
-        if (!read_link(e.IFTAB, last, link)) return refuse(write_failure("     Error reading from pointer table.", rf::ERR_READ_TABLE));
+        if (!read_link(e.IFTAB, last, link))
+          return refuse(
+              write_failure("     Error reading from pointer table.", rf::ERR_READ_TABLE));
         if (link <= 0) break;
         if (link == last || steps > 100000000) return refuse(rf::ERR_HEADER);
         last = link;
       }
       A = record_space(name, e.IFTAB, W, link_words, P);
-      if (A == 0) return refuse(write_failure("     Error in allocation of result file record.", rf::ERR_ALLOC_RECORD));
+      if (A == 0)
+        return refuse(
+            write_failure("     Error in allocation of result file record.", rf::ERR_ALLOC_RECORD));
       const int32_t zero = 0;
-      if (!write_words(e.IFTAB, last - link_words, 1, &A) || !write_words(e.IFTAB, A - link_words, 1, &zero))
+      if (!write_words(e.IFTAB, last - link_words, 1, &A) ||
+          !write_words(e.IFTAB, A - link_words, 1, &zero))
         return refuse(write_failure("     Error writing to pointer table.", rf::ERR_WRITE_TABLE));
       e.IPSEQ = last - link_words;
     } else if (tw < 0 && NREF == 1) {
@@ -848,7 +876,8 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
       A = record_space(name, e.IFTAB, W, link_words, P);
       if (A == 0) {
         pay_zero();
-        return refuse(write_failure("     Error in allocation of result file record.", rf::ERR_ALLOC_RECORD));
+        return refuse(
+            write_failure("     Error in allocation of result file record.", rf::ERR_ALLOC_RECORD));
       }
       const int32_t zero = 0;
       if (!write_table_word(e, S, A) || !write_words(e.IFTAB, A - link_words, 1, &zero))
@@ -858,8 +887,10 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
     if (tw > 0) {
       IFLAG = rf::RECORD_EXISTS;
       if (iprsw >= 0) {
-        layer_line("     Record is already established. IDGR:" + name + I(NREF, 8) + refs_text(i, j, k, NREF));
-        layer_line(std::string(20, ' ') + I(IND, 16) + I(e.IATAB, 16) + I(e.IFTAB, 16) + I(S, 16) + I(tw, 16));
+        layer_line("     Record is already established. IDGR:" + name + I(NREF, 8) +
+                   refs_text(i, j, k, NREF));
+        layer_line(std::string(20, ' ') + I(IND, 16) + I(e.IATAB, 16) + I(e.IFTAB, 16) + I(S, 16) +
+                   I(tw, 16));
       }
       return;
     }
@@ -867,15 +898,18 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
     A = record_space(name, e.IFTAB, W, 0, P);
     if (A == 0) {
       pay_zero();
-      return refuse(write_failure("     Error in allocation of result file record.", rf::ERR_ALLOC_RECORD));
+      return refuse(
+          write_failure("     Error in allocation of result file record.", rf::ERR_ALLOC_RECORD));
     }
-    if (!write_table_word(e, S, A)) return refuse(write_failure("     Error writing to pointer table.", rf::ERR_WRITE_TABLE));
+    if (!write_table_word(e, S, A))
+      return refuse(write_failure("     Error writing to pointer table.", rf::ERR_WRITE_TABLE));
   }
   int32_t N = std::min(given, NREC);
   if (NREC < given) IFLAG = rf::RECORD_CUT;
   N = std::max(N, 0);
   if (!write_record_words(e.IFTAB, A, N, REC.data()))
-    return refuse(write_failure("     Error writing to addressable results file.", rf::ERR_WRITE_QIN));
+    return refuse(
+        write_failure("     Error writing to addressable results file.", rf::ERR_WRITE_QIN));
   NREC = N;
 }
 
@@ -900,7 +934,8 @@ void put_more_addressable(std::string_view routine, bool twin, std::string_view 
   auto outside = [&]() {
     IFLAG = rf::OUTSIDE_TABLE;
     if (iprsw > 0)
-      layer_line("     Reference outside pointer table. IDGR:" + name + " NIREF:" + I(NREF, 4) + " IREF:" + refs_text(i, j, k, NREF));
+      layer_line("     Reference outside pointer table. IDGR:" + name + " NIREF:" + I(NREF, 4) +
+                 " IREF:" + refs_text(i, j, k, NREF));
   };
   if (NREF < 0 || NREF > 3 || e.NWALL < -1) {
     report_corrupted(name, e);
@@ -918,7 +953,8 @@ void put_more_addressable(std::string_view routine, bool twin, std::string_view 
         i = e.IDSEQ;
       } else if (i < 1) {
         if (twin) return outside();
-        layer_line("     Reference is zero or negative. IDGR:" + name + "  NREF:" + I(NREF, 4) + "  IREF:" + refs_text(i, j, k, NREF));
+        layer_line("     Reference is zero or negative. IDGR:" + name + "  NREF:" + I(NREF, 4) +
+                   "  IREF:" + refs_text(i, j, k, NREF));
         return error(rf::ERR_REFERENCE_ZERO);
       }
       if (i > e.NWTAB) return outside();
@@ -927,7 +963,8 @@ void put_more_addressable(std::string_view routine, bool twin, std::string_view 
     } else {
       if (i < 1 || j < 1 || (NREF == 3 && k < 1)) {
         if (twin) return outside();
-        layer_line("     Reference is zero or negative. IDGR:" + name + "  NREF:" + I(NREF, 4) + "  IREF:" + refs_text(i, j, k, NREF));
+        layer_line("     Reference is zero or negative. IDGR:" + name + "  NREF:" + I(NREF, 4) +
+                   "  IREF:" + refs_text(i, j, k, NREF));
         return error(rf::ERR_REFERENCE_ZERO);
       }
       if (NREF == 2 && (i > e.NWALL || j > e.NWALL2)) {
@@ -938,7 +975,8 @@ void put_more_addressable(std::string_view routine, bool twin, std::string_view 
         PTAB73(name, std::span<const int32_t>(ext.data(), 2), e.NRTAB, flag);
         if (flag < 0) return error(flag);
         IFLAG = rf::OUTSIDE_TABLE;
-        if (iprsw > 0) layer_line("     Reference outside pointer table. IDGR:" + name + " NIREF:" + I(NREF, 4));
+        if (iprsw > 0)
+          layer_line("     Reference outside pointer table. IDGR:" + name + " NIREF:" + I(NREF, 4));
       }
       if (NREF == 3 && (i > e.NWALL || j > e.NWALL2 || k > e.NWALL3)) return outside();
       if (i > e.NWTAB || j > e.NWTAB2 || (NREF == 3 && k > e.NWTAB3)) {
@@ -973,7 +1011,9 @@ void put_more_addressable(std::string_view routine, bool twin, std::string_view 
   }
   if (tw < 0) {
     IFLAG = rf::NO_RECORD;
-    if (iprsw > 0) layer_line("     Record does not exist. IDGR:" + name + " NIREF:" + I(NREF, 4) + " IREF:" + refs_text(i, j, k, NREF));
+    if (iprsw > 0)
+      layer_line("     Record does not exist. IDGR:" + name + " NIREF:" + I(NREF, 4) +
+                 " IREF:" + refs_text(i, j, k, NREF));
     return;
   }
   int32_t L = 0;
@@ -1007,8 +1047,10 @@ void put_more_addressable(std::string_view routine, bool twin, std::string_view 
       std::array<int32_t, 300> buf{};
       for (int32_t at = 2; at <= L; at += 300) {
         const int32_t n = std::min(300, L - at + 1);
-        if (!read_words(e.IFTAB, int64_t{tw} + at - 1, n, buf.data())) return error(rf::ERR_READ_QIN);
-        if (!write_words(e.IFTAB, int64_t{A} + at - 1, n, buf.data())) return error(rf::ERR_WRITE_QIN);
+        if (!read_words(e.IFTAB, int64_t{tw} + at - 1, n, buf.data()))
+          return error(rf::ERR_READ_QIN);
+        if (!write_words(e.IFTAB, int64_t{A} + at - 1, n, buf.data()))
+          return error(rf::ERR_WRITE_QIN);
       }
       release_whole_sectors(P == 2 ? 1 : 0, e.IFTAB, tw, L);
       if (dhs.safe.IERR > 0) dhs.safe.IERR = 0;
@@ -1019,13 +1061,16 @@ void put_more_addressable(std::string_view routine, bool twin, std::string_view 
   if (L < IPREC) {
     IFLAG = rf::POINTER_OUTSIDE;
     if (iprsw > 0) {
-      layer_line("     Pointer is outside record size. IDGR:" + name + " NIREF:" + I(NREF, 4) + " IREF:" + refs_text(i, j, k, NREF));
-      layer_line(std::string(36, ' ') + " IPREC:" + I(IPREC, 8) + " NREC:" + I(NREC, 8) + " NWR: " + I(L, 8));
+      layer_line("     Pointer is outside record size. IDGR:" + name + " NIREF:" + I(NREF, 4) +
+                 " IREF:" + refs_text(i, j, k, NREF));
+      layer_line(std::string(36, ' ') + " IPREC:" + I(IPREC, 8) + " NREC:" + I(NREC, 8) +
+                 " NWR: " + I(L, 8));
     }
     return;
   }
   int32_t N = L - IPREC + 1;
-  const int32_t given = static_cast<int32_t>(std::min<int64_t>(NREC, static_cast<int64_t>(REC.size())));
+  const int32_t given =
+      static_cast<int32_t>(std::min<int64_t>(NREC, static_cast<int64_t>(REC.size())));
   if (given < N) {
     IFLAG = rf::RECORD_CUT;
     N = std::max(given, 0);

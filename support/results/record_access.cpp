@@ -19,7 +19,9 @@ namespace tavik::support {
 
 namespace {
 
-int32_t ref_at(std::span<const int32_t> r, size_t k) { return k < r.size() ? r[k] : 0; }
+int32_t ref_at(std::span<const int32_t> r, size_t k) {
+  return k < r.size() ? r[k] : 0;
+}
 
 std::string refs_text(std::span<const int32_t> r, int32_t n) {
   std::string t;
@@ -57,7 +59,8 @@ void GRES73(std::string_view IDGR, int32_t& NWG, std::span<const int32_t> IREF, 
     return;
   }
   if (NREF != NREFD && NREFD > 0)
-    layer_line("     Wrong number of Reference values. IDGR:" + name + " NIREF:" + I(NREF, 4) + " NREF:" + I(NREFD, 4));
+    layer_line("     Wrong number of Reference values. IDGR:" + name + " NIREF:" + I(NREF, 4) +
+               " NREF:" + I(NREFD, 4));
   DirectoryEntry& e = entry_at(IND);
   const int64_t i = ref_at(IREF, 0), j = ref_at(IREF, 1), k = ref_at(IREF, 2);
   bool inside = false;
@@ -70,7 +73,8 @@ void GRES73(std::string_view IDGR, int32_t& NWG, std::span<const int32_t> IREF, 
   if (!inside) {
     IFLAG = rf::OUTSIDE_TABLE;
     if (iprsw > 0)
-      layer_line("     Reference outside pointer table. IDGR:" + name + " NREF:" + I(NREFD, 4) + " IREF:" + refs_text(IREF, NREFD));
+      layer_line("     Reference outside pointer table. IDGR:" + name + " NREF:" + I(NREFD, 4) +
+                 " IREF:" + refs_text(IREF, NREFD));
     return;
   }
   e.IDSEQ = static_cast<int32_t>(i);
@@ -84,7 +88,8 @@ void GRES73(std::string_view IDGR, int32_t& NWG, std::span<const int32_t> IREF, 
   if (PTR < 1) {
     IFLAG = rf::NO_RECORD;
     if (iprsw > 0)
-      layer_line("     Record does not exist. IDGR:" + name + " NREF:" + I(NREFD, 4) + " IREF:" + refs_text(IREF, NREFD));
+      layer_line("     Record does not exist. IDGR:" + name + " NREF:" + I(NREFD, 4) +
+                 " IREF:" + refs_text(IREF, NREFD));
     return;
   }
   if (IREC == 5) {
@@ -108,7 +113,8 @@ void GRES73(std::string_view IDGR, int32_t& NWG, std::span<const int32_t> IREF, 
     layer_line("     POINTER:" + I(PTR, 12) + " NWG:" + I(n, 8));
     layer_line("     NREF:" + I(NREFD, 4) + " IREF:" + refs_text(IREF, NREFD));
     std::string line = "     RECORD:";
-    for (int32_t q = 0; q < std::min(n, 6); ++q) rt::put_real_e(line, static_cast<double>(REC[static_cast<size_t>(q)]), 12, 4);
+    for (int32_t q = 0; q < std::min(n, 6); ++q)
+      rt::put_real_e(line, static_cast<double>(REC[static_cast<size_t>(q)]), 12, 4);
     layer_line(line);
     error(rf::ERR_RECORD_DESTROYED);
   };
@@ -122,7 +128,9 @@ void GRES73(std::string_view IDGR, int32_t& NWG, std::span<const int32_t> IREF, 
     return error(rf::ERR_READ_QIN);
   }
   NWG = n;
-  auto rec = [&](int32_t w) { return w <= n ? nearest(REC[static_cast<size_t>(w - 1)]) : INT32_MIN; };
+  auto rec = [&](int32_t w) {
+    return w <= n ? nearest(REC[static_cast<size_t>(w - 1)]) : INT32_MIN;
+  };
   bool same = true;
   if (NREFD == 1) same = (IREC == 3 ? rec(3) : rec(2)) == i;
   if (NREFD == 2) same = rec(2) == i && (IREC == 5 ? rec(6) : rec(3)) == j;
@@ -203,14 +211,17 @@ void GNRC73(std::string_view IDGR, int32_t& NREC, std::span<int32_t, 3> IREF, in
     IREF[0] = e.NWTAB;
     IREF[1] = e.NWTAB2;
     IREF[2] = e.NWTAB3;
-    if (e.NWTAB != 0 && e.NWTAB2 != 0 && e.NWTAB3 != 0 && e.NWALL >= 1 && e.NWALL2 >= 1 && e.NWALL3 >= 1)
+    if (e.NWTAB != 0 && e.NWTAB2 != 0 && e.NWTAB3 != 0 && e.NWALL >= 1 && e.NWALL2 >= 1 &&
+        e.NWALL3 >= 1)
       for (int64_t i = 1; i <= e.NWTAB; ++i)
         for (int64_t j = 1; j <= e.NWTAB2; ++j)
-          if (!count_run(e.IPTAB + e.NWALL3 * (e.NWALL2 * (i - 1) + j - 1) + 1, e.NWTAB3)) return failed();
+          if (!count_run(e.IPTAB + e.NWALL3 * (e.NWALL2 * (i - 1) + j - 1) + 1, e.NWTAB3))
+            return failed();
   }
   if (iprsw > 3) {
     std::string line = "     GNRC73, IDGR: " + name + " NREC:" + I(NREC, 8) + " IREF:";
-    for (int32_t q = 0; q < std::max(std::min(NREF, 3), 1); ++q) line += I(IREF[static_cast<size_t>(q)], 8);
+    for (int32_t q = 0; q < std::max(std::min(NREF, 3), 1); ++q)
+      line += I(IREF[static_cast<size_t>(q)], 8);
     layer_line(line);
   }
 }
@@ -225,7 +236,8 @@ void RWND73(std::string_view IDGR, int32_t IWALK, int32_t& IFLAG) {
   const int32_t highest = NREF == 3 ? 3 : 2;
   if (IWALK < 0 || IWALK > 3 || (IND > 0 && IWALK > highest)) {
     IFLAG = rf::ERR_FILE_TYPE;
-    layer_line("     Walk order" + I(IWALK, 4) + " is not one of 1 to" + I(highest, 2) + ". IDGR: " + name);
+    layer_line("     Walk order" + I(IWALK, 4) + " is not one of 1 to" + I(highest, 2) +
+               ". IDGR: " + name);
     layer_error_return("RWND73", IFLAG);
     return;
   }

@@ -16,7 +16,8 @@ namespace {
 
 enum class Form { addressable, sequential, other };
 
-[[gnu::cold, gnu::noinline]] Form refuse_form(std::string_view routine, std::string_view form, int32_t& IFLAG) {
+[[gnu::cold, gnu::noinline]] Form refuse_form(std::string_view routine, std::string_view form,
+                                              int32_t& IFLAG) {
   IFLAG = rf::ERR_FILE_TYPE;
   layer_line("     Impossible file type for operation. " + std::string(form));
   layer_error_return(routine, IFLAG);
@@ -26,7 +27,8 @@ enum class Form { addressable, sequential, other };
 inline Form input_form(std::string_view routine, int32_t& IFLAG) {
   const int32_t in = results_layer.slots.ISLIN;
   const std::string_view form =
-      in >= 1 ? std::string_view(results_layer.slots.RFFORM[static_cast<size_t>(in)]) : std::string_view();
+      in >= 1 ? std::string_view(results_layer.slots.RFFORM[static_cast<size_t>(in)])
+              : std::string_view();
   if (form == "UNFORMATTED" || form == "FORMATTED") return Form::sequential;
   if (form == "VETRAK") return Form::addressable;
   return refuse_form(routine, form, IFLAG);
@@ -48,35 +50,40 @@ void get(std::string_view routine, bool twin, std::string& IDGR, int32_t& NWR, s
   if (get_addressable_in_place(IDGR, NWR, REC, capacity(REC, LENREC), IFLAG)) return;
   if (get_whole_card(IDGR, NWR, REC, LENREC, IFLAG)) return;
   const Form f = input_form(routine, IFLAG);
-  if (f == Form::addressable) return get_addressable(routine, IDGR, NWR, REC, capacity(REC, LENREC), IFLAG);
+  if (f == Form::addressable)
+    return get_addressable(routine, IDGR, NWR, REC, capacity(REC, LENREC), IFLAG);
   if (f == Form::sequential) get_sequential(routine, twin, IDGR, NWR, REC, LENREC, IFLAG);
 }
 
-void get_more(std::string_view routine, std::string& IDGR, int32_t& NWR, std::span<const int32_t> IREF,
-              int32_t NREF, int32_t IPT, std::span<float> REC, int32_t& LENREC, int32_t& IFLAG) {
+void get_more(std::string_view routine, std::string& IDGR, int32_t& NWR,
+              std::span<const int32_t> IREF, int32_t NREF, int32_t IPT, std::span<float> REC,
+              int32_t& LENREC, int32_t& IFLAG) {
   int32_t IND = 0, nref = 0, irec = 0;
   IDGR73(IDGR, IND, nref, irec, IFLAG);
   if (input_form(routine, IFLAG) == Form::other) return;
   const int32_t in = results_layer.slots.ISLIN;
   if (results_layer.slots.RFFORM[static_cast<size_t>(in)] == "VETRAK") {
     IFLAG = 0;
-    return get_more_addressable(routine, IDGR, NWR, IREF, NREF, IPT, REC, capacity(REC, LENREC), IFLAG);
+    return get_more_addressable(routine, IDGR, NWR, IREF, NREF, IPT, REC, capacity(REC, LENREC),
+                                IFLAG);
   }
   get_more_sequential(routine, IDGR, NWR, IPT, REC, LENREC, IFLAG);
 }
 
 }  // namespace
 
-void GREC73(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC, int32_t& IFLAG) {
+void GREC73(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC,
+            int32_t& IFLAG) {
   get("GREC73", false, IDGR, NWR, REC, LENREC, IFLAG);
 }
 
-void GREC73_R(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC, int32_t& IFLAG) {
+void GREC73_R(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC,
+              int32_t& IFLAG) {
   get("GREC73_R", true, IDGR, NWR, REC, LENREC, IFLAG);
 }
 
-void GREM73(std::string& IDGR, int32_t& NWR, std::span<const int32_t> IREF, int32_t NREF, int32_t IPT,
-            std::span<float> REC, int32_t& LENREC, int32_t& IFLAG) {
+void GREM73(std::string& IDGR, int32_t& NWR, std::span<const int32_t> IREF, int32_t NREF,
+            int32_t IPT, std::span<float> REC, int32_t& LENREC, int32_t& IFLAG) {
   get_more("GREM73", IDGR, NWR, IREF, NREF, IPT, REC, LENREC, IFLAG);
 }
 

@@ -14,8 +14,7 @@
 
 namespace tavik::support {
 
-void GREC73(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC,
-            int32_t& IFLAG);
+void GREC73(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC, int32_t& IFLAG);
 void GREM73(std::string& IDGR, int32_t& NWR, std::span<const int32_t> IREF, int32_t NREF,
             int32_t IPT, std::span<float> REC, int32_t& LENREC, int32_t& IFLAG);
 void GREC73_R(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC,

@@ -24,24 +24,27 @@ const std::string& output_form() {
   layer_error_return(routine, IFLAG);
 }
 
-void put(std::string_view routine, bool twin, std::string_view IDGR, int32_t NWG, std::span<const float> REC,
-         int32_t& NREC, int32_t& IFLAG) {
+void put(std::string_view routine, bool twin, std::string_view IDGR, int32_t NWG,
+         std::span<const float> REC, int32_t& NREC, int32_t& IFLAG) {
   IFLAG = 0;
   if (put_whole_card(IDGR, NWG, REC, NREC, IFLAG)) return;
   if (put_addressable_in_place(routine, twin, IDGR, NWG, REC, NREC, IFLAG)) return;
   const std::string_view form = output_form();
-  if (form == "UNFORMATTED" || form == "FORMATTED") return put_sequential(routine, twin, IDGR, NWG, REC, NREC, IFLAG);
+  if (form == "UNFORMATTED" || form == "FORMATTED")
+    return put_sequential(routine, twin, IDGR, NWG, REC, NREC, IFLAG);
   if (form == "VETRAK") return put_addressable(routine, twin, IDGR, NWG, REC, NREC, IFLAG);
   refuse_form(routine, IFLAG);
 }
 
 void put_more(std::string_view routine, bool twin, std::string_view IDGR, int32_t NWG,
-              std::span<const int32_t> IREF, int32_t NREF, int32_t IPREC, std::span<const float> REC,
-              int32_t& NREC, int32_t& IFLAG) {
+              std::span<const int32_t> IREF, int32_t NREF, int32_t IPREC,
+              std::span<const float> REC, int32_t& NREC, int32_t& IFLAG) {
   IFLAG = 0;
   const std::string_view form = output_form();
-  if (form == "VETRAK") return put_more_addressable(routine, twin, IDGR, NWG, IREF, NREF, IPREC, REC, NREC, IFLAG);
-  if (form == "FORMATTED" || form == "UNFORMATTED") return put_more_sequential(routine, IDGR, NWG, REC, NREC, IFLAG);
+  if (form == "VETRAK")
+    return put_more_addressable(routine, twin, IDGR, NWG, IREF, NREF, IPREC, REC, NREC, IFLAG);
+  if (form == "FORMATTED" || form == "UNFORMATTED")
+    return put_more_sequential(routine, IDGR, NWG, REC, NREC, IFLAG);
   IFLAG = rf::ERR_FILE_TYPE;
   layer_line("     Impossible file type for operation. " + std::string(form));
   layer_error_return(routine, IFLAG);
@@ -49,18 +52,20 @@ void put_more(std::string_view routine, bool twin, std::string_view IDGR, int32_
 
 }  // namespace
 
-void PRES73(std::string_view IDGR, int32_t NWG, std::span<float> REC, int32_t& NREC, int32_t& IFLAG) {
+void PRES73(std::string_view IDGR, int32_t NWG, std::span<float> REC, int32_t& NREC,
+            int32_t& IFLAG) {
   put("PRES73", false, IDGR, NWG, REC, NREC, IFLAG);
 }
-void PRES73_R(std::string_view IDGR, int32_t NWG, std::span<float> REC, int32_t& NREC, int32_t& IFLAG) {
+void PRES73_R(std::string_view IDGR, int32_t NWG, std::span<float> REC, int32_t& NREC,
+              int32_t& IFLAG) {
   put("PRES73_R", true, IDGR, NWG, REC, NREC, IFLAG);
 }
-void PREM73(std::string_view IDGR, int32_t NWG, std::span<const int32_t> IREF, int32_t NREF, int32_t IPREC,
-            std::span<const float> REC, int32_t& NREC, int32_t& IFLAG) {
+void PREM73(std::string_view IDGR, int32_t NWG, std::span<const int32_t> IREF, int32_t NREF,
+            int32_t IPREC, std::span<const float> REC, int32_t& NREC, int32_t& IFLAG) {
   put_more("PREM73", false, IDGR, NWG, IREF, NREF, IPREC, REC, NREC, IFLAG);
 }
-void PREM73_R(std::string_view IDGR, int32_t NWG, std::span<const int32_t> IREF, int32_t NREF, int32_t IPREC,
-              std::span<const float> REC, int32_t& NREC, int32_t& IFLAG) {
+void PREM73_R(std::string_view IDGR, int32_t NWG, std::span<const int32_t> IREF, int32_t NREF,
+              int32_t IPREC, std::span<const float> REC, int32_t& NREC, int32_t& IFLAG) {
   put_more("PREM73_R", true, IDGR, NWG, IREF, NREF, IPREC, REC, NREC, IFLAG);
 }
 

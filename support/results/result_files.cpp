@@ -24,7 +24,9 @@ namespace tavik::support {
 
 namespace {
 
-ResultSlots& S() { return results_layer.slots; }
+ResultSlots& S() {
+  return results_layer.slots;
+}
 
 void free_slot(int32_t F) {
   ResultSlots& s = S();
@@ -41,7 +43,9 @@ void free_slot(int32_t F) {
   directory_changed();  // a walk trusted on the slot's file ends here
 }
 
-std::string form_word(std::string_view form) { return std::string(rt::trim_right(form)); }
+std::string form_word(std::string_view form) {
+  return std::string(rt::trim_right(form));
+}
 
 void start_directory() {
   DGRDIR& d = results_layer.dir;
@@ -62,8 +66,8 @@ bool holds_results(int32_t file, bool input_side) {
     const ControlAreaWalk::Step step = walk.read(b);
     if (step != ControlAreaWalk::Step::block) {
       if (step == ControlAreaWalk::Step::damaged && results_layer.dir.IPRSW > 0)
-        layer_line("     MD-file:" + I(file, 5) + " control area is damaged at word" + I(walk.at(), 11) +
-                   ": " + walk.cause() + ".");
+        layer_line("     MD-file:" + I(file, 5) + " control area is damaged at word" +
+                   I(walk.at(), 11) + ": " + walk.cause() + ".");
       dhs.safe.IERR = 0;
       return false;
     }
@@ -119,7 +123,8 @@ bool choose_side(bool input, int32_t& N, std::string_view FORM, int32_t& IFLAG) 
     if (found == 0 && !form.empty() && s.RFFORM[static_cast<size_t>(F)] == form &&
         s.NUMSL[static_cast<size_t>(F)] == std::abs(N))
       found = F;
-    if (free == 0 && s.NUMSL[static_cast<size_t>(F)] == 0 && s.RFFORM[static_cast<size_t>(F)].empty())
+    if (free == 0 && s.NUMSL[static_cast<size_t>(F)] == 0 &&
+        s.RFFORM[static_cast<size_t>(F)].empty())
       free = F;
   }
   const bool addressable = form == "VETRAK";
@@ -184,7 +189,8 @@ void SRES73(int32_t& NIN, std::string_view FORMIN, int32_t& NOUT, std::string_vi
   IFLAG = 0;
   results_layer.dir.IPRSW = IPRINT;
   if (IPRINT >= 3) {
-    layer_line("     Maintenance file is fortran unit" + I(dhs.safe.IW, 4) + " Printswitch" + I(IPRINT, 4));
+    layer_line("     Maintenance file is fortran unit" + I(dhs.safe.IW, 4) + " Printswitch" +
+               I(IPRINT, 4));
     layer_line("     Input  result file is " + std::string(FORMIN) + " Fortran unit" + I(NIN, 4));
     layer_line("     Output result file is " + std::string(FORMOUT) + " Fortran unit" + I(NOUT, 4));
   }
@@ -245,7 +251,9 @@ void OPEN73(int32_t IMD, std::string_view PREFIX, std::string_view NAME, std::st
 void CLOS73(int32_t IOPT, int32_t& IFLAG) {
   IFLAG = 0;
   ResultSlots& s = S();
-  const auto form = [&](int32_t F) { return F >= 1 ? s.RFFORM[static_cast<size_t>(F)] : std::string(); };
+  const auto form = [&](int32_t F) {
+    return F >= 1 ? s.RFFORM[static_cast<size_t>(F)] : std::string();
+  };
   const int32_t in = s.ISLIN, out = s.ISLOUT;
   if (form(out) == "VETRAK" || form(in) == "VETRAK") {
     int32_t ip = 0, st = 0;
@@ -283,7 +291,8 @@ void CLOS73(int32_t IOPT, int32_t& IFLAG) {
       if (dhs.safe.IERR > 0) dhs.safe.IERR = 0;
       free_slot(F);
     };
-    if (form(in) == "VETRAK" && form(out) == "VETRAK" && s.NUMSL[static_cast<size_t>(in)] == s.NUMSL[static_cast<size_t>(out)]) {
+    if (form(in) == "VETRAK" && form(out) == "VETRAK" &&
+        s.NUMSL[static_cast<size_t>(in)] == s.NUMSL[static_cast<size_t>(out)]) {
       close_md(out);
       if (in != out) free_slot(in);
     } else {
@@ -309,7 +318,8 @@ void CLOS73(int32_t IOPT, int32_t& IFLAG) {
     }
   }
   if (IOPT < 0) {
-    std::string name(7, ' '), title(100, ' '), version(10, ' '), t1(10, ' '), t2(100, ' '), date(11, ' ');
+    std::string name(7, ' '), title(100, ' '), version(10, ' '), t1(10, ' '), t2(100, ' '),
+        date(11, ' ');
     QIFTOOLD(name, title, version, t1, t2, date);
     PRGEND(name);
   }

@@ -66,7 +66,8 @@ inline bool dictionary_code(uint64_t key, int32_t& code) {
   return true;
 }
 
-[[gnu::cold, gnu::noinline]] void print_found(const std::string& name, int32_t IND, int32_t NREF, int32_t IREC) {
+[[gnu::cold, gnu::noinline]] void print_found(const std::string& name, int32_t IND, int32_t NREF,
+                                              int32_t IREC) {
   if (results_layer.dir.IPRSW >= 4)
     layer_line("     Pointer table, IDGR: " + name + "  IND:" + I(IND, 4) + "  NREF:" + I(NREF, 2) +
                "  IREC:" + I(IREC, 2));
@@ -76,7 +77,8 @@ inline bool dictionary_code(uint64_t key, int32_t& code) {
   layer_line("     Unknown data group type, IDGR: " + group_name(IDGR));
 }
 
-[[gnu::cold, gnu::noinline]] void print_predefined(std::string_view IDGR, int32_t NREF, int32_t IREC) {
+[[gnu::cold, gnu::noinline]] void print_predefined(std::string_view IDGR, int32_t NREF,
+                                                   int32_t IREC) {
   layer_line("     Predefined data group, IDGR: " + group_name(IDGR) + "  NREF:" + I(NREF, 2) +
              "  IREC:" + I(IREC, 2));
 }
@@ -144,7 +146,8 @@ void look_up_and_keep(KeptLookup& kept, std::string_view IDGR, int32_t& IND, int
     int32_t ind = 0, nref = 0, irec = 0, flag = 0;
     IDGR73(IDGR, ind, nref, irec, flag);
     if (ind != IND || nref != NREF || irec != IREC || flag != IFLAG) {
-      std::fprintf(stderr, "ERROR: look_up_kept: the kept answer for %s is stale\n", group_name(IDGR).c_str());
+      std::fprintf(stderr, "ERROR: look_up_kept: the kept answer for %s is stale\n",
+                   group_name(IDGR).c_str());
       std::abort();
     }
 #endif

@@ -45,34 +45,34 @@ inline constexpr int32_t CHAIN_LAST = 7352;            // type-5 record, last of
 inline constexpr int32_t FORMAT24_READ = 7354;         // a "FORMAT24" card was read
 inline constexpr int32_t NO_FREE_SLOT = 7399;          // no free results-file slot
 
-inline constexpr int32_t ERR_END_OF_FILE = -7301;      // "ENDFILE" or physical end of file
-inline constexpr int32_t ERR_TOO_LONG = -7304;         // record too long for the array
-inline constexpr int32_t ERR_FILE_TYPE = -7308;        // impossible file type
-inline constexpr int32_t ERR_SCRATCH = -7311;          // scratch array not available/located
-inline constexpr int32_t ERR_CREATE_TABLE = -7312;     // failure to create a pointer table
-inline constexpr int32_t ERR_ALLOC_TABLE = -7313;      // allocation of a pointer table
-inline constexpr int32_t ERR_WRITE_TABLE = -7314;      // writing a pointer table
-inline constexpr int32_t ERR_WRITE_QIN = -7315;        // writing the addressable file
-inline constexpr int32_t ERR_WRITE_FORMATTED = -7316;  // writing a formatted file
-inline constexpr int32_t ERR_WRITE_UNFORMATTED = -7317;// writing an unformatted file
-inline constexpr int32_t ERR_ALLOC_RECORD = -7318;     // allocation of a record
-inline constexpr int32_t ERR_READ_ONLY = -7319;        // writing not allowed
-inline constexpr int32_t ERR_RELEASE_TABLE = -7322;    // releasing a pointer table
-inline constexpr int32_t ERR_READ_TABLE = -7324;       // reading a pointer table
-inline constexpr int32_t ERR_READ_QIN = -7325;         // reading the addressable file
-inline constexpr int32_t ERR_READ_FORMATTED = -7326;   // reading a formatted file
-inline constexpr int32_t ERR_READ_UNFORMATTED = -7327; // reading an unformatted file
-inline constexpr int32_t ERR_TOO_MANY_GROUPS = -7334;  // more than 200 data groups
-inline constexpr int32_t ERR_MAX_REFERENCE = -7335;    // maximum reference value exceeded
-inline constexpr int32_t ERR_REFERENCE_ZERO = -7336;   // reference zero or negative
-inline constexpr int32_t ERR_CORRUPTED = -7337;        // table or header empty/corrupted
-inline constexpr int32_t ERR_EXTEND = -7339;           // extending a record
-inline constexpr int32_t ERR_KEY_TABLE = -7344;        // file key table cannot be updated
-inline constexpr int32_t ERR_SE_NOT_FOUND = -7346;     // superelement data not found
-inline constexpr int32_t ERR_CLOSE = -7349;            // closing a results file
-inline constexpr int32_t ERR_TYPE5_GROW = -7353;       // a type-5 record cannot grow
-inline constexpr int32_t ERR_RECORD_DESTROYED = -7356; // record empty or destroyed
-inline constexpr int32_t ERR_HEADER = -7399;           // table header unusable / chaining
+inline constexpr int32_t ERR_END_OF_FILE = -7301;        // "ENDFILE" or physical end of file
+inline constexpr int32_t ERR_TOO_LONG = -7304;           // record too long for the array
+inline constexpr int32_t ERR_FILE_TYPE = -7308;          // impossible file type
+inline constexpr int32_t ERR_SCRATCH = -7311;            // scratch array not available/located
+inline constexpr int32_t ERR_CREATE_TABLE = -7312;       // failure to create a pointer table
+inline constexpr int32_t ERR_ALLOC_TABLE = -7313;        // allocation of a pointer table
+inline constexpr int32_t ERR_WRITE_TABLE = -7314;        // writing a pointer table
+inline constexpr int32_t ERR_WRITE_QIN = -7315;          // writing the addressable file
+inline constexpr int32_t ERR_WRITE_FORMATTED = -7316;    // writing a formatted file
+inline constexpr int32_t ERR_WRITE_UNFORMATTED = -7317;  // writing an unformatted file
+inline constexpr int32_t ERR_ALLOC_RECORD = -7318;       // allocation of a record
+inline constexpr int32_t ERR_READ_ONLY = -7319;          // writing not allowed
+inline constexpr int32_t ERR_RELEASE_TABLE = -7322;      // releasing a pointer table
+inline constexpr int32_t ERR_READ_TABLE = -7324;         // reading a pointer table
+inline constexpr int32_t ERR_READ_QIN = -7325;           // reading the addressable file
+inline constexpr int32_t ERR_READ_FORMATTED = -7326;     // reading a formatted file
+inline constexpr int32_t ERR_READ_UNFORMATTED = -7327;   // reading an unformatted file
+inline constexpr int32_t ERR_TOO_MANY_GROUPS = -7334;    // more than 200 data groups
+inline constexpr int32_t ERR_MAX_REFERENCE = -7335;      // maximum reference value exceeded
+inline constexpr int32_t ERR_REFERENCE_ZERO = -7336;     // reference zero or negative
+inline constexpr int32_t ERR_CORRUPTED = -7337;          // table or header empty/corrupted
+inline constexpr int32_t ERR_EXTEND = -7339;             // extending a record
+inline constexpr int32_t ERR_KEY_TABLE = -7344;          // file key table cannot be updated
+inline constexpr int32_t ERR_SE_NOT_FOUND = -7346;       // superelement data not found
+inline constexpr int32_t ERR_CLOSE = -7349;              // closing a results file
+inline constexpr int32_t ERR_TYPE5_GROW = -7353;         // a type-5 record cannot grow
+inline constexpr int32_t ERR_RECORD_DESTROYED = -7356;   // record empty or destroyed
+inline constexpr int32_t ERR_HEADER = -7399;             // table header unusable / chaining
 }  // namespace rf
 
 // The largest product of pointer-table extents.
@@ -120,17 +120,17 @@ struct DGRDIR {
 
 // The results-file slots (1-based; index 0 unused).
 struct ResultSlots {
-  int32_t ISLIN = 0;   // slot of the current input file
-  int32_t ISLOUT = 0;  // slot of the current output file
-  std::array<int32_t, max_slots + 1> NUMSL{};  // MD-file or unit; 0 = free
-  std::array<int32_t, max_slots + 1> RECSZ{};  // unformatted record size [words]
+  int32_t ISLIN = 0;                              // slot of the current input file
+  int32_t ISLOUT = 0;                             // slot of the current output file
+  std::array<int32_t, max_slots + 1> NUMSL{};     // MD-file or unit; 0 = free
+  std::array<int32_t, max_slots + 1> RECSZ{};     // unformatted record size [words]
   std::array<std::string, max_slots + 1> RFFORM;  // "VETRAK", "FORMATTED", "UNFORMATTED", blank
   std::array<std::string, max_slots + 1> RFCARD;  // card read ahead (8 characters)
   std::array<int32_t, max_slots + 1> SELREF{};    // selected superelement; -1 none
   std::array<int32_t, max_slots + 1> SELHDR{};    // its PTAB header address
   std::array<int32_t, max_slots + 1> WIDTH{};     // card width 16 or 24 (0 = 16)
   std::array<std::array<float, 4>, max_slots + 1> RFSAVE{};  // words kept between calls
-  bool started = false;  // the first SRES73 freed every slot
+  bool started = false;                                      // the first SRES73 freed every slot
   ResultSlots() {
     RFFORM.fill(std::string());
     RFCARD.fill(std::string(8, ' '));
@@ -143,9 +143,9 @@ struct ResultSlots {
 // waiting for a whole continuation record, and the text lines to come.
 struct CardInProgress {
   std::string name = std::string(8, ' ');
-  int32_t kind = 0;          // 0 none, 1 counted, 2 open-ended, 3 text (NREF 0), 4 text (NREF 1)
-  int64_t left = 0;          // record words still to come
-  std::vector<float> values; // unformatted counted: values of the next record
+  int32_t kind = 0;           // 0 none, 1 counted, 2 open-ended, 3 text (NREF 0), 4 text (NREF 1)
+  int64_t left = 0;           // record words still to come
+  std::vector<float> values;  // unformatted counted: values of the next record
   int32_t next_line = 0, last_line = 0;  // text records cut between lines
 };
 
@@ -153,7 +153,7 @@ struct CardInProgress {
 // the text lines still to come and their line forms.
 struct CardBeingRead {
   std::string name = std::string(8, ' ');
-  int32_t kind = 0;          // 0 none, 1 counted, 2 open-ended, 3 text (NREF 0), 4 text (NREF 1)
+  int32_t kind = 0;  // 0 none, 1 counted, 2 open-ended, 3 text (NREF 0), 4 text (NREF 1)
   int32_t next_line = 0, last_line = 0;
   int32_t n1 = 0, c1 = 0, c2 = 0;  // text (NREF 1): lines of the first group, characters
   // Unformatted counted records: the values of a continuation record read
@@ -175,7 +175,9 @@ struct KeptLookup {
 // Bumped by every change of the directory that can change a look-up's
 // answer: the entries in use, a name, or the file or code of an entry.
 inline uint64_t directory_stamp = 1;
-inline void directory_changed() { ++directory_stamp; }
+inline void directory_changed() {
+  ++directory_stamp;
+}
 
 // A walk of one group's records by GREC73 on an addressable input slot,
 // checked once and trusted while nothing has moved: the slot and its file,
@@ -185,15 +187,15 @@ inline void directory_changed() { ++directory_stamp; }
 // stand; the walk position and the table's bounds are read from the entry
 // at every record, as GREM73 and RWND73 move them.
 struct TrustedWalk {
-  uint64_t data_state = 0;  // the data handling's state counter when checked; 0: nothing trusted
-  uint64_t directory = 0;   // directory_stamp when checked
+  uint64_t data_state = 0;     // the data handling's state counter when checked; 0: nothing trusted
+  uint64_t directory = 0;      // directory_stamp when checked
   std::array<char, 8> name{};  // the group as the caller names it (name_length characters)
   size_t name_length = 0;
-  int32_t slot = 0;         // input slot
-  int32_t file = 0;         // MD-file of the group and its table
-  int32_t b = 0;            // directory entry
-  int32_t E = 0;            // the file's entry pointer
-  int32_t nwr = 0;          // sector length [words]
+  int32_t slot = 0;                             // input slot
+  int32_t file = 0;                             // MD-file of the group and its table
+  int32_t b = 0;                                // directory entry
+  int32_t E = 0;                                // the file's entry pointer
+  int32_t nwr = 0;                              // sector length [words]
   int32_t table_buffer = 0, record_buffer = 0;  // pool buffers of the two sectors
   int64_t table_sector = 0, record_sector = 0;  // their 0-based first file words
 };
@@ -226,8 +228,12 @@ inline bool kept_answer_holds(const KeptLookup& kept, uint64_t key) {
 }
 
 // The index IND of entry b and back.
-inline constexpr int32_t index_of_entry(int32_t b) { return 18 * b - 17; }
-inline constexpr int32_t entry_of_index(int32_t IND) { return (IND + 17) / 18; }
+inline constexpr int32_t index_of_entry(int32_t b) {
+  return 18 * b - 17;
+}
+inline constexpr int32_t entry_of_index(int32_t IND) {
+  return (IND + 17) / 18;
+}
 
 // IDGR73: the name look-up of readers (input slot's file first, then the
 // output slot's, then the dictionary). IFLAG 0 found (IND > 0), 7309

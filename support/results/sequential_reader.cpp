@@ -56,11 +56,14 @@ class CardReader {
   explicit CardReader(std::string_view routine, bool twin) : routine_(routine), twin_(twin) {
     slot_ = results_layer.slots.ISLIN;
     unit_ = results_layer.slots.NUMSL[static_cast<size_t>(slot_)];
-    formatted_ = std::string_view(results_layer.slots.RFFORM[static_cast<size_t>(slot_)]) == "FORMATTED";
+    formatted_ =
+        std::string_view(results_layer.slots.RFFORM[static_cast<size_t>(slot_)]) == "FORMATTED";
   }
   int32_t slot() const { return slot_; }
   bool formatted() const { return formatted_; }
-  int32_t width() const { return card_width(results_layer.slots.WIDTH[static_cast<size_t>(slot_)]); }
+  int32_t width() const {
+    return card_width(results_layer.slots.WIDTH[static_cast<size_t>(slot_)]);
+  }
   int32_t flag() const { return flag_; }
 
   enum class Got { ok, end, error };
@@ -156,8 +159,9 @@ class CardReader {
       return true;
     }
     const std::string_view l(line);
-    text = full_line ? rt::fixed(l, static_cast<size_t>(c))
-                     : rt::fixed(l.size() > 8 ? l.substr(8) : std::string_view(), static_cast<size_t>(c));
+    text = full_line
+               ? rt::fixed(l, static_cast<size_t>(c))
+               : rt::fixed(l.size() > 8 ? l.substr(8) : std::string_view(), static_cast<size_t>(c));
     return true;
   }
 
@@ -179,7 +183,8 @@ class CardReader {
   void read_error(int code, const std::string& why) {
     if (formatted_) {
       layer_line("     Error reading formatted results file.");
-      layer_line("     Fortran I/O Status value:" + I(code, 6) + (twin_ ? "" : " Unit" + I(unit_, 4)));
+      layer_line("     Fortran I/O Status value:" + I(code, 6) +
+                 (twin_ ? "" : " Unit" + I(unit_, 4)));
       fail_with_text(code, why, rf::ERR_READ_FORMATTED);
     } else {
       layer_line("     Error reading unformatted results file.");
@@ -200,15 +205,16 @@ class CardReader {
 
   void refuse_width() {
     read_error(rt::IOERR_BAD_VALUE,
-               "card width " + std::to_string(results_layer.slots.WIDTH[static_cast<size_t>(slot_)]) +
+               "card width " +
+                   std::to_string(results_layer.slots.WIDTH[static_cast<size_t>(slot_)]) +
                    " is not supported");
   }
 
   // At width 24, a line whose columns 9-24 hold a whole negative exponent
   // field is a pointer-table card, which always has 16-column fields.
   static bool sixteen_column_pointer_card(std::string_view line) {
-    if (line.size() < 24) return line.size() > 8 && line.find('E', 8) != std::string_view::npos &&
-                                 line.size() <= 24;
+    if (line.size() < 24)
+      return line.size() > 8 && line.find('E', 8) != std::string_view::npos && line.size() <= 24;
     const std::string_view f = line.substr(8, 16);
     float v = 0.0f;
     return f.find('E') != std::string_view::npos && rt::parse_fortran_real(f, v, 8) && v < 0.0f;
@@ -231,8 +237,8 @@ class CardReader {
   bool card_from_record(const std::vector<std::byte>& bytes, std::string& name,
                         std::array<float, 4>& x) {
     if (bytes.size() < 24) {
-      read_error(rt::IOERR_SHORT_RECORD,
-                 "card record of " + std::to_string(bytes.size()) + " bytes where 24 were expected");
+      read_error(rt::IOERR_SHORT_RECORD, "card record of " + std::to_string(bytes.size()) +
+                                             " bytes where 24 were expected");
       return false;
     }
     assign_group_name(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), 8));
@@ -247,8 +253,12 @@ class CardReader {
   int32_t flag_ = 0;
 };
 
-std::array<float, 4>& save_of(int32_t slot) { return results_layer.slots.RFSAVE[static_cast<size_t>(slot)]; }
-CardBeingRead& state_of(int32_t slot) { return results_layer.reading[static_cast<size_t>(slot)]; }
+std::array<float, 4>& save_of(int32_t slot) {
+  return results_layer.slots.RFSAVE[static_cast<size_t>(slot)];
+}
+CardBeingRead& state_of(int32_t slot) {
+  return results_layer.reading[static_cast<size_t>(slot)];
+}
 
 // No card in progress (the held values' memory kept for the next card).
 void reset(CardBeingRead& st) {
@@ -260,18 +270,23 @@ void reset(CardBeingRead& st) {
   st.held_at = 0;
 }
 
-void set_word(std::span<float> REC, int64_t k, float v) { REC[static_cast<size_t>(k - 1)] = v; }
+void set_word(std::span<float> REC, int64_t k, float v) {
+  REC[static_cast<size_t>(k - 1)] = v;
+}
 
 // Packs a text line into REC from word p; the words used.
 int32_t pack_line(std::span<float> REC, int64_t p, std::string text) {
   std::array<int32_t, max_packed_words> words{};
   int32_t nchar = 0, nwords = 0;
   TXPK73(text, nchar, words, nwords, 1);
-  for (int32_t k = 0; k < nwords; ++k) set_word(REC, p + k, std::bit_cast<float>(words[static_cast<size_t>(k)]));
+  for (int32_t k = 0; k < nwords; ++k)
+    set_word(REC, p + k, std::bit_cast<float>(words[static_cast<size_t>(k)]));
   return nwords;
 }
 
-int32_t packed_size(int32_t chars) { return (chars - 1) / 4 + 2; }
+int32_t packed_size(int32_t chars) {
+  return (chars - 1) / 4 + 2;
+}
 
 // Text lines from state.next_line to state.last_line into REC from word p;
 // NWR counts the words filled. A line that would pass LENREC ends the call
@@ -343,7 +358,8 @@ bool read_open_lines(CardReader& r, std::span<float> REC, int64_t p, int32_t& NW
 // word p. A record longer than what REC still takes is held and handed out
 // in parts, so any LENREC reads the record.
 bool read_counted_records(CardReader& r, std::span<float> REC, int64_t p, int64_t R, int32_t& NWR,
-                          int32_t& LENREC, int32_t& IFLAG, std::string_view card, bool count_lenrec) {
+                          int32_t& LENREC, int32_t& IFLAG, std::string_view card,
+                          bool count_lenrec) {
   const int32_t slot = r.slot();
   CardBeingRead& st = state_of(slot);
   const int32_t recsz = results_layer.slots.RECSZ[static_cast<size_t>(slot)];
@@ -358,7 +374,8 @@ bool read_counted_records(CardReader& r, std::span<float> REC, int64_t p, int64_
       const int64_t room = LENREC - (p - 1);
       if (room <= 0) return cut(), true;
       const int64_t n = std::min<int64_t>(room, static_cast<int64_t>(st.held.size() - st.held_at));
-      std::copy_n(st.held.begin() + static_cast<std::ptrdiff_t>(st.held_at), n, REC.begin() + (p - 1));
+      std::copy_n(st.held.begin() + static_cast<std::ptrdiff_t>(st.held_at), n,
+                  REC.begin() + (p - 1));
       st.held_at += static_cast<size_t>(n);
       p += n;
       R -= n;
@@ -546,7 +563,8 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
   const int32_t slot = r.slot();
   LENREC = static_cast<int32_t>(std::clamp<int64_t>(LENREC, 0, static_cast<int64_t>(REC.size())));
   if (LENREC < 5) {
-    r.refuse(rf::ERR_TOO_LONG, "     Record is too long to fit in record array. LENREC:" + I(LENREC, 6));
+    r.refuse(rf::ERR_TOO_LONG,
+             "     Record is too long to fit in record array. LENREC:" + I(LENREC, 6));
     IFLAG = r.flag();
     return;
   }
@@ -661,11 +679,14 @@ void get_sequential(std::string_view routine, bool twin, std::string& IDGR, int3
       const bool ok = r.formatted() ? r.values(tail.data(), K, 16, name)
                                     : (K == 0 || r.value_record(tail.data(), K, name));
       if (!ok) return void(IFLAG = r.flag());
-      for (int64_t k = 0; k + 6 <= NWR; ++k) REC[static_cast<size_t>(5 + k)] = tail[static_cast<size_t>(k)];
+      for (int64_t k = 0; k + 6 <= NWR; ++k)
+        REC[static_cast<size_t>(5 + k)] = tail[static_cast<size_t>(k)];
       return;
     }
     if (begins_format(name)) {
-      const int32_t form = is_name(name, "FORMAT16") ? 16 : is_name(name, "FORMAT24") ? 24 : static_cast<int32_t>(x[1]);
+      const int32_t form = is_name(name, "FORMAT16")   ? 16
+                           : is_name(name, "FORMAT24") ? 24
+                                                       : static_cast<int32_t>(x[1]);
       if (form <= 16) {
         results_layer.slots.WIDTH[static_cast<size_t>(slot)] = 16;
         continue;
@@ -760,14 +781,16 @@ void get_more_sequential(std::string_view routine, std::string_view IDGR, int32_
   if (results_layer.dir.IPRSW >= 4) layer_line("     GREM73, IDGR: " + group_name(IDGR));
   CardBeingRead& st = state_of(slot);
   if (st.kind == none || st.name != group_name(IDGR)) {
-    r.refuse(rf::ERR_TOO_LONG, "     No record of this data group was cut short. IDGR: " + group_name(IDGR));
+    r.refuse(rf::ERR_TOO_LONG,
+             "     No record of this data group was cut short. IDGR: " + group_name(IDGR));
     IFLAG = r.flag();
     return;
   }
   const std::string card = st.name;
   if (st.kind == text0 || st.kind == text1) {
     // NWR goes on from the count the caller passes.
-    if (!read_text_lines(r, st, REC, 1, NWR, LENREC, IFLAG, false, std::max(NWR, 0))) IFLAG = r.flag();
+    if (!read_text_lines(r, st, REC, 1, NWR, LENREC, IFLAG, false, std::max(NWR, 0)))
+      IFLAG = r.flag();
     return;
   }
   if (st.kind == counted) {
@@ -810,8 +833,8 @@ void get_more_sequential(std::string_view routine, std::string_view IDGR, int32_
     if (LENREC < 1) {
       if (results_layer.dir.IPRSW >= 1) {
         layer_line("     Record is too long to fit in record array.");
-        layer_line("     IDGR: " + card + " NWR: " + I(R, 6) + " NREC:" + I(LENREC, 6) + " LENREC:" +
-                   I(recsz, 6));
+        layer_line("     IDGR: " + card + " NWR: " + I(R, 6) + " NREC:" + I(LENREC, 6) +
+                   " LENREC:" + I(recsz, 6));
       }
       r.fail(rf::ERR_TOO_LONG);
       IFLAG = r.flag();
@@ -829,7 +852,8 @@ void get_more_sequential(std::string_view routine, std::string_view IDGR, int32_
   bool any = false;
   int32_t flag = IFLAG;
   NWR = IPT - 1;
-  if (!read_open_lines(r, REC, 1, NWR, LENREC, flag, IPT - 1, false, any)) return void(IFLAG = r.flag());
+  if (!read_open_lines(r, REC, 1, NWR, LENREC, flag, IPT - 1, false, any))
+    return void(IFLAG = r.flag());
   if (!any && flag != rf::RECORD_CUT) flag = rf::POINTER_OUTSIDE;
   IFLAG = flag;
 }

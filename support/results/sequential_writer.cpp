@@ -64,7 +64,8 @@ class CardWriter {
       : routine_(routine), rec_(rec) {
     slot_ = results_layer.slots.ISLOUT;
     unit_ = results_layer.slots.NUMSL[static_cast<size_t>(slot_)];
-    formatted_ = std::string_view(results_layer.slots.RFFORM[static_cast<size_t>(slot_)]) == "FORMATTED";
+    formatted_ =
+        std::string_view(results_layer.slots.RFFORM[static_cast<size_t>(slot_)]) == "FORMATTED";
     width_ = card_width(results_layer.slots.WIDTH[static_cast<size_t>(slot_)]);
     avail_ = std::clamp<int64_t>(given, 0, static_cast<int64_t>(rec.size()));
   }
@@ -73,7 +74,9 @@ class CardWriter {
   int32_t width() const { return width_; }
   int64_t avail() const { return avail_; }
   // Word k (1-based) of the caller's record; zero beyond the words given.
-  float word(int64_t k) const { return k >= 1 && k <= avail_ ? rec_[static_cast<size_t>(k - 1)] : 0.0f; }
+  float word(int64_t k) const {
+    return k >= 1 && k <= avail_ ? rec_[static_cast<size_t>(k - 1)] : 0.0f;
+  }
 
   bool line(const std::string& text) { return check(rt::write_text_record(unit_, text)); }
   bool values_line(std::string_view name, int64_t from, int64_t to, int32_t width) {
@@ -96,7 +99,9 @@ class CardWriter {
   bool card_record(std::string_view name, std::span<const float, 4> v) {
     return check(write_card_record(unit_, name, v, &staged_block(slot_)));
   }
-  bool value_record(std::span<const float> v) { return check(write_value_record(unit_, v, &staged_block(slot_))); }
+  bool value_record(std::span<const float> v) {
+    return check(write_value_record(unit_, v, &staged_block(slot_)));
+  }
   bool text_record(std::string_view text) {
     const std::span<const std::byte> pieces[] = {std::as_bytes(std::span<const char>(text))};
     return check(rt::write_staged_record(unit_, staged_block(slot_),
@@ -165,7 +170,8 @@ int32_t packed_words(const CardWriter& w, int64_t p) {
 // The characters of the packed text at word p (k words).
 std::string unpacked(const CardWriter& w, int64_t p, int32_t k, int32_t& nchar) {
   std::vector<int32_t> words(static_cast<size_t>(k));
-  for (int32_t i = 0; i < k; ++i) words[static_cast<size_t>(i)] = std::bit_cast<int32_t>(w.word(p + i));
+  for (int32_t i = 0; i < k; ++i)
+    words[static_cast<size_t>(i)] = std::bit_cast<int32_t>(w.word(p + i));
   nchar = words[0] / 256;
   return unpack_text(words, static_cast<size_t>(nchar));
 }
@@ -180,8 +186,8 @@ void text_lines(CardWriter& w, CardInProgress& card, int64_t p, int32_t& NREC, i
       // The next line's own header says whether it is all in this piece.
       const int32_t next_words = p <= w.avail() ? std::bit_cast<int32_t>(w.word(p)) % 256 : 0;
       const bool in_next_piece =
-          p > w.avail() || (next_words >= 2 && next_words <= max_packed_words &&
-                            p - 1 + next_words > w.avail());
+          p > w.avail() ||
+          (next_words >= 2 && next_words <= max_packed_words && p - 1 + next_words > w.avail());
       if (in_next_piece) {
         // The next line is in the next piece; the counters stay with the
         // output slot (the input slot's saved words may hold a pending card).
@@ -336,7 +342,8 @@ void put_sequential(std::string_view routine, bool twin, std::string_view IDGR, 
   const uint64_t key = padded_key(IDGR);
   assign_key(card.name, key);
   assign_key(results_layer.slots.RFCARD[static_cast<size_t>(slot)], key);
-  const bool format_card = (key & name_key("\xFF\xFF\xFF\xFF\xFF\xFF\0\0")) == name_key("FORMAT\0\0");
+  const bool format_card =
+      (key & name_key("\xFF\xFF\xFF\xFF\xFF\xFF\0\0")) == name_key("FORMAT\0\0");
   const bool control = key == name_key("IEND    ") || format_card;
   int32_t NREF = 0;
   Kind kind = counted;
@@ -354,7 +361,8 @@ void put_sequential(std::string_view routine, bool twin, std::string_view IDGR, 
   const int64_t given = std::clamp<int64_t>(std::min<int64_t>(w.avail(), NREC), 0, INT32_MAX);
   // A piece must hold a whole first line or record.
   auto too_short = [&]() {
-    w.refuse(rf::ERR_TOO_LONG, "     Record is too long to fit in record array. IDGR: " + card.name);
+    w.refuse(rf::ERR_TOO_LONG,
+             "     Record is too long to fit in record array. IDGR: " + card.name);
     IFLAG = w.flag();
   };
 
@@ -412,11 +420,13 @@ void put_sequential(std::string_view routine, bool twin, std::string_view IDGR, 
     card.kind = open_ended;
     card.left = total - n;
     if (w.width() != 0) {
-      const bool ok = w.formatted() ? w.values_line(card.name, 2, std::min<int64_t>(n, 5), w.width())
-                                    : w.card(card.name, 2);
+      const bool ok = w.formatted()
+                          ? w.values_line(card.name, 2, std::min<int64_t>(n, 5), w.width())
+                          : w.card(card.name, 2);
       if (!ok || !continue_card(w, card, 6, n)) return void(IFLAG = w.flag());
     }
-    if (!w.formatted()) assign_group_name(results_layer.slots.RFCARD[static_cast<size_t>(slot)], "");
+    if (!w.formatted())
+      assign_group_name(results_layer.slots.RFCARD[static_cast<size_t>(slot)], "");
     if (card.left > 0) {
       NREC = static_cast<int32_t>(n);
       IFLAG = rf::RECORD_CUT;
@@ -451,7 +461,8 @@ void put_sequential(std::string_view routine, bool twin, std::string_view IDGR, 
   }
   if (!w.formatted() && format_card)
     results_layer.slots.WIDTH[static_cast<size_t>(slot)] = static_cast<int32_t>(w.word(2));
-  if (twin && key == name_key("IEND    ")) results_layer.slots.RFCARD[static_cast<size_t>(slot)] = std::string(8, ' ');
+  if (twin && key == name_key("IEND    "))
+    results_layer.slots.RFCARD[static_cast<size_t>(slot)] = std::string(8, ' ');
 }
 
 void put_more_sequential(std::string_view routine, std::string_view IDGR, int32_t NWG,
@@ -484,7 +495,8 @@ void put_more_sequential(std::string_view routine, std::string_view IDGR, int32_
   if (n < card.left) {
     if (whole_lines) n = (n / 4) * 4;
     if (n < 1) {
-      w.refuse(rf::ERR_TOO_LONG, "     Record is too long to fit in record array. IDGR: " + card.name);
+      w.refuse(rf::ERR_TOO_LONG,
+               "     Record is too long to fit in record array. IDGR: " + card.name);
       IFLAG = w.flag();
       return;
     }

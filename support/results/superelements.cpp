@@ -25,8 +25,8 @@ namespace tavik::support {
 namespace {
 
 constexpr int32_t other_blocks = 1000;
-constexpr int32_t area_end = 512;      // the control area's first part
-constexpr int32_t extension = 512;     // words of a new extension area
+constexpr int32_t area_end = 512;   // the control area's first part
+constexpr int32_t extension = 512;  // words of a new extension area
 
 bool hierarchy_group(const std::string& name) {
   return name == "HIERARCH" || name == "HSUPTRAN" || name == "HSUPSTAT";
@@ -119,7 +119,8 @@ bool fill_entry(DirectoryEntry& e, const GroupHeader& g, int32_t M, int32_t file
       e.NWTAB3 = H[7];
       e.NWALL3 = H[8];
     }
-    if (results_layer.dir.IPRSW > 2) layer_line("     Expanded pointer table header " + g.name + " read from file.");
+    if (results_layer.dir.IPRSW > 2)
+      layer_line("     Expanded pointer table header " + g.name + " read from file.");
   } else if (NREF == 2) {
     e.NWTAB2 = e.NWTAB % 100000;
     e.NWTAB /= 100000;
@@ -141,9 +142,11 @@ bool fill_entry(DirectoryEntry& e, const GroupHeader& g, int32_t M, int32_t file
   int64_t size = std::max(e.NWALL, 0);
   if (NREF >= 2) size *= std::max(e.NWALL2, 0);
   if (NREF >= 3) size *= std::max(e.NWALL3, 0);
-  if (e.NWALL < 0 || e.NWALL2 < 0 || e.NWALL3 < 0 || e.NWTAB < 0 || size > max_table_size) return false;
+  if (e.NWALL < 0 || e.NWALL2 < 0 || e.NWALL3 < 0 || e.NWTAB < 0 || size > max_table_size)
+    return false;
   if (e.IPTAB < 1 || e.IPTAB + size > file_words(file)) return false;
-  if (e.NWTAB > e.NWALL || (NREF >= 2 && e.NWTAB2 > e.NWALL2) || (NREF >= 3 && e.NWTAB3 > e.NWALL3)) return false;
+  if (e.NWTAB > e.NWALL || (NREF >= 2 && e.NWTAB2 > e.NWALL2) || (NREF >= 3 && e.NWTAB3 > e.NWALL3))
+    return false;
   return true;
 }
 
@@ -187,7 +190,8 @@ void CSEL73(int32_t& IREF, int32_t& IFLAG) {
     const ControlAreaWalk::Step step = walk.read(blk);
     if (step == ControlAreaWalk::Step::read_error) return read_failed(walk.at());
     if (step == ControlAreaWalk::Step::damaged) {
-      layer_line("     Control area is damaged at word" + I(walk.at(), 11) + ": " + walk.cause() + ".");
+      layer_line("     Control area is damaged at word" + I(walk.at(), 11) + ": " + walk.cause() +
+                 ".");
       return read_failed(walk.at());
     }
     if (d.IPRSW > 2) layer_line("     CSEL73, Text: " + blk.keyword + " Record:" + I(blk.pos, 8));
@@ -313,8 +317,8 @@ void CSEL73(int32_t& IREF, int32_t& IFLAG) {
     }
     e.IPSLST = static_cast<int32_t>(table_at + i);
     if (d.IPRSW > 2)
-      layer_line("     CSEL73, Data group restored, IDGR: " + g.name + I(index_of_entry(b), 8) + I(e.NRTAB, 8) +
-                 I(e.NWTAB, 8));
+      layer_line("     CSEL73, Data group restored, IDGR: " + g.name + I(index_of_entry(b), 8) +
+                 I(e.NRTAB, 8) + I(e.NWTAB, 8));
   }
   s.SELREF[static_cast<size_t>(in)] = IREF;
   if (dhs.safe.IERR < 0) read_failed(walk.at());
@@ -331,7 +335,8 @@ void PSEL73(int32_t IREF, int32_t& IFLAG) {
     layer_error_return("PSEL73", flag);
   };
   if (IREF == 0)
-    layer_line("  ** Superelement reference" + I(0, 4) + " should not be used.     it may not be uniquely restored.");
+    layer_line("  ** Superelement reference" + I(0, 4) +
+               " should not be used.     it may not be uniquely restored.");
   const int32_t groups = d.NGROUP;
   {
     const std::array<int32_t, 1> ext{std::max(groups, 1)};
@@ -400,13 +405,15 @@ void PSEL73(int32_t IREF, int32_t& IFLAG) {
           if (flag < 0) return fail(rf::ERR_WRITE_TABLE);
         } else {
           layer_line("     Error writing to pointer table.IDGR: " + name);
-          layer_line("      FILE:" + I(e.IFTAB, 4) + " POINTER:" + I(e.IPTAB, 12) + " SIZE:" + I(e.NWTAB, 12));
+          layer_line("      FILE:" + I(e.IFTAB, 4) + " POINTER:" + I(e.IPTAB, 12) +
+                     " SIZE:" + I(e.NWTAB, 12));
         }
         ok = slot_word(v, e.IFTAB > 0 ? e.IPHED : 0);
         if (v <= T) e.IPSLST = ptab_base + v;
         if (d.IPRSW > 2)
-          layer_line("     PSEL73, Data group header saved, IDGR: " + name + " NREF:" + I(e.NRTAB % 10, 4) +
-                     " IND:" + I(index_of_entry(v), 4) + " NWALL:" + I(e.NWALL, 10));
+          layer_line("     PSEL73, Data group header saved, IDGR: " + name +
+                     " NREF:" + I(e.NRTAB % 10, 4) + " IND:" + I(index_of_entry(v), 4) +
+                     " NWALL:" + I(e.NWALL, 10));
       }
     }
     if (!ok) {
@@ -422,14 +429,16 @@ void PSEL73(int32_t IREF, int32_t& IFLAG) {
   int32_t others = 0;
   std::vector<int32_t> data;
   auto write_fail = [&](const std::string& text) {
-    layer_line("     Error writing to addressable results file.CTEXT: " + text + " FILE:" + I(F, 4));
+    layer_line("     Error writing to addressable results file.CTEXT: " + text +
+               " FILE:" + I(F, 4));
     fail(rf::ERR_WRITE_QIN);
   };
   while (true) {
     const ControlAreaWalk::Step step = walk.read(blk);
     if (step != ControlAreaWalk::Step::block) {
       if (step == ControlAreaWalk::Step::damaged)
-        layer_line("     Control area is damaged at word" + I(walk.at(), 11) + ": " + walk.cause() + ".");
+        layer_line("     Control area is damaged at word" + I(walk.at(), 11) + ": " + walk.cause() +
+                   ".");
       layer_line("     Error reading pointer table.");
       return fail(rf::ERR_READ_TABLE);
     }
@@ -463,7 +472,8 @@ void PSEL73(int32_t IREF, int32_t& IFLAG) {
         }
         if (dhs.safe.IERR < 0) dhs.safe.IERR = 0;
         if (d.IPRSW > 1)
-          layer_line("     Superelement reference already exists, IDGR: PTAB     IREF:" + I(IREF, 8));
+          layer_line("     Superelement reference already exists, IDGR: PTAB     IREF:" +
+                     I(IREF, 8));
         break;
       }
     } else if (key == "IEND    ") {
@@ -482,7 +492,8 @@ void PSEL73(int32_t IREF, int32_t& IFLAG) {
         const auto kw = pack_keyword("IEXT    ");
         iext.insert(iext.end(), kw.begin(), kw.end());
         iext.insert(iext.end(), {5, 0, X, extension, 0});
-        if (!write_words(F, Q, static_cast<int32_t>(iext.size()), iext.data())) return write_fail("IEXT    ");
+        if (!write_words(F, Q, static_cast<int32_t>(iext.size()), iext.data()))
+          return write_fail("IEXT    ");
         Q = X;
       }
       std::vector<int32_t> blocks;
@@ -492,7 +503,8 @@ void PSEL73(int32_t IREF, int32_t& IFLAG) {
       blocks.insert(blocks.end(), {5, IREF, ptab_head, 0, 0});
       blocks.insert(blocks.end(), ek.begin(), ek.end());
       blocks.insert(blocks.end(), {5, 0, 0, 0, 0});
-      if (!write_words(F, Q, static_cast<int32_t>(blocks.size()), blocks.data())) return write_fail("RESULTS ");
+      if (!write_words(F, Q, static_cast<int32_t>(blocks.size()), blocks.data()))
+        return write_fail("RESULTS ");
       FLSH02(F);
       if (dhs.safe.IERR < 0) return write_fail("RESULTS ");
       break;

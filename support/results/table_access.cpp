@@ -14,7 +14,8 @@
 namespace tavik::support {
 
 std::string& name_at(int32_t IND) {
-  return results_layer.dir.DGRNAM[static_cast<size_t>(std::clamp(entry_of_index(IND), 0, max_groups))];
+  return results_layer.dir
+      .DGRNAM[static_cast<size_t>(std::clamp(entry_of_index(IND), 0, max_groups))];
 }
 
 namespace {
@@ -22,15 +23,26 @@ int32_t file_of(int32_t slot) {
   return slot >= 1 && slot <= max_slots ? results_layer.slots.NUMSL[static_cast<size_t>(slot)] : 0;
 }
 bool addressable(int32_t slot) {
-  return slot >= 1 && slot <= max_slots && results_layer.slots.RFFORM[static_cast<size_t>(slot)] == "VETRAK";
+  return slot >= 1 && slot <= max_slots &&
+         results_layer.slots.RFFORM[static_cast<size_t>(slot)] == "VETRAK";
 }
-bool in_int32(int64_t A) { return A >= 1 && A <= INT32_MAX; }
+bool in_int32(int64_t A) {
+  return A >= 1 && A <= INT32_MAX;
+}
 }  // namespace
 
-int32_t output_file() { return file_of(results_layer.slots.ISLOUT); }
-int32_t input_file() { return file_of(results_layer.slots.ISLIN); }
-bool output_is_addressable() { return addressable(results_layer.slots.ISLOUT); }
-bool input_is_addressable() { return addressable(results_layer.slots.ISLIN); }
+int32_t output_file() {
+  return file_of(results_layer.slots.ISLOUT);
+}
+int32_t input_file() {
+  return file_of(results_layer.slots.ISLIN);
+}
+bool output_is_addressable() {
+  return addressable(results_layer.slots.ISLOUT);
+}
+bool input_is_addressable() {
+  return addressable(results_layer.slots.ISLIN);
+}
 
 bool read_table_word(const DirectoryEntry& e, int64_t A, int32_t& word) {
   word = 0;

@@ -78,10 +78,18 @@ void QIFEXT(std::string_view FILTYP, std::string& EXT) {
   EXT = std::string(n, ' ');
 }
 
-int32_t INICNT() { return toolkit_registry.count; }
-void INIINC() { ++toolkit_registry.count; }
-int32_t SCROPT() { return toolkit_registry.option; }
-void SCRSET(int32_t IVAL) { toolkit_registry.option = IVAL; }
+int32_t INICNT() {
+  return toolkit_registry.count;
+}
+void INIINC() {
+  ++toolkit_registry.count;
+}
+int32_t SCROPT() {
+  return toolkit_registry.option;
+}
+void SCRSET(int32_t IVAL) {
+  toolkit_registry.option = IVAL;
+}
 
 void SCRGET(std::string_view NAME, std::string_view DESC, int32_t& ISLOT, int32_t& IERR) {
   IERR = -1;
@@ -98,7 +106,8 @@ void SCRFRE(int32_t ISLOT, int32_t& IERR) {
   if (ISLOT == -1) {
     IERR = 0;
     for (int32_t n = 1; n <= scratch_slots; ++n)
-      if (toolkit_registry.SCRREG[static_cast<size_t>(n)].state == 1) set_slot(n, 0, "<NONE>", "FREE");
+      if (toolkit_registry.SCRREG[static_cast<size_t>(n)].state == 1)
+        set_slot(n, 0, "<NONE>", "FREE");
     return;
   }
   if (ISLOT < 1 || ISLOT > scratch_slots) {
@@ -166,7 +175,9 @@ void setup_scratch_registry(int32_t NSCR) {
   toolkit_registry.last_found = 0;
 }
 
-void IRESET() { toolkit_registry.ISTACK[0] = 0; }
+void IRESET() {
+  toolkit_registry.ISTACK[0] = 0;
+}
 
 void IPUSH(int32_t IVAL) {
   int32_t& depth = toolkit_registry.ISTACK[0];
@@ -194,6 +205,8 @@ void IPOP(int32_t& IVAL) {
   --depth;
 }
 
-int32_t IEMPTY() { return toolkit_registry.ISTACK[0] <= 0 ? -1 : 0; }
+int32_t IEMPTY() {
+  return toolkit_registry.ISTACK[0] <= 0 ? -1 : 0;
+}
 
 }  // namespace tavik::support

@@ -16,17 +16,17 @@ inline constexpr int32_t scratch_slots = 99;
 inline constexpr int32_t stack_capacity = 200;
 
 struct ScratchSlot {
-  int32_t state = -2;                      // -2 not opened, 0 free, 1 in use, 2 library's own
-  std::string owner = "<NONE>";            // 6 characters
-  std::string desc = "NOT OPENED";         // 50 characters, blank-padded
+  int32_t state = -2;               // -2 not opened, 0 free, 1 in use, 2 library's own
+  std::string owner = "<NONE>";     // 6 characters
+  std::string desc = "NOT OPENED";  // 50 characters, blank-padded
 };
 
 struct ToolkitRegistry {
-  int32_t count = 0;                       // INICNT: initialisations started
-  int32_t option = 0;                      // SCROPT: scratch-file option word
-  std::array<int32_t, 100> MDUNIT{};       // [0] NMD, [1..NMD] units (>= 0)
+  int32_t count = 0;                                    // INICNT: initialisations started
+  int32_t option = 0;                                   // SCROPT: scratch-file option word
+  std::array<int32_t, 100> MDUNIT{};                    // [0] NMD, [1..NMD] units (>= 0)
   std::array<ScratchSlot, scratch_slots + 1> SCRREG{};  // 1-based
-  int32_t last_found = 0;                  // SCRFND's last slot found
+  int32_t last_found = 0;                               // SCRFND's last slot found
   std::array<int32_t, stack_capacity + 1> ISTACK{};     // [0] depth
 };
 inline ToolkitRegistry toolkit_registry;

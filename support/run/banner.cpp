@@ -1,10 +1,9 @@
 #include "support/run/banner.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
-
-#include <algorithm>
 #include <ctime>
 #include <vector>
 
@@ -225,7 +224,9 @@ void BIGTXT(std::string_view text, char mark, std::array<std::string, 7>& rows, 
   }
 }
 
-char UPCHR(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
+char UPCHR(char ch) {
+  return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
 
 void PRTTXT(int32_t sw, std::string_view text) {
   if (sw != 0) return;
@@ -270,7 +271,9 @@ std::vector<std::string> banner_lines(const ProgramIdentity& id) {
     int32_t w = 0;
     BIGTXT(program, '*', rows, w, 131);
     const int start = w / 2 <= 63 ? 65 - w / 2 : 1;
-    for (int i = 0; i < 7; ++i) page.put(24 + i, start, std::string_view(rows[static_cast<size_t>(i)]).substr(0, static_cast<size_t>(w)));
+    for (int i = 0; i < 7; ++i)
+      page.put(24 + i, start,
+               std::string_view(rows[static_cast<size_t>(i)]).substr(0, static_cast<size_t>(w)));
     page.put(33, 65 - t / 2, title);
     int l = 65 - w / 2 - 7, r = 65 - w / 2 + w + 7;
     if (r < 65 - t / 2 + t + 6) l = 65 - t / 2 - 7, r = 65 - t / 2 + t + 7;
@@ -342,7 +345,8 @@ std::vector<std::string> banner_lines(const ProgramIdentity& id) {
   int32_t ngot = 0;
   IDNGET("GET", "LOCAL-ADDRESSES", addresses, 40, ngot);
   for (int32_t i = 0; i < ngot; ++i)
-    if (addresses[static_cast<size_t>(i)] != ",") page.put(m++, left + 3, rt::fixed(addresses[static_cast<size_t>(i)], 50));
+    if (addresses[static_cast<size_t>(i)] != ",")
+      page.put(m++, left + 3, rt::fixed(addresses[static_cast<size_t>(i)], 50));
 
   const size_t page_width = wide ? 131 : 79;
   std::vector<std::string> out;
@@ -366,8 +370,7 @@ void BANNER(int32_t unit, const ProgramIdentity& id) {
   }
 }
 
-void DATFMT(std::string_view option, std::string_view date1, std::string& date2,
-            int32_t& result) {
+void DATFMT(std::string_view option, std::string_view date1, std::string& date2, int32_t& result) {
   const std::string opt(rt::trim_right(rt::to_upper(rt::fixed(option, 20))));
   result = -1;
   const Date d1 = read_date(date1);
@@ -378,9 +381,10 @@ void DATFMT(std::string_view option, std::string_view date1, std::string& date2,
     const size_t room = date2.empty() ? 11 : date2.size();
     date2 = std::string(room, ' ');
     if (room < 11) return;
-    date2.replace(0, 11, two_digits(d1.day) + "-" +
-                             std::string(month_names.substr(static_cast<size_t>(3 * (d1.month - 1)), 3)) +
-                             "-" + std::to_string(d1.year));
+    date2.replace(0, 11,
+                  two_digits(d1.day) + "-" +
+                      std::string(month_names.substr(static_cast<size_t>(3 * (d1.month - 1)), 3)) +
+                      "-" + std::to_string(d1.year));
     result = 0;
   } else if (opt == "SHORT") {
     const size_t room = date2.empty() ? 8 : date2.size();
@@ -445,12 +449,14 @@ std::string DATNOW() {
 ClockStamp clock_stamp() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm tm{};
   localtime_r(&t, &tm);
   char d[40], h[48];  // room for any int the compiler cannot rule out
   std::snprintf(d, sizeof d, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-  std::snprintf(h, sizeof h, "%02d%02d%02d.%03d", tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+  std::snprintf(h, sizeof h, "%02d%02d%02d.%03d", tm.tm_hour, tm.tm_min, tm.tm_sec,
+                static_cast<int>(ms));
   return {d, h};
 }
 

@@ -27,8 +27,7 @@ void PRTTXT(int32_t sw, std::string_view text);
 // "FORMAT", "LONG", "SHORT", "DIF" or "JULIAN" on dates YYYYMMDD or
 // DD-MON-YYYY; -1 for every error. date2 is the output of LONG and SHORT
 // (its length on entry is its room; 11 when empty).
-void DATFMT(std::string_view option, std::string_view date1, std::string& date2,
-            int32_t& result);
+void DATFMT(std::string_view option, std::string_view date1, std::string& date2, int32_t& result);
 // YYMMDD <-> DD-MON-YY, YYYYMMDD <-> DD-MON-YYYY; text's length on entry is its room.
 void MONDAT(std::string_view date, std::string& text);
 std::string DATSTR();  // DD-MON-YYYY (11 characters)

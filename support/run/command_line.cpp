@@ -18,16 +18,31 @@ using namespace std::string_view_literals;
 constexpr std::string_view header_choices[] = {"NONE", "SHORT"};
 constexpr std::string_view status_choices[] = {"OLD", "NEW", "UNKNOWN"};
 constexpr std::string_view interface_choices[] = {"LINE", "WINDOWS", "PICK", "COMMAND"};
-constexpr std::string_view device_choices[] = {
-    "3279",          "APOLLO",          "CDC-721",   "DUMMY",       "EGA",
-    "SVGA-600x800",  "SVGA-1024x768",   "TDV-2200",  "TPAZ-MONO",   "TPAZ-COLOUR",
-    "TX4014-15-16-54", "TX4105",        "TX4107-09-13-15", "VT125", "VT240",
-    "VT340",         "VGA",             "WESTWARD-3219", "WESTWARD-3220", "X-WINDOW"};
+constexpr std::string_view device_choices[] = {"3279",
+                                               "APOLLO",
+                                               "CDC-721",
+                                               "DUMMY",
+                                               "EGA",
+                                               "SVGA-600x800",
+                                               "SVGA-1024x768",
+                                               "TDV-2200",
+                                               "TPAZ-MONO",
+                                               "TPAZ-COLOUR",
+                                               "TX4014-15-16-54",
+                                               "TX4105",
+                                               "TX4107-09-13-15",
+                                               "VT125",
+                                               "VT240",
+                                               "VT340",
+                                               "VGA",
+                                               "WESTWARD-3219",
+                                               "WESTWARD-3220",
+                                               "X-WINDOW"};
 constexpr std::string_view on_off_choices[] = {"ON", "OFF"};
 constexpr std::string_view plot_colour_choices[] = {"ON", "OFF", "GREYSCALE"};
-constexpr std::string_view plot_format_choices[] = {
-    "CGM-BINARY", "HPGL-2",        "HPGL-7470",    "HPGL-7550",
-    "LN03-PLUS",  "POSTSCRIPT",    "QUARN-NEUTRAL", "WINDOWS-PRINTER"};
+constexpr std::string_view plot_format_choices[] = {"CGM-BINARY",    "HPGL-2",         "HPGL-7470",
+                                                    "HPGL-7550",     "LN03-PLUS",      "POSTSCRIPT",
+                                                    "QUARN-NEUTRAL", "WINDOWS-PRINTER"};
 constexpr std::string_view page_size_choices[] = {"A0", "A1", "A2", "A3", "A4", "A5"};
 constexpr std::string_view orientation_choices[] = {"PORTRAIT", "LANDSCAPE"};
 constexpr std::string_view arginfo_choices[] = {"NONE", "ERROR", "ALL"};
@@ -70,7 +85,9 @@ const KnownArgDef known_args[] = {
     {"INPUT-FILE", true, arg_kind_text, {}},
 };
 
-ParsedArgumentList& state() { return parsed_argument_list; }
+ParsedArgumentList& state() {
+  return parsed_argument_list;
+}
 
 // Double to single precision; beyond the single range the value becomes an
 // infinity, as the hardware conversion gives it.
@@ -81,8 +98,12 @@ float to_single(double v) {
   return static_cast<float>(v);
 }
 
-bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+bool is_space(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+char upper(char c) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
 
 // Prints the pending message (while ARGINFO is above NONE) and clears it.
 // Returns whether a message was pending.
@@ -94,7 +115,9 @@ bool flush_message() {
   return true;
 }
 
-void set_message(std::string text) { state().message = std::move(text) + "\n"; }
+void set_message(std::string text) {
+  state().message = std::move(text) + "\n";
+}
 
 std::vector<std::string> stored_names() {
   std::vector<std::string> names;
@@ -143,7 +166,9 @@ size_t skip_space(std::string_view text, size_t pos) {
 
 }  // namespace
 
-std::span<const KnownArgDef> known_arg_table() { return known_args; }
+std::span<const KnownArgDef> known_arg_table() {
+  return known_args;
+}
 
 int32_t InitKnownArgs() {
   ParsedArgumentList& s = state();
@@ -261,8 +286,7 @@ int32_t StoreArg(std::string_view name, int32_t kind, int32_t int_value, double 
   entry->real_value = real_value;
   entry->text = text;
   if (s.ArgInfoLevel > 1 && s.out) {
-    *s.out << "     /" << name << " = " << (text ? *text : "(Not specified)") << "\n"
-           << std::flush;
+    *s.out << "     /" << name << " = " << (text ? *text : "(Not specified)") << "\n" << std::flush;
   }
   return pos;
 }

@@ -42,7 +42,7 @@ struct KnownArgDef {
 std::span<const KnownArgDef> known_arg_table();
 
 struct ArgEntry {
-  std::string name;       // table name, or the name typed for a free keyword
+  std::string name;  // table name, or the name typed for a free keyword
   int32_t kind = 0;
   int32_t int_value = 0;  // switch 1/0, choice index (-1 outside the list), integer
   double real_value = 0;  // real kind
@@ -57,10 +57,10 @@ struct ParsedArgumentList {
   // negation; known_index maps each to its table row.
   std::vector<std::string> known_names;
   std::vector<int32_t> known_index;
-  int32_t ArgInfoLevel = 1;  // 0 NONE, 1 ERROR, 2 ALL (-1 outside the list)
-  bool replace_mode = true;  // off only while the argument file is read
-  int32_t bare_words = 0;    // bare words seen, never reset
-  std::string message;       // the pending parse message
+  int32_t ArgInfoLevel = 1;        // 0 NONE, 1 ERROR, 2 ALL (-1 outside the list)
+  bool replace_mode = true;        // off only while the argument file is read
+  int32_t bare_words = 0;          // bare words seen, never reset
+  std::string message;             // the pending parse message
   std::ostream* out = &std::cout;  // where the parser prints (standard output)
 };
 inline ParsedArgumentList parsed_argument_list;

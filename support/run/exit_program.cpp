@@ -6,9 +6,13 @@
 
 namespace tavik::support {
 
-void exit_program(int32_t status) { throw ProgramExit{status}; }
+void exit_program(int32_t status) {
+  throw ProgramExit{status};
+}
 
-void error_stop() { exit_program(error_stop_status); }
+void error_stop() {
+  exit_program(error_stop_status);
+}
 
 void stop_not_provided(int32_t unit, std::string_view what) {
   rt::write_list(unit, "ERROR: " + std::string(what) + " is not provided by this build.");

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -101,24 +101,42 @@ std::string right_int(int32_t value, int32_t width) {
 
 int32_t io_status_code(const rt::IoStatus& status) {
   switch (status.code) {
-    case rt::IOSTAT_OK: return 0;
-    case rt::IOSTAT_END: return 24;
-    case rt::IOERR_BAD_UNIT: return 32;
-    case rt::IOERR_ALREADY_OPEN: return 34;
-    case rt::IOERR_NO_FILE: return 29;
-    case rt::IOERR_FILE_EXISTS: return 601;
-    case rt::IOERR_OS: return 30;
-    case rt::IOERR_BAD_SPEC: return 45;
-    case rt::IOERR_WRONG_MODE: return 31;
-    case rt::IOERR_READ_ONLY: return 47;
-    case rt::IOERR_FORMAT: return 62;
-    case rt::IOERR_BAD_VALUE: return 64;
-    case rt::IOERR_SHORT_RECORD: return 67;
-    case rt::IOERR_CORRUPT_RECORD: return 605;
-    case rt::IOERR_BAD_RECORD_NUMBER: return 25;
-    case rt::IOERR_RECORD_TOO_LONG: return 22;
-    case rt::IOERR_NAMELIST: return 39;
-    default: return status.code;
+    case rt::IOSTAT_OK:
+      return 0;
+    case rt::IOSTAT_END:
+      return 24;
+    case rt::IOERR_BAD_UNIT:
+      return 32;
+    case rt::IOERR_ALREADY_OPEN:
+      return 34;
+    case rt::IOERR_NO_FILE:
+      return 29;
+    case rt::IOERR_FILE_EXISTS:
+      return 601;
+    case rt::IOERR_OS:
+      return 30;
+    case rt::IOERR_BAD_SPEC:
+      return 45;
+    case rt::IOERR_WRONG_MODE:
+      return 31;
+    case rt::IOERR_READ_ONLY:
+      return 47;
+    case rt::IOERR_FORMAT:
+      return 62;
+    case rt::IOERR_BAD_VALUE:
+      return 64;
+    case rt::IOERR_SHORT_RECORD:
+      return 67;
+    case rt::IOERR_CORRUPT_RECORD:
+      return 605;
+    case rt::IOERR_BAD_RECORD_NUMBER:
+      return 25;
+    case rt::IOERR_RECORD_TOO_LONG:
+      return 22;
+    case rt::IOERR_NAMELIST:
+      return 39;
+    default:
+      return status.code;
   }
 }
 
@@ -212,24 +230,29 @@ std::string input_file_problem(std::string_view name) {
   return "cannot be opened for reading";
 }
 
-std::string output_file_problem(std::string_view name, bool exists_refused, std::string_view fallback) {
+std::string output_file_problem(std::string_view name, bool exists_refused,
+                                std::string_view fallback) {
   namespace fs = std::filesystem;
   const std::string n(rt::trim_right(name));
   std::error_code ec;
-  if (!n.empty() && (n.back() == '/' || fs::is_directory(n, ec))) return "is a directory, not a file";
+  if (!n.empty() && (n.back() == '/' || fs::is_directory(n, ec)))
+    return "is a directory, not a file";
   fs::path dir = fs::path(n).parent_path();
   const std::string shown = dir.empty() ? std::string(".") : dir.string();
   if (!dir.empty()) {
     // The nearest part of the path that exists tells a missing folder from a file in the way.
     fs::path p = dir;
     while (!p.empty() && !fs::exists(p, ec)) p = p.parent_path();
-    if (!p.empty() && !fs::is_directory(p, ec)) return "lies under " + p.string() + ", which is not a folder";
+    if (!p.empty() && !fs::is_directory(p, ec))
+      return "lies under " + p.string() + ", which is not a folder";
     if (!fs::is_directory(dir, ec)) return "lies in the folder " + shown + ", which does not exist";
   }
   if (exists_refused && fs::exists(n, ec)) return "exists already";
-  if (::access(dir.empty() ? "." : dir.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+  if (::access(dir.empty() ? "." : dir.c_str(), W_OK) != 0 &&
+      (errno == EACCES || errno == EROFS || errno == EPERM))
     return "cannot be written: permission denied in the folder " + shown;
-  if (fs::exists(n, ec) && ::access(n.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+  if (fs::exists(n, ec) && ::access(n.c_str(), W_OK) != 0 &&
+      (errno == EACCES || errno == EROFS || errno == EPERM))
     return "cannot be written: permission denied";
   return std::string(fallback);
 }
@@ -253,9 +276,13 @@ void OPNFMT(int32_t unit, std::string_view prefix, std::string_view name, std::s
   OPNFIL(unit, prefix, name, ext, m, "FORMATTED", ierr);
 }
 
-void CLSUNI(int32_t unit, int32_t& ist) { ist = io_status_code(rt::close_unit(unit)); }
+void CLSUNI(int32_t unit, int32_t& ist) {
+  ist = io_status_code(rt::close_unit(unit));
+}
 
-void CLSUNT(int32_t unit, int32_t& ist) { ist = io_status_code(rt::close_unit(unit)); }
+void CLSUNT(int32_t unit, int32_t& ist) {
+  ist = io_status_code(rt::close_unit(unit));
+}
 
 void DUMRTN(std::string_view, std::string_view, std::string_view, std::string_view) {}
 
@@ -298,8 +325,8 @@ std::string TMPNAM() {
   std::string templ = base + "XXXXXX";
   const int fd = ::mkstemp(templ.data());
   if (fd < 0) {
-    ShowMessageBox(102, "TMPNAM: cannot create a scratch file " + templ + ": " +
-                            std::strerror(errno));
+    ShowMessageBox(102,
+                   "TMPNAM: cannot create a scratch file " + templ + ": " + std::strerror(errno));
     exit_program(1);
   }
   ::close(fd);

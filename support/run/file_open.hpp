@@ -51,7 +51,8 @@ std::string input_file_problem(std::string_view name);
 // "lies under <path>, which is not a folder", "exists already" (only when
 // exists_refused: status NEW), "cannot be written: permission denied in the
 // folder <dir>"; otherwise fallback (the system's reason).
-std::string output_file_problem(std::string_view name, bool exists_refused, std::string_view fallback);
+std::string output_file_problem(std::string_view name, bool exists_refused,
+                                std::string_view fallback);
 
 // prefix, name and extension joined, each trimmed, cut to length characters
 // and blank-padded to it.

@@ -15,7 +15,9 @@ namespace {
 
 constexpr int32_t buffer_chars = message_lines * message_width;
 
-MessageModule& mm() { return message_module; }
+MessageModule& mm() {
+  return message_module;
+}
 
 // Character at 1-based position p of the buffer read as one text.
 char& buffer_char(int32_t p) {
@@ -29,7 +31,9 @@ int32_t print_unit() {
   return out;
 }
 
-void print_record(std::string_view record) { rt::write_text_record(print_unit(), record); }
+void print_record(std::string_view record) {
+  rt::write_text_record(print_unit(), record);
+}
 
 std::string right_justified(int32_t value, int32_t width) {
   std::string text;
@@ -68,7 +72,9 @@ void write_at(int32_t p, std::string_view text) {
     buffer_char(p + static_cast<int32_t>(i)) = text[i];
 }
 
-bool is_field_char(char c) { return c == '.' || c == 'E' || c == 'F' || c == 'G'; }
+bool is_field_char(char c) {
+  return c == '.' || c == 'E' || c == 'F' || c == 'G';
+}
 
 }  // namespace
 
@@ -172,7 +178,8 @@ void MSGADD(int32_t nblank, std::string_view text) {
   const int32_t s = b + std::max(nblank, 0) + 1;
   const int32_t w = std::min(78 - mm().NSTARS, message_width);
   if (s + l - 1 <= w) {
-    last.replace(static_cast<size_t>(s - 1), static_cast<size_t>(l), text.substr(0, static_cast<size_t>(l)));
+    last.replace(static_cast<size_t>(s - 1), static_cast<size_t>(l),
+                 text.substr(0, static_cast<size_t>(l)));
     return;
   }
   if (s > w) {
@@ -183,7 +190,8 @@ void MSGADD(int32_t nblank, std::string_view text) {
   const int32_t r = w - s + 1;
   for (int32_t k = r; k >= 1; --k) {
     if (text[static_cast<size_t>(k - 1)] == ' ') {
-      last.replace(static_cast<size_t>(s - 1), static_cast<size_t>(k), text.substr(0, static_cast<size_t>(k)));
+      last.replace(static_cast<size_t>(s - 1), static_cast<size_t>(k),
+                   text.substr(0, static_cast<size_t>(k)));
       MSGPUT(text.substr(static_cast<size_t>(k), static_cast<size_t>(l - k)));
       return;
     }
@@ -282,7 +290,9 @@ void MSGTAK(std::string& text, int32_t& len) {
   mm().scan_pos = std::max(1, mm().scan_pos - message_width);
 }
 
-void MSGCLR() { empty_buffer(); }
+void MSGCLR() {
+  empty_buffer();
+}
 
 void MSGUSE(int32_t isev) {
   int32_t level = 0;
@@ -411,7 +421,9 @@ void WALK() {
   print_record(" %NOT IMPLEMENTED");
 }
 
-void WINDUP() { print_record(" ***** WINDUP DUMMY ROUTINE CALLED"); }
+void WINDUP() {
+  print_record(" ***** WINDUP DUMMY ROUTINE CALLED");
+}
 
 void TEFLTX() {
   MSGPUT("This routine was missing when linking");

@@ -32,8 +32,8 @@ struct MessageModule {
   int32_t MSTARU = 0;      // highest star level
   int32_t LSTARU = 0;      // default level for severities -1 and 99
   std::array<int32_t, max_star_level + 1> suppressed{};  // per level; printed while 0
-  int32_t IWAR = 2;        // lowest level printed as a warning
-  int32_t IERR = 4;        // lowest level printed as an error
+  int32_t IWAR = 2;                                      // lowest level printed as a warning
+  int32_t IERR = 4;                                      // lowest level printed as an error
   bool initialised = false;
   bool abort_on_misuse = true;
   enum class LogState { Unknown, Open, Closed } log_state = LogState::Unknown;

@@ -12,11 +12,15 @@ namespace tavik::support {
 
 namespace {
 
-NamedValues& nv() { return named_values; }
+NamedValues& nv() {
+  return named_values;
+}
 
 constexpr size_t identifier_line_length = 70;
 
-bool is_blank_text(std::string_view s) { return rt::trimmed_length(s) == 0; }
+bool is_blank_text(std::string_view s) {
+  return rt::trimmed_length(s) == 0;
+}
 
 // Blank-separated words of a text.
 std::vector<std::string> words_of(std::string_view line) {
@@ -130,7 +134,9 @@ void PRGNAM(std::string_view opt, std::string& name) {
   }
 }
 
-int32_t RUNMOD() { return -1; }
+int32_t RUNMOD() {
+  return -1;
+}
 
 void IDNGET(std::string_view opt, std::string_view ident, std::span<std::string> values,
             int32_t nmax, int32_t& ngot) {
@@ -215,7 +221,9 @@ std::string USRNAM() {
   return std::string(rt::trim_right(*nv().user_name));
 }
 
-std::string ACCNAM() { return std::string(); }
+std::string ACCNAM() {
+  return std::string();
+}
 
 void ENVVAL(std::string_view name, std::string& value) {
   const size_t len = value.empty() ? 80 : value.size();
@@ -307,11 +315,12 @@ void GETVRS(std::string_view module, std::string_view option, std::string& text)
     status = 1;
   }
   VRSSTA(2, status);
-  const char c = option.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(option[0])));
+  const char c =
+      option.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(option[0])));
   const size_t k = c == ' ' ? std::string_view::npos : letters.find(c);
   const size_t len = text.empty() ? 20 : text.size();
   text = rt::fixed(k == std::string_view::npos ? std::string_view("Error in GETVRS")
-                                                : std::string_view(fields[k]),
+                                               : std::string_view(fields[k]),
                    len);
 }
 

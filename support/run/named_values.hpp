@@ -29,7 +29,7 @@ struct InstallationRecord {
 struct NamedValues {
   int32_t input_unit = 5;
   int32_t print_unit = 6;
-  std::vector<std::pair<std::string, std::string>> named;  // key, value (90 each)
+  std::vector<std::pair<std::string, std::string>> named;         // key, value (90 each)
   std::vector<std::pair<std::string, std::string>> text_buffers;  // name (8), line (132)
   std::string program_name = std::string(20, ' ');
   // Site settings, 70-character lines; this port starts with an empty store.

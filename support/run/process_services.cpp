@@ -19,7 +19,9 @@ namespace tavik::support {
 
 namespace {
 
-std::string trimmed(std::string_view name) { return std::string(rt::trim_right(name)); }
+std::string trimmed(std::string_view name) {
+  return std::string(rt::trim_right(name));
+}
 
 // Reads white-space separated numbers from a text file.
 class NumberReader {
@@ -66,7 +68,9 @@ using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 }  // namespace
 
-void RunCommand(const std::vector<std::string>& argv) { platform::run_program(argv); }
+void RunCommand(const std::vector<std::string>& argv) {
+  platform::run_program(argv);
+}
 
 bool delete_file(std::string_view name) {
   const std::string n = trimmed(name);

@@ -6,9 +6,9 @@
 // routine is in exit_program.hpp.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
-#include <span>
 #include <vector>
 
 namespace tavik::support {

@@ -120,15 +120,24 @@ int program_entry(std::string_view program_name, int argc, char** argv,
 void ShowMessageBox(int32_t type_code, std::string_view text) {
   std::string_view caption;
   switch (type_code) {
-    case 100: caption = "Information"; break;
-    case 101: caption = "Warning"; break;
-    case 102: caption = "Error"; break;
-    case 110: caption = "Help"; break;
-    default: break;
+    case 100:
+      caption = "Information";
+      break;
+    case 101:
+      caption = "Warning";
+      break;
+    case 102:
+      caption = "Error";
+      break;
+    case 110:
+      caption = "Help";
+      break;
+    default:
+      break;
   }
   std::string_view body = text;
-  while (!body.empty() && (body.back() == '\0' ||
-                           std::isspace(static_cast<unsigned char>(body.back())))) {
+  while (!body.empty() &&
+         (body.back() == '\0' || std::isspace(static_cast<unsigned char>(body.back())))) {
     body.remove_suffix(1);
   }
   std::string line = caption.empty() ? std::string(body) : std::string(caption) + ": ";

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -72,7 +72,9 @@ void close_output(int32_t unit, int32_t listing_unit, std::string_view routine) 
   if (!close_output_reported(unit, listing_unit, routine)) error_stop();
 }
 
-void drop_output(int32_t unit) { (void)rt::close_unit(unit, /*delete_file=*/true); }
+void drop_output(int32_t unit) {
+  (void)rt::close_unit(unit, /*delete_file=*/true);
+}
 
 rt::IoStatus finish_output(int32_t unit, const rt::IoStatus& written) {
   if (!written.ok()) {
@@ -89,7 +91,9 @@ rt::IoStatus finish_output(int32_t unit, const rt::IoStatus& written) {
   return closed;
 }
 
-void remove_stale_output(std::string_view name) { rt::remove_at_commit(name); }
+void remove_stale_output(std::string_view name) {
+  rt::remove_at_commit(name);
+}
 
 void report_output_failure(int32_t listing_unit, std::string_view routine,
                            const rt::IoStatus& status, std::string_view what) {
@@ -98,18 +102,18 @@ void report_output_failure(int32_t listing_unit, std::string_view routine,
   report_lines(listing_unit, {"ERROR: Error detected in " + std::string(routine) + ":", reason});
 }
 
-void stop_output_failure(int32_t listing_unit, std::string_view routine,
-                         const rt::IoStatus& status, std::string_view what) {
+void stop_output_failure(int32_t listing_unit, std::string_view routine, const rt::IoStatus& status,
+                         std::string_view what) {
   report_output_failure(listing_unit, routine, status, what);
   error_stop();
 }
 
 void stop_write_failure(int32_t listing_unit, std::string_view routine, int32_t unit,
                         const rt::IoStatus& status) {
-  report_lines(listing_unit,
-               {std::string(routine),
-                "ERROR: Not able to write data to unit:  " + rt::list_directed_value(unit),
-                status.message});
+  report_lines(
+      listing_unit,
+      {std::string(routine),
+       "ERROR: Not able to write data to unit:  " + rt::list_directed_value(unit), status.message});
   error_stop();
 }
 
@@ -135,9 +139,8 @@ bool take_stem_lock(int32_t listing_unit, const std::string& s) {
     if (l.stem == s) return true;
   const std::string file = s + ".lock";
   auto fail = [&](const std::string& why) {
-    report_lines(listing_unit,
-                 {"ERROR: Error detected in lock_output_stem:",
-                  "The lock file " + file + " of the outputs " + s + ".* " + why});
+    report_lines(listing_unit, {"ERROR: Error detected in lock_output_stem:",
+                                "The lock file " + file + " of the outputs " + s + ".* " + why});
     error_stop();
   };
   // A finishing run removes its lock file while holding the lock; a lock won
@@ -153,7 +156,8 @@ bool take_stem_lock(int32_t listing_unit, const std::string& s) {
       if (e == EWOULDBLOCK) return false;
       fail(std::string("cannot be locked: ") + std::strerror(e));
     }
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (::fstat(fd, &held) == 0 && ::stat(file.c_str(), &named) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
       stem_locks().push_back({s, file, fd});
@@ -200,15 +204,19 @@ void release_output_locks() {
 
 bool same_file(std::string_view a, std::string_view b) {
   const std::string na(rt::trim_right(a)), nb(rt::trim_right(b));
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   const bool a_exists = ::stat(na.c_str(), &sa) == 0, b_exists = ::stat(nb.c_str(), &sb) == 0;
   if (a_exists && b_exists) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   if (a_exists != b_exists) return false;
   std::error_code ea, eb;
-  const std::filesystem::path pa = std::filesystem::weakly_canonical(std::filesystem::absolute(na), ea);
-  const std::filesystem::path pb = std::filesystem::weakly_canonical(std::filesystem::absolute(nb), eb);
-  if (ea || eb) return std::filesystem::absolute(na).lexically_normal() ==
-                       std::filesystem::absolute(nb).lexically_normal();
+  const std::filesystem::path pa =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(na), ea);
+  const std::filesystem::path pb =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(nb), eb);
+  if (ea || eb)
+    return std::filesystem::absolute(na).lexically_normal() ==
+           std::filesystem::absolute(nb).lexically_normal();
   return pa == pb;
 }
 
@@ -224,9 +232,8 @@ void refuse_outputs_on_inputs(int32_t listing_unit, std::string_view routine,
       report_lines(listing_unit,
                    {"ERROR: Error detected in " + std::string(routine) + ":",
                     "The output " + out.member + " (" + std::string(out_name) +
-                        ") is the same file as the input " +
-                        in.member + " (" + std::string(in_name) +
-                        ") of this run: give the output another name."});
+                        ") is the same file as the input " + in.member + " (" +
+                        std::string(in_name) + ") of this run: give the output another name."});
       error_stop();
     }
   }

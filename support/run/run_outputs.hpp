@@ -47,8 +47,8 @@ namespace tavik::support {
 // becomes "<name>.bak" when the new one replaces it.
 [[nodiscard]] rt::IoStatus open_output(int32_t unit, std::string_view name,
                                        rt::Form form = rt::Form::Formatted,
-                                       rt::Access access = rt::Access::Sequential,
-                                       int64_t recl = 0, bool keep_backup = false);
+                                       rt::Access access = rt::Access::Sequential, int64_t recl = 0,
+                                       bool keep_backup = false);
 
 // Closes the output, checked: on failure reports it (routine names the
 // writer) on listing_unit and standard error, then the error stop.
@@ -82,8 +82,8 @@ void report_output_failure(int32_t listing_unit, std::string_view routine,
 // routine's own words: "<routine>", "ERROR: Not able to write data to unit:
 // <unit>", then the runtime's reason naming the file; on listing_unit and
 // standard error.
-[[noreturn]] void stop_write_failure(int32_t listing_unit, std::string_view routine,
-                                     int32_t unit, const rt::IoStatus& status);
+[[noreturn]] void stop_write_failure(int32_t listing_unit, std::string_view routine, int32_t unit,
+                                     const rt::IoStatus& status);
 
 // The stop of a writer whose write or close of the result file on unit
 // failed: its own line (e.g. "ERROR: Not able to write into SAVE file."),

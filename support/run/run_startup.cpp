@@ -63,8 +63,8 @@ void OPNMLG(std::string_view program, int32_t unit) {
   // A second run of the same name stops before it moves the first one's
   // listing aside.
   if (trimmed != "NOOPEN" && (trimmed.empty() || !rt::inquire_file(trimmed).opened))
-    lock_output_stem(unit, trimmed.empty() ? std::string(rt::trim_right(program))
-                                           : output_stem(trimmed));
+    lock_output_stem(unit,
+                     trimmed.empty() ? std::string(rt::trim_right(program)) : output_stem(trimmed));
   if (trimmed.empty()) {
     OPNFMT(unit, "", rt::trim_right(program), ".MLG", "NEW", ierr);
     if (ierr != 0) open_failure(MAKFNM("", rt::trim_right(program), ".MLG", 90), ierr);

@@ -20,9 +20,13 @@ void put_char_words(std::string_view answer, std::span<int32_t> text, int32_t& r
   room = static_cast<int32_t>(n);
 }
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+char upper(char c) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
 
-bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool is_space(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 
 }  // namespace
 
@@ -58,7 +62,9 @@ void QueryUserName(std::span<int32_t> text, int32_t& room) {
   put_char_words(platform::user_name().value_or(" "), text, room);
 }
 
-void QueryNoText(std::span<int32_t>, int32_t& room) { room = 0; }
+void QueryNoText(std::span<int32_t>, int32_t& room) {
+  room = 0;
+}
 
 void QueryProcessId(int32_t& result) {
   result = static_cast<int32_t>(static_cast<uint64_t>(platform::process_id()) & 0x7FFFFFFFu);
@@ -158,7 +164,9 @@ int32_t CallNamedRoutine(const NamedRoutine& holder, std::array<std::string, 6>&
 
 // ---- Text operations ------------------------------------------------------
 
-CText StrDup(const CText& text) { return text; }
+CText StrDup(const CText& text) {
+  return text;
+}
 
 CText StrConcat(const CText& a, const CText& b) {
   if (!a) return b;
@@ -168,8 +176,10 @@ CText StrConcat(const CText& a, const CText& b) {
 
 void StrAppend(CText& slot, const CText& b) {
   if (!b) return;
-  if (slot) *slot += *b;
-  else slot = b;
+  if (slot)
+    *slot += *b;
+  else
+    slot = b;
 }
 
 CText StrNDup(const CText& text, int32_t n) {
@@ -182,9 +192,13 @@ CText StrUpperDup(const CText& text) {
   return rt::to_upper(*text);
 }
 
-void StrFree(CText& slot) { slot.reset(); }
+void StrFree(CText& slot) {
+  slot.reset();
+}
 
-int32_t StrIsEmpty(const CText& text) { return (!text || text->empty()) ? 1 : 0; }
+int32_t StrIsEmpty(const CText& text) {
+  return (!text || text->empty()) ? 1 : 0;
+}
 
 int32_t StrIsBlank(const CText& text) {
   if (!text) return 0;

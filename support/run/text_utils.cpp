@@ -11,9 +11,15 @@ namespace tavik::support {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\0'; }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\0';
+}
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Moves text[f-1 .. l-1] to start at column start (1-based), blanking the rest.
 void move_to(std::string& text, int32_t f, int32_t l, int32_t start) {
@@ -29,9 +35,13 @@ void UPCASE(std::string& text, int32_t n) {
   for (size_t i = 0; i < m; ++i) text[i] = upper(text[i]);
 }
 
-int32_t LENTRM(std::string_view text) { return static_cast<int32_t>(rt::trimmed_length(text)); }
+int32_t LENTRM(std::string_view text) {
+  return static_cast<int32_t>(rt::trimmed_length(text));
+}
 
-int32_t LSTNBL(std::string_view text) { return LENTRM(text); }
+int32_t LSTNBL(std::string_view text) {
+  return LENTRM(text);
+}
 
 int32_t FSTNBL(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i)

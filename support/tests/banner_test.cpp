@@ -20,7 +20,8 @@ class BannerTest : public ::testing::Test {
     named_values.os_version = "Linux 6.1";
     named_values.computer_name = "pc7";
   }
-  static ProgramIdentity solver(std::string_view header, std::string_view title = "Wave loading on ships") {
+  static ProgramIdentity solver(std::string_view header,
+                                std::string_view title = "Wave loading on ships") {
     return {"TAVIK_SOLVE", title, "1.0.0", "", "", "20-JUN-2025", header};
   }
   // The access time is the one field that changes from run to run.
@@ -89,11 +90,16 @@ TEST(Dates, ConversionsAndDayNumbers) {
     const char* date2;  // input for DIF, expected output for LONG and SHORT
     int32_t result;
   } cases[] = {
-      {"LONG", "19991231", "31-DEC-1999", 0},  {"short", "31-dec-1999", "19991231", 0},
-      {"DIF", "01-MAR-2024", "28-FEB-2024", 2}, {"JULIAN", "20000101", "", 2451545},
-      {"FORMAT", "20000101", "", 1},           {"FORMAT", "01-JAN-2000", "", 2},
-      {"LONG", "32-JAN-2024", "", -1},          {"LONG", "123456789", "", -1},
-      {"LONG", "20241301", "", -1},             {"WEEK", "20240101", "", -1},
+      {"LONG", "19991231", "31-DEC-1999", 0},
+      {"short", "31-dec-1999", "19991231", 0},
+      {"DIF", "01-MAR-2024", "28-FEB-2024", 2},
+      {"JULIAN", "20000101", "", 2451545},
+      {"FORMAT", "20000101", "", 1},
+      {"FORMAT", "01-JAN-2000", "", 2},
+      {"LONG", "32-JAN-2024", "", -1},
+      {"LONG", "123456789", "", -1},
+      {"LONG", "20241301", "", -1},
+      {"WEEK", "20240101", "", -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.option) + " " + c.date1);

@@ -205,10 +205,17 @@ TEST(ArgNames, MatchArgNameAndFindArgIndex) {
     int32_t result;
   };
   const Case cases[] = {
-      {"HEADER", "header", -1}, {"HEADER", "HEA", 6},      {"HEADER", "HEADERS", 0},
-      {"PRINT-FORMFEED", "P-F", 14}, {"PRINT-FORMFEED", "PRINT-", 14},
-      {"PROGRAM", "PR-F", 0},   {"EXIT", "EX", 0},         {"EXIT", "exit", -1},
-      {"A B-C", "A-C", 0},      {"HEADER", "", 0},         {"-X", "-", 2},
+      {"HEADER", "header", -1},
+      {"HEADER", "HEA", 6},
+      {"HEADER", "HEADERS", 0},
+      {"PRINT-FORMFEED", "P-F", 14},
+      {"PRINT-FORMFEED", "PRINT-", 14},
+      {"PROGRAM", "PR-F", 0},
+      {"EXIT", "EX", 0},
+      {"EXIT", "exit", -1},
+      {"A B-C", "A-C", 0},
+      {"HEADER", "", 0},
+      {"-X", "-", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.candidate) + " / " + c.typed);
@@ -217,7 +224,7 @@ TEST(ArgNames, MatchArgNameAndFindArgIndex) {
   EXPECT_EQ(MatchArgName(std::nullopt, "A"), 0);
 
   const std::vector<std::string> names = {"ABC", "ABD", "AB", "XY", "xy"};
-  EXPECT_EQ(FindArgIndex(names, "AB"), 2);   // exact beats abbreviations
+  EXPECT_EQ(FindArgIndex(names, "AB"), 2);  // exact beats abbreviations
   EXPECT_EQ(FindArgIndex(names, "ABC"), 0);
   EXPECT_EQ(FindArgIndex(names, "A"), -1);   // abbreviates three
   EXPECT_EQ(FindArgIndex(names, "XY"), -1);  // two exact matches
@@ -365,9 +372,9 @@ TEST_F(ArgFile, SectionsCompleteTheCommandLine) {
   parse_solver(" /ARGFILE=\"" + file + "\" /MODE=cmd");
   int32_t st = 0;
   EXPECT_EQ(get("INPUT", st), "from_file");
-  EXPECT_EQ(get("SPEED", st), "1");          // first occurrence in the file wins
-  EXPECT_EQ(get("MODE", st), "cmd");         // the command line stays
-  EXPECT_EQ(get("PREFIX", st), "all");       // [QUARN] is read by every program
+  EXPECT_EQ(get("SPEED", st), "1");     // first occurrence in the file wins
+  EXPECT_EQ(get("MODE", st), "cmd");    // the command line stays
+  EXPECT_EQ(get("PREFIX", st), "all");  // [QUARN] is read by every program
   EXPECT_EQ(get("NAME", st), "TAVIK_SOLVE");
   EXPECT_EQ(out.str(), "");
   EXPECT_TRUE(parsed_argument_list.replace_mode);
@@ -408,14 +415,14 @@ TEST_F(ArgFile, MissingFileOtherSectionsAndBadLines) {
   StoreArg("ARGFILE", 3, 0, 0, bad);
   out.str("");
   EXPECT_EQ(ReadArgFile("tavik_solve"), 2);
-  EXPECT_EQ(out.str(),
-            "Reading arg. file:  " + bad + " \n"
-            "Cmd.Line: Ambiguous match: /I has been ignored.\n"
-            "Cmd.Line: /HEADER must have a value.\n"
-            "Cmd.Line: Cannot interpret: I=1 /HEADER\n"
-            "     /ok = 1\n"
-            "     /LONG = abcde\n"
-            "     /fghijk = (Not specified)\n");
+  EXPECT_EQ(out.str(), "Reading arg. file:  " + bad +
+                           " \n"
+                           "Cmd.Line: Ambiguous match: /I has been ignored.\n"
+                           "Cmd.Line: /HEADER must have a value.\n"
+                           "Cmd.Line: Cannot interpret: I=1 /HEADER\n"
+                           "     /ok = 1\n"
+                           "     /LONG = abcde\n"
+                           "     /fghijk = (Not specified)\n");
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 #include "support/run/file_open.hpp"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -139,7 +138,9 @@ TEST_F(FileOpenTest, FailedBakRenameStopsWithStatusOne) {
   write_file("y.dat", "old\n");
   std::filesystem::create_directories("y.dat.bak/inside");  // a non-empty folder cannot be replaced
   int32_t ierr = 0;
-  EXPECT_EQ(tavik::testing::stop_status([&] { OPNFIL(50, "", "y.dat", "", "NEW", "FORMATTED", ierr); }), 1);
+  EXPECT_EQ(
+      tavik::testing::stop_status([&] { OPNFIL(50, "", "y.dat", "", "NEW", "FORMATTED", ierr); }),
+      1);
   EXPECT_EQ(read_all("y.dat"), "old\n");
 }
 
@@ -170,7 +171,7 @@ TEST_F(FileOpenTest, ScratchNameIsClaimedExclusively) {
   EXPECT_EQ(TMPNAM(), rt::fixed(name, 80));  // fixed for the process
   const std::string prefix = dir_.dir().string() + "/";
   ASSERT_EQ(name.substr(0, prefix.size()), prefix);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(name.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   // user name (or TMP), four digits of the process id, then the random part

@@ -46,7 +46,9 @@ TEST_F(MessageTest, LongTextsAreSplitWithContinuationMarks) {
   } cases[] = {
       {80, {std::string(80, 'x')}},
       {81, {std::string(78, 'x') + " &", "& xxx"}},
-      {200, {std::string(78, 'x') + " &", "& " + std::string(76, 'x') + " &", "& " + std::string(46, 'x')}},
+      {200,
+       {std::string(78, 'x') + " &", "& " + std::string(76, 'x') + " &",
+        "& " + std::string(46, 'x')}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);
@@ -83,8 +85,8 @@ TEST_F(MessageTest, PlaceholderFieldsAreFoundAndFilled) {
     int32_t col, width, ndec;
     char kind;
   } fields[] = {
-      {"N=$$$$ X", 3, 4, 0, 'I'},  {"V=$$$.$$ X", 3, 6, 2, 'F'}, {"V=$$$E$$ X", 3, 6, 2, 'E'},
-      {"V=.$$ X", 3, 3, 2, 'F'},   {"V=E$$$ X", 3, 4, 3, 'E'},   {"END $$$.", 5, 4, 0, 'F'},
+      {"N=$$$$ X", 3, 4, 0, 'I'}, {"V=$$$.$$ X", 3, 6, 2, 'F'}, {"V=$$$E$$ X", 3, 6, 2, 'E'},
+      {"V=.$$ X", 3, 3, 2, 'F'},  {"V=E$$$ X", 3, 4, 3, 'E'},   {"END $$$.", 5, 4, 0, 'F'},
   };
   for (const auto& f : fields) {
     SCOPED_TRACE(f.text);
@@ -104,8 +106,8 @@ TEST_F(MessageTest, PlaceholderFieldsAreFoundAndFilled) {
     const char* fill;  // nullptr: fill with text
     const char* expect;
   } fills[] = {
-      {"[$$$$]", 12345, nullptr, "[****]"}, {"[$$$]", 7, nullptr, "[  7]"},
-      {"[$$$$]", 0, "ABCDE", "[****]"},     {"[$$$$]", 0, "AB", "[AB  ]"},
+      {"[$$$$]", 12345, nullptr, "[****]"},  {"[$$$]", 7, nullptr, "[  7]"},
+      {"[$$$$]", 0, "ABCDE", "[****]"},      {"[$$$$]", 0, "AB", "[AB  ]"},
       {"END $$$.", 42, nullptr, "END   42"},
   };
   for (const auto& f : fills) {
@@ -183,7 +185,8 @@ TEST_F(MessageTest, SuppressedLevelsAreCountedAndIllegalSeverityIsReported) {
   std::vector<std::string> printed;
   for (const auto& s : log())
     if (!rt::trim_right(s).empty()) printed.push_back(std::string(rt::trim_right(s)));
-  EXPECT_EQ(printed, (std::vector<std::string>{"   *** LEVEL 3", "    ** AGAIN 2", "       BAD SEVERITY"}));
+  EXPECT_EQ(printed,
+            (std::vector<std::string>{"   *** LEVEL 3", "    ** AGAIN 2", "       BAD SEVERITY"}));
   const auto p = print();
   ASSERT_GE(p.size(), 10u);
   EXPECT_EQ(p[2], "      ILLEGAL \"ON: CALL. LEVEL=        3");
@@ -274,10 +277,13 @@ TEST_F(MessageTest, PrintLineIsCutAt132Characters) {
   std::string exact(132, 'E');
   PRTLIN(exact, print_unit);
   const auto p = print();
-  const std::vector<std::string> expect = {
-      "", "", "", " ** WARNING ** From print routine. ",
-      " Next line has  140 characters - truncated to 132", std::string(132, 'L'),
-      std::string(132, 'E')};
+  const std::vector<std::string> expect = {"",
+                                           "",
+                                           "",
+                                           " ** WARNING ** From print routine. ",
+                                           " Next line has  140 characters - truncated to 132",
+                                           std::string(132, 'L'),
+                                           std::string(132, 'E')};
   EXPECT_EQ(p, expect);
 }
 

@@ -57,8 +57,9 @@ TEST_F(NamedValuesTest, IdentifierStoreLookups) {
   EXPECT_EQ(ngot, 0);
   EXPECT_EQ(values, (std::vector<std::string>{",", ",", ","}));
 
-  named_values.identifier_store = {"MSIZE 500 PC1=800", "  PC2=900", "MSIZE-TAVIK_SOLVE 300",
-                                   "SITE:Oslo", "SITE: Main office", "MSIZE-X 1"};
+  named_values.identifier_store = {"MSIZE 500 PC1=800",     "  PC2=900",
+                                   "MSIZE-TAVIK_SOLVE 300", "SITE:Oslo",
+                                   "SITE: Main office",     "MSIZE-X 1"};
   values.assign(5, "");
   IDNGET("GET", "MSIZE", values, 5, ngot);
   EXPECT_EQ(ngot, 3);

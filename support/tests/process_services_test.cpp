@@ -26,7 +26,7 @@ class ProcessServices : public ::testing::Test {
 
 TEST_F(ProcessServices, RunCommandWaitsAndDeleteFileRemoves) {
   RunCommand({"/bin/sh", "-c", "sleep 0.2; echo x > done.txt"});
-  EXPECT_TRUE(fs::exists("done.txt"));  // the command has ended when RunCommand returns
+  EXPECT_TRUE(fs::exists("done.txt"));   // the command has ended when RunCommand returns
   RunCommand({"/nonexistent/command"});  // not started: nothing reported
   RunCommand({});
   EXPECT_TRUE(delete_file("done.txt   "));

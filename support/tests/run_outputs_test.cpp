@@ -111,18 +111,20 @@ TEST_F(RunOutputs, SameFileFollowsTheInodeAndTheResolvedPath) {
     EXPECT_EQ(same_file(c.b, c.a), c.same);
   }
   const std::vector<RunFile> inputs{{"FILNAM", "hull.ssg"}, {"/INPUT", ""}};
-  EXPECT_EQ(tavik::testing::stop_status([&] {
-              refuse_outputs_on_inputs(listing, "test", inputs, {{"FILPRE", "other.ssg"}, {"X", ""}});
-            }),
-            tavik::testing::no_stop);
+  EXPECT_EQ(
+      tavik::testing::stop_status([&] {
+        refuse_outputs_on_inputs(listing, "test", inputs, {{"FILPRE", "other.ssg"}, {"X", ""}});
+      }),
+      tavik::testing::no_stop);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(tavik::testing::stop_status([&] {
               refuse_outputs_on_inputs(listing, "test", inputs, {{"FILPRE", "hard.ssg"}});
             }),
             error_stop_status);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "ERROR: Error detected in test:\nThe output FILPRE (hard.ssg) is the same file as the input "
-            "FILNAM (hull.ssg) of this run: give the output another name.\n");
+  EXPECT_EQ(
+      ::testing::internal::GetCapturedStderr(),
+      "ERROR: Error detected in test:\nThe output FILPRE (hard.ssg) is the same file as the input "
+      "FILNAM (hull.ssg) of this run: give the output another name.\n");
   EXPECT_EQ(read_all("hull.ssg"), "the previous good sheet file\n");
 }
 
@@ -191,9 +193,11 @@ TEST_F(RunOutputs, AFixedNameFileBesideAnotherRunTakesTheRunsName) {
     release_output_locks();
     const tavik::testing::OtherRunLock same_name("job");
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(tavik::testing::stop_status([] { (void)claim_fixed_name(6, "trace.log", "job"); }), 2);
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Another run is writing the outputs job.*"),
-              std::string::npos);
+    EXPECT_EQ(tavik::testing::stop_status([] { (void)claim_fixed_name(6, "trace.log", "job"); }),
+              2);
+    EXPECT_NE(
+        ::testing::internal::GetCapturedStderr().find("Another run is writing the outputs job.*"),
+        std::string::npos);
   }
   fs::remove("job.lock");  // left by the other run
   EXPECT_EQ(claim_fixed_name(6, "trace.log", "job"), "trace.log");

@@ -24,8 +24,12 @@ bool contains(const std::vector<std::string>& lines, std::string_view text) {
                      [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
-void units(int32_t in, int32_t out) { UNITPR(1, in, out); }
-void put(std::string_view key, std::string value) { NAMSTR("PUT", key, value); }
+void units(int32_t in, int32_t out) {
+  UNITPR(1, in, out);
+}
+void put(std::string_view key, std::string value) {
+  NAMSTR("PUT", key, value);
+}
 
 ProgramIdentity identity(std::string_view program, std::string_view header = "SHORT") {
   return {program, "Wave loading on ships", "1.0", "", "", "20-JUN-2025", header};
@@ -64,20 +68,25 @@ void test_program(bool fail) {
 TEST_F(RunStartupTest, CompleteRunAndErrorStopThroughTheProgramEntry) {
   tavik::testing::write_file("run.LIS", "an older listing\n");
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(program_entry("TAVIK_TEST", std::vector<std::string>{"/INPUT=run"}, [] { test_program(false); }), 0);
+  EXPECT_EQ(program_entry("TAVIK_TEST", std::vector<std::string>{"/INPUT=run"},
+                          [] { test_program(false); }),
+            0);
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(read_lines("run.LIS.bak"), std::vector<std::string>{"an older listing"});
   const auto listing = read_lines("run.LIS");
   EXPECT_TRUE(contains(listing, "T A V I K _ T E S T"));
   EXPECT_TRUE(contains(listing, "User id      : anna"));
-  EXPECT_NE(std::find(listing.begin(), listing.end(), "    ** TEST MESSAGE FROM THE RUN"), listing.end());
+  EXPECT_NE(std::find(listing.begin(), listing.end(), "    ** TEST MESSAGE FROM THE RUN"),
+            listing.end());
   ASSERT_FALSE(listing.empty());
   EXPECT_EQ(listing.back(), " FINISHED: SUCCESS");
 
   SetUp();
   message_module = MessageModule{};
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(program_entry("TAVIK_TEST", std::vector<std::string>{"/INPUT=bad"}, [] { test_program(true); }), 2);
+  EXPECT_EQ(program_entry("TAVIK_TEST", std::vector<std::string>{"/INPUT=bad"},
+                          [] { test_program(true); }),
+            2);
   ::testing::internal::GetCapturedStderr();
   const auto failed = read_lines("bad.LIS");
   ASSERT_FALSE(failed.empty());

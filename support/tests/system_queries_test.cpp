@@ -84,7 +84,8 @@ TEST(NamedRoutines, LookupAndCall) {
   add_named_routine("VERSION_1", 1, [](std::array<std::string, 6>& t) { t[0] = "first"; });
   add_named_routine("version_1", 0, [](std::array<std::string, 6>& t) { t[0] = "second"; });
   add_named_routine("AppMain", 0, [](std::array<std::string, 6>& t) { t[0] = "main"; });
-  add_named_routine(std::string(95, 'L') + "x", 1, [](std::array<std::string, 6>& t) { t[0] = "95"; });
+  add_named_routine(std::string(95, 'L') + "x", 1,
+                    [](std::array<std::string, 6>& t) { t[0] = "95"; });
 
   struct Case {
     std::string name;
@@ -94,7 +95,7 @@ TEST(NamedRoutines, LookupAndCall) {
   const Case cases[] = {
       {"version_1", 0, "first"},  // the case-blind entry comes first
       {"AppMain  ", 0, "main"},
-      {"APPMAIN", 1, ""},         // exact only
+      {"APPMAIN", 1, ""},  // exact only
       {std::string(95, 'l') + "y", 0, "95"},
   };
   for (const Case& c : cases) {
@@ -158,8 +159,8 @@ TEST(TextOperations, ConversionsAndComparisons) {
     int32_t result;
   };
   const Prefix prefixes[] = {
-      {"-l", "-L", 2, 1}, {"-", "-L", 2, 0}, {"-linex", "-LINE", 5, 1}, {"-LIN", "-LINE", 5, 0},
-      {"ab", "ab", 5, 1}, {"abc", "ab", 3, 0},
+      {"-l", "-L", 2, 1},      {"-", "-L", 2, 0},  {"-linex", "-LINE", 5, 1},
+      {"-LIN", "-LINE", 5, 0}, {"ab", "ab", 5, 1}, {"abc", "ab", 3, 0},
   };
   for (const Prefix& p : prefixes) {
     SCOPED_TRACE(p.text);

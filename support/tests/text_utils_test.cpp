@@ -69,14 +69,15 @@ TEST(TextUtils, IntegerIntoTextField) {
     int32_t nchar;
   } cases[] = {
       {42, "Z", 6, "000042", 6}, {-42, "Z", 6, "-00042", 6}, {42, "R", 6, "    42", 6},
-      {42, "C", 6, "  42  ", 6}, {-7, "L", 6, "-7    ", 2}, {1234567, "R", 4, "****", 4},
+      {42, "C", 6, "  42  ", 6}, {-7, "L", 6, "-7    ", 2},  {1234567, "R", 4, "****", 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     std::string text(6, '?');
     int32_t nchar = 0;
     INTTXT(c.value, c.option, text, c.width, nchar);
-    EXPECT_EQ(text.substr(0, 6), std::string(c.expect).substr(0, 6).append(6 - std::string(c.expect).substr(0, 6).size(), ' '));
+    EXPECT_EQ(text.substr(0, 6), std::string(c.expect).substr(0, 6).append(
+                                     6 - std::string(c.expect).substr(0, 6).size(), ' '));
     EXPECT_EQ(nchar, c.nchar);
   }
 }
@@ -86,9 +87,8 @@ TEST(TextUtils, NumbersReadWithStatus) {
     const char* text;
     int32_t value, status;
   } ints[] = {
-      {"12.5", 12, -2}, {"1E12", 2147483647, -1}, {"-1E12", -2147483647, -1},
-      {"ABC", 0, -3},   {"   ", 0, 0},            {" 42  ", 42, 0},
-      {"1.5D1", 15, 0},
+      {"12.5", 12, -2}, {"1E12", 2147483647, -1}, {"-1E12", -2147483647, -1}, {"ABC", 0, -3},
+      {"   ", 0, 0},    {" 42  ", 42, 0},         {"1.5D1", 15, 0},
   };
   for (const auto& c : ints) {
     SCOPED_TRACE(c.text);

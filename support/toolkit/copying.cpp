@@ -1,4 +1,3 @@
-#include "runtime/text.hpp"
 #include "support/toolkit/copying.hpp"
 
 #include <algorithm>
@@ -7,6 +6,7 @@
 #include <vector>
 
 #include "runtime/format.hpp"
+#include "runtime/text.hpp"
 #include "support/datafile/dhs_state.hpp"
 #include "support/results/layer_messages.hpp"
 #include "support/results/pointer_tables.hpp"
@@ -27,14 +27,24 @@ using toolkit::nearest;
 constexpr int32_t copy_buffer_words = 1028;
 constexpr int32_t piece_words = 1024;
 
-ResultSlots& slots() { return results_layer.slots; }
-int32_t input_slot() { return slots().ISLIN; }
-int32_t output_slot() { return slots().ISLOUT; }
+ResultSlots& slots() {
+  return results_layer.slots;
+}
+int32_t input_slot() {
+  return slots().ISLIN;
+}
+int32_t output_slot() {
+  return slots().ISLOUT;
+}
 std::string_view form_of(int32_t slot) {
   return slot >= 1 && slot <= max_slots ? rt::trim_right(slots().RFFORM[slot]) : std::string_view{};
 }
-int32_t number_of(int32_t slot) { return slot >= 1 && slot <= max_slots ? slots().NUMSL[slot] : 0; }
-bool addressable(int32_t slot) { return form_of(slot) == "VETRAK"; }
+int32_t number_of(int32_t slot) {
+  return slot >= 1 && slot <= max_slots ? slots().NUMSL[slot] : 0;
+}
+bool addressable(int32_t slot) {
+  return form_of(slot) == "VETRAK";
+}
 bool sequential(int32_t slot) {
   return form_of(slot) == "FORMATTED" || form_of(slot) == "UNFORMATTED";
 }
@@ -225,9 +235,9 @@ void MRES73(int32_t IOPT, int32_t& IERR) {
   const int32_t mode = IOPT % 10;
   const int32_t in = input_slot(), out = output_slot();
   if (results_layer.dir.IPRSW >= 3)
-    layer_line("     MRES73 opt" + std::to_string(IOPT) + " from " +
-               std::string(form_of(in)) + " " + std::to_string(number_of(in)) + " to " +
-               std::string(form_of(out)) + " " + std::to_string(number_of(out)));
+    layer_line("     MRES73 opt" + std::to_string(IOPT) + " from " + std::string(form_of(in)) +
+               " " + std::to_string(number_of(in)) + " to " + std::string(form_of(out)) + " " +
+               std::to_string(number_of(out)));
   auto fail = [&] { layer_error_return("MRES73", IERR); };
   if (in < 1 || out < 1 || (!addressable(in) && !sequential(in)) ||
       (!addressable(out) && !sequential(out))) {

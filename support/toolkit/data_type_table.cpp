@@ -38,21 +38,44 @@ struct KnownRow {
 };
 constexpr KnownRow known_rows[] = {
     {"IDENT", "GENE", "Superelement - identification", 0, 1, {{{"SUPE", 3, 2}}}, 0, {}},
-    {"HIERARCH", "HIER", "Superelement - hierarchy definition", 1, 1,
-     {{{"HIER", 2, 1}, {"SUPE", 3, 2}}}, 3, {{{"HTRN", 6, 1}, {"HIER", 7, 1}, {"HIER", -1, 1}}}},
+    {"HIERARCH",
+     "HIER",
+     "Superelement - hierarchy definition",
+     1,
+     1,
+     {{{"HIER", 2, 1}, {"SUPE", 3, 2}}},
+     3,
+     {{{"HTRN", 6, 1}, {"HIER", 7, 1}, {"HIER", -1, 1}}}},
     {"HSUPTRAN", "HIER", "Superelement - transformations", 1, 0, {{{"HTRN", 2, 1}}}, 0, {}},
     {"GNODE", "MODL", "Node - identification", 1, 1, {{{"NODE", 3, 1}, {"NODE", 2, 2}}}, 0, {}},
     {"GCOORD", "MODL", "Node - coordinates", 1, 0, {{{"NODE", 2, 1}}}, 0, {}},
-    {"GELMNT1", "MODL", "Element - identification", 1, 1, {{{"ELEM", 3, 1}, {"ELEM", 2, 2}}}, 1,
+    {"GELMNT1",
+     "MODL",
+     "Element - identification",
+     1,
+     1,
+     {{{"ELEM", 3, 1}, {"ELEM", 2, 2}}},
+     1,
      {{{"NODE", -1, 1}}}},
-    {"GELMNT2", "MODL", "Superelement - connection", 1, 0, {{{"ELEM", 2, 1}}}, 1,
+    {"GELMNT2",
+     "MODL",
+     "Superelement - connection",
+     1,
+     0,
+     {{{"ELEM", 2, 1}}},
+     1,
      {{{"NODE", -1, 1}}}},
-    {"GELREF1", "MODL", "Element - references", 1, 0, {{{"ELEM", 2, 1}}}, 5,
+    {"GELREF1",
+     "MODL",
+     "Element - references",
+     1,
+     0,
+     {{{"ELEM", 2, 1}}},
+     5,
      {{{"MATE", 3, 2}, {"SECT", -1, 3}, {"TRAN", -1, 3}, {"ECCE", -1, 1}, {"FIXA", -1, 1}}}},
     {"BNLOAD", "LOAD", "Load - node force", 2, 0, {{{"LOAD", 2, 1}, {"NODE", 6, 1}}}, 0, {}},
     {"BEUSLO", "LOAD", "Surface load", 2, 0, {{{"LOAD", 2, 1}, {"ELEM", 6, 1}}}, 0, {}},
-    {"RSUPTRAN", "RESU", "1st level superelement transformation", 1, 0, {{{"RTRN", 2, 1}}}, 0,
-     {}},
+    {"RSUPTRAN", "RESU", "1st level superelement transformation", 1, 0, {{{"RTRN", 2, 1}}}, 0, {}},
     {"IEND", "GENE", "Superelement - end of file", 0, 0, {}, 0, {}},
 };
 
@@ -65,8 +88,8 @@ std::string_view category_of(std::string_view name, int32_t slot) {
     return "SOIL";
   if (name.starts_with("AM")) return "MELE";
   if (name[0] == 'W' || (name.starts_with("TD") && slot >= 166)) return "WHYD";
-  if (name == "TDSERIES" || name.starts_with("RSUM") || name == "RDSERIES" ||
-      name == "RVORDINA" || name == "RVABSCIS")
+  if (name == "TDSERIES" || name.starts_with("RSUM") || name == "RDSERIES" || name == "RVORDINA" ||
+      name == "RVABSCIS")
     return "SERI";
   if (name[0] == 'R' || name == "TDRESREF") return "RESU";
   return "MODL";
@@ -152,8 +175,8 @@ void deliver(int32_t slot, std::string& NAME, DataTypeEntry& ENTRY, int32_t& IFL
 void QIFDTY(int32_t IOP, std::string& NAME, DataTypeEntry& ENTRY, int32_t& IFLAG) {
   if (IOP == 1) return deliver(1, NAME, ENTRY, IFLAG);
   if (IOP == 2) {
-    const int32_t next = data_type_cursor.slot <= dtytab_slots ? data_type_cursor.slot + 1
-                                                                : data_type_cursor.slot;
+    const int32_t next =
+        data_type_cursor.slot <= dtytab_slots ? data_type_cursor.slot + 1 : data_type_cursor.slot;
     return deliver(next, NAME, ENTRY, IFLAG);
   }
   std::string key = NAME.substr(0, 8);

@@ -1,10 +1,10 @@
-#include "runtime/text.hpp"
 #include "support/toolkit/model_access.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <string>
 
+#include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "support/datafile/dhs_state.hpp"
 #include "support/datafile/packed_text.hpp"
@@ -30,7 +30,9 @@ using toolkit::read_record;
 using toolkit::say_flag;
 using toolkit::select_superelement;
 
-GEOMOD& gm() { return geomod; }
+GEOMOD& gm() {
+  return geomod;
+}
 
 // The tables' entries 1 ... NENT of one table.
 std::span<const int32_t> entries(const std::array<int32_t, model_table_entries + 1>& table) {
@@ -92,7 +94,9 @@ void GEOXPT(std::span<float, 3> XYZ) {
   XYZ[2] = out[2];
 }
 
-void GEONSE(int32_t& NTYP) { NTYP = gm().IHIERA[0]; }
+void GEONSE(int32_t& NTYP) {
+  NTYP = gm().IHIERA[0];
+}
 
 void GEOLLC(std::string_view COPT, int32_t& IVAL) {
   const std::string_view c = rt::trim_right(COPT);
@@ -324,7 +328,8 @@ void GEOTRA(std::span<float, 9> T) {
   require_current("GEOTRA");
   const GEOMOD& g = gm();
   for (int32_t i = 0; i < 3; ++i)
-    for (int32_t j = 0; j < 3; ++j) T[static_cast<size_t>(j * 3 + i)] = g.TCUR[static_cast<size_t>(i * 4 + j)];
+    for (int32_t j = 0; j < 3; ++j)
+      T[static_cast<size_t>(j * 3 + i)] = g.TCUR[static_cast<size_t>(i * 4 + j)];
 }
 
 void GEOORG(std::span<float, 3> ORIGIN) {
@@ -437,7 +442,7 @@ void GEOELE(int32_t IELM, int32_t& IEXT, int32_t& ITYP, int32_t& NNOD, std::span
 
 namespace {
 
-const std::string gelref1_options[] = {"MATNO", "ADDNO",  "INTNO", "MINTNO", "STRANO", "STRENO",
+const std::string gelref1_options[] = {"MATNO",    "ADDNO", "INTNO", "MINTNO", "STRANO", "STRENO",
                                        "STREPONO", "GEONO", "FIXNO", "ECCNO",  "TRANSNO"};
 constexpr int32_t first_per_node_option = 8;  // GEONO
 

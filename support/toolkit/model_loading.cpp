@@ -46,7 +46,8 @@ int32_t put_record(std::string_view name, std::span<float> rec) {
 void report_cannot_read(int32_t iostat, std::string_view fullname) {
   std::string text(72, ' ');
   IOSTXT(iostat, text);
-  MSGPUT(std::string(rt::trim_right(text)) + "  Cannot read " + std::string(rt::trim_right(fullname)));
+  MSGPUT(std::string(rt::trim_right(text)) + "  Cannot read " +
+         std::string(rt::trim_right(fullname)));
   MSGUSE(2);
 }
 
@@ -426,7 +427,8 @@ void CREHSU(int32_t IPAR, int32_t ISEL, int32_t ITYP, int32_t IPOS, int32_t& IER
     std::string name = "GELMNT2";
     int32_t nwr = 0, lenrec = 18;
     GREC73(name, nwr, rec, lenrec, iflag);
-    if (iflag != 0 && iflag != rf::RECORD_CUT) return say_flag("ERROR FROM GREC73, IERR= $$$$$", iflag);
+    if (iflag != 0 && iflag != rf::RECORD_CUT)
+      return say_flag("ERROR FROM GREC73, IERR= $$$$$", iflag);
     const int32_t number = nearest(rec[1]);
     if (number == IPOS) break;
     if (number > IPOS) return say("ERROR FROM CREHSU");
@@ -663,8 +665,8 @@ int32_t walk_hierarchy(int32_t IHA, Take take, int32_t& failed) {
 
 }  // namespace
 
-void QIFGLS(int32_t IHA, std::string_view SELECT, int32_t MAXN, std::span<int32_t> LIST,
-            int32_t& N, int32_t& IERR) {
+void QIFGLS(int32_t IHA, std::string_view SELECT, int32_t MAXN, std::span<int32_t> LIST, int32_t& N,
+            int32_t& IERR) {
   const std::string_view select = rt::trim_right(SELECT);
   const bool all = select == "ALL";
   const bool first_level = select == "FIRST-LEVEL";
@@ -938,8 +940,9 @@ void QIFHIR(std::string_view OPT, std::string_view PREFIX, int32_t ISEL, std::st
     int32_t n = 0;
     QIFGLS(1, "ALL", superelement_list_size, list, n, ierr);
     if (ierr != 0) {
-      if (ierr == 1) say_int("QIFHIR: More superelements than a superelement list holds:",
-                             superelement_list_size);
+      if (ierr == 1)
+        say_int("QIFHIR: More superelements than a superelement list holds:",
+                superelement_list_size);
       say_int("ERROR FROM UPDATING SUPERELEMENT INDICES, I =", n);
       IERR = -1;
       return;
@@ -999,8 +1002,8 @@ void GEOSIN(std::string_view FILNAM, int32_t ISEL, int32_t MDF, int32_t IUNIT, i
   int32_t n = 0;
   if (iflag >= 0) QIFGLS(1, "ALL", superelement_list_size, list, n, ierr);
   if (iflag < 0 || ierr != 0) {
-    if (ierr == 1) say_int("GEOSIN: More superelements than a superelement list holds:",
-                           superelement_list_size);
+    if (ierr == 1)
+      say_int("GEOSIN: More superelements than a superelement list holds:", superelement_list_size);
     say_flag("GEOSIN: Error from QIFGLS, IERR = $$$$", iflag < 0 ? iflag : ierr);
     IERR = -1;
     return;

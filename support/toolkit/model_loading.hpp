@@ -97,8 +97,8 @@ void QIFOCC(int32_t ISEL, int32_t& IOCC, int32_t& IERR);
 
 // Lists the superelements below IHA (SELECT "FIRST-LEVEL", "HIGHER-LEVEL",
 // "ALL") into LIST(1 ... MAXN); N out. IERR 1 when LIST is full.
-void QIFGLS(int32_t IHA, std::string_view SELECT, int32_t MAXN, std::span<int32_t> LIST,
-            int32_t& N, int32_t& IERR);
+void QIFGLS(int32_t IHA, std::string_view SELECT, int32_t MAXN, std::span<int32_t> LIST, int32_t& N,
+            int32_t& IERR);
 
 // Lists the first-level superelements below IHA into LIST; N out. A list
 // that would pass LIST's size is an error that names the limit (N = 0).

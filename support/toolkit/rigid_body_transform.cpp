@@ -9,7 +9,9 @@ namespace tavik::support {
 
 namespace {
 using Mat6 = std::array<float, 36>;
-inline float& at6(float* a, int32_t i, int32_t j) { return a[(i - 1) + (j - 1) * 6]; }
+inline float& at6(float* a, int32_t i, int32_t j) {
+  return a[(i - 1) + (j - 1) * 6];
+}
 }  // namespace
 
 void GEOTMX(const float* P, float* T, int32_t& IFLAG) {

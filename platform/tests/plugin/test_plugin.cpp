@@ -1,2 +1,4 @@
 // Shared object loaded by the dynamic-library test.
-extern "C" int tavik_test_add(int a, int b) { return a + b; }
+extern "C" int tavik_test_add(int a, int b) {
+  return a + b;
+}

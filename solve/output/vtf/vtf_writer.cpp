@@ -47,7 +47,9 @@ class Items {
     bytes_.resize(at + text_field_bytes);  // zero-filled
     std::memcpy(bytes_.data() + at, t.data(), n);
   }
-  void append(const Items& other) { bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.end()); }
+  void append(const Items& other) {
+    bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.end());
+  }
   int32_t size() const { return static_cast<int32_t>(bytes_.size()); }
   const std::vector<unsigned char>& bytes() const { return bytes_; }
 
@@ -66,11 +68,13 @@ void report(std::initializer_list<std::string_view> lines, std::string_view file
   for (const auto line : lines) std::cerr << line << '\n';
   std::cerr.flush();
   if (rt::is_open(6) && lines.size() > 0) {
-    (void)rt::write_list(6, "WARNING: VTF animation file " + std::string(file) + ": " +
-                                std::string(*lines.begin()));
+    (void)rt::write_list(
+        6, "WARNING: VTF animation file " + std::string(file) + ": " + std::string(*lines.begin()));
   }
 }
-void report(std::initializer_list<std::string_view> lines) { report(lines, vtf_writer.path); }
+void report(std::initializer_list<std::string_view> lines) {
+  report(lines, vtf_writer.path);
+}
 
 // All bytes written, or false. No file open is a failed write. Every block
 // goes out at once, so a full disk is seen at the block that meets it.
@@ -78,7 +82,8 @@ bool write_items(const Items& items) {
   if (vtf_writer.unit == 0) return false;
   const auto& b = items.bytes();
   const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(b.data()), b.size());
-  return rt::write_stream_bytes(vtf_writer.unit, bytes).ok() && rt::flush_unit(vtf_writer.unit).ok();
+  return rt::write_stream_bytes(vtf_writer.unit, bytes).ok() &&
+         rt::flush_unit(vtf_writer.unit).ok();
 }
 
 // One framed block: type, id, header size (header items + 8), data size,
@@ -109,15 +114,24 @@ bool listed(int32_t flag, int32_t dimension) {
 
 std::string_view kind_name(int32_t kind) {
   switch (kind) {
-    case vtf_kind_total_pressure: return "Total Pressure";
-    case vtf_kind_radiation_pressure: return "Radiation Pressure";
-    case vtf_kind_incident_pressure: return "Froude-Krylov and Hydrostatic Pressure";
-    case vtf_kind_dynamic_pressure: return "Total Dynamic Pressure";
-    case vtf_kind_slamming_pressure: return "Slamming Pressure";
-    case vtf_kind_total_elevation: return "Total Wave elevation/Displacement";
-    case vtf_kind_radiated_elevation: return "Radiated Wave elevation/Displacement";
-    case vtf_kind_incident_elevation: return "Incoming Wave elevation/Displacement";
-    default: return " ";
+    case vtf_kind_total_pressure:
+      return "Total Pressure";
+    case vtf_kind_radiation_pressure:
+      return "Radiation Pressure";
+    case vtf_kind_incident_pressure:
+      return "Froude-Krylov and Hydrostatic Pressure";
+    case vtf_kind_dynamic_pressure:
+      return "Total Dynamic Pressure";
+    case vtf_kind_slamming_pressure:
+      return "Slamming Pressure";
+    case vtf_kind_total_elevation:
+      return "Total Wave elevation/Displacement";
+    case vtf_kind_radiated_elevation:
+      return "Radiated Wave elevation/Displacement";
+    case vtf_kind_incident_elevation:
+      return "Incoming Wave elevation/Displacement";
+    default:
+      return " ";
   }
 }
 
@@ -227,7 +241,8 @@ void vtf_open(std::string_view path, std::string_view geometry_name, int32_t NB,
   vtf_writer.NB = NB;
   vtf_writer.path = name;
   const int32_t unit = input::get_free_unit();
-  if (support::open_output(unit, name, rt::Form::Unformatted, rt::Access::Stream).ok()) vtf_writer.unit = unit;
+  if (support::open_output(unit, name, rt::Form::Unformatted, rt::Access::Stream).ok())
+    vtf_writer.unit = unit;
   Items header;
   for (const int32_t v : file_header) header.i32(v);
   if (vtf_writer.unit == 0 || !write_items(header)) {
@@ -254,7 +269,8 @@ void vtf_open(std::string_view path, std::string_view geometry_name, int32_t NB,
       return;
     }
   }
-  for (const int32_t k : {vtf_kind_total_elevation, vtf_kind_radiated_elevation, vtf_kind_incident_elevation}) {
+  for (const int32_t k :
+       {vtf_kind_total_elevation, vtf_kind_radiated_elevation, vtf_kind_incident_elevation}) {
     if (!vtf_write_result_index(3, NB, k, frames, flags)) {
       report({"Error writing *GLVIEWVECTOR"});
       return;
@@ -300,7 +316,8 @@ void vtf_transformation(int32_t header_value, int32_t step, std::span<const floa
 }
 
 void vtf_plot_header(int32_t series_count, int32_t points, std::string_view job_name) {
-  if (!vtf_write_plot_header(job_name, points, series_count)) report({"Error writing 2dplotseries"});
+  if (!vtf_write_plot_header(job_name, points, series_count))
+    report({"Error writing 2dplotseries"});
 }
 
 void vtf_plot_series(int32_t index, std::span<const float> xy, int32_t n, int32_t series_count,

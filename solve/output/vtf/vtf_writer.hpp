@@ -25,19 +25,19 @@ namespace tavik::solve {
 
 // The writer's process-wide state.
 struct VtfWriterState {
-  int32_t unit = 0;   // unit of the open animation file, 0 when none is open
-  std::string path;   // its name, for the messages
-  int32_t NB = 0;     // element blocks of the open file
+  int32_t unit = 0;  // unit of the open animation file, 0 when none is open
+  std::string path;  // its name, for the messages
+  int32_t NB = 0;    // element blocks of the open file
 };
 inline VtfWriterState vtf_writer;
 
 // The animation frames: solver steps first, first + increment, ..., last.
 struct VtfFrames {
-  float dt = 0;            // time per solver step [s]
-  int32_t first = 1;       // first frame step
-  int32_t increment = 1;   // steps between frames (>= 1)
-  int32_t last = 0;        // last frame step
-  int32_t count = 0;       // number of frames F (0: no index blocks)
+  float dt = 0;           // time per solver step [s]
+  int32_t first = 1;      // first frame step
+  int32_t increment = 1;  // steps between frames (>= 1)
+  int32_t last = 0;       // last frame step
+  int32_t count = 0;      // number of frames F (0: no index blocks)
 };
 
 // Result kinds and the block types of the file.

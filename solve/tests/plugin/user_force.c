@@ -43,10 +43,10 @@ static void misbehave(int32_t npos, float* result) {
 #define USER_FORCE_FZ 1.0e6f
 #endif
 
-void CAL_FORCE_DLL(int32_t in_loop, int32_t ILIN, int32_t npos, const float* positions, const float* wave_input,
-                   const float* displacement, const float* velocity, const float* acceleration,
-                   const float* displacement_integral, float track_x, float track_y, float speed, float time,
-                   float* result) {
+void CAL_FORCE_DLL(int32_t in_loop, int32_t ILIN, int32_t npos, const float* positions,
+                   const float* wave_input, const float* displacement, const float* velocity,
+                   const float* acceleration, const float* displacement_integral, float track_x,
+                   float track_y, float speed, float time, float* result) {
   (void)ILIN;
 #ifdef USER_FORCE_MISBEHAVE
   if (in_loop == 1) misbehave(npos, result);
@@ -68,26 +68,34 @@ void CAL_FORCE_DLL(int32_t in_loop, int32_t ILIN, int32_t npos, const float* pos
   if (echo != NULL) {
     fprintf(echo, "%d %.9g", (int)in_loop, (double)time);
     for (int32_t k = 0; k < npos; ++k)
-      fprintf(echo, " %.9g %.9g %.9g", (double)positions[3 * k], (double)positions[3 * k + 1], (double)wave_input[k]);
+      fprintf(echo, " %.9g %.9g %.9g", (double)positions[3 * k], (double)positions[3 * k + 1],
+              (double)wave_input[k]);
     fprintf(echo, "\n");
     fclose(echo);
   }
 #endif
   if (npos >= 3) {
     float* r = result + 12;
-    r[0] = track_x, r[1] = track_y, r[2] = (float)in_loop, r[3] = positions[6], r[4] = wave_input[2];
+    r[0] = track_x, r[1] = track_y, r[2] = (float)in_loop, r[3] = positions[6],
+    r[4] = wave_input[2];
     r[5] = displacement[0] + velocity[0] + acceleration[0];
   }
 }
 
-void MAX2(float a, float b, float* result) { *result = a > b ? a : b; }
-void SUM2(float a, float b, float* result) { *result = a + b; }
+void MAX2(float a, float b, float* result) {
+  *result = a > b ? a : b;
+}
+void SUM2(float a, float b, float* result) {
+  *result = a + b;
+}
 void SUM2NEW(const float* AA, const float* BB, float* CC) {
   CC[0] = AA[0] + BB[0];
   CC[1] = AA[1] + BB[1];
 }
 #ifndef USER_FORCE_FEW_TESTS
-void MAX2INT(int32_t i, int32_t j, int32_t* result) { *result = i > j ? i : j; }
+void MAX2INT(int32_t i, int32_t j, int32_t* result) {
+  *result = i > j ? i : j;
+}
 void ARRAY(const float* AA, float* BB) {
   for (int k = 0; k < 12; ++k) BB[k] = 2.0f * AA[k];
 }

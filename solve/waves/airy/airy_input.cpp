@@ -16,9 +16,9 @@
 #include "runtime/units.hpp"
 #include "solve/waves/airy/airy_wave.hpp"
 #include "solve/waves/sea_file.hpp"
+#include "solve/waves/wave_elevation.hpp"
 #include "solve/waves/wave_file_errors.hpp"
 #include "solve/waves/wave_information.hpp"
-#include "solve/waves/wave_elevation.hpp"
 #include "solve/waves/wave_number.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -221,10 +221,11 @@ void from_component_file(const AiryWaveInput& in, WaveTable& table) {
     if (const float largest = input::largest_wave_amplitude(in.g, static_cast<float>(T), in.L);
         !(std::fabs(A) <= largest))
       wave_stop_in_file(out, routine,
-                        "The amplitude " + std::string(rt::trim(rt::format("(1PE12.4)", A))) + " m of " + record +
-                            " of the file " + file + " is beyond " +
+                        "The amplitude " + std::string(rt::trim(rt::format("(1PE12.4)", A))) +
+                            " m of " + record + " of the file " + file + " is beyond " +
                             std::string(rt::trim(rt::format("(1PE12.4)", largest))) +
-                            " m, the larger of its deep-water wave length and ALENGTH: no sea holds such a wave.");
+                            " m, the larger of its deep-water wave length and ALENGTH: no sea "
+                            "holds such a wave.");
     if (T < 0)
       wave_stop_in_file(out, routine,
                         "The period of " + record + " of the file " + file + " is negative.");

@@ -5,7 +5,8 @@
 // sea-state file, or the components analysed from a wave-elevation record
 // (general or the marine simulator's). The components are made
 // non-dimensional (frequencies times sqrt(L/g), wave numbers times L,
-// amplitudes over L), stored in airy_wave_data with their coefficients and listed as "WAVE INFORMATION".
+// amplitudes over L), stored in airy_wave_data with their coefficients and listed as "WAVE
+// INFORMATION".
 
 #include <cstdint>
 #include <string>

@@ -32,7 +32,9 @@ void airy_point_sums(unsigned what, const AiryLanes& lanes, float t, const float
   variant(what, lanes, t, x, y, z, out);
 }
 
-bool airy_sums_use_8wide() { return platform::cpu_has_avx2_fma(); }
+bool airy_sums_use_8wide() {
+  return platform::cpu_has_avx2_fma();
+}
 
 void airy_sums(unsigned what, const AiryLanes& lanes, float t, float x, float y, float z,
                AirySums& out) {

@@ -1,8 +1,7 @@
 // The eight-wide variant of the Airy component sums: compiled for AVX2 and
 // FMA (solve/CMakeLists.txt), called only where the processor has both.
-#include "solve/waves/vector_lanes8.hpp"
-
 #include "solve/waves/airy/airy_sums.hpp"
+#include "solve/waves/vector_lanes8.hpp"
 
 namespace tavik::waves {
 namespace {

@@ -17,8 +17,8 @@
 #include "solve/waves/airy/airy_input.hpp"
 #include "solve/waves/airy/constant_frequency_wave.hpp"
 #include "solve/waves/sea_file.hpp"
-#include "solve/waves/wave_file_errors.hpp"
 #include "solve/waves/wave_elevation.hpp"
+#include "solve/waves/wave_file_errors.hpp"
 #include "solve/waves/wave_information.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -126,7 +126,8 @@ void from_elevation_record(const CwInput& in) {
                  static_cast<float>(w.comp_omega(last)), n);
   // The first frequency through its period in single precision.
   const float period = static_cast<float>(2.0 * 3.1415927410125732 / w.comp_omega(first));
-  cw_set_heading_constants(1, two_pi / (period * std::sqrt(in.GRAV / in.ALENGTH)), d.domega_cw(1), n);
+  cw_set_heading_constants(1, two_pi / (period * std::sqrt(in.GRAV / in.ALENGTH)), d.domega_cw(1),
+                           n);
   for (int32_t j = 1; j <= n; ++j) {
     d.amp_cw(j, 1) = static_cast<float>(w.comp_amplitude(first + j - 1) / in.ALENGTH);
     d.phase_cw(j, 1) = static_cast<float>(w.comp_phase(first + j - 1));
@@ -243,9 +244,10 @@ void check_waves_freq_cw(const CwInput& in, const std::string& file) {
     wave_stop(out, "Error: The given maximum frequency should be larger than the minimum.");
   // A component of frequency 0 is no wave: its period and length are infinite.
   if (!(wmin > 0))
-    wave_stop_in_file(out, routine,
-                      "The frequency range of the file " + file +
-                          " begins at 0 rad/s: its first component would have no period and no wave length.");
+    wave_stop_in_file(
+        out, routine,
+        "The frequency range of the file " + file +
+            " begins at 0 rad/s: its first component would have no period and no wave length.");
   if (nc < 0 || nhead < 0)
     wave_stop_in_file(out, routine,
                       "The components per heading or the number of headings of the file " + file +

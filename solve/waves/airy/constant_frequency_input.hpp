@@ -28,7 +28,7 @@ struct CwInput {
   const rt::FArray<float, 1>* BETA = nullptr;
   float first_heading = 0;  // the run's first heading [rad]: the marine simulator's record
                             // takes it when its heading file is not given
-  float t0 = 0;  // start time of the wind-turbine program's simulation [s]
+  float t0 = 0;             // start time of the wind-turbine program's simulation [s]
 };
 
 void get_waves_cw(const CwInput& in);

@@ -332,9 +332,9 @@ void READ_TAVIK_ELEV_COMP(int32_t u, int32_t /*unused*/, int32_t out, int32_t MO
   // The components span the range of the first and last frequency evenly:
   // without two distinct frequencies there is no frequency step.
   if (n < 2)
-    stop_in_file(out, routine,
-                 "The components need at least two frequencies; " + std::to_string(n) +
-                     " were given.");
+    stop_in_file(
+        out, routine,
+        "The components need at least two frequencies; " + std::to_string(n) + " were given.");
   const float fmin = frequencies[0], fmax = frequencies[n - 1];
   for (int32_t i = 0; i < n; ++i)
     if (!std::isfinite(amplitudes[i]) || !std::isfinite(phases[i]))

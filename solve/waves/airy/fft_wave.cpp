@@ -16,8 +16,8 @@
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "solve/waves/airy/fft_wave_grid.hpp"
-#include "solve/waves/airy/fftw3_plans.hpp"
 #include "solve/waves/airy/fft_work.hpp"
+#include "solve/waves/airy/fftw3_plans.hpp"
 #include "solve/waves/wave_information.hpp"
 #include "solve/waves/wave_number.hpp"
 #include "support/run/exit_program.hpp"
@@ -492,12 +492,12 @@ double elevation_sample(double x, double y, int32_t i) {
       } else if (j - 1 == half) {
         sum += (i - 1) % 2 == 0 ? a : -a;
       } else {
-        const float proj = static_cast<float>(x) * d.grid_cosb(j, h) +
-                           static_cast<float>(y) * d.grid_sinb(j, h);
+        const float proj =
+            static_cast<float>(x) * d.grid_cosb(j, h) + static_cast<float>(y) * d.grid_sinb(j, h);
         const float psi = d.grid_k(j) * proj + d.grid_delta(j, h);
-        const double wt =
-            6.283185307179586 * static_cast<double>((static_cast<int64_t>(j - 1) * (i - 1)) % N) /
-            static_cast<double>(N);
+        const double wt = 6.283185307179586 *
+                          static_cast<double>((static_cast<int64_t>(j - 1) * (i - 1)) % N) /
+                          static_cast<double>(N);
         sum += 2 * a * std::cos(wt - static_cast<double>(psi));
       }
     }

@@ -88,7 +88,8 @@ void from_sea_file(const FftWaveInput& in, float dt, int32_t& nheadings) {
     // With the mean drift shifting the phases the sea must be on one FFT grid.
     auto stop_order = [&](const char* line) {
       wave_line(out, line);
-      if (in.LFMOT_CORR == 2) wave_line(out, "       LFMot_Corr==2 is only allowed if wave is FFT based.");
+      if (in.LFMOT_CORR == 2)
+        wave_line(out, "       LFMot_Corr==2 is only allowed if wave is FFT based.");
       support::error_stop();
     };
     for (int32_t k = 1; k <= n - 1; ++k) {
@@ -98,7 +99,8 @@ void from_sea_file(const FftWaveInput& in, float dt, int32_t& nheadings) {
         stop_order("ERROR: The input frequency is expected to be unique for each heading.");
       const float dev = std::fabs(b - step - a);
       if (dev > 1.0e-5f) {
-        if (in.LFMOT_CORR == 2) stop_order("ERROR: The input frequency interval is expected to be constant.");
+        if (in.LFMOT_CORR == 2)
+          stop_order("ERROR: The input frequency interval is expected to be constant.");
         wave_line(out, "ERROR: The input frequency interval is expected to be constant.");
         (void)rt::write_list(out, k + 1, b, a, step, dev);
         support::error_stop();
@@ -148,7 +150,8 @@ void from_elevation_record(const FftWaveInput& in, float dt, int32_t& nheadings)
   if (n < 1)
     wave_stop_in_file(out, routine,
                       "The wave-elevation record " +
-                          wave_file_name(input::given(in.IWAVELEV_FILE) ? in.IWAVELEV_FILE : in.IWAVELEVVREM_FILE) +
+                          wave_file_name(input::given(in.IWAVELEV_FILE) ? in.IWAVELEV_FILE
+                                                                        : in.IWAVELEVVREM_FILE) +
                           " gives no wave component.");
   std::vector<float> amp, omega, head, phase;
   try {
@@ -179,8 +182,10 @@ int32_t read_fft_wave_components(const FftWaveInput& in, float dt) {
   modwavefft.FFT_OPTION[1] = in.FFT_OPTION[1];
   if (!input::given(in.IWAVE_FILE) && !input::given(in.IROTAVOSEA_FILE) &&
       !input::given(in.IWAVELEV_FILE) && (in.f2t || !input::given(in.IWAVELEVVREM_FILE)))
-    wave_stop(out, in.f2t ? "ERROR: No wave components or wave elevation file are defined for F2T analysis"
-                          : "ERROR: No wave components or wave elevation file are defined for FFT analysis");
+    wave_stop(
+        out, in.f2t
+                 ? "ERROR: No wave components or wave elevation file are defined for F2T analysis"
+                 : "ERROR: No wave components or wave elevation file are defined for FFT analysis");
   int32_t nheadings = 0;
   if (input::given(in.IWAVE_FILE)) {
     from_component_file(in, dt, nheadings);

@@ -19,13 +19,13 @@ struct FftWaveInput {
       FILE_VREMWAVEHEADING;  // "0": none
   int32_t file_unit = 74, listing_unit = 6, heading_unit = 91;
   int32_t MODE = 0;
-  float TSTEP = 0;   // time step, non-dimensional
-  float simlen = 0;  // series length the run needs [s]; 0: none
-  float R_TUKEY_WINDOW = 0;  // Tukey-window ratio of an elevation record
+  float TSTEP = 0;            // time step, non-dimensional
+  float simlen = 0;           // series length the run needs [s]; 0: none
+  float R_TUKEY_WINDOW = 0;   // Tukey-window ratio of an elevation record
   int32_t N_ZEROPADDING = 0;  // zeros added to an elevation record
-  float first_heading = 0;  // the run's first heading [rad]: the marine simulator's record
-                            // takes it when its heading file is not given
-  float t0 = 0;      // start time of the wind-turbine simulation [s]
+  float first_heading = 0;    // the run's first heading [rad]: the marine simulator's record
+                              // takes it when its heading file is not given
+  float t0 = 0;               // start time of the wind-turbine simulation [s]
   int32_t FFT_OPTION[2] = {0, 0};
   int64_t expected_transforms = 0;  // inverse FFTs the run's series will take
   // The frequency-to-time run's reading: its messages, its drift-motion

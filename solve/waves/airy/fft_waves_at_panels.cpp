@@ -1,11 +1,11 @@
 #include "solve/waves/airy/fft_waves_at_panels.hpp"
 
+#include <emmintrin.h>
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-#include <emmintrin.h>
-#include <xmmintrin.h>
 
 #include "geometry/debug_log.hpp"
 #include "solve/waves/airy/fft_wave.hpp"
@@ -14,7 +14,6 @@
 
 namespace tavik::waves {
 namespace {
-
 
 // Sample i of the K sources src[k] (64-byte aligned, ns samples) to
 // base[i * row + place[k]] for every sample: four sources by four samples

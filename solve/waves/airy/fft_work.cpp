@@ -3,11 +3,11 @@
 #include <fftw3.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <new>
-#include <algorithm>
 #include <cstdint>
+#include <new>
 
 #include "runtime/format.hpp"
 #include "support/run/exit_program.hpp"

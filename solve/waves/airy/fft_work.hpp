@@ -13,12 +13,12 @@
 namespace tavik::waves {
 
 struct FftWork {
-  int32_t n = 0;                               // transform length
+  int32_t n = 0;                             // transform length
   WorkArray<std::complex<float>> SOUt_fftw;  // half spectrum, n/2 + 1 values
   WorkArray<float> S_Ifftw;                  // real series, n values
-  void* fft_plan = nullptr;                    // the c2r plan (an fftwf_plan)
-  bool measured = false;                       // planned by measuring, not estimating
-  double planning_seconds = 0;                 // wall time the planner took
+  void* fft_plan = nullptr;                  // the c2r plan (an fftwf_plan)
+  bool measured = false;                     // planned by measuring, not estimating
+  double planning_seconds = 0;               // wall time the planner took
 };
 
 inline FftWork fft_work;

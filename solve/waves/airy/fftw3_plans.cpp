@@ -30,8 +30,8 @@ fftw_complex* fc(cdouble* p) {
 // A plan FFTW could not make is never executed.
 PlanHandle checked(fftw_plan p, std::string_view routine, std::string_view what, int32_t n) {
   if (p == nullptr)
-    stop(routine, "FFTW could not make the " + std::string(what) + " plan for " + std::to_string(n) +
-                      " samples.");
+    stop(routine, "FFTW could not make the " + std::string(what) + " plan for " +
+                      std::to_string(n) + " samples.");
   return p;
 }
 
@@ -67,27 +67,31 @@ SizePlans make_plans(int32_t nx, int32_t ny, WorkArray<double>& r, WorkArray<cdo
   const int32_t nxh = nx / 2 + 1;
   SizePlans p{};
   if (ny == 1) {
-    p.fwd = checked(fftw_plan_dft_r2c_1d(nx, r.data(), fc(c.data()), estimate), routine, "forward", nx);
-    p.bwd = checked(fftw_plan_dft_c2r_1d(nx, fc(c.data()), r.data(), estimate), routine, "backward", nx);
+    p.fwd =
+        checked(fftw_plan_dft_r2c_1d(nx, r.data(), fc(c.data()), estimate), routine, "forward", nx);
+    p.bwd = checked(fftw_plan_dft_c2r_1d(nx, fc(c.data()), r.data(), estimate), routine, "backward",
+                    nx);
   } else {
-    p.fwd = checked(fftw_plan_dft_r2c_2d(ny, nx, r.data(), fc(c.data()), estimate), routine, "forward", nx);
-    p.bwd = checked(fftw_plan_dft_c2r_2d(ny, nx, fc(c.data()), r.data(), estimate), routine, "backward", nx);
+    p.fwd = checked(fftw_plan_dft_r2c_2d(ny, nx, r.data(), fc(c.data()), estimate), routine,
+                    "forward", nx);
+    p.bwd = checked(fftw_plan_dft_c2r_2d(ny, nx, fc(c.data()), r.data(), estimate), routine,
+                    "backward", nx);
   }
   // Along the first index: ny transforms of nx samples, column by column.
   int n1[1] = {nx};
-  p.fwd_x = checked(fftw_plan_many_dft_r2c(1, n1, ny, r.data(), nullptr, 1, nx, fc(c.data()), nullptr, 1,
-                                           nxh, estimate),
+  p.fwd_x = checked(fftw_plan_many_dft_r2c(1, n1, ny, r.data(), nullptr, 1, nx, fc(c.data()),
+                                           nullptr, 1, nxh, estimate),
                     routine, "forward first-index", nx);
-  p.bwd_x = checked(fftw_plan_many_dft_c2r(1, n1, ny, fc(c.data()), nullptr, 1, nxh, r.data(), nullptr, 1,
-                                           nx, estimate),
+  p.bwd_x = checked(fftw_plan_many_dft_c2r(1, n1, ny, fc(c.data()), nullptr, 1, nxh, r.data(),
+                                           nullptr, 1, nx, estimate),
                     routine, "backward first-index", nx);
   // Along the second index: nx transforms of ny samples, row by row.
   int n2[1] = {ny};
-  p.fwd_y = checked(fftw_plan_many_dft_r2c(1, n2, nx, r.data(), nullptr, nx, 1, fc(cy.data()), nullptr, nx,
-                                           1, estimate),
+  p.fwd_y = checked(fftw_plan_many_dft_r2c(1, n2, nx, r.data(), nullptr, nx, 1, fc(cy.data()),
+                                           nullptr, nx, 1, estimate),
                     routine, "forward second-index", ny);
-  p.bwd_y = checked(fftw_plan_many_dft_c2r(1, n2, nx, fc(cy.data()), nullptr, nx, 1, r.data(), nullptr, nx,
-                                           1, estimate),
+  p.bwd_y = checked(fftw_plan_many_dft_c2r(1, n2, nx, fc(cy.data()), nullptr, nx, 1, r.data(),
+                                           nullptr, nx, 1, estimate),
                     routine, "backward second-index", ny);
   return p;
 }
@@ -109,8 +113,9 @@ void divide(std::span<cdouble> out, std::span<const cdouble> c, int32_t divisor)
 
 // One forward member: input (n real values) -> work -> output (m
 // coefficients) / divisor.
-void forward_step(PlanHandle plan, WorkArray<double>& r, WorkArray<cdouble>& c, std::span<cdouble> out,
-                  std::span<const double> in, int32_t divisor, std::string_view routine) {
+void forward_step(PlanHandle plan, WorkArray<double>& r, WorkArray<cdouble>& c,
+                  std::span<cdouble> out, std::span<const double> in, int32_t divisor,
+                  std::string_view routine) {
   const fftw_plan p = plan_of(require(plan, routine));
   require_size(in.size(), static_cast<int64_t>(r.size()), routine, "signal");
   require_size(out.size(), static_cast<int64_t>(c.size()), routine, "spectrum");
@@ -119,7 +124,8 @@ void forward_step(PlanHandle plan, WorkArray<double>& r, WorkArray<cdouble>& c, 
   // copies in and out are the price of other alignments only.
   double* src = const_cast<double*>(in.data());
   if (fftw_alignment_of(src) == fftw_alignment_of(r.data()) &&
-      fftw_alignment_of(reinterpret_cast<double*>(out.data())) == fftw_alignment_of(reinterpret_cast<double*>(c.data()))) {
+      fftw_alignment_of(reinterpret_cast<double*>(out.data())) ==
+          fftw_alignment_of(reinterpret_cast<double*>(c.data()))) {
     fftw_execute_dft_r2c(p, src, fc(out.data()));
     divide(out.first(c.size()), out.first(c.size()), divisor);
     return;
@@ -129,8 +135,8 @@ void forward_step(PlanHandle plan, WorkArray<double>& r, WorkArray<cdouble>& c, 
   divide(out.first(c.size()), c, divisor);
 }
 
-void backward_step(PlanHandle plan, WorkArray<cdouble>& c, WorkArray<double>& r, std::span<double> out,
-                   std::span<const cdouble> in, std::string_view routine) {
+void backward_step(PlanHandle plan, WorkArray<cdouble>& c, WorkArray<double>& r,
+                   std::span<double> out, std::span<const cdouble> in, std::string_view routine) {
   const fftw_plan p = plan_of(require(plan, routine));
   require_size(in.size(), static_cast<int64_t>(c.size()), routine, "spectrum");
   require_size(out.size(), static_cast<int64_t>(r.size()), routine, "signal");
@@ -162,7 +168,9 @@ void hilbert(PlanHandle fwd, PlanHandle bwd, int32_t ny, int32_t nscale, WorkArr
 
 void fftw3_init_plans(int32_t n, int32_t /*unused*/) {
   FFTW3_PLANS& s = fftw3_plans;
-  if (n < 2) stop("fftw3_init_plans", "A transform needs at least 2 samples; " + std::to_string(n) + " given.");
+  if (n < 2)
+    stop("fftw3_init_plans",
+         "A transform needs at least 2 samples; " + std::to_string(n) + " given.");
   s.nx = even_length(n);
   s.nscale = s.nx;
   s.ny = 1;
@@ -182,8 +190,8 @@ void fftw3_init_secondary(int32_t n2) {
   constexpr const char* routine = "fftw3_init_secondary";
   if (s.plan_fwd == nullptr) stop(routine, "The primary transform size is not set up.");
   if (even_length(n2) < s.nx)
-    stop(routine, "The secondary size " + std::to_string(n2) + " is smaller than the primary size " +
-                      std::to_string(s.nx) + ".");
+    stop(routine, "The secondary size " + std::to_string(n2) +
+                      " is smaller than the primary size " + std::to_string(s.nx) + ".");
   s.nx2 = even_length(n2);
   s.nscale2 = s.nx2;
   s.ny2 = 1;
@@ -202,10 +210,11 @@ void fftw3_init_secondary(int32_t n2) {
 void fftw3_destroy_plans() {
   FFTW3_PLANS& s = fftw3_plans;
   for (WorkArray<double>* r : {&s.rwork, &s.rwork2}) WorkArray<double>().swap(*r);
-  for (WorkArray<cdouble>* c : {&s.cwork, &s.cwork2, &s.cwork_y, &s.cwork2_y}) WorkArray<cdouble>().swap(*c);
-  for (PlanHandle* p : {&s.plan_fwd, &s.plan_bwd, &s.plan_fwd2, &s.plan_bwd2, &s.plan_fwd_x, &s.plan_fwd_y,
-                        &s.plan_fwd2_x, &s.plan_fwd2_y, &s.plan_bwd_x, &s.plan_bwd_y, &s.plan_bwd2_x,
-                        &s.plan_bwd2_y})
+  for (WorkArray<cdouble>* c : {&s.cwork, &s.cwork2, &s.cwork_y, &s.cwork2_y})
+    WorkArray<cdouble>().swap(*c);
+  for (PlanHandle* p : {&s.plan_fwd, &s.plan_bwd, &s.plan_fwd2, &s.plan_bwd2, &s.plan_fwd_x,
+                        &s.plan_fwd_y, &s.plan_fwd2_x, &s.plan_fwd2_y, &s.plan_bwd_x, &s.plan_bwd_y,
+                        &s.plan_bwd2_x, &s.plan_bwd2_y})
     destroy(*p);
   fftw_cleanup();
 }
@@ -217,8 +226,8 @@ void fftw3_forward_once(std::span<cdouble> output, int32_t n, std::span<const do
   require_size(output.size(), n / 2 + 1, routine, "spectrum");
   // Out of place, FFTW's real-to-complex transforms leave their input alone.
   PlanHandle p = checked(
-      fftw_plan_dft_r2c_1d(n, const_cast<double*>(input.data()), fc(output.data()), estimate), routine,
-      "forward", n);
+      fftw_plan_dft_r2c_1d(n, const_cast<double*>(input.data()), fc(output.data()), estimate),
+      routine, "forward", n);
   fftw_execute_dft_r2c(plan_of(p), const_cast<double*>(input.data()), fc(output.data()));
   destroy(p);
   const std::span<cdouble> X = output.first(static_cast<size_t>(n / 2 + 1));
@@ -232,8 +241,8 @@ void fftw3_backward_once(std::span<double> output, int32_t n, std::span<const cd
   require_size(output.size(), n, routine, "signal");
   // The complex-to-real transform overwrites its input: it works on a copy.
   std::vector<cdouble> c(input.begin(), input.begin() + (n / 2 + 1));
-  PlanHandle p =
-      checked(fftw_plan_dft_c2r_1d(n, fc(c.data()), output.data(), estimate), routine, "backward", n);
+  PlanHandle p = checked(fftw_plan_dft_c2r_1d(n, fc(c.data()), output.data(), estimate), routine,
+                         "backward", n);
   fftw_execute_dft_c2r(plan_of(p), fc(c.data()), output.data());
   destroy(p);
 }
@@ -316,7 +325,9 @@ void ZEROPAD(std::span<cdouble> T, std::span<const cdouble> S) {
   require_size(S.size(), nxh * ny, "ZEROPAD", "primary spectrum");
   require_size(T.size(), nxh2 * ny2, "ZEROPAD", "secondary spectrum");
   zero_fill(T.first(static_cast<size_t>(nxh2 * ny2)));
-  auto t = [&](int64_t i, int64_t j) -> cdouble& { return T[static_cast<size_t>((i - 1) + (j - 1) * nxh2)]; };
+  auto t = [&](int64_t i, int64_t j) -> cdouble& {
+    return T[static_cast<size_t>((i - 1) + (j - 1) * nxh2)];
+  };
   auto src = [&](int64_t i, int64_t j) { return S[static_cast<size_t>((i - 1) + (j - 1) * nxh)]; };
   const bool halve_row = s.even_x && nxh != nxh2;
   if (s.ndim == 1) {
@@ -348,7 +359,9 @@ void TRUNCATE(std::span<cdouble> S, std::span<const cdouble> T) {
   require_size(T.size(), nxh2 * ny2, "TRUNCATE", "secondary spectrum");
   require_size(S.size(), nxh * ny, "TRUNCATE", "primary spectrum");
   zero_fill(S.first(static_cast<size_t>(nxh * ny)));
-  auto out = [&](int64_t i, int64_t j) -> cdouble& { return S[static_cast<size_t>((i - 1) + (j - 1) * nxh)]; };
+  auto out = [&](int64_t i, int64_t j) -> cdouble& {
+    return S[static_cast<size_t>((i - 1) + (j - 1) * nxh)];
+  };
   auto t = [&](int64_t i, int64_t j) { return T[static_cast<size_t>((i - 1) + (j - 1) * nxh2)]; };
   const bool fold_row = s.even_x && nxh != nxh2;
   if (s.ndim == 1) {
@@ -372,7 +385,8 @@ void TRUNCATE(std::span<cdouble> S, std::span<const cdouble> T) {
   if (fold_row) {
     out(nxh, 1) = cdouble(2.0 * out(nxh, 1).real(), 0.0);
     std::vector<cdouble> row(static_cast<size_t>(ny + 1));
-    for (int64_t j = 2; j <= ny; ++j) row[static_cast<size_t>(j)] = out(nxh, j) + std::conj(out(nxh, ny + 2 - j));
+    for (int64_t j = 2; j <= ny; ++j)
+      row[static_cast<size_t>(j)] = out(nxh, j) + std::conj(out(nxh, ny + 2 - j));
     for (int64_t j = 2; j <= ny; ++j) out(nxh, j) = row[static_cast<size_t>(j)];
   }
 }
@@ -381,10 +395,12 @@ void TRUNCATE(std::span<cdouble> S, std::span<const cdouble> T) {
 
 namespace {
 std::vector<cdouble> primary_spectrum() {
-  return std::vector<cdouble>(static_cast<size_t>(fftw3_plans.nxh) * fftw3_plans.ny, cdouble(0.0, 0.0));
+  return std::vector<cdouble>(static_cast<size_t>(fftw3_plans.nxh) * fftw3_plans.ny,
+                              cdouble(0.0, 0.0));
 }
 std::vector<cdouble> secondary_spectrum() {
-  return std::vector<cdouble>(static_cast<size_t>(fftw3_plans.nxh2) * fftw3_plans.ny2, cdouble(0.0, 0.0));
+  return std::vector<cdouble>(static_cast<size_t>(fftw3_plans.nxh2) * fftw3_plans.ny2,
+                              cdouble(0.0, 0.0));
 }
 }  // namespace
 
@@ -436,7 +452,8 @@ void fftw3_hilbert(std::span<double> output, std::span<const double> input) {
 }
 void fftw3_hilbert2(std::span<double> output, std::span<const double> input) {
   FFTW3_PLANS& s = fftw3_plans;
-  hilbert(s.plan_fwd2, s.plan_bwd2, s.ny2, s.nscale2, s.rwork2, s.cwork2, output, input, "fftw3_hilbert2");
+  hilbert(s.plan_fwd2, s.plan_bwd2, s.ny2, s.nscale2, s.rwork2, s.cwork2, output, input,
+          "fftw3_hilbert2");
 }
 
 }  // namespace tavik::waves

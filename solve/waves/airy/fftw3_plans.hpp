@@ -54,15 +54,15 @@ using PlanHandle = void*;
 
 struct FFTW3_PLANS {
   // Primary size.
-  int32_t nx = 0;      // transform length along the first index, even
-  int32_t nxh = 0;     // nx/2 + 1 coefficients along the first index
-  int32_t ny = 0;      // extent along the second index (1: one dimension)
-  int32_t nyh = 0;     // ny/2 + 1
-  int32_t nscale = 0;  // divisor of the forward transform
-  int32_t ndim = 0;    // number of dimensions of the set-up
-  WorkArray<double> rwork;    // nx x ny
-  WorkArray<cdouble> cwork;   // nxh x ny
-  WorkArray<cdouble> cwork_y; // nx x nyh
+  int32_t nx = 0;              // transform length along the first index, even
+  int32_t nxh = 0;             // nx/2 + 1 coefficients along the first index
+  int32_t ny = 0;              // extent along the second index (1: one dimension)
+  int32_t nyh = 0;             // ny/2 + 1
+  int32_t nscale = 0;          // divisor of the forward transform
+  int32_t ndim = 0;            // number of dimensions of the set-up
+  WorkArray<double> rwork;     // nx x ny
+  WorkArray<cdouble> cwork;    // nxh x ny
+  WorkArray<cdouble> cwork_y;  // nx x nyh
   PlanHandle plan_fwd = nullptr, plan_bwd = nullptr, plan_fwd_x = nullptr, plan_bwd_x = nullptr,
              plan_fwd_y = nullptr, plan_bwd_y = nullptr;
   // Secondary size.
@@ -70,8 +70,8 @@ struct FFTW3_PLANS {
   WorkArray<double> rwork2;     // nx2 x ny2
   WorkArray<cdouble> cwork2;    // nxh2 x ny2
   WorkArray<cdouble> cwork2_y;  // nx2 x nyh2
-  PlanHandle plan_fwd2 = nullptr, plan_bwd2 = nullptr, plan_fwd2_x = nullptr,
-             plan_bwd2_x = nullptr, plan_fwd2_y = nullptr, plan_bwd2_y = nullptr;
+  PlanHandle plan_fwd2 = nullptr, plan_bwd2 = nullptr, plan_fwd2_x = nullptr, plan_bwd2_x = nullptr,
+             plan_fwd2_y = nullptr, plan_bwd2_y = nullptr;
   // The primary extents are even: coefficient nxh (column nyh) is a Nyquist term.
   bool even_x = false, even_y = false;
 };

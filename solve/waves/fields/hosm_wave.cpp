@@ -106,9 +106,9 @@ void inc_velocity_hosm(float vel[3], const float point[3]) {
 }
 
 void inc_acceleration_hosm(float acc[3], const float point[3]) {
-  field_kinematics::acceleration(model(), acc, point, [](const swd::HOSM_SWD& f, float x, float y, float z) {
-    return f.acceleration(x, y, z);
-  });
+  field_kinematics::acceleration(
+      model(), acc, point,
+      [](const swd::HOSM_SWD& f, float x, float y, float z) { return f.acceleration(x, y, z); });
 }
 
 float inc_dphidt_hosm(const float point[3]) {

@@ -16,7 +16,8 @@ struct Metres {
 
 template <class Model>
 Metres metres(const Model& m, const float p[3]) {
-  return {static_cast<float>(p[0] * m.L), static_cast<float>(p[1] * m.L), static_cast<float>(p[2] * m.L)};
+  return {static_cast<float>(p[0] * m.L), static_cast<float>(p[1] * m.L),
+          static_cast<float>(p[2] * m.L)};
 }
 
 template <class Model>
@@ -28,7 +29,8 @@ float scaled(const Model& m, double value, double scale) {
 template <class Model>
 void ramp(Model& m, int32_t ramp_switch, float t, float ramp_duration) {
   constexpr float pi = 3.1415927f;
-  m.ramp = ramp_switch == 1 && t < ramp_duration ? (1.0f - std::cos(pi * t / ramp_duration)) / 2.0f : 1.0f;
+  m.ramp = ramp_switch == 1 && t < ramp_duration ? (1.0f - std::cos(pi * t / ramp_duration)) / 2.0f
+                                                 : 1.0f;
 }
 
 template <class Model>
@@ -45,7 +47,8 @@ float elevation(const Model& m, const float p[3]) {
 
 template <class Model>
 void elevation_gradient(const Model& m, float x, float y, float grad[2]) {
-  const auto g = m.field->elevation_gradient(static_cast<float>(x * m.L), static_cast<float>(y * m.L));
+  const auto g =
+      m.field->elevation_gradient(static_cast<float>(x * m.L), static_cast<float>(y * m.L));
   grad[0] = scaled(m, g[0], 1.0);
   grad[1] = scaled(m, g[1], 1.0);
 }
@@ -59,7 +62,8 @@ void velocity(const Model& m, float vel[3], const float p[3]) {
 
 // The elevation, its gradient and the velocity at the still-water level.
 template <class Model>
-void elevation_gradient_velocity(const Model& m, float x, float y, float& eta, float grad[2], float vel[3]) {
+void elevation_gradient_velocity(const Model& m, float x, float y, float& eta, float grad[2],
+                                 float vel[3]) {
   const float p[3] = {x, y, 0.0f};
   eta = elevation(m, p);
   elevation_gradient(m, x, y, grad);

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "input/input_files.hpp"
+#include "input/tavik_inp.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "solve/waves/fields/spectral_field_kinematics.hpp"
 #include "solve/waves/swd/spectral_wave_data_allocate.hpp"
-#include "input/tavik_inp.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
 #include "support/run/run_startup.hpp"
@@ -115,8 +115,8 @@ int32_t get_waves_swd(const SwdWaveInput& in) {
   else
     (void)rt::write_list(out, "Water depth                                    = infinite");
   (void)rt::write_list(out, "Time step swd file                             = ", f.get_real("dt"));
-  (void)rt::write_list(out, "Number of spectral components x-dir (swd file) = ",
-                       f.get_int(shp > 3 ? "nx" : "n"));
+  (void)rt::write_list(
+      out, "Number of spectral components x-dir (swd file) = ", f.get_int(shp > 3 ? "nx" : "n"));
   if (shp > 3)
     (void)rt::write_list(out, "Number of spectral components y-dir (swd file) = ", f.get_int("ny"));
   (void)rt::write_list(out, "Number of spectral components x-dir (Tavik)    = ", in.NSUMX_SWD);
@@ -124,7 +124,8 @@ int32_t get_waves_swd(const SwdWaveInput& in) {
   (void)rt::write_list(out, "Tavik required simulation duration             = ", in.duration);
   (void)rt::write_list(out, "Tavik calculated SWD duration                  = ", f.tmax);
   if (f.tmax < in.duration) {
-    (void)rt::write_list(out, "ERROR: Tavik requires too long time which is beyond the time in swd-file");
+    (void)rt::write_list(
+        out, "ERROR: Tavik requires too long time which is beyond the time in swd-file");
     support::error_stop();
   }
   set_surface_span(f, L);
@@ -148,7 +149,8 @@ int32_t get_waves_swd(const SwdWaveInput& in) {
 void iwave_update_swd(float t) {
   SwdWaveModel& m = model();
   m.field->update_time(static_cast<float>(t * m.time_scale));
-  if (m.field->error.swd_error_raised()) stop_with(m.listing_unit, m.field->error.swd_error_message());
+  if (m.field->error.swd_error_raised())
+    stop_with(m.listing_unit, m.field->error.swd_error_message());
 }
 
 void inc_ramp_swd(int32_t ramp_switch, float t, float ramp_duration) {
@@ -199,17 +201,20 @@ void inc_elevation_gradient_swd(float x, float y, float grad[2]) {
   field_kinematics::elevation_gradient(model(), x, y, grad);
 }
 
-float inc_dphidt_swd(const float point[3]) { return field_kinematics::dphidt(model(), point); }
+float inc_dphidt_swd(const float point[3]) {
+  return field_kinematics::dphidt(model(), point);
+}
 
-void inc_point_kinematics_swd(float x, float y, float z, float& eta, float acc[3], float& dphidt, float vel[3]) {
+void inc_point_kinematics_swd(float x, float y, float z, float& eta, float acc[3], float& dphidt,
+                              float vel[3]) {
   const float p[3] = {x, y, z};
   eta = inc_elevation_swd(p);
   inc_acceleration_swd(acc, p);
   inc_dphidt_velocity_swd(p, dphidt, vel);
 }
 
-void inc_surface_kinematics_swd(float x, float y, float acc[3], float& dphidt, float& eta, float grad[2],
-                                float vel[3]) {
+void inc_surface_kinematics_swd(float x, float y, float acc[3], float& dphidt, float& eta,
+                                float grad[2], float vel[3]) {
   const float p[3] = {x, y, 0.0f};
   inc_acceleration_swd(acc, p);
   dphidt = inc_dphidt_swd(p);
@@ -274,7 +279,8 @@ void check_waves_swd(const SwdCheckRun& run) {
   const double ts = m.time_scale, vs = std::sqrt(g * L), gl = g * L;
   const int32_t dat = input::get_free_unit();
   const int32_t wav = input::get_free_unit();
-  if (!support::open_output(dat, "tavikSWD.dat").ok() || !support::open_output(wav, "SWDWAVE.txt").ok()) {
+  if (!support::open_output(dat, "tavikSWD.dat").ok() ||
+      !support::open_output(wav, "SWDWAVE.txt").ok()) {
     (void)rt::write_list(out, std::string("ERROR: Error detected in ") + routine + ":");
     (void)rt::write_list(out, "Not able to open the check files tavikSWD.dat and SWDWAVE.txt");
     support::error_stop();
@@ -300,8 +306,8 @@ void check_waves_swd(const SwdCheckRun& run) {
     inc_acceleration_swd(acc, point);
     inc_dphidt_velocity_swd(point, dphidt, vel);
     const auto tau = static_cast<float>(t * ts);
-    check(rt::write_fmt(dat, "(F14.6,7F12.5,G18.5)", tau, eta, vel[0], vel[1], vel[2], acc[0], acc[1],
-                        acc[2], dphidt));
+    check(rt::write_fmt(dat, "(F14.6,7F12.5,G18.5)", tau, eta, vel[0], vel[1], vel[2], acc[0],
+                        acc[1], acc[2], dphidt));
     check(rt::write_fmt(wav, "(F14.6,F12.5)", tau, eta));
     (void)rt::write_fmt(out, "(F14.6,7F12.5,G18.5)", tau, static_cast<float>(eta * L),
                         static_cast<float>(vel[0] * vs), static_cast<float>(vel[1] * vs),
@@ -337,8 +343,8 @@ void check_waves_swd(const SwdCheckRun& run) {
                           static_cast<float>(acc[1] * g), static_cast<float>(acc[2] * g),
                           static_cast<float>(dphidt * gl), grad[0], grad[1]);
       if (run.motion_unit != 0)
-        check(rt::write_fmt(run.motion_unit, "(F14.6,1P,7E14.6)", tau, 0.0f, 0.0f, 0.0f, 0.0f,
-                            0.0f, 0.0f, static_cast<float>(eta * L)));
+        check(rt::write_fmt(run.motion_unit, "(F14.6,1P,7E14.6)", tau, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                            0.0f, static_cast<float>(eta * L)));
     }
     (void)rt::write_fmt(out, "(A)", dashes(91));
   }

@@ -42,7 +42,7 @@ struct SwdWaveInput {
   std::string IWAVE_FILE;
   int32_t listing_unit = 6;
   float GRAV = 9.81f, ALENGTH = 1.0f, DENSITY = 1025.0f;
-  float SEA_DEPTH = -1.0f;  // over ALENGTH when positive
+  float SEA_DEPTH = -1.0f;                   // over ALENGTH when positive
   float X0_SWD = 0, Y0_SWD = 0, T0_SWD = 0;  // non-dimensional
   int32_t NSUMX_SWD = -1, NSUMY_SWD = -1, IMPL_SWD = 0, IPOL_SWD = 0, NORDER_SWD = 0;
   bool DC_BIAS_SWD = false;
@@ -58,7 +58,7 @@ int32_t get_waves_swd(const SwdWaveInput& in);
 // "SWDWAVE.txt" and the listing; ends the program.
 struct SwdCheckRun {
   SwdWaveInput wave;
-  float TSTEP = 0;          // non-dimensional
+  float TSTEP = 0;  // non-dimensional
   int32_t nstep = 0;
   float SPEEDX = 0;         // non-dimensional forward speed
   int32_t motion_unit = 0;  // 0: no motion file
@@ -67,8 +67,12 @@ struct SwdCheckRun {
 
 void iwave_update_swd(float t);
 void inc_ramp_swd(int32_t ramp_switch, float t, float ramp_duration);
-inline int32_t inc_prelim_swd() { return 0; }
-inline bool inc_present_swd() { return true; }
+inline int32_t inc_prelim_swd() {
+  return 0;
+}
+inline bool inc_present_swd() {
+  return true;
+}
 float inc_potential_swd(const float point[3]);
 float inc_elevation_swd(const float point[3]);
 void inc_elev_grad_swd(float x, float y, float& eta, float grad[2], float vel[3]);
@@ -84,9 +88,10 @@ void inc_vel_acc_swd(const float point[3], float vel[3], float acc[3]);
 // inc_elev_grad_swd. For the debugging and post-processing of a wave file.
 void inc_elevation_gradient_swd(float x, float y, float grad[2]);
 float inc_dphidt_swd(const float point[3]);
-void inc_point_kinematics_swd(float x, float y, float z, float& eta, float acc[3], float& dphidt, float vel[3]);
-void inc_surface_kinematics_swd(float x, float y, float acc[3], float& dphidt, float& eta, float grad[2],
-                                float vel[3]);
+void inc_point_kinematics_swd(float x, float y, float z, float& eta, float acc[3], float& dphidt,
+                              float vel[3]);
+void inc_surface_kinematics_swd(float x, float y, float acc[3], float& dphidt, float& eta,
+                                float grad[2], float vel[3]);
 void inc_elev_vel_acc_swd(const float point[3], float& eta, float vel[3], float acc[3]);
 
 // The panel loops' quantities `what` (airy_elevation, airy_dphidt,

@@ -66,7 +66,8 @@ bool surface_point(double& eta, const double* cos_row) {
     if (e1 == e0) return true;
     const double delta = e1 - e0;
     const double r = t1.F / t1.U;
-    const double e2 = e1 - r * (1.0 + r / t1.U * (t0.U + 2.0 * t1.U - 3.0 * (t1.F - t0.F) / delta) / delta);
+    const double e2 =
+        e1 - r * (1.0 + r / t1.U * (t0.U + 2.0 * t1.U - 3.0 * (t1.F - t0.F) / delta) / delta);
     eta = e2;
     if (std::fabs((e2 - e1) / e2) <= 0.001) return true;
     e0 = e1;
@@ -226,7 +227,9 @@ void stream_cff(int32_t M, bool final, double& mean_level_error, double& bernoul
     Q[m] = e + (U * U + W * W) / (2.0 * g);
   }
   const double dth = s.dtheta;
-  auto mean = [&](const std::vector<double>& f) { return dth * simpson_sum(f, M) / 9.42477822303772; };
+  auto mean = [&](const std::vector<double>& f) {
+    return dth * simpson_sum(f, M) / 9.42477822303772;
+  };
   const double Qbar = mean(Q);
   std::vector<double> col(M), mj(nu);
   for (int32_t j = 0; j < nu; ++j) {
@@ -245,19 +248,23 @@ void stream_cff(int32_t M, bool final, double& mean_level_error, double& bernoul
   for (int32_t i = 0; i < nu; ++i) {
     for (int32_t j = i; j < nu; ++j) {
       for (int32_t m = 0; m < M; ++m)
-        col[m] = (dQ[static_cast<size_t>(m) * nu + i] - mj[i]) * (dQ[static_cast<size_t>(m) * nu + j] - mj[j]);
+        col[m] = (dQ[static_cast<size_t>(m) * nu + i] - mj[i]) *
+                 (dQ[static_cast<size_t>(m) * nu + j] - mj[j]);
       at(i, j) = at(j, i) = S(col);
     }
     for (int32_t m = 0; m < M; ++m) col[m] = deta[static_cast<size_t>(m) * nu + i];
     at(i, nu) = at(nu, i) = S(col);
     at(i, nu + 1) = at(nu + 1, i) = deta[i] - deta[static_cast<size_t>(M - 1) * nu + i];
-    for (int32_t m = 0; m < M; ++m) col[m] = (Qbar - Q[m]) * (dQ[static_cast<size_t>(m) * nu + i] - mj[i]);
+    for (int32_t m = 0; m < M; ++m)
+      col[m] = (Qbar - Q[m]) * (dQ[static_cast<size_t>(m) * nu + i] - mj[i]);
     b[i] = S(col);
   }
   b[nu] = -mean_level_error;
   b[nu + 1] = static_cast<double>(s.H) - (eta[0] - eta[M - 1]);
   if (!gauss_solve(A, b, ns))
-    rt::write_fmt(unit, "(A)", " CFF   : *** WARNING: CFF MATRIX IS SINGULAR -- CHECK STREAM FUNCTION RESULTS ***");
+    rt::write_fmt(
+        unit, "(A)",
+        " CFF   : *** WARNING: CFF MATRIX IS SINGULAR -- CHECK STREAM FUNCTION RESULTS ***");
   for (int32_t j = 0; j < nu; ++j) s.PSID[j] += s.DAMP * b[j];
 }
 
@@ -290,7 +297,8 @@ int32_t get_stream_coef(int32_t unit) {
     rt::write_list(unit, "");
     rt::write_fmt(unit, "(A,G12.4,A,G12.4)", "*** WARNING ***: WAVE HEIGTH ", s.H,
                   " EXCCEDS HEIGHT OF BREAKING WAVE ", shallow);
-    rt::write_fmt(unit, "(A)", "                   WHICH IS  0.78  TIMES WATER DEPTH (SHALLOW WATER)");
+    rt::write_fmt(unit, "(A)",
+                  "                   WHICH IS  0.78  TIMES WATER DEPTH (SHALLOW WATER)");
     rt::write_fmt(unit, "(A)", "CHECK YOUR INPUT PARAMETERS ");
   }
   const double g = s.g;
@@ -321,8 +329,8 @@ int32_t get_stream_coef(int32_t unit) {
     std::fill(s.PSID.begin(), s.PSID.end(), 0.0);
     s.PSID[0] = L * (1.0 + J);
     if (N >= 1)
-      s.PSID[1] = -static_cast<double>(s.H) * L /
-                  (2.0 * s.T * std::sinh(kTwoPi * (s.d + s.H / 2.0) / L));
+      s.PSID[1] =
+          -static_cast<double>(s.H) * L / (2.0 * s.T * std::sinh(kTwoPi * (s.d + s.H / 2.0) / L));
     bool restart = false;
     stream_run(theta, restart, failure, e_b, unit);
     if (failure) break;

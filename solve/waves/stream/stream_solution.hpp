@@ -12,17 +12,17 @@
 namespace tavik::waves {
 
 struct StreamSolution {
-  float H = 0;  // wave height
-  float T = 0;  // period (s)
-  float d = 0;  // water depth
-  float g = 0;  // gravity in the same length unit per s^2
-  int32_t N = 0;            // order: harmonics B_1..B_N
+  float H = 0;               // wave height
+  float T = 0;               // period (s)
+  float d = 0;               // water depth
+  float g = 0;               // gravity in the same length unit per s^2
+  int32_t N = 0;             // order: harmonics B_1..B_N
   std::vector<double> PSID;  // (1) L, (2..N+1) B_1..B_N, (N+2) psi on the surface; sized N+2
   std::vector<double> ETAD;  // surface cosine coefficients a_0..a_{neta-1}
   double DAMP = 0;
   double dtheta = 0;
-  int32_t M = 0;                  // surface points in use
-  std::vector<double> sin_tab;    // sin(n theta_m), m-major: [m * N + (n - 1)]
+  int32_t M = 0;                // surface points in use
+  std::vector<double> sin_tab;  // sin(n theta_m), m-major: [m * N + (n - 1)]
   std::vector<double> cos_tab;
 };
 inline StreamSolution stream_solution;

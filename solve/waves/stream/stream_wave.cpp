@@ -107,12 +107,14 @@ void get_stream_wave_new(float heading, float amplitude, float omega, int32_t li
     rt::write_list(listing, blanks);
   };
   if (Pd >= 0.08f && Ph <= 0.001f)
-    warn("WARNING: This wave input indicates a deep water wave.", "         Airy wave is suggested to be used.");
+    warn("WARNING: This wave input indicates a deep water wave.",
+         "         Airy wave is suggested to be used.");
   if (Pd >= 0.02f && Pd <= 0.08f && Ph <= 0.0005f)
     warn("WARNING: This wave input indicates an intermediate wave.",
          "         Airy wave can be alternatively used.");
   if (get_stream_coef(listing) != 0) {
-    rt::write_list(listing, "ERROR: get_stream_wave_new: no stream-function solution for this wave");
+    rt::write_list(listing,
+                   "ERROR: get_stream_wave_new: no stream-function solution for this wave");
     support::error_stop();
   }
   w.period = 6.2831855f / omega;
@@ -147,7 +149,9 @@ void write_stream_coef(const std::string& file, int32_t listing, float GRAV, flo
   bool ok = true;
   const auto put = [&](const rt::IoStatus& st) { ok = ok && st.ok(); };
   const double L = ALENGTH;
-  const auto line = [&](double v, const char* what) { put(rt::write_fmt(unit, "(F0.6,A)", v, what)); };
+  const auto line = [&](double v, const char* what) {
+    put(rt::write_fmt(unit, "(F0.6,A)", v, what));
+  };
   put(rt::write_fmt(unit, "(A)", "A stream function wave (units in meter)"));
   line(w.period * std::sqrt(ALENGTH / GRAV), "    ! Wave period");
   line(w.height * L, "    ! Wave height");
@@ -158,9 +162,11 @@ void write_stream_coef(const std::string& file, int32_t listing, float GRAV, flo
   put(rt::write_fmt(unit, "(I0,A)", w.npsi, "    ! Number of stream function coefficients"));
   // Entry 0 the wave length in metres, then B_1..B_N in m^2/s.
   put(rt::write_fmt(unit, "(I0,ES23.12)", int32_t{0}, s.PSID[0] * L));
-  for (int32_t i = 1; i < w.npsi; ++i) put(rt::write_fmt(unit, "(I0,ES23.12)", i, s.PSID[i] * L * L));
+  for (int32_t i = 1; i < w.npsi; ++i)
+    put(rt::write_fmt(unit, "(I0,ES23.12)", i, s.PSID[i] * L * L));
   put(rt::write_fmt(unit, "(I0,A)", w.neta, "    ! Number of free surface elevation coefficients"));
-  for (int32_t i = 1; i <= w.neta; ++i) put(rt::write_fmt(unit, "(I0,ES23.12)", i, s.ETAD[i - 1] * L));
+  for (int32_t i = 1; i <= w.neta; ++i)
+    put(rt::write_fmt(unit, "(I0,ES23.12)", i, s.ETAD[i - 1] * L));
   put(rt::write_list(unit, "End-Of-File"));
   if (!ok) {
     support::drop_output(unit);
@@ -190,14 +196,17 @@ void get_stream_wave(float heading_deg, int32_t listing, const std::string& file
   auto next = [&](const char* what) {
     ++record;
     if (!std::getline(f, text))
-      coefficient_file_error(file, "record " + std::to_string(record) + " (" + what + ") is missing in");
+      coefficient_file_error(file,
+                             "record " + std::to_string(record) + " (" + what + ") is missing in");
     std::istringstream is(text);
     return is;
   };
   auto value = [&](const char* what) {
     std::istringstream is = next(what);
     double v;
-    if (!(is >> v)) coefficient_file_error(file, "record " + std::to_string(record) + " (" + what + ") is unreadable in");
+    if (!(is >> v))
+      coefficient_file_error(
+          file, "record " + std::to_string(record) + " (" + what + ") is unreadable in");
     return v;
   };
   const double T = value("period"), H = value("height"), lambda = value("wave length"),
@@ -210,7 +219,8 @@ void get_stream_wave(float heading_deg, int32_t listing, const std::string& file
   w.depth = static_cast<float>(d / ALENGTH);
   const float sea = input::solver_input_scalars.SEA_DEPTH;
   if (std::fabs(w.depth - sea) / w.depth > 0.01f) {
-    rt::write_list(listing, "ERROR detected: sea depth is defined differently from stream wave water depth!");
+    rt::write_list(
+        listing, "ERROR detected: sea depth is defined differently from stream wave water depth!");
     support::error_stop();
   }
   w.phase_speed = w.wave_length / w.period;
@@ -225,9 +235,11 @@ void get_stream_wave(float heading_deg, int32_t listing, const std::string& file
       std::istringstream is = next(what);
       long long i;
       double v;
-      if (!(is >> i >> v)) coefficient_file_error(file, "record " + std::to_string(record) + " is unreadable in");
+      if (!(is >> i >> v))
+        coefficient_file_error(file, "record " + std::to_string(record) + " is unreadable in");
       if (i < first || i >= first + count)
-        coefficient_file_error(file, "record " + std::to_string(record) + " has an index outside its table in");
+        coefficient_file_error(
+            file, "record " + std::to_string(record) + " has an index outside its table in");
       out[i - first] = static_cast<float>(v / scale);
     }
     return count;
@@ -239,8 +251,12 @@ void get_stream_wave(float heading_deg, int32_t listing, const std::string& file
   w.stream_ramp = 0;
 }
 
-bool inc_present_stream() { return true; }
-int32_t inc_prelim_stream() { return 0; }
+bool inc_present_stream() {
+  return true;
+}
+int32_t inc_prelim_stream() {
+  return 0;
+}
 
 void inc_ramp_stream(int32_t ramp_switch, float t, float ramp_duration) {
   IWAVE_STREAM& s = iwave_stream;
@@ -344,17 +360,21 @@ void check_stream_wave_run(const StreamCheckRun& run) {
   const IWAVE_STREAM& w = iwave_stream;
   const std::string check_file = "tavikStream.dat";
   if (!support::open_output(run.check_unit, check_file).ok()) {
-    (void)rt::write_list(out, "ERROR: check_stream_wave: not able to open the check file " + check_file);
+    (void)rt::write_list(out,
+                         "ERROR: check_stream_wave: not able to open the check file " + check_file);
     support::error_stop();
   }
   const float Ts = w.period * std::sqrt(L / g);
   const float H = w.height * L, lambda = w.wave_length * L, d = w.depth * L;
   (void)rt::write_fmt(out, "(A)", "");
-  (void)rt::write_fmt(out, "(A)", "                 WAVE                             " + std::string(49, ' '));
-  (void)rt::write_fmt(out, "(A)", std::string(" WAVE   WAVE     PERIOD      WAVE       WAVE   ") +
-                                      "     DEPTH        WAVE HEIGHT      DEPTH            ");
-  (void)rt::write_fmt(out, "(A)", std::string("  NO   THEORY    ACTUAL      HEIGHT     LENGTH  ") +
-                                      "    ACTUAL       DIMENSIONLESS    DIMENSIONLESS    ");
+  (void)rt::write_fmt(out, "(A)",
+                      "                 WAVE                             " + std::string(49, ' '));
+  (void)rt::write_fmt(out, "(A)",
+                      std::string(" WAVE   WAVE     PERIOD      WAVE       WAVE   ") +
+                          "     DEPTH        WAVE HEIGHT      DEPTH            ");
+  (void)rt::write_fmt(out, "(A)",
+                      std::string("  NO   THEORY    ACTUAL      HEIGHT     LENGTH  ") +
+                          "    ACTUAL       DIMENSIONLESS    DIMENSIONLESS    ");
   (void)rt::write_fmt(out, "(A)", "");
   const char* table = run.from_file ? "(1X,I3,3X,A9,F6.2,5X,G12.5,G12.5,F6.2,7X,G12.5,5X,G12.5)"
                                     : "(1X,I3,3X,A9,F6.2,5X,G12.5,G12.5,G12.2,7X,G12.5,5X,G12.5)";
@@ -364,9 +384,9 @@ void check_stream_wave_run(const StreamCheckRun& run) {
   (void)rt::write_fmt(out, "(9A)", "  time=     ", "elev=       ", "vel-x=     ", "vel-y=      ",
                       "vel-z=      ", "acc-x=      ", "acc-y=      ", "acc-z=     ",
                       run.from_file ? "dphidt=     " : " dphidt (m2/s2)=     ");
-  checked(rt::write_fmt(run.check_unit, "(7A)", "  time=     ", "elev=       ", "vel-x=     ",
-                        "vel-z=      ", "acc-x=      ", "acc-z=     ",
-                        run.from_file ? "dphidt=     " : "    dphidt=     "),
+  checked(rt::write_fmt(
+              run.check_unit, "(7A)", "  time=     ", "elev=       ", "vel-x=     ", "vel-z=      ",
+              "acc-x=      ", "acc-z=     ", run.from_file ? "dphidt=     " : "    dphidt=     "),
           out, check_file);
   const int32_t n = static_cast<int32_t>(std::ceil(Ts / 0.05f)) + 1;
   const float vs = std::sqrt(g * L);
@@ -376,21 +396,21 @@ void check_stream_wave_run(const StreamCheckRun& run) {
     float eta, acc[3], vel[3], dphidt;
     inc_point_kinematics_stream(run.x, run.y, run.z, eta, acc, vel, dphidt, t);
     const float e = eta * L, ph = dphidt * g * L;
-    (void)rt::write_fmt(out, run.from_file ? "(F14.6,F12.5,3F12.5,3F12.5,F12.5)"
-                                           : "(F14.6,F12.5,3F12.5,3F12.5,F10.5)",
-                        ts, e, vel[0] * vs, vel[1] * vs, vel[2] * vs, acc[0] * g, acc[1] * g,
-                        acc[2] * g, ph);
+    (void)rt::write_fmt(
+        out,
+        run.from_file ? "(F14.6,F12.5,3F12.5,3F12.5,F12.5)" : "(F14.6,F12.5,3F12.5,3F12.5,F10.5)",
+        ts, e, vel[0] * vs, vel[1] * vs, vel[2] * vs, acc[0] * g, acc[1] * g, acc[2] * g, ph);
     if (run.from_file)
       checked(rt::write_fmt(run.check_unit, "(F14.6,6F12.5)", ts, e, vel[0] * vs, vel[2] * vs,
                             acc[0] * g, acc[2] * g, ph),
               out, check_file);
     else
-      checked(rt::write_fmt(run.check_unit, "(F14.6,5F12.5,G18.5)", ts, e, vel[0] * vs,
-                            vel[2] * vs, acc[0] * g, acc[2] * g, ph),
+      checked(rt::write_fmt(run.check_unit, "(F14.6,5F12.5,G18.5)", ts, e, vel[0] * vs, vel[2] * vs,
+                            acc[0] * g, acc[2] * g, ph),
               out, check_file);
     if (run.motion_unit != 0)
-      checked(rt::write_fmt(run.motion_unit, "(F14.6,1P,7E14.6)", ts, 0.0f, 0.0f, 0.0f, 0.0f,
-                            0.0f, 0.0f, e),
+      checked(rt::write_fmt(run.motion_unit, "(F14.6,1P,7E14.6)", ts, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                            0.0f, e),
               out, "the motion file");
   }
   (void)rt::write_fmt(out, "(A)", std::string(91, '-'));

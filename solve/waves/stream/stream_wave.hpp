@@ -64,8 +64,8 @@ namespace tavik::waves {
 // program with status 0.
 struct StreamCheckRun {
   bool from_file = false;
-  std::string file;           // coefficient file of the file route
-  float heading = 0;          // degrees on the file route, radians on the generated one
+  std::string file;   // coefficient file of the file route
+  float heading = 0;  // degrees on the file route, radians on the generated one
   float amplitude = 0, omega = 0;
   float GRAV = 0, ALENGTH = 0, DENSITY = 0;
   int32_t NORDER = 0;

@@ -215,7 +215,7 @@ int HOSM_SWD::read_step(int32_t col) {
 
 void HOSM_SWD::stop_non_finite(std::string_view operation, int64_t step) const {
   stop_read_failure(operation, {"A spectral amplitude in the time-step record " + swd_int(step) +
-                                    " is not a finite number."});
+                                " is not a finite number."});
 }
 
 void HOSM_SWD::update_time(float t) {

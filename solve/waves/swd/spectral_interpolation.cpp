@@ -9,8 +9,8 @@ void interpolate_quintic(const SPECTRAL_INTERPOLATION& self, double x, cplx y1, 
                          cplx y4, cplx s1, cplx s2, cplx s3, cplx s4, cplx& value, cplx& rate) {
   const double tau = self.dt;
   const cplx b = y1 - 2.0 * y2 + y3 + tau * (s1 - s3) / 4.0;
-  const cplx c = -3.0 * y1 - 3.0 * y2 + 5.0 * y3 + y4 -
-                 tau * (3.0 * s1 + 23.0 * s2 + 13.0 * s3 + s4) / 4.0;
+  const cplx c =
+      -3.0 * y1 - 3.0 * y2 + 5.0 * y3 + y4 - tau * (3.0 * s1 + 23.0 * s2 + 13.0 * s3 + s4) / 4.0;
   const cplx e = 3.0 * y1 + 7.0 * y2 - 8.0 * y3 - 2.0 * y4 +
                  tau * (3.0 * s1 + 30.0 * s2 + 25.0 * s3 + 2.0 * s4) / 4.0;
   const cplx d = 3.0 * (y3 - y2) + (y4 - y1) - tau * (s1 + 11.0 * s2 + 11.0 * s3 + s4) / 4.0;
@@ -33,11 +33,9 @@ void interpolate_cubic(const SPECTRAL_INTERPOLATION& self, double x, cplx /*y1*/
 
 // Degree 7: second and third derivatives at the ends from central
 // differences of the stored derivatives.
-void interpolate_septic(const SPECTRAL_INTERPOLATION& self, double x, cplx /*y1*/, cplx y2,
-                        cplx y3, cplx /*y4*/, cplx s1, cplx s2, cplx s3, cplx s4, cplx& value,
-                        cplx& rate) {
-  swd_interpolate_degree7(self.dt, x, y2, y3, s1, s2, s3, s4, self.single_differences, value,
-                          rate);
+void interpolate_septic(const SPECTRAL_INTERPOLATION& self, double x, cplx /*y1*/, cplx y2, cplx y3,
+                        cplx /*y4*/, cplx s1, cplx s2, cplx s3, cplx s4, cplx& value, cplx& rate) {
+  swd_interpolate_degree7(self.dt, x, y2, y3, s1, s2, s3, s4, self.single_differences, value, rate);
 }
 
 // The derivative extended linearly, the value by the trapezoidal rule.
@@ -75,12 +73,15 @@ void swd_interpolate_degree7(double tau, double x, cplx y2, cplx y3, cplx s1, cp
   const cplx a6 = 70.0 * dy + tau * (37.0 * s1 - 461.0 * s2 - 449.0 * s3 + 33.0 * s4) / 12.0;
   const cplx a7 = -20.0 * dy + tau * (65.0 * (s2 + s3) - 5.0 * (s1 + s4)) / 6.0;
   value = y2 + x * (tau * s2 + x * (a2 + x * (a3 + x * (a4 + x * (a5 + x * (a6 + x * a7))))));
-  rate = s2 + x * (2.0 * a2 +
-                   x * (3.0 * a3 + x * (4.0 * a4 + x * (5.0 * a5 + x * (6.0 * a6 + 7.0 * x * a7))))) /
-                  tau;
+  rate =
+      s2 + x *
+               (2.0 * a2 +
+                x * (3.0 * a3 + x * (4.0 * a4 + x * (5.0 * a5 + x * (6.0 * a6 + 7.0 * x * a7))))) /
+               tau;
 }
 
-void swd_quadratic_fill(std::span<std::complex<float>> dest, std::span<const std::complex<float>> far,
+void swd_quadratic_fill(std::span<std::complex<float>> dest,
+                        std::span<const std::complex<float>> far,
                         std::span<const std::complex<float>> near,
                         std::span<const std::complex<float>> middle) {
   for (size_t j = 0; j < dest.size(); ++j) dest[j] = swd_quadratic_fill(far[j], near[j], middle[j]);
@@ -93,10 +94,18 @@ void spectral_interpolation_construct(SPECTRAL_INTERPOLATION& self, int32_t ipol
   self.ipol = ipol;
   status = 0;
   switch (ipol) {
-    case 0: self.interpolate = interpolate_quintic; break;
-    case 1: self.interpolate = interpolate_cubic; break;
-    case 2: self.interpolate = interpolate_septic; break;
-    default: status = 1; return;
+    case 0:
+      self.interpolate = interpolate_quintic;
+      break;
+    case 1:
+      self.interpolate = interpolate_cubic;
+      break;
+    case 2:
+      self.interpolate = interpolate_septic;
+      break;
+    default:
+      status = 1;
+      return;
   }
   self.extrapolate_before = extrapolate_before;
   self.extrapolate_after = extrapolate_after;

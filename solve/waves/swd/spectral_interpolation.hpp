@@ -47,7 +47,8 @@ inline std::complex<float> swd_quadratic_fill(std::complex<float> far, std::comp
   return far + 3.0f * d;
 }
 // The same for whole columns: dest[j] = far[j] + 3 (near[j] - middle[j]).
-void swd_quadratic_fill(std::span<std::complex<float>> dest, std::span<const std::complex<float>> far,
+void swd_quadratic_fill(std::span<std::complex<float>> dest,
+                        std::span<const std::complex<float>> far,
                         std::span<const std::complex<float>> near,
                         std::span<const std::complex<float>> middle);
 

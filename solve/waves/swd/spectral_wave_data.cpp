@@ -18,8 +18,8 @@ Vec3 SPECTRAL_WAVE_DATA::particle_acceleration(float x, float y, float z) const 
           static_cast<float>(a[2] + u1 * g[2] + u2 * g[4] + u3 * g[5])};
 }
 
-void SPECTRAL_WAVE_DATA::evaluate_points(int32_t n, const float* x, const float* y,
-                                         const float* z, const SwdBatch& o) const {
+void SPECTRAL_WAVE_DATA::evaluate_points(int32_t n, const float* x, const float* y, const float* z,
+                                         const SwdBatch& o) const {
   for (int32_t i = 0; i < n; ++i) {
     const float a = x[i], b = y[i], c = z != nullptr ? z[i] : 0.0f;
     if (o.potential) o.potential[i] = potential(a, b, c);
@@ -56,31 +56,51 @@ std::string SPECTRAL_WAVE_DATA::get_chr(std::string_view key) {
 
 bool SPECTRAL_WAVE_DATA::common_int_key(std::string_view key, int32_t& v) const {
   const auto is = [&](std::string_view k) { return swd_key_is(key, k); };
-  if (is("fmt")) v = fmt;
-  else if (is("shp")) v = shp;
-  else if (is("amp")) v = amp;
-  else if (is("nid")) v = cid ? static_cast<int32_t>(cid->size()) : 0;
-  else if (is("nstrip")) v = nstrip;
-  else if (is("nsteps")) v = nsteps;
-  else if (is("order")) v = order;
-  else if (is("norder")) v = norder;
-  else if (is("impl")) v = 1;
-  else return false;
+  if (is("fmt"))
+    v = fmt;
+  else if (is("shp"))
+    v = shp;
+  else if (is("amp"))
+    v = amp;
+  else if (is("nid"))
+    v = cid ? static_cast<int32_t>(cid->size()) : 0;
+  else if (is("nstrip"))
+    v = nstrip;
+  else if (is("nsteps"))
+    v = nsteps;
+  else if (is("order"))
+    v = order;
+  else if (is("norder"))
+    v = norder;
+  else if (is("impl"))
+    v = 1;
+  else
+    return false;
   return true;
 }
 
 bool SPECTRAL_WAVE_DATA::common_real_key(std::string_view key, float& v) const {
   const auto is = [&](std::string_view k) { return swd_key_is(key, k); };
-  if (is("t0")) v = static_cast<float>(t0);
-  else if (is("x0")) v = static_cast<float>(x0);
-  else if (is("y0")) v = static_cast<float>(y0);
-  else if (is("beta")) v = swd_heading_degrees(cbeta, sbeta);
-  else if (is("rho")) v = static_cast<float>(rho);
-  else if (is("magic")) v = 37.0221f;
-  else if (is("grav")) v = static_cast<float>(grav);
-  else if (is("lscale")) v = static_cast<float>(lscale);
-  else if (is("tmax")) v = static_cast<float>(tmax);
-  else return false;
+  if (is("t0"))
+    v = static_cast<float>(t0);
+  else if (is("x0"))
+    v = static_cast<float>(x0);
+  else if (is("y0"))
+    v = static_cast<float>(y0);
+  else if (is("beta"))
+    v = swd_heading_degrees(cbeta, sbeta);
+  else if (is("rho"))
+    v = static_cast<float>(rho);
+  else if (is("magic"))
+    v = 37.0221f;
+  else if (is("grav"))
+    v = static_cast<float>(grav);
+  else if (is("lscale"))
+    v = static_cast<float>(lscale);
+  else if (is("tmax"))
+    v = static_cast<float>(tmax);
+  else
+    return false;
   return true;
 }
 

@@ -18,7 +18,8 @@
 namespace tavik::waves::swd {
 namespace {
 
-constexpr const char* factory_routine = "spectral_wave_data_allocate_def::spectral_wave_data_allocate";
+constexpr const char* factory_routine =
+    "spectral_wave_data_allocate_def::spectral_wave_data_allocate";
 
 struct Construction {
   std::string_view file;
@@ -70,7 +71,8 @@ const Registration registrations[] = {
     {6, 1, true, make_shape_6},
 };
 
-std::unique_ptr<SPECTRAL_WAVE_DATA> refused(int32_t code, std::initializer_list<std::string> lines) {
+std::unique_ptr<SPECTRAL_WAVE_DATA> refused(int32_t code,
+                                            std::initializer_list<std::string> lines) {
   auto p = std::make_unique<SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1>();
   p->error.swd_error_set(factory_routine, code, lines);
   return p;
@@ -185,8 +187,9 @@ std::unique_ptr<SPECTRAL_WAVE_DATA> spectral_wave_data_allocate(std::string_view
                                            " is not provided by this build."});
       return reg.make(Construction{name, x0, y0, t0, beta, options});
     }
-    return refused(1003, {on_file, "Unsupported combination of shp/amp/impl", "shp = " + swd_int(shp),
-                          "amp = " + swd_int(amp), "impl = " + swd_int(impl_given)});
+    return refused(1003,
+                   {on_file, "Unsupported combination of shp/amp/impl", "shp = " + swd_int(shp),
+                    "amp = " + swd_int(amp), "impl = " + swd_int(impl_given)});
   } catch (const std::bad_alloc&) {
     return refused(1005, {on_file, "Not possible to allocate actual class!"});
   }

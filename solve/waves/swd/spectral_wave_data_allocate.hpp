@@ -15,8 +15,8 @@ struct SwdAllocateOptions : SwdOptions {
   std::optional<int32_t> impl;  // 0 or absent: chosen from the file
 };
 
-std::unique_ptr<SPECTRAL_WAVE_DATA> spectral_wave_data_allocate(std::string_view file, float x0,
-                                                                float y0, float t0, float beta,
-                                                                const SwdAllocateOptions& options = {});
+std::unique_ptr<SPECTRAL_WAVE_DATA> spectral_wave_data_allocate(
+    std::string_view file, float x0, float y0, float t0, float beta,
+    const SwdAllocateOptions& options = {});
 
 }  // namespace tavik::waves::swd

@@ -1,9 +1,9 @@
 #include "solve/waves/swd/spectral_wave_data_shape_1_impl_1.hpp"
 
+#include <array>
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <array>
 #include <limits>
 #include <vector>
 
@@ -27,8 +27,9 @@ bool SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::read_shape_part(SwdReader& r) {
     return false;
   }
   if (n < 0) {
-    error.swd_error_set(R, 1003, {"SWD file: " + name,
-                                  "Negative number of spectral components: n = " + swd_int(n)});
+    error.swd_error_set(
+        R, 1003,
+        {"SWD file: " + name, "Negative number of spectral components: n = " + swd_int(n)});
     return false;
   }
   return swd_positive_header_real(*this, dk, "dk", R, name);
@@ -37,10 +38,11 @@ bool SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::read_shape_part(SwdReader& r) {
 bool SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1::apply_counts(const SwdOptions& options) {
   if (options.nsumx && *options.nsumx >= 0) {
     if (*options.nsumx > n) {
-      error.swd_error_set(routine("constructor"), 1004,
-                          {"Input file: " + trimmed_file(),
-                           "Number of spectral components in SWD file = " + swd_int(n),
-                           "Number of requested spectral components   = " + swd_int(*options.nsumx)});
+      error.swd_error_set(
+          routine("constructor"), 1004,
+          {"Input file: " + trimmed_file(),
+           "Number of spectral components in SWD file = " + swd_int(n),
+           "Number of requested spectral components   = " + swd_int(*options.nsumx)});
       return false;
     }
     nsumx = *options.nsumx;

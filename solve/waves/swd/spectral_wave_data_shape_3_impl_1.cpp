@@ -28,15 +28,17 @@ bool SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::read_shape_part(SwdReader& r) {
     return false;
   }
   if (n < 0) {
-    error.swd_error_set(R, 1003, {"SWD file: " + name,
-                                  "Negative number of spectral components: n = " + swd_int(n)});
+    error.swd_error_set(
+        R, 1003,
+        {"SWD file: " + name, "Negative number of spectral components: n = " + swd_int(n)});
     return false;
   }
   if (!swd_positive_header_real(*this, dk, "dk", R, name)) return false;
   // read-profile
   if (isf != 0) {
-    error.swd_error_set(R, 1003, {input, "In the current implementation only isf=0 is supported.",
-                                  "isf = " + swd_int(isf)});
+    error.swd_error_set(
+        R, 1003,
+        {input, "In the current implementation only isf=0 is supported.", "isf = " + swd_int(isf)});
     return false;
   }
   nsf = r.i32();
@@ -79,7 +81,8 @@ bool SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::read_shape_part(SwdReader& r) {
     return true;
   }
   if (nsf == 1) {
-    if (zsf[0] >= 0.0) return fail({input, "zsf(1) should be negative", "zsf(1) = " + swd_real(zsf[0], 8)});
+    if (zsf[0] >= 0.0)
+      return fail({input, "zsf(1) should be negative", "zsf(1) = " + swd_real(zsf[0], 8)});
     d = -zsf[0];
     const double q = flat_cutoff / (d * dk);
     nsumxh = q >= static_cast<double>(nh) ? nh : static_cast<int32_t>(q);
@@ -97,8 +100,8 @@ bool SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::read_shape_part(SwdReader& r) {
                    "i = " + swd_int(i)});
   for (int32_t i = 1; i <= nsf; ++i)
     if (zsf[i - 1] >= 0.0)
-      return fail({input, "zsf(1:nsf) should all be negative", "zsf(i) = " + swd_real(zsf[i - 1], 8),
-                   "i = " + swd_int(i)});
+      return fail({input, "zsf(1:nsf) should all be negative",
+                   "zsf(i) = " + swd_real(zsf[i - 1], 8), "i = " + swd_int(i)});
   double area = 0.0;
   for (int32_t i = 0; i + 1 < nsf; ++i) area += 0.5 * (zsf[i] + zsf[i + 1]) * (xsf[i + 1] - xsf[i]);
   d = -area / xsf[nsf - 1];
@@ -128,12 +131,14 @@ void SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::allocate_extra() {
 void SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::read_step_extra(SwdReader& reader, int32_t col) {
   if (amp >= 3 || !stored_second()) return;
   const auto nv = static_cast<size_t>(second.nvals);
-  reader.complexes(std::span(second.win[SwdWindow::C].data() + static_cast<size_t>(col - 1) * nv, nv));
-  reader.complexes(std::span(second.win[SwdWindow::CT].data() + static_cast<size_t>(col - 1) * nv, nv));
+  reader.complexes(
+      std::span(second.win[SwdWindow::C].data() + static_cast<size_t>(col - 1) * nv, nv));
+  reader.complexes(
+      std::span(second.win[SwdWindow::CT].data() + static_cast<size_t>(col - 1) * nv, nv));
 }
 
 void SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::extrapolate_extra(int32_t target, int32_t a, int32_t b,
-                                                         int32_t c, bool before) {
+                                                          int32_t c, bool before) {
   if (stored_second()) second.extrapolate(target, a, b, c, before);
 }
 
@@ -167,7 +172,7 @@ void SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::release_shape() {
 }
 
 void SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::fill_quadratic(int32_t target, int32_t far, int32_t near,
-                                                      int32_t middle) {
+                                                       int32_t middle) {
   const auto fill = [&](SwdWindow& w, int set) {
     const auto nv = static_cast<size_t>(w.nvals);
     const auto col = [&](int32_t c) {
@@ -186,16 +191,16 @@ void SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::UPDATE_TIME2(float t) {
   SwdWindow& w = window;
   // guard-time, map-time: no tolerance, no clamping
   if (static_cast<double>(t) > tmax) {
-    error.swd_error_set(R, 1004, {"SWD file: " + name, "Requested time is too large!",
-                                  "User time = " + swd_real(t, 5),
-                                  "Max user time = " + swd_real(tmax, 5)});
+    error.swd_error_set(R, 1004,
+                        {"SWD file: " + name, "Requested time is too large!",
+                         "User time = " + swd_real(t, 5), "Max user time = " + swd_real(tmax, 5)});
     return;
   }
   tswd = static_cast<double>(t) + t0;
   if (tswd < 0.0) {
-    error.swd_error_set(R, 1004, {"SWD file: " + name, "time corresponds to negative swd time!",
-                                  "time user = " + swd_real(t, 5),
-                                  "time swd = " + swd_real(tswd, 5)});
+    error.swd_error_set(R, 1004,
+                        {"SWD file: " + name, "time corresponds to negative swd time!",
+                         "time user = " + swd_real(t, 5), "time swd = " + swd_real(tswd, 5)});
     return;
   }
   // locate-step
@@ -219,10 +224,11 @@ void SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::UPDATE_TIME2(float t) {
       if (reader.end_of_file())
         error.swd_error_set(R, 1003, {"End of file when reading data from file:", name});
       else
-        error.swd_error_set(R, 1004, {"User time beyond what is available from SWD file:", name,
-                                      "The file has less content than expected. Not able to recover!!!",
-                                      "Requested swd-time = " + swd_real(tswd, 5),
-                                      "Requested user-time = " + swd_real(t, 5)});
+        error.swd_error_set(R, 1004,
+                            {"User time beyond what is available from SWD file:", name,
+                             "The file has less content than expected. Not able to recover!!!",
+                             "Requested swd-time = " + swd_real(tswd, 5),
+                             "Requested user-time = " + swd_real(t, 5)});
       return;
     }
     data_exhausted = false;
@@ -271,11 +277,12 @@ void SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1::UPDATE_TIME2(float t) {
   if (need < 0 && i == 0) fill_quadratic(1, 4, 2, 3);
   // exhaustion guard
   if (data_exhausted && tswd > (last_stored_step - 1) * dt) {
-    error.swd_error_set(R, 1004, {"User time beyond what is available from SWD file:", name,
-                                  "Extrapolation of spectral data is not performed.",
-                                  "Max stored swd-time = " + swd_real((last_stored_step - 1) * dt, 5),
-                                  "Requested swd-time = " + swd_real(tswd, 5),
-                                  "Requested user-time = " + swd_real(t, 5)});
+    error.swd_error_set(
+        R, 1004,
+        {"User time beyond what is available from SWD file:", name,
+         "Extrapolation of spectral data is not performed.",
+         "Max stored swd-time = " + swd_real((last_stored_step - 1) * dt, 5),
+         "Requested swd-time = " + swd_real(tswd, 5), "Requested user-time = " + swd_real(t, 5)});
     return;
   }
   // interpolate, drop-mean

@@ -21,10 +21,10 @@ bool SPECTRAL_WAVE_DATA_SHAPE_4_IMPL_2::check_counts_read() {
 bool SPECTRAL_WAVE_DATA_SHAPE_4_IMPL_2::check_spacings_read() {
   const float fx = static_cast<float>(dkx), fy = static_cast<float>(dky);
   if (std::fabs(fx - fy) > 1.1920929e-7f) {
-    error.swd_error_set(routine("constructor"), 1003,
-                        {"SWD file: " + trimmed_file(),
-                         "dkx and dky should be identical using this implementation",
-                         "dkx, dky = " + swd_real(dkx, 10) + ", " + swd_real(dky, 10)});
+    error.swd_error_set(
+        routine("constructor"), 1003,
+        {"SWD file: " + trimmed_file(), "dkx and dky should be identical using this implementation",
+         "dkx, dky = " + swd_real(dkx, 10) + ", " + swd_real(dky, 10)});
     return false;
   }
   // One spacing serves both directions.

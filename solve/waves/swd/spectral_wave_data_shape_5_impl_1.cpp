@@ -1,8 +1,8 @@
 #include "solve/waves/swd/spectral_wave_data_shape_5_impl_1.hpp"
 
+#include <array>
 #include <cfloat>
 #include <climits>
-#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -30,9 +30,9 @@ bool SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::read_shape_part(SwdReader& r) {
     return false;
   }
   if (nx < 0 || ny < 0) {
-    error.swd_error_set(R, 1003, {"SWD file: " + name,
-                                  "Negative number of spectral components: nx = " + swd_int(nx) +
-                                      ", ny = " + swd_int(ny)});
+    error.swd_error_set(R, 1003,
+                        {"SWD file: " + name, "Negative number of spectral components: nx = " +
+                                                  swd_int(nx) + ", ny = " + swd_int(ny)});
     return false;
   }
   return swd_positive_header_real(*this, dkx, "dkx", R, name) &&
@@ -79,11 +79,12 @@ bool SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1::apply_counts(const SwdOptions& o) {
                        const char* dir) {
     if (req && *req >= 0) {
       if (*req > have) {
-        error.swd_error_set(
-            routine("constructor"), 1004,
-            {"Input file: " + trimmed_file(),
-             std::string("Number of spectral components in SWD file (") + dir + ") = " + swd_int(have),
-             std::string("Number of requested spectral components (") + dir + ") = " + swd_int(*req)});
+        error.swd_error_set(routine("constructor"), 1004,
+                            {"Input file: " + trimmed_file(),
+                             std::string("Number of spectral components in SWD file (") + dir +
+                                 ") = " + swd_int(have),
+                             std::string("Number of requested spectral components (") + dir +
+                                 ") = " + swd_int(*req)});
         return false;
       }
       out = *req;

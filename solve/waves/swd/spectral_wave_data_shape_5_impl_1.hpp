@@ -11,13 +11,14 @@
 #include <string_view>
 #include <vector>
 
-#include "solve/waves/swd/stepped_wave_data.hpp"
 #include "solve/waves/swd/batch_point_slots.hpp"
+#include "solve/waves/swd/stepped_wave_data.hpp"
 #include "solve/waves/swd/swd_sums.hpp"
 
 namespace tavik::waves::swd {
 
-class SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1 : public BatchPointSlots<SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1, SteppedWaveData> {
+class SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1
+    : public BatchPointSlots<SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1, SteppedWaveData> {
  public:
   void constructor(std::string_view file_name, float x0_in, float y0_in, float t0_in, float beta,
                    const SwdOptions& options = {}) {

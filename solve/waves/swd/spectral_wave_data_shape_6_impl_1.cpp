@@ -21,8 +21,9 @@ void SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::constructor(std::string_view file_name, 
   error.swd_error_clear();
   rho = options.rho.value_or(1025.0f);
   if (t0_in < 0.0f) {
-    error.swd_error_set(R, 1004, {"The temporal seed t0 should be zero or positive.",
-                                  "t0 = " + swd_real(t0_in, 8)});
+    error.swd_error_set(
+        R, 1004,
+        {"The temporal seed t0 should be zero or positive.", "t0 = " + swd_real(t0_in, 8)});
     return;
   }
   t0 = t0_in;
@@ -56,8 +57,9 @@ void SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::constructor(std::string_view file_name, 
   if (options.norder) {
     if (*options.norder >= 3) {
       norder = 0;
-      error.swd_error_set(R, 1004, {"Input file: " + name, "For shp=6, norder should be less than 3.",
-                                    "norder = " + swd_int(*options.norder)});
+      error.swd_error_set(R, 1004,
+                          {"Input file: " + name, "For shp=6, norder should be less than 3.",
+                           "norder = " + swd_int(*options.norder)});
       return;
     }
     norder = *options.norder;
@@ -80,8 +82,9 @@ void SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::constructor(std::string_view file_name, 
   try {
     waves.assign(static_cast<size_t>(std::max(n, 0)), WAVE{});
   } catch (const std::bad_alloc&) {
-    error.swd_error_set(R, 1005, {"Input file: " + name, "Not able to allocate space",
-                                  "Number of spectral components (n) is " + swd_int(n)});
+    error.swd_error_set(R, 1005,
+                        {"Input file: " + name, "Not able to allocate space",
+                         "Number of spectral components (n) is " + swd_int(n)});
     return;
   }
   same_direction = true;
@@ -94,15 +97,17 @@ void SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::constructor(std::string_view file_name, 
     }
     if (!std::isfinite(amplitude) || !std::isfinite(k) || !std::isfinite(theta) ||
         !std::isfinite(phase)) {
-      error.swd_error_set(R, 1003, {"SWD file: " + name, "The wave component " + swd_int(j + 1) +
-                                                             " holds a value that is not a finite number."});
+      error.swd_error_set(R, 1003,
+                          {"SWD file: " + name, "The wave component " + swd_int(j + 1) +
+                                                    " holds a value that is not a finite number."});
       return;
     }
     // A component without wave number has no frequency and no direction.
     if (!(k > 0.0f)) {
-      error.swd_error_set(R, 1003, {"SWD file: " + name, "The wave component " + swd_int(j + 1) +
-                                                             " has the wave number " + swd_real(k, 8) +
-                                                             ": it must be positive."});
+      error.swd_error_set(
+          R, 1003,
+          {"SWD file: " + name, "The wave component " + swd_int(j + 1) + " has the wave number " +
+                                    swd_real(k, 8) + ": it must be positive."});
       return;
     }
     if (j > 0 && std::fabs(theta - previous) > 1.0e-5f) same_direction = false;

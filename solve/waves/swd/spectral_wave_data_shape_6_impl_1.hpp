@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "solve/waves/swd/spectral_wave_data.hpp"
 #include "solve/waves/swd/batch_point_slots.hpp"
+#include "solve/waves/swd/spectral_wave_data.hpp"
 #include "solve/waves/swd/swd_sums.hpp"
 
 namespace tavik::waves::swd {
@@ -20,7 +20,8 @@ struct WAVE {
   std::complex<double> pot, pot_t, elev, elev_t;
 };
 
-class SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1 : public BatchPointSlots<SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1, SPECTRAL_WAVE_DATA> {
+class SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1
+    : public BatchPointSlots<SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1, SPECTRAL_WAVE_DATA> {
  public:
   SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1() = default;
   SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1(const SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1&) = delete;

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "input/input_files.hpp"
-#include "runtime/units.hpp"
-
 #include "runtime/text.hpp"
+#include "runtime/units.hpp"
 
 namespace tavik::waves::swd {
 
@@ -26,8 +25,9 @@ void SteppedWaveData::construct(std::string_view file_name, float x0_in, float y
   rho = options.rho.value_or(1025.0f);
   // check-t0
   if (t0_in < 0.0f) {
-    error.swd_error_set(R, 1004, {"The temporal seed t0 should be zero or positive.",
-                                  "t0 = " + swd_real(t0_in, 8)});
+    error.swd_error_set(
+        R, 1004,
+        {"The temporal seed t0 should be zero or positive.", "t0 = " + swd_real(t0_in, 8)});
     return;
   }
   // store-origin
@@ -62,8 +62,8 @@ void SteppedWaveData::construct(std::string_view file_name, float x0_in, float y
   spectral_interpolation_construct(window.interpolation, options.ipol.value_or(0), dt, status);
   ipol = window.interpolation.ipol;
   if (status != 0) {
-    error.swd_error_set(R, 1004, {"Input file: " + name, "ipol is out of bounds.",
-                                  "ipol = " + swd_int(ipol)});
+    error.swd_error_set(
+        R, 1004, {"Input file: " + name, "ipol is out of bounds.", "ipol = " + swd_int(ipol)});
     return;
   }
   // heading-and-tmax
@@ -72,9 +72,9 @@ void SteppedWaveData::construct(std::string_view file_name, float x0_in, float y
   sbeta = std::sin(static_cast<double>(beta) * pi / 180.0);
   tmax = (nsteps - 1) * dt - t0;
   if (!(dt < tmax)) {
-    error.swd_error_set(R, 1004, {"Input file: " + name, "Constructor parameter t0 is too large.",
-                                  "t0 = " + swd_real(t0, 4),
-                                  "Max application time = " + swd_real(tmax, 4)});
+    error.swd_error_set(R, 1004,
+                        {"Input file: " + name, "Constructor parameter t0 is too large.",
+                         "t0 = " + swd_real(t0, 4), "Max application time = " + swd_real(tmax, 4)});
     return;
   }
   if (!check_before_allocate()) return;
@@ -131,18 +131,18 @@ void SteppedWaveData::update_time(float t) {
   // guard-time
   const double eps = swd_time_eps(t);
   if (t > tmax + eps) {
-    error.swd_error_set(R, 1004, {"SWD file: " + name, "Requested time is too large!",
-                                  "User time = " + swd_real(t, 5),
-                                  "Max user time = " + swd_real(tmax, 5)});
+    error.swd_error_set(R, 1004,
+                        {"SWD file: " + name, "Requested time is too large!",
+                         "User time = " + swd_real(t, 5), "Max user time = " + swd_real(tmax, 5)});
     return;
   }
   // map-time
   double ts = std::min(static_cast<double>(t), tmax - eps) + t0;
   if (ts < -eps) {
     tswd = ts;
-    error.swd_error_set(R, 1004, {"SWD file: " + name, "time corresponds to negative swd time!",
-                                  "time user = " + swd_real(t, 5),
-                                  "time swd = " + swd_real(ts, 5)});
+    error.swd_error_set(R, 1004,
+                        {"SWD file: " + name, "time corresponds to negative swd time!",
+                         "time user = " + swd_real(t, 5), "time swd = " + swd_real(ts, 5)});
     return;
   }
   tswd = std::max(0.0, ts);
@@ -163,10 +163,11 @@ void SteppedWaveData::update_time(float t) {
     }
     reader.seek_read_complex(ipos + static_cast<int64_t>(w.newest_step) * size_step - size_complex);
     if (!reader.ok()) {
-      error.swd_error_set(R, 1003, {"User time beyond what is available from SWD file:", name,
-                                    "The file has less content than expected. Not able to recover!!!",
-                                    "Requested swd-time = " + swd_real(tswd, 5),
-                                    "Requested user-time = " + swd_real(t, 5)});
+      error.swd_error_set(
+          R, 1003,
+          {"User time beyond what is available from SWD file:", name,
+           "The file has less content than expected. Not able to recover!!!",
+           "Requested swd-time = " + swd_real(tswd, 5), "Requested user-time = " + swd_real(t, 5)});
       return;
     }
   }
@@ -221,7 +222,8 @@ void SteppedWaveData::write_convergence_table(std::string_view csv_file, bool sh
   const std::string R = routine("convergence");
   const std::string target(csv_file);
   const auto refuse = [&]() {
-    error.swd_error_set(R, 1001, {"SWD file: " + trimmed_file(), "Not able create csv file:", target});
+    error.swd_error_set(R, 1001,
+                        {"SWD file: " + trimmed_file(), "Not able create csv file:", target});
   };
   rt::OpenSpec spec;
   spec.file = target;
@@ -230,7 +232,8 @@ void SteppedWaveData::write_convergence_table(std::string_view csv_file, bool sh
   const int32_t u = input::get_free_unit();
   if (!rt::open_unit(u, spec).ok()) return refuse();
   std::vector<std::string> lines;
-  if (short_crested) lines.emplace_back("For each jx: accumulated values including all jy is presented");
+  if (short_crested)
+    lines.emplace_back("For each jx: accumulated values including all jy is presented");
   lines.push_back("x = " + swd_real(x, 9));
   lines.push_back("y = " + swd_real(y, 9));
   lines.push_back("z = " + swd_real(z, 9));
@@ -256,36 +259,42 @@ void SteppedWaveData::strip(float tmin, float tmax_new, std::string_view file_ne
   const std::string name = trimmed_file();
   const std::string target(file_new);
   if (tmin >= tmax_new) {
-    error.swd_error_set(R, 1004, {"SWD file: " + name, "tmin should be less than tmax",
-                                  "tmin = " + swd_real(tmin, 5), "tmax = " + swd_real(tmax_new, 5)});
+    error.swd_error_set(R, 1004,
+                        {"SWD file: " + name, "tmin should be less than tmax",
+                         "tmin = " + swd_real(tmin, 5), "tmax = " + swd_real(tmax_new, 5)});
     return;
   }
   const double tmaxf = get_real("tmax");
   if (static_cast<double>(tmax_new) >= tmaxf) {
-    error.swd_error_set(R, 1004, {"SWD file: " + name, "tmax should be less than: " + swd_real(tmaxf, 5),
-                                  "tmax = " + swd_real(tmax_new, 5)});
+    error.swd_error_set(R, 1004,
+                        {"SWD file: " + name, "tmax should be less than: " + swd_real(tmaxf, 5),
+                         "tmax = " + swd_real(tmax_new, 5)});
     return;
   }
   // A start before the first stored step would copy header bytes as a record.
   if (static_cast<double>(tmin) + t0 < 0.0) {
-    error.swd_error_set(R, 1004, {"SWD file: " + name, "tmin corresponds to negative swd time!",
-                                  "tmin = " + swd_real(tmin, 5)});
+    error.swd_error_set(R, 1004,
+                        {"SWD file: " + name, "tmin corresponds to negative swd time!",
+                         "tmin = " + swd_real(tmin, 5)});
     return;
   }
   const auto i0 = static_cast<int32_t>(std::floor((static_cast<double>(tmin) + t0) / dt));
-  const int32_t n_new = static_cast<int32_t>(std::ceil((static_cast<double>(tmax_new) + t0) / dt)) - i0 + 1;
+  const int32_t n_new =
+      static_cast<int32_t>(std::ceil((static_cast<double>(tmax_new) + t0) / dt)) - i0 + 1;
   // The object's own file must not be replaced under its open stream.
   std::error_code ec;
   if (std::filesystem::equivalent(target, name, ec) && !ec) {
-    error.swd_error_set(R, 1001, {"SWD file: " + name, "Not able to open new SWD file for writing.",
-                                  target, "The new file is the object's own file."});
+    error.swd_error_set(R, 1001,
+                        {"SWD file: " + name, "Not able to open new SWD file for writing.", target,
+                         "The new file is the object's own file."});
     return;
   }
   // Written beside the name and renamed into place when complete.
   const std::string partial = target + ".part";
   const SwdStream out = swd_open_stream(partial, "replace", true);
   if (out.iostat != 0) {
-    error.swd_error_set(R, 1001, {"SWD file: " + name, "Not able to open new SWD file for writing.", target});
+    error.swd_error_set(
+        R, 1001, {"SWD file: " + name, "Not able to open new SWD file for writing.", target});
     return;
   }
   const int64_t ipos_save = rt::inquire_unit(unit).pos;
@@ -322,8 +331,9 @@ void SteppedWaveData::strip(float tmin, float tmax_new, std::string_view file_ne
   try {
     camp.resize(static_cast<size_t>(std::max(size_step, 0)));
   } catch (const std::bad_alloc&) {
-    return give_up(1001, {"SWD file: " + name, "Not able to allocate workspace for camp(:).",
-                          "Requested size is " + swd_int(size_complex > 0 ? size_step / size_complex : 0)});
+    return give_up(
+        1001, {"SWD file: " + name, "Not able to allocate workspace for camp(:).",
+               "Requested size is " + swd_int(size_complex > 0 ? size_step / size_complex : 0)});
   }
   for (int32_t k = 0; k < n_new; ++k) {
     st = rt::read_stream_bytes(unit, camp, ipos + static_cast<int64_t>(i0 + k) * size_step);
@@ -334,7 +344,8 @@ void SteppedWaveData::strip(float tmin, float tmax_new, std::string_view file_ne
     std::filesystem::remove(partial, ec);
     std::vector<std::byte> none;
     (void)rt::read_stream_bytes(unit, none, ipos_save);
-    error.swd_error_set(R, 1001, {"SWD file: " + name, "Not able to write the new SWD file:", target});
+    error.swd_error_set(R, 1001,
+                        {"SWD file: " + name, "Not able to write the new SWD file:", target});
     return;
   }
   std::filesystem::rename(partial, target, ec);
@@ -342,13 +353,15 @@ void SteppedWaveData::strip(float tmin, float tmax_new, std::string_view file_ne
   (void)rt::read_stream_bytes(unit, none, ipos_save);
   if (ec) {
     std::filesystem::remove(partial, ec);
-    error.swd_error_set(R, 1001, {"SWD file: " + name, "Not able to open new SWD file for writing.", target});
+    error.swd_error_set(
+        R, 1001, {"SWD file: " + name, "Not able to open new SWD file for writing.", target});
     return;
   }
   const int64_t now = rt::inquire_unit(unit).pos;
   if (now != ipos_save)
-    error.swd_error_set(R, 1003, {"Unexpected position of file pointer.", "ipos = " + swd_int(now),
-                                  "ipos_save = " + swd_int(ipos_save)});
+    error.swd_error_set(R, 1003,
+                        {"Unexpected position of file pointer.", "ipos = " + swd_int(now),
+                         "ipos_save = " + swd_int(ipos_save)});
 }
 
 }  // namespace tavik::waves::swd

@@ -5,8 +5,8 @@
 
 #include <array>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "solve/waves/swd/spectral_wave_data.hpp"
 #include "solve/waves/swd/swd_window.hpp"

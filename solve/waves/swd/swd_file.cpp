@@ -62,8 +62,7 @@ float first_value(std::string_view file, bool little_endian, bool eight_bytes) {
       v = static_cast<float>(d);
   } else {
     float f = 0.0f;
-    if (rt::read_stream_numbers(s.unit, std::as_writable_bytes(std::span(&f, 1)), 4, 1).ok())
-      v = f;
+    if (rt::read_stream_numbers(s.unit, std::as_writable_bytes(std::span(&f, 1)), 4, 1).ok()) v = f;
   }
   swd_close_stream(s.unit);
   return v;
@@ -96,8 +95,8 @@ void SwdReader::bytes(void* dest, size_t n, size_t width) {
     std::memset(dest, 0, n);
     return;
   }
-  const rt::IoStatus st = rt::read_stream_numbers(
-      unit_, std::span(static_cast<std::byte*>(dest), n), width);
+  const rt::IoStatus st =
+      rt::read_stream_numbers(unit_, std::span(static_cast<std::byte*>(dest), n), width);
   if (!st.ok()) {
     status_ = st.code < 0 ? -1 : 1;
     std::memset(dest, 0, n);
@@ -144,8 +143,8 @@ int64_t SwdReader::pos() const {
 void SwdReader::seek_read_complex(int64_t position) {
   status_ = 0;
   std::complex<float> v;
-  const rt::IoStatus st = rt::read_stream_numbers(
-      unit_, std::as_writable_bytes(std::span(&v, 1)), 4, position);
+  const rt::IoStatus st =
+      rt::read_stream_numbers(unit_, std::as_writable_bytes(std::span(&v, 1)), 4, position);
   if (!st.ok()) status_ = st.code < 0 ? -1 : 1;
 }
 

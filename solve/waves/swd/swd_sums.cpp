@@ -58,7 +58,9 @@ void components_point_2wide(const ComponentsView& v, float x, float y, float z,
   });
 }
 
-bool swd_sums_use_4wide() { return platform::cpu_has_avx2_fma(); }
+bool swd_sums_use_4wide() {
+  return platform::cpu_has_avx2_fma();
+}
 
 void long_crested_points(const LongCrestedView& v, int32_t n, const float* x, const float* y,
                          const float* z, const SwdBatch& out) {

@@ -71,11 +71,10 @@ void SwdWindow::interpolate_to(double x) {
   const int32_t* o = window_order[ring_start - 1];
   const auto n = static_cast<std::ptrdiff_t>(used.size());
   const auto one = [&](int vset, int dset, int32_t j) {
-    interpolation.interpolate(interpolation, x, cplx(at(vset, o[0], j)), cplx(at(vset, o[1], j)),
-                              cplx(at(vset, o[2], j)), cplx(at(vset, o[3], j)),
-                              cplx(at(dset, o[0], j)), cplx(at(dset, o[1], j)),
-                              cplx(at(dset, o[2], j)), cplx(at(dset, o[3], j)), cur[vset][j],
-                              cur[dset][j]);
+    interpolation.interpolate(
+        interpolation, x, cplx(at(vset, o[0], j)), cplx(at(vset, o[1], j)), cplx(at(vset, o[2], j)),
+        cplx(at(vset, o[3], j)), cplx(at(dset, o[0], j)), cplx(at(dset, o[1], j)),
+        cplx(at(dset, o[2], j)), cplx(at(dset, o[3], j)), cur[vset][j], cur[dset][j]);
   };
 #pragma omp parallel for schedule(static) if (parallel && used.size() > parallel_threshold)
   for (std::ptrdiff_t k = 0; k < n; ++k) {
@@ -96,11 +95,12 @@ void swd_read_failed(SPECTRAL_WAVE_DATA& self, const SwdReader& reader, const st
     const int64_t at = reader.non_finite_at();
     const std::string where =
         self.size_step > 0 && at >= self.ipos
-            ? "the time-step record " + swd_int(static_cast<int32_t>((at - self.ipos) / self.size_step))
+            ? "the time-step record " +
+                  swd_int(static_cast<int32_t>((at - self.ipos) / self.size_step))
             : "the record at byte " + std::to_string(at - 1);
-    self.error.swd_error_set(routine, 1003,
-                             {"SWD file: " + name, "A spectral amplitude in " + where +
-                                                       " is not a finite number."});
+    self.error.swd_error_set(
+        routine, 1003,
+        {"SWD file: " + name, "A spectral amplitude in " + where + " is not a finite number."});
     return;
   }
   self.error.swd_error_set(routine, 1003,
@@ -112,9 +112,9 @@ void swd_read_failed(SPECTRAL_WAVE_DATA& self, const SwdReader& reader, const st
 bool swd_finite_header_real(SPECTRAL_WAVE_DATA& self, double value, const char* item,
                             const std::string& routine, const std::string& name) {
   if (std::isfinite(value)) return true;
-  self.error.swd_error_set(routine, 1003,
-                           {"SWD file: " + name,
-                            std::string("The header value ") + item + " is not a finite number."});
+  self.error.swd_error_set(
+      routine, 1003,
+      {"SWD file: " + name, std::string("The header value ") + item + " is not a finite number."});
   return false;
 }
 
@@ -138,7 +138,8 @@ bool swd_read_common_header(SPECTRAL_WAVE_DATA& self, SwdReader& r, const std::s
   }
   if (fmt != 100) {
     self.error.swd_error_set(
-        routine, 1003, {"SWD file: " + name, "fmt=" + swd_int(fmt) + " is an unknown swd format parameter."});
+        routine, 1003,
+        {"SWD file: " + name, "fmt=" + swd_int(fmt) + " is an unknown swd format parameter."});
     return false;
   }
   self.shp = r.i32();
@@ -154,8 +155,8 @@ bool swd_read_common_header(SPECTRAL_WAVE_DATA& self, SwdReader& r, const std::s
   const int64_t size = swd_file_size(name);
   if (nid < 0 || (size >= 0 && 70 + static_cast<int64_t>(nid) > size)) {
     if (nid < 0)
-      self.error.swd_error_set(routine, 1003,
-                               {"SWD file: " + name, "Negative length of cid: nid = " + swd_int(nid)});
+      self.error.swd_error_set(
+          routine, 1003, {"SWD file: " + name, "Negative length of cid: nid = " + swd_int(nid)});
     else
       self.error.swd_error_set(routine, 1003, {"End of file when reading data from file:", name});
     return false;
@@ -181,10 +182,11 @@ bool swd_read_common_header(SPECTRAL_WAVE_DATA& self, SwdReader& r, const std::s
     // A count that no file holds, or a stripped count that a further strip
     // could not add to.
     if (self.nsteps < 0 || self.nstrip < 0 || self.nstrip > INT32_MAX - self.nsteps) {
-      self.error.swd_error_set(routine, 1003,
-                               {"SWD file: " + name, "The header counts nstrip = " + swd_int(self.nstrip) +
-                                                         " and nsteps = " + swd_int(self.nsteps) +
-                                                         " are not counts of time steps."});
+      self.error.swd_error_set(
+          routine, 1003,
+          {"SWD file: " + name, "The header counts nstrip = " + swd_int(self.nstrip) +
+                                    " and nsteps = " + swd_int(self.nsteps) +
+                                    " are not counts of time steps."});
       return false;
     }
   }

@@ -17,7 +17,7 @@ namespace tavik::waves::swd {
 class SPECTRAL_WAVE_DATA;
 
 struct SwdWindow {
-  int32_t nvals = 0;  // complex values per set and step
+  int32_t nvals = 0;          // complex values per set and step
   std::vector<int32_t> used;  // the value indices that are extrapolated and interpolated
   bool parallel = true;       // component loops may fork (long lists only)
   int32_t mean_index = 0;     // the mean component (zero wave vector)
@@ -48,8 +48,8 @@ struct SwdWindow {
 
 // Reads and checks the common header into self (steps read-header up to
 // cid..dt); false after storing an error naming routine.
-bool swd_read_common_header(SPECTRAL_WAVE_DATA& self, SwdReader& reader,
-                            const std::string& routine, const std::string& name);
+bool swd_read_common_header(SPECTRAL_WAVE_DATA& self, SwdReader& reader, const std::string& routine,
+                            const std::string& name);
 // Stores 1003 for a read that failed (read error or end of file).
 void swd_read_failed(SPECTRAL_WAVE_DATA& self, const SwdReader& reader, const std::string& routine,
                      const std::string& name);

@@ -158,8 +158,8 @@ TEST_F(DataHandlingTest, AccountsTakenOverAtOldAndRestartOpens) {
     open(1, "kept.QIN", how);
     ASSERT_EQ(dhs.safe.IERR, 0) << messages();
     EXPECT_EQ(account_word(1, 1), 2);
-    EXPECT_EQ(account_word(1, 3), slot);       // the stored slot
-    EXPECT_EQ(account_word(1, 5), b + 1024);   // and high-water mark
+    EXPECT_EQ(account_word(1, 3), slot);      // the stored slot
+    EXPECT_EQ(account_word(1, 5), b + 1024);  // and high-water mark
     EXPECT_EQ(account_word(1, 6), 2147483641);
     file = 1;
     EXPECT_EQ(IAMS03(file, 1), slot);  // from the slot, which is stored again at close

@@ -162,7 +162,8 @@ TEST_F(DataHandlingTest, SequentialRecordsOfASaveFile) {
     ASSERT_TRUE(rt::open_unit(40, spec).ok());
     std::vector<int32_t> rec(100, 4);
     for (int k = 0; k < 3; ++k)
-      ASSERT_TRUE(rt::write_binary_record(40, {reinterpret_cast<const std::byte*>(rec.data()), 400}).ok());
+      ASSERT_TRUE(
+          rt::write_binary_record(40, {reinterpret_cast<const std::byte*>(rec.data()), 400}).ok());
     (void)rt::close_unit(40);
   }
   int32_t limit = 0, state = cat_old;
@@ -207,8 +208,11 @@ TEST(PackedText, KeywordsNamesAndInvalidHeaders) {
   }
   // DGRDIC: 154 names, and the code-41 groups the byte-order routines use.
   const auto& d = DGRDIC();
-  EXPECT_EQ(std::count_if(d.begin(), d.end(), [](const DataGroupSlot& s) { return s.name != "        "; }), 154);
-  EXPECT_EQ(std::count_if(d.begin(), d.end(), [](const DataGroupSlot& s) { return s.code == 41; }), 13);
+  EXPECT_EQ(std::count_if(d.begin(), d.end(),
+                          [](const DataGroupSlot& s) { return s.name != "        "; }),
+            154);
+  EXPECT_EQ(std::count_if(d.begin(), d.end(), [](const DataGroupSlot& s) { return s.code == 41; }),
+            13);
 }
 
 TEST_F(DataHandlingTest, SwappedTextsStayWithinTheirWords) {

@@ -84,7 +84,9 @@ int stop_after_error_with(const std::string& text) {
   return error_status;
 }
 
-void print(const std::string& line) { (void)tavik::rt::write_text_record(6, line); }
+void print(const std::string& line) {
+  (void)tavik::rt::write_text_record(6, line);
+}
 
 int run(int argc, char** argv) {
   int k = 1;
@@ -126,7 +128,8 @@ int run(int argc, char** argv) {
     if (!p || !n) return usage_error("read: P and N must be integers");
     P = *p;
     N = *n;
-    if (rest.size() == 3 && rest[2] != "READ") return usage_error("read: the fourth word may only be READ");
+    if (rest.size() == 3 && rest[2] != "READ")
+      return usage_error("read: the fourth word may only be READ");
     status = rest.size() == 3 ? "READ" : "OLD";
   } else if (command == "alloc") {
     if (rest.size() > 1 || (rest.size() == 1 && rest[0] != "OLD"))

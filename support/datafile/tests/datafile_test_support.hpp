@@ -52,7 +52,8 @@ class DataHandlingTest : public ::testing::Test {
     dhs.buf.LZERO = s.LZERO;
     dhs.buf.IZERO = s.IZERO;
     int32_t NSF = 0, NWR = 0;
-    std::vector<int32_t> mnws(static_cast<size_t>(s.NMDF), 1), units(static_cast<size_t>(s.NMDF), 0);
+    std::vector<int32_t> mnws(static_cast<size_t>(s.NMDF), 1),
+        units(static_cast<size_t>(s.NMDF), 0);
     const int32_t mcdfu[2] = {7, 8};
     OPEN00(s.NCDA, s.NMDF, NSF, NWR, nullptr, mnws.data(), mcdfu, units.data(), nullptr);
     ASSERT_EQ(dhs.safe.IERR, 0) << messages();

@@ -59,7 +59,9 @@ TEST_P(Differential, PoolAgreesWithAnArray) {
   Model m{std::vector<int32_t>(span, 0), std::vector<bool>(span, false)};
   m.highest = 3 * nwr;  // the control area lies below: not compared
   std::mt19937 rng(12345 + GetParam());
-  auto uniform = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+  auto uniform = [&](int64_t lo, int64_t hi) {
+    return std::uniform_int_distribution<int64_t>(lo, hi)(rng);
+  };
   int32_t value = 1;
   auto check_read = [&](int64_t p, int64_t n) {
     std::vector<int32_t> got(static_cast<size_t>(n));
@@ -79,11 +81,26 @@ TEST_P(Differential, PoolAgreesWithAnArray) {
       const int kind = static_cast<int>(uniform(0, 4));
       int64_t n = 0, p = 0;
       switch (kind) {
-        case 0: n = uniform(1, 5); p = uniform(3 * nwr + 1, m.highest + 2 * nwr); break;       // short
-        case 1: n = uniform(nwr / 2, 2 * nwr); p = uniform(3 * nwr + 1, m.highest + nwr); break;  // partial sectors
-        case 2: n = uniform(1, nwr); p = m.highest + uniform(3, 20) * nwr; break;                // a gap
-        case 3: n = uniform(3, 8) * nwr + uniform(0, nwr); p = (uniform(3, 40)) * nwr + 1; break; // direct, aligned
-        default: n = uniform(3 * nwr, 6 * nwr); p = uniform(3 * nwr + 1, 60 * nwr); break;      // long, unaligned
+        case 0:
+          n = uniform(1, 5);
+          p = uniform(3 * nwr + 1, m.highest + 2 * nwr);
+          break;  // short
+        case 1:
+          n = uniform(nwr / 2, 2 * nwr);
+          p = uniform(3 * nwr + 1, m.highest + nwr);
+          break;  // partial sectors
+        case 2:
+          n = uniform(1, nwr);
+          p = m.highest + uniform(3, 20) * nwr;
+          break;  // a gap
+        case 3:
+          n = uniform(3, 8) * nwr + uniform(0, nwr);
+          p = (uniform(3, 40)) * nwr + 1;
+          break;  // direct, aligned
+        default:
+          n = uniform(3 * nwr, 6 * nwr);
+          p = uniform(3 * nwr + 1, 60 * nwr);
+          break;  // long, unaligned
       }
       if (p + n > span) continue;
       if (uniform(0, 2) == 0 && m.highest > 3 * nwr) {
@@ -131,12 +148,16 @@ TEST_F(DataHandlingTest, ControlDataArraysAgreeWithArrays) {
   std::vector<std::vector<int32_t>> model(13, std::vector<int32_t>(3000, 0));
   std::vector<int32_t> last(13, 0), next(13, 0);
   for (int t = 0; t < 1200; ++t) {
-    const int32_t j = 11 + static_cast<int32_t>(rng() % 2);  // arrays 11, 12 (10 holds the accounts)
+    const int32_t j =
+        11 + static_cast<int32_t>(rng() % 2);  // arrays 11, 12 (10 holds the accounts)
     // Half the transfers take the next few words of the array's last one
     // (a table filled slot by slot), the rest lie anywhere.
     const bool along = rng() % 2 == 0;
-    const int32_t n = along ? 1 + static_cast<int32_t>(rng() % 3) : 1 + static_cast<int32_t>(rng() % 200);
-    const int32_t p = along && next[j] >= 1 && next[j] + n <= 2500 ? next[j] : 1 + static_cast<int32_t>(rng() % 2500);
+    const int32_t n =
+        along ? 1 + static_cast<int32_t>(rng() % 3) : 1 + static_cast<int32_t>(rng() % 200);
+    const int32_t p = along && next[j] >= 1 && next[j] + n <= 2500
+                          ? next[j]
+                          : 1 + static_cast<int32_t>(rng() % 2500);
     if (rng() % 3 == 0 && last[j] > 0) {
       const int32_t rp = 1 + static_cast<int32_t>(rng() % last[j]);
       const int32_t rn = std::min(n, last[j] - rp + 1);

@@ -57,10 +57,12 @@ TEST_P(Fixture, ReadsTheSameWords) {
     dhs.safe.IERR = 0;
     MACL02(1);
     ASSERT_EQ(dhs.safe.IERR, 0) << messages();
-    if (writable) std::filesystem::copy_file(std::string(TAVIK_TEST_DATA) + "/qin/" + GetParam(),
-                                             GetParam(), std::filesystem::copy_options::overwrite_existing);
+    if (writable)
+      std::filesystem::copy_file(std::string(TAVIK_TEST_DATA) + "/qin/" + GetParam(), GetParam(),
+                                 std::filesystem::copy_options::overwrite_existing);
   }
-  const bool told = messages().find(" File is swapped, only read access is allowed.") != std::string::npos;
+  const bool told =
+      messages().find(" File is swapped, only read access is allowed.") != std::string::npos;
   EXPECT_EQ(told, big_endian());
 }
 

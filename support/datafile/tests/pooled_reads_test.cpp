@@ -26,7 +26,8 @@ TEST_F(DataHandlingTest, InPlaceReadsFollowEveryWrite) {
   std::vector<int32_t> model(words + 1, 0);
   {
     std::vector<int32_t> init(words);
-    for (int32_t k = 0; k < words; ++k) init[static_cast<size_t>(k)] = model[static_cast<size_t>(k + 1)] = k;
+    for (int32_t k = 0; k < words; ++k)
+      init[static_cast<size_t>(k)] = model[static_cast<size_t>(k + 1)] = k;
     int32_t ip = first;
     MAWS02(1, ip, words, init.data());
     ASSERT_EQ(dhs.safe.IERR, 0) << messages();
@@ -65,9 +66,11 @@ TEST_F(DataHandlingTest, InPlaceReadsFollowEveryWrite) {
       check(at);
     } else if (kind < 9) {
       // A short write, or a long one that may go past the pool.
-      const int32_t n = std::min<int32_t>(words - at + 1, kind == 8 ? 200 : 1 + static_cast<int32_t>(rng() % 5));
+      const int32_t n =
+          std::min<int32_t>(words - at + 1, kind == 8 ? 200 : 1 + static_cast<int32_t>(rng() % 5));
       std::vector<int32_t> w(static_cast<size_t>(n));
-      for (int32_t k = 0; k < n; ++k) w[static_cast<size_t>(k)] = model[static_cast<size_t>(at + k)] = -t - k;
+      for (int32_t k = 0; k < n; ++k)
+        w[static_cast<size_t>(k)] = model[static_cast<size_t>(at + k)] = -t - k;
       int32_t ip = first + at - 1;
       // Every other short write is put in place when its sector is held.
       int32_t* place = kind < 8 && t % 2 == 0 ? pooled_write(1, ip, n) : nullptr;

@@ -53,8 +53,8 @@ class Probe : public ::testing::Test {
     return w;
   }
   void put_words(const std::string& name, const std::vector<int32_t>& w) {
-    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(w.data()),
-                                                static_cast<std::streamsize>(w.size() * 4));
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(w.data()), static_cast<std::streamsize>(w.size() * 4));
   }
 
   testing::TempWorkdir wd_;
@@ -82,17 +82,29 @@ struct Batch {
 
 TEST_F(Probe, WrittenAppendedAndReadBackWordForWord) {
   Batch b;
-  b.line(300, 3, 1);          // short, inside one sector
-  b.line(500, 20, -40);       // across a sector boundary
-  b.line(769, 1100, 1000);    // a direct run (from a sector start, at least DIRTRA)
-  b.line(4000, 5, 77);        // after a gap
-  Outcome w = run([&] { auto a = settings(); a.insert(a.end(), {"write", "probe.QIN"}); return a; }(), b.text);
+  b.line(300, 3, 1);        // short, inside one sector
+  b.line(500, 20, -40);     // across a sector boundary
+  b.line(769, 1100, 1000);  // a direct run (from a sector start, at least DIRTRA)
+  b.line(4000, 5, 77);      // after a gap
+  Outcome w = run(
+      [&] {
+        auto a = settings();
+        a.insert(a.end(), {"write", "probe.QIN"});
+        return a;
+      }(),
+      b.text);
   ASSERT_EQ(w.status, 0) << w.err;
   EXPECT_EQ(w.out, "");
   Batch more;
-  more.line(301, 1, 555);     // overwrites a word
-  more.line(5200, 300, 9000); // extends the file
-  Outcome a = run([&] { auto s = settings(); s.insert(s.end(), {"append", "probe.QIN"}); return s; }(), more.text);
+  more.line(301, 1, 555);      // overwrites a word
+  more.line(5200, 300, 9000);  // extends the file
+  Outcome a = run(
+      [&] {
+        auto s = settings();
+        s.insert(s.end(), {"append", "probe.QIN"});
+        return s;
+      }(),
+      more.text);
   ASSERT_EQ(a.status, 0) << a.err;
   for (const auto& [p, v] : more.words) b.words[p] = v;
   const int64_t mrc = 5499;
@@ -100,15 +112,15 @@ TEST_F(Probe, WrittenAppendedAndReadBackWordForWord) {
   // The control area (identification, name, account, end) word for word.
   const std::vector<int32_t> f = file_words("probe.QIN");
   ASSERT_GE(f.size(), static_cast<size_t>(mrc));
-  const std::vector<int32_t> control{
-      2051, chars("VETR"), chars("AK  "), 5, static_cast<int32_t>(mrc), 1, 1, 0,
-      2051, chars("FILE"), chars("NAME"), 5, 256 * 9 + 4, chars("prob"), chars("e.QI"), chars("N   "),
-      2051, chars("ALLO"), chars("CATE"), 11,
-      // kind 2, ISAV, empty slot, IPL1 past the data, IPL2, IPLU = NWR + 1, the
-      // free-area record of this run in CD-array 10 (D = 254 with NWA = 21,
-      // 30 CD-arrays and RL = 253)
-      2, 21, 0, 0, 257, 2147483641, 257, 254, 0, 0,
-      2051, chars("IEND"), chars("    "), 5, 0, 0, 0, 0};
+  const std::vector<int32_t> control{2051, chars("VETR"), chars("AK  "), 5,
+                                     static_cast<int32_t>(mrc), 1, 1, 0, 2051, chars("FILE"),
+                                     chars("NAME"), 5, 256 * 9 + 4, chars("prob"), chars("e.QI"),
+                                     chars("N   "), 2051, chars("ALLO"), chars("CATE"), 11,
+                                     // kind 2, ISAV, empty slot, IPL1 past the data, IPL2, IPLU =
+                                     // NWR + 1, the free-area record of this run in CD-array 10 (D
+                                     // = 254 with NWA = 21, 30 CD-arrays and RL = 253)
+                                     2, 21, 0, 0, 257, 2147483641, 257, 254, 0, 0, 2051,
+                                     chars("IEND"), chars("    "), 5, 0, 0, 0, 0};
   for (size_t k = 0; k < control.size(); ++k) EXPECT_EQ(f[k], control[k]) << "word " << k + 1;
   for (const auto& [p, v] : b.words) ASSERT_EQ(f[static_cast<size_t>(p - 1)], v) << "word " << p;
 
@@ -130,7 +142,8 @@ TEST_F(Probe, WrittenAppendedAndReadBackWordForWord) {
   std::vector<int32_t> be = f;
   const std::vector<int> text_words{2, 3, 10, 11, 14, 15, 16, 18, 19, 32, 33};
   for (size_t k = 0; k < be.size(); ++k)
-    if (std::find(text_words.begin(), text_words.end(), static_cast<int>(k + 1)) == text_words.end())
+    if (std::find(text_words.begin(), text_words.end(), static_cast<int>(k + 1)) ==
+        text_words.end())
       be[k] = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(be[k])));
   put_words("probe_be.QIN", be);
   Outcome rb = run({"read", "probe_be.QIN", "769", "3"});
@@ -197,7 +210,8 @@ TEST_F(Probe, DamagedFilesAreRefused) {
        },
        "the chain returns to a block"},
       {"a block past the data", [](auto& f) { f[11] = 100000; }, "a block lies past the data"},
-      {"shorter than its high-water mark", [](auto& f) { f.resize(1050); }, "below its high-water mark"},
+      {"shorter than its high-water mark", [](auto& f) { f.resize(1050); },
+       "below its high-water mark"},
       {"a format word of another kind", [](auto& f) { f[6] = 2; }, "Integer data type"},
   };
   for (const Case& c : cases) {

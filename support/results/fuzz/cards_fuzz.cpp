@@ -15,9 +15,9 @@
 #include "support/results/record_readers.hpp"
 #include "support/results/result_files.hpp"
 #include "support/results/results_state.hpp"
+#include "support/results/tests/layer_start.hpp"
 #include "support/run/message.hpp"
 #include "support/run/named_values.hpp"
-#include "support/results/tests/layer_start.hpp"
 #include "testing/fuzz_support.hpp"
 
 using namespace tavik::support;
@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t mode = data[0];
   const bool unformatted = (mode & 1) != 0;
   const std::filesystem::path file = tavik::fuzzing::work_dir("results_cards") / "f";
-  tavik::fuzzing::write_bytes(file, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+  tavik::fuzzing::write_bytes(file,
+                              std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   results_layer = ResultsLayer{};
   dhs.safe.IW = 99;
   tavik::rt::OpenSpec spec;

@@ -23,7 +23,6 @@
 #include "support/results/toolkit_registry.hpp"
 #include "support/run/message.hpp"
 #include "support/run/named_values.hpp"
-#include "support/results/tests/layer_start.hpp"
 #include "testing/fuzz_support.hpp"
 
 using namespace tavik::support;

@@ -14,7 +14,8 @@ using namespace results_testing;
 
 class CardLayout : public ResultsTest {
  protected:
-  std::vector<std::string> written(const std::string& name, const std::vector<float>& rec, int32_t width) {
+  std::vector<std::string> written(const std::string& name, const std::vector<float>& rec,
+                                   int32_t width) {
     open_output_file(path("card.FEM"), false, width);
     EXPECT_EQ(put(name, rec), 0) << messages();
     close_output_file();
@@ -40,20 +41,34 @@ TEST_F(CardLayout, WorkedExamplesLineForLine) {
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
-      {"GCOORD", {5, 17, 1.5f, -2.25f, 0}, 16,
+      {"GCOORD",
+       {5, 17, 1.5f, -2.25f, 0},
+       16,
        {"GCOORD    1.70000000E+01  1.50000000E+00 -2.25000000E+00  0.00000000E+00"}},
-      {"GCOORD", {5, 17, 1.5f, -2.25f, 0}, 24,
+      {"GCOORD",
+       {5, 17, 1.5f, -2.25f, 0},
+       24,
        {"GCOORD    1.7000000000000000E+01  1.5000000000000000E+00 -2.2500000000000000E+00"
         "  0.0000000000000000E+00"}},
-      {"GNODE", {8, 1, 1, 24, 11, 12, 13, 14}, 16,
+      {"GNODE",
+       {8, 1, 1, 24, 11, 12, 13, 14},
+       16,
        {"GNODE     1.00000000E+00  1.00000000E+00  2.40000000E+01  1.10000000E+01",
         "          1.20000000E+01  1.30000000E+01  1.40000000E+01"}},
-      {"HIERARCH", {10, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 16,
+      {"HIERARCH",
+       {10, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+       16,
        {"HIERARCH  1.00000000E+01  1.00000000E+00  2.00000000E+00  3.00000000E+00",
         "          4.00000000E+00  5.00000000E+00  6.00000000E+00  7.00000000E+00",
         "          8.00000000E+00  9.00000000E+00"}},
-      {"IEND", {1, 0, 0, 0}, 16, {"IEND                1.00            0.00            0.00            0.00"}},
-      {"IEND", {1, 0, 0, 0}, 24, {"IEND                1.00            0.00            0.00            0.00"}},
+      {"IEND",
+       {1, 0, 0, 0},
+       16,
+       {"IEND                1.00            0.00            0.00            0.00"}},
+      {"IEND",
+       {1, 0, 0, 0},
+       24,
+       {"IEND                1.00            0.00            0.00            0.00"}},
       {"GCOORD", {2, 0.1f}, 24, {"GCOORD    1.0000000149011612E-01"}},
   };
   for (const Case& c : cases) {
@@ -72,11 +87,15 @@ TEST_F(CardLayout, PointerTableCardsOnCardFiles) {
   const std::vector<Case> cases = {
       // A predefined single-precision group needs no card.
       {"GCOORD", 21, {100}, {}},
-      {"MYGROUP", 22, {50, 4},
+      {"MYGROUP",
+       22,
+       {50, 4},
        {"MYGROUP  -4.00000000E+00  2.20000000E+01  5.00000000E+01  4.00000000E+00"}},
       // Double precision: -n, the whole code, the extents, 24.16, then the
       // width card, and the file goes on at width 24.
-      {"DPGROUP", 221, {7},
+      {"DPGROUP",
+       221,
+       {7},
        {"DPGROUP  -4.00000000E+00  2.21000000E+02  7.00000000E+00  2.41599998E+01",
         "FORMAT24            2.00           24.16            0.00            0.00"}},
   };
@@ -86,7 +105,8 @@ TEST_F(CardLayout, PointerTableCardsOnCardFiles) {
     int32_t flag = 0;
     PTAB73(c.name, c.extents, c.code, flag);
     EXPECT_EQ(flag, 0);
-    const int32_t width = results_layer.slots.WIDTH[static_cast<size_t>(results_layer.slots.ISLOUT)];
+    const int32_t width =
+        results_layer.slots.WIDTH[static_cast<size_t>(results_layer.slots.ISLOUT)];
     close_output_file();
     EXPECT_EQ(testing::read_lines(path("t.FEM")), c.lines);
     EXPECT_EQ(width, c.code >= 200 ? 24 : 16);
@@ -105,9 +125,10 @@ TEST_F(CardLayout, WorkedExampleAsAnUnformattedRecordOf24Bytes) {
   close_output_file();
   const std::string bytes = testing::read_all(path("card.QIU"));
   // The record between its two 4-byte length markers (24, little-endian).
-  const std::string want = std::string("\x18\0\0\0", 4) + "GCOORD  " +
-                           std::string("\x00\x00\x88\x41\x00\x00\xC0\x3F\x00\x00\x10\xC0\x00\x00\x00\x00", 16) +
-                           std::string("\x18\0\0\0", 4);
+  const std::string want =
+      std::string("\x18\0\0\0", 4) + "GCOORD  " +
+      std::string("\x00\x00\x88\x41\x00\x00\xC0\x3F\x00\x00\x10\xC0\x00\x00\x00\x00", 16) +
+      std::string("\x18\0\0\0", 4);
   EXPECT_EQ(bytes, want);
 }
 

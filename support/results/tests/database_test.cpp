@@ -60,7 +60,8 @@ class Database : public ResultsTest {
     return w;
   }
   // The records of a walk in the given order.
-  std::vector<std::vector<float>> walk(const std::string& name, int32_t order, std::vector<int32_t>* flags = nullptr) {
+  std::vector<std::vector<float>> walk(const std::string& name, int32_t order,
+                                       std::vector<int32_t>* flags = nullptr) {
     int32_t flag = 0;
     RWND73(name, order, flag);
     std::vector<std::vector<float>> out;
@@ -94,8 +95,9 @@ TEST_F(Database, HeaderFormsChangeAtTheirThresholds) {
   };
   // Tables small enough to make: their headers on the file.
   const std::vector<Case> cases = {
-      {"TWOA", 2, {200, 99}, 5},       {"TWOB", 2, {21474, 1}, 7},      {"TWOC", 2, {1, 100000}, 7},
-      {"THREEA", 3, {2000, 10, 10}, 5}, {"THREEB", 3, {10, 1000, 1}, 9},
+      {"TWOA", 2, {200, 99}, 5},       {"TWOB", 2, {21474, 1}, 7},
+      {"TWOC", 2, {1, 100000}, 7},     {"THREEA", 3, {2000, 10, 10}, 5},
+      {"THREEB", 3, {10, 1000, 1}, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,7 +157,8 @@ TEST_F(Database, TheFileHoldsTheLayoutOfItsKeyTableListsHeadersAndRecords) {
   // table words point at the records, filed under their node number.
   const auto h = words(g, 8);
   EXPECT_EQ(unpack_text(h, 8), "GCOORD  ");
-  EXPECT_EQ((std::vector<int32_t>(h.begin() + 3, h.end())), (std::vector<int32_t>{5, 21, g + 8, 2, 2}));
+  EXPECT_EQ((std::vector<int32_t>(h.begin() + 3, h.end())),
+            (std::vector<int32_t>{5, 21, g + 8, 2, 2}));
   const auto table = words(g + 8, 3);
   EXPECT_EQ(table[0], 0);
   const auto r1 = words(table[1], 5), r2 = words(table[2], 5);
@@ -183,7 +186,8 @@ TEST_F(Database, AKeptDatabaseIsCommittedOnceAtItsCloseAndAScratchOneNever) {
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[1], (std::vector<float>{5, 2, 1.5f, -2.25f, 0}));
   CLOS73(0, flag);
-  EXPECT_EQ(platform::word_file_state.commits - before, 1) << "a file read only has nothing to commit";
+  EXPECT_EQ(platform::word_file_state.commits - before, 1)
+      << "a file read only has nothing to commit";
 
   std::string status = "SCRATCH";
   OPEN73(1, "", path("scratch.QIN"), "", status);
@@ -292,7 +296,8 @@ TEST_F(Database, ChainedRecordsComeBackInTheirSequence) {
   EXPECT_EQ(recs[1][6], 20);
   EXPECT_EQ(recs[2][6], 30);
   EXPECT_EQ(recs[3][6], 40);
-  EXPECT_EQ(flags, (std::vector<int32_t>{rf::CHAIN_MORE, rf::CHAIN_MORE, rf::CHAIN_LAST, rf::CHAIN_LAST}));
+  EXPECT_EQ(flags,
+            (std::vector<int32_t>{rf::CHAIN_MORE, rf::CHAIN_MORE, rf::CHAIN_LAST, rf::CHAIN_LAST}));
   int32_t nrec = 0, nref = 0;
   std::array<int32_t, 3> highest{};
   GNRC73("BNLOAD", nrec, highest, nref, flag);
@@ -535,7 +540,8 @@ TEST_F(Database, AChangeBetweenTwoReadsOfAWalkIsSeen) {
 // characters, padded or not, and under a longer name cut to eight.
 TEST_F(Database, GroupsAreFoundByTheirNamesOfEveryLength) {
   create();
-  const std::vector<std::string> names{"A", "AB", "ABC", "ABCD", "ABCDE", "ABCDEF", "ABCDEFG", "ABCDEFGH"};
+  const std::vector<std::string> names{"A",     "AB",     "ABC",     "ABCD",
+                                       "ABCDE", "ABCDEF", "ABCDEFG", "ABCDEFGH"};
   for (const std::string& n : names) {
     int32_t flag = 0;
     PTAB73(n, std::vector<int32_t>{3}, 1, flag);
@@ -564,8 +570,9 @@ TEST_F(Database, GroupsAreFoundByTheirNamesOfEveryLength) {
 // Record words used as integers round as lround does, halves away from
 // zero, up to the saturation at two thousand million.
 TEST(RecordWords, RoundAsLround) {
-  std::vector<float> cases{0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -2.5f, 0.49999997f, -0.49999997f,
-                           8388607.5f, -8388608.5f, 16777215.0f, 1.999e9f, -1.999e9f};
+  std::vector<float> cases{0.0f,        -0.0f,       0.5f,         -0.5f,      1.5f,
+                           -2.5f,       0.49999997f, -0.49999997f, 8388607.5f, -8388608.5f,
+                           16777215.0f, 1.999e9f,    -1.999e9f};
   std::mt19937 gen(7);
   std::uniform_real_distribution<float> near(-1000.0f, 1000.0f), far(-1.9e9f, 1.9e9f);
   for (int k = 0; k < 20000; ++k) cases.push_back(k % 2 ? near(gen) : far(gen));
@@ -788,7 +795,8 @@ TEST_F(Database, AWrittenDatabaseKeepsItsBytes) {
     for (int32_t j = 1; j <= 7; j += 2) ASSERT_GE(put("PAIR", {3, float(i), float(j)}), 0);
   PTAB73("TRIPLE", std::vector<int32_t>{6, 5, 4}, 3, flag);
   for (int32_t i = 1; i <= 6; ++i)
-    for (int32_t k = 1; k <= 4; ++k) ASSERT_EQ(put("TRIPLE", {5, float(i), float(k), float(k), float(i * k)}), 0);
+    for (int32_t k = 1; k <= 4; ++k)
+      ASSERT_EQ(put("TRIPLE", {5, float(i), float(k), float(k), float(i * k)}), 0);
   for (int32_t n = 1; n <= 300; ++n)
     ASSERT_EQ(put("BNLOAD", {7, float(1 + n % 11), 0, 0, 0, float(1 + n % 3), float(n)}), 0);
   finish(7301);

@@ -15,8 +15,8 @@ TEST(Dictionary, LookUpsGiveTypeAndReferencesOfTheCode) {
   struct Case {
     const char* name;
     int32_t flag, irec, nref;
-  } cases[] = {{"TEXT", rf::PREDEFINED_ABSENT, 4, 0},   {"GNODE", rf::PREDEFINED_ABSENT, 3, 1},
-               {"BNLOAD", rf::PREDEFINED_ABSENT, 5, 2}, {"CPDATA", rf::PREDEFINED_ABSENT, 0, 0},
+  } cases[] = {{"TEXT", rf::PREDEFINED_ABSENT, 4, 0},    {"GNODE", rf::PREDEFINED_ABSENT, 3, 1},
+               {"BNLOAD", rf::PREDEFINED_ABSENT, 5, 2},  {"CPDATA", rf::PREDEFINED_ABSENT, 0, 0},
                {"AMDLOAD", rf::PREDEFINED_ABSENT, 0, 3}, {"", rf::PREDEFINED_ABSENT, 0, 0},
                {"NOSUCH", rf::UNKNOWN_GROUP, 0, 0}};
   for (const Case& c : cases) {

@@ -2,13 +2,14 @@
 // data both frequency- and time-domain interface files carry, read back
 // through the data-group layer.
 
+#include "support/results/interface_cards.hpp"
+
 #include <cmath>
 
-#include "support/transforms/transforms.hpp"
 #include "results_test_support.hpp"
-#include "support/results/body_cards.hpp"
-#include "support/results/interface_cards.hpp"
 #include "runtime/text.hpp"
+#include "support/results/body_cards.hpp"
+#include "support/transforms/transforms.hpp"
 
 namespace tavik::support {
 namespace {
@@ -163,8 +164,8 @@ TEST(BodyCards, BodyValuesScaleLikeTheirQuantities) {
   const LoadingCondition lc{50.0f, 0.0f, 6.0f, 0.0f, 0.0f, 0.0f, false};
   const std::array<float, 31> v = body_card_values(1.0f, b, lc, 2.0f, 8.0f);
   const std::vector<float> head(v.begin(), v.begin() + 15);
-  EXPECT_EQ(head, (std::vector<float>{1, 200, 4.0e7f, 12000, 6000, 40000, 0, 0, -4, -2, 0, -18,
-                                      0, 0, -12}));
+  EXPECT_EQ(head, (std::vector<float>{1, 200, 4.0e7f, 12000, 6000, 40000, 0, 0, -4, -2, 0, -18, 0,
+                                      0, -12}));
   EXPECT_EQ(v[27], 100.0f);  // the shift times SL
   EXPECT_EQ(v[29], 12.0f);
 }
@@ -183,8 +184,8 @@ TEST_F(InterfaceCards, PanelCardsFromTheGeometryFile) {
   const std::vector<Record> cards = read_back(path("load.QIF"));
   ASSERT_EQ(cards.size(), 3u) << messages();
   EXPECT_EQ(cards[1].name.substr(0, 7), "W1PANEL");
-  EXPECT_EQ(cards[1].words, (std::vector<float>{25, 1, 2, 1, 8, 2, 1, 2, 1, -2, 0, 0, -1,
-                                                0, 4, 4, 0, 0, 0, 2, 2, -2, -2, -2, -2}));
+  EXPECT_EQ(cards[1].words, (std::vector<float>{25, 1, 2, 1, 8, 2, 1, 2, 1,  -2, 0,  0, -1,
+                                                0,  4, 4, 0, 0, 0, 2, 2, -2, -2, -2, -2}));
 
   int32_t n2 = 0;
   write_panel_cards(path("missing_geo"), 17, 1.0f, n2, status);

@@ -6,8 +6,8 @@
 
 #include <array>
 #include <bit>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,7 +30,8 @@ std::vector<float> packed(const std::string& text) {
   int32_t nchar = 0, nwords = 0;
   TXPK73(t, nchar, words, nwords, 1);
   std::vector<float> out;
-  for (int32_t k = 0; k < nwords; ++k) out.push_back(std::bit_cast<float>(words[static_cast<size_t>(k)]));
+  for (int32_t k = 0; k < nwords; ++k)
+    out.push_back(std::bit_cast<float>(words[static_cast<size_t>(k)]));
   return out;
 }
 
@@ -120,14 +121,17 @@ class Probe : public ::testing::Test {
 TEST_F(Probe, EveryRecordTypeTravelsThroughEveryFormWholeAndInPieces) {
   const std::vector<Rec> recs = records();
   testing::write_file("in.txt", as_lines(recs, false));
-  for (const std::string& form : {std::string("FEM"), std::string("FEM24"), std::string("QIU"), std::string("QIN")}) {
+  for (const std::string& form :
+       {std::string("FEM"), std::string("FEM24"), std::string("QIU"), std::string("QIN")}) {
     SCOPED_TRACE(form);
     const std::string ext = form == "FEM24" ? "FEM" : form;
     std::filesystem::create_directories("whole");
     std::filesystem::create_directories("pieces");
     const std::string whole = "whole/f." + ext, pieces = "pieces/f." + ext;
-    ASSERT_EQ(probe({"write", form, whole}, "in.txt", "w.out"), 0) << testing::read_all("w.out.err");
-    ASSERT_EQ(probe({"BUF=37", "write", form, pieces}, "in.txt", "p.out"), 0) << testing::read_all("p.out.err");
+    ASSERT_EQ(probe({"write", form, whole}, "in.txt", "w.out"), 0)
+        << testing::read_all("w.out.err");
+    ASSERT_EQ(probe({"BUF=37", "write", form, pieces}, "in.txt", "p.out"), 0)
+        << testing::read_all("p.out.err");
     if (form != "QIN") {
       EXPECT_EQ(testing::read_all(whole), testing::read_all(pieces));
     }
@@ -135,7 +139,8 @@ TEST_F(Probe, EveryRecordTypeTravelsThroughEveryFormWholeAndInPieces) {
     for (const std::string& file : {whole, pieces}) {
       for (const char* lenrec : {"LENREC=1028", "LENREC=30"}) {
         SCOPED_TRACE(file + " " + std::string(lenrec));
-        ASSERT_EQ(probe({lenrec, "read", file}, "/dev/null", "r.out"), 0) << testing::read_all("r.out.err");
+        ASSERT_EQ(probe({lenrec, "read", file}, "/dev/null", "r.out"), 0)
+            << testing::read_all("r.out.err");
         EXPECT_EQ(testing::read_all("r.out"), want);
       }
     }
@@ -167,8 +172,10 @@ TEST_F(Probe, ADatabaseWrittenElsewhereReadsInBothByteOrders) {
     for (const char* lenrec : {"LENREC=1028", "LENREC=6"}) {
       SCOPED_TRACE(std::string(order) + " " + lenrec);
       const std::string file = std::string("results_") + order + ".QIN";
-      std::filesystem::copy_file(data + file, file, std::filesystem::copy_options::overwrite_existing);
-      ASSERT_EQ(probe({lenrec, "read", file}, "/dev/null", "r.out"), 0) << testing::read_all("r.out.err");
+      std::filesystem::copy_file(data + file, file,
+                                 std::filesystem::copy_options::overwrite_existing);
+      ASSERT_EQ(probe({lenrec, "read", file}, "/dev/null", "r.out"), 0)
+          << testing::read_all("r.out.err");
       EXPECT_EQ(testing::read_all("r.out"), want);
     }
   }
@@ -180,7 +187,8 @@ TEST_F(Probe, ADuplicateRecordIsKeptOnceWithAWarning) {
   const std::string first = "GCOORD 40A00000 3F800000 3F800000 40000000 40400000\n";
   testing::write_file("dup.txt", first + "GCOORD 40A00000 3F800000 40800000 40A00000 40C00000\n");
   EXPECT_EQ(probe({"write", "QIN", "d.QIN"}, "dup.txt", "o"), 0) << testing::read_all("o.err");
-  EXPECT_NE(testing::read_all("o.err").find("WARNING: results_probe: input line 2: GCOORD"), std::string::npos);
+  EXPECT_NE(testing::read_all("o.err").find("WARNING: results_probe: input line 2: GCOORD"),
+            std::string::npos);
   ASSERT_EQ(probe({"read", "d.QIN"}, "/dev/null", "r"), 0) << testing::read_all("r.err");
   EXPECT_EQ(testing::read_all("r"), first);
 }

@@ -5,9 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <cstring>
 #include <fstream>
+#include <limits>
 
 #include "results_test_support.hpp"
 #include "support/results/pointer_tables.hpp"
@@ -97,7 +97,8 @@ TEST_F(RecordKinds, WritingAfterTheGroupIsMadeTakesItsKind) {
   ASSERT_TRUE(rt::close_unit(file_unit).ok());
 
   std::ifstream f(qiu, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(f)),
+                                std::istreambuf_iterator<char>());
   // A record framed by its length markers: the name field (if any) and reals.
   auto record = [](const char* name, std::vector<float> v) {
     const int32_t len = static_cast<int32_t>((name != nullptr ? 8 : 0) + 4 * v.size());
@@ -112,7 +113,8 @@ TEST_F(RecordKinds, WritingAfterTheGroupIsMadeTakesItsKind) {
   // Counted: the name with the first four words, the rest in a record of
   // values; open-ended: the name and the four words after the count.
   std::vector<char> want;
-  for (const auto& r : {record("MYGRP   ", {5, 1, 2, 3}), record(nullptr, {4}), record("MYGRP   ", {1, 2, 3, 4})})
+  for (const auto& r :
+       {record("MYGRP   ", {5, 1, 2, 3}), record(nullptr, {4}), record("MYGRP   ", {1, 2, 3, 4})})
     want.insert(want.end(), r.begin(), r.end());
   EXPECT_EQ(bytes, want);
 }

@@ -88,7 +88,8 @@ TEST_F(Registry, FileTypeKeywords) {
   (void)rt::close_unit(log_unit);
   const auto lines = tavik::testing::read_lines("log.txt");
   bool said = false;
-  for (const auto& l : lines) said |= l.find("QIFEXT called with unknown file type: SET-XYZ") != std::string::npos;
+  for (const auto& l : lines)
+    said |= l.find("QIFEXT called with unknown file type: SET-XYZ") != std::string::npos;
   EXPECT_TRUE(said);
 }
 

@@ -105,14 +105,18 @@ void start_up() {
   start_results_layer(md_unit);
 }
 
-std::string name8(std::string_view n) { return group_name(n); }
+std::string name8(std::string_view n) {
+  return group_name(n);
+}
 
 // The references of a record on the output file, as the writer takes them.
 std::vector<int32_t> references_of(const std::string& name, const std::vector<float>& w) {
   int32_t IND = 0, NREF = 0, IREC = 0, flag = 0;
   IDGO73(name, IND, NREF, IREC, flag);
   if (flag == rf::UNKNOWN_GROUP) NREF = 1;
-  auto word = [&](size_t k) { return k <= w.size() ? static_cast<int32_t>(std::lround(w[k - 1])) : 0; };
+  auto word = [&](size_t k) {
+    return k <= w.size() ? static_cast<int32_t>(std::lround(w[k - 1])) : 0;
+  };
   if (NREF == 0) return {0};
   if (NREF == 1) return {IREC == 3 ? word(3) : word(2)};
   if (NREF == 2) return {word(2), IREC == 5 ? word(6) : word(3)};
@@ -147,13 +151,16 @@ int write_records(int32_t buf) {
     }
     int32_t written = piece;
     const std::vector<int32_t> refs = references_of(name, rec);
-    const bool addressable = results_layer.slots.RFFORM[static_cast<size_t>(results_layer.slots.ISLOUT)] == "VETRAK";
+    const bool addressable =
+        results_layer.slots.RFFORM[static_cast<size_t>(results_layer.slots.ISLOUT)] == "VETRAK";
     while (written < n) {
       int32_t size = std::min(buf, n - written);
-      const int32_t nwg = addressable ? std::max(static_cast<int32_t>(std::lround(rec[0])), n) : size;
+      const int32_t nwg =
+          addressable ? std::max(static_cast<int32_t>(std::lround(rec[0])), n) : size;
       std::vector<float> more(rec.begin() + written, rec.begin() + written + size);
-      PREM73(name, nwg, refs, static_cast<int32_t>(refs.size() == 1 && refs[0] == 0 ? 0 : refs.size()),
-             written + 1, more, size, flag);
+      PREM73(name, nwg, refs,
+             static_cast<int32_t>(refs.size() == 1 && refs[0] == 0 ? 0 : refs.size()), written + 1,
+             more, size, flag);
       if (flag < 0) return flag_error("PREM73", flag);
       if (size <= 0) return usage_error(where + "the record makes no progress");
       written += size;
@@ -187,7 +194,8 @@ int write_command(const std::string& form, const std::string& file, int32_t iref
   }
   const bool unformatted = form == "QIU";
   if (!unformatted && form != "FEM" && form != "FEM24") return usage_error("unknown form " + form);
-  const rt::IoStatus st = open_output(file_unit, file, unformatted ? rt::Form::Unformatted : rt::Form::Formatted);
+  const rt::IoStatus st =
+      open_output(file_unit, file, unformatted ? rt::Form::Unformatted : rt::Form::Formatted);
   if (!st.ok()) return usage_error(st.message);
   int32_t zero = 0, unit = file_unit;
   SRES73(zero, "DEFAULT", unit, unformatted ? "UNFORMATTED" : "FORMATTED", 0, flag);
@@ -239,13 +247,16 @@ int read_one(std::string& name, int32_t lenrec, int32_t& flag, bool addressable,
     int32_t n = static_cast<int32_t>(rec.size()), c = lenrec, got = n;
     GREM73(name, got, refs, NREF, n + 1, buf, c, more);
     if (more < 0) return flag_error("GREM73", more);
-    const bool counted = !addressable && (IREC == 0 || IREC == 1) && name != "TEXT    " && name != "DATE    ";
+    const bool counted =
+        !addressable && (IREC == 0 || IREC == 1) && name != "TEXT    " && name != "DATE    ";
     const int32_t fresh = addressable || counted ? got : got - n;
-    if (fresh <= 0 && more == rf::RECORD_CUT) return usage_error("GREM73 makes no progress on " + name);
+    if (fresh <= 0 && more == rf::RECORD_CUT)
+      return usage_error("GREM73 makes no progress on " + name);
     rec.insert(rec.end(), buf.begin(), buf.begin() + std::clamp(fresh, 0, lenrec));
   }
   // An open-ended or text record read in pieces carries its whole count.
-  if (!addressable && !rec.empty() && IREC != 0 && IREC != 1) rec[0] = static_cast<float>(rec.size());
+  if (!addressable && !rec.empty() && IREC != 0 && IREC != 1)
+    rec[0] = static_cast<float>(rec.size());
   print_record(name, rec);
   printed = true;
   return 0;
@@ -270,7 +281,8 @@ int read_command(const std::string& file, int32_t lenrec) {
     const DGRDIR& d = results_layer.dir;
     std::vector<std::string> names;
     for (int32_t b = 1; b <= d.NGROUP; ++b)
-      if (!rt::trim_right(d.DGRNAM[static_cast<size_t>(b)]).empty()) names.push_back(d.DGRNAM[static_cast<size_t>(b)]);
+      if (!rt::trim_right(d.DGRNAM[static_cast<size_t>(b)]).empty())
+        names.push_back(d.DGRNAM[static_cast<size_t>(b)]);
     for (std::string name : names) {
       RWND73(name, 0, flag);
       if (flag < 0) return flag_error("RWND73", flag);
@@ -314,7 +326,8 @@ int run(int argc, char** argv) {
     const size_t eq = a.find('=');
     if (eq == std::string_view::npos) break;
     const auto v = parse_int(a.substr(eq + 1));
-    if (!v || *v < 1 || *v > 100000000) return usage_error("not a positive count: " + std::string(a));
+    if (!v || *v < 1 || *v > 100000000)
+      return usage_error("not a positive count: " + std::string(a));
     if (a.substr(0, eq) == "BUF") {
       buf = static_cast<int32_t>(*v);
     } else if (a.substr(0, eq) == "LENREC") {
@@ -332,7 +345,8 @@ int run(int argc, char** argv) {
     }
     return write_command(argv[k + 1], argv[k + 2], iref, buf);
   }
-  if (k < argc && std::string_view(argv[k]) == "read" && k + 1 < argc) return read_command(argv[k + 1], lenrec);
+  if (k < argc && std::string_view(argv[k]) == "read" && k + 1 < argc)
+    return read_command(argv[k + 1], lenrec);
   return usage_error("usage: results_probe [BUF=n] write FORM FILE [IREF] | [LENREC=n] read FILE");
 }
 

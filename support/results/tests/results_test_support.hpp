@@ -27,8 +27,12 @@ namespace tavik::support::results_testing {
 inline constexpr int32_t message_unit = 61;
 inline constexpr int32_t file_unit = 20;
 
-inline float bits(uint32_t b) { return std::bit_cast<float>(b); }
-inline uint32_t bits_of(float v) { return std::bit_cast<uint32_t>(v); }
+inline float bits(uint32_t b) {
+  return std::bit_cast<float>(b);
+}
+inline uint32_t bits_of(float v) {
+  return std::bit_cast<uint32_t>(v);
+}
 
 class ResultsTest : public ::testing::Test {
  protected:
@@ -69,7 +73,8 @@ class ResultsTest : public ::testing::Test {
   void close_output_file() {
     int32_t flag = 0, zero = 0, unit = -file_unit;
     const bool unformatted =
-        results_layer.slots.RFFORM[static_cast<size_t>(results_layer.slots.ISLOUT)] == "UNFORMATTED";
+        results_layer.slots.RFFORM[static_cast<size_t>(results_layer.slots.ISLOUT)] ==
+        "UNFORMATTED";
     SRES73(zero, "DEFAULT", unit, unformatted ? "UNFORMATTED" : "FORMATTED", 0, flag);
     ASSERT_TRUE(rt::close_unit(file_unit).ok());
   }

@@ -2,6 +2,8 @@
 // programs read them: both header layouts, a header cut short, and the
 // three kinds of par-file field.
 
+#include "support/results/run_files.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "runtime/units.hpp"
-#include "support/results/run_files.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::support {

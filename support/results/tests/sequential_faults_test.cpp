@@ -28,7 +28,8 @@ class SequentialFaults : public ResultsTest {
     for (int k = 0; k < calls; ++k) {
       std::string name;
       int32_t nwr = 0, n = lenrec, flag = 0;
-      GREC73(name, nwr, std::span<float>(rec.data(), static_cast<size_t>(std::max(lenrec, 0))), n, flag);
+      GREC73(name, nwr, std::span<float>(rec.data(), static_cast<size_t>(std::max(lenrec, 0))), n,
+             flag);
       out.push_back(flag);
       if (last) last->assign(rec.begin(), rec.begin() + std::clamp(nwr, 0, lenrec));
       if (flag < 0) break;
@@ -39,7 +40,8 @@ class SequentialFaults : public ResultsTest {
 };
 
 TEST_F(SequentialFaults, DamagedAndEdgeCardFiles) {
-  const std::string head = "HIERARCH  1.00000000E+01  1.00000000E+00  2.00000000E+00  3.00000000E+00\n";
+  const std::string head =
+      "HIERARCH  1.00000000E+01  1.00000000E+00  2.00000000E+00  3.00000000E+00\n";
   struct Case {
     const char* what;
     std::string text;
@@ -48,34 +50,74 @@ TEST_F(SequentialFaults, DamagedAndEdgeCardFiles) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {"end of file inside a counted record", head + "          4.00000000E+00\n", 64, {rf::ERR_READ_FORMATTED}, "inside the record of HIERARCH"},
+      {"end of file inside a counted record",
+       head + "          4.00000000E+00\n",
+       64,
+       {rf::ERR_READ_FORMATTED},
+       "inside the record of HIERARCH"},
       {"end of file inside a text record",
-       "TEXT      1.00000000E+00  0.00000000E+00  2.00000000E+00  7.20000000E+01\n" + std::string(72, 'a') + "\n", 64,
-       {rf::ERR_READ_FORMATTED}, "inside the record of TEXT"},
+       "TEXT      1.00000000E+00  0.00000000E+00  2.00000000E+00  7.20000000E+01\n" +
+           std::string(72, 'a') + "\n",
+       64,
+       {rf::ERR_READ_FORMATTED},
+       "inside the record of TEXT"},
       {"end of file inside a wall tail",
-       "BNWALO    1.00000000E+00  1.00000000E+00  1.00000000E+00  3.00000000E+00\n          1.0\n", 64,
-       {rf::ERR_READ_FORMATTED}, "inside the record of BNWALO"},
-      {"a value beyond single precision", "GCOORD    1.00000000E+39\n", 64, {rf::ERR_READ_FORMATTED}, "Overflow or Underflow"},
-      {"a value that is no number", "GCOORD    1.0000X000E+00\n", 64, {rf::ERR_READ_FORMATTED}, "Error reading formatted"},
-      {"an array below five words", "GCOORD    1.00000000E+00\n", 4, {rf::ERR_TOO_LONG}, "too long"},
-      {"a text line over 64 characters", "TDNODE    4.00000000E+00  1.00000000E+00  1.70000000E+02  0.00000000E+00\n", 64,
-       {rf::ERR_READ_FORMATTED}, "longer than 64"},
-      {"a pointer-table card longer than the array", "GCOORD   -2.00000000E+01  2.10000000E+01  1.00000000E+00\n", 8,
-       {rf::ERR_TOO_LONG}, "too long"},
+       "BNWALO    1.00000000E+00  1.00000000E+00  1.00000000E+00  3.00000000E+00\n          1.0\n",
+       64,
+       {rf::ERR_READ_FORMATTED},
+       "inside the record of BNWALO"},
+      {"a value beyond single precision",
+       "GCOORD    1.00000000E+39\n",
+       64,
+       {rf::ERR_READ_FORMATTED},
+       "Overflow or Underflow"},
+      {"a value that is no number",
+       "GCOORD    1.0000X000E+00\n",
+       64,
+       {rf::ERR_READ_FORMATTED},
+       "Error reading formatted"},
+      {"an array below five words",
+       "GCOORD    1.00000000E+00\n",
+       4,
+       {rf::ERR_TOO_LONG},
+       "too long"},
+      {"a text line over 64 characters",
+       "TDNODE    4.00000000E+00  1.00000000E+00  1.70000000E+02  0.00000000E+00\n",
+       64,
+       {rf::ERR_READ_FORMATTED},
+       "longer than 64"},
+      {"a pointer-table card longer than the array",
+       "GCOORD   -2.00000000E+01  2.10000000E+01  1.00000000E+00\n",
+       8,
+       {rf::ERR_TOO_LONG},
+       "too long"},
       {"an IEND card at width 24",
        "FORMAT24            2.00           24.16            0.00            0.00\n"
        "IEND                1.00            0.00            0.00            0.00\n",
-       64, {rf::FORMAT24_READ, rf::END_OF_SUPERELEMENT}, ""},
+       64,
+       {rf::FORMAT24_READ, rf::END_OF_SUPERELEMENT},
+       ""},
       // The card before it may continue on named lines: the IEND line that
       // ends it is still read in its 16-column control fields.
       {"an IEND card at width 24 after a record that could continue",
        "FORMAT24            2.00           24.16            0.00            0.00\n"
-       "GCOORD                       1.0                     2.0                     3.0                     4.0\n"
+       "GCOORD                       1.0                     2.0                     3.0           "
+       "          4.0\n"
        "IEND                0.00            0.00            0.00            0.00\n",
-       64, {rf::FORMAT24_READ, rf::PREDEFINED_ABSENT, rf::END_OF_FILE_DATA}, ""},
-      {"a blank line is skipped", "\nIEND                0.00\n", 64, {rf::END_OF_FILE_DATA}, "Unsupported data type ignored."},
+       64,
+       {rf::FORMAT24_READ, rf::PREDEFINED_ABSENT, rf::END_OF_FILE_DATA},
+       ""},
+      {"a blank line is skipped",
+       "\nIEND                0.00\n",
+       64,
+       {rf::END_OF_FILE_DATA},
+       "Unsupported data type ignored."},
       {"the end without IEND", "", 64, {rf::ERR_END_OF_FILE}, "End of result file data."},
-      {"a negative record size", "IRECSIZE  2.00000000E+00 -5.00000000E+00\n", 64, {rf::ERR_READ_FORMATTED}, "Record size"},
+      {"a negative record size",
+       "IRECSIZE  2.00000000E+00 -5.00000000E+00\n",
+       64,
+       {rf::ERR_READ_FORMATTED},
+       "Record size"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -106,7 +148,8 @@ TEST_F(SequentialFaults, WallGroupsReadBackAtWidth24AndUnformatted) {
     ASSERT_EQ(put("BNWALO", rec), 0) << messages();
     close_output_file();
     open_input_file(file, unformatted);
-    if (!unformatted) results_layer.slots.WIDTH[static_cast<size_t>(results_layer.slots.ISLIN)] = 24;
+    if (!unformatted)
+      results_layer.slots.WIDTH[static_cast<size_t>(results_layer.slots.ISLIN)] = 24;
     std::vector<float> got(32);
     std::string name;
     int32_t nwr = 0, lenrec = 32, flag = 0;
@@ -185,7 +228,8 @@ TEST_F(SequentialFaults, AWriterCutsATextWithoutTouchingTheReadersPendingCard) {
     std::string t(72, static_cast<char>('a' + line));
     int32_t nchar = 0, nwords = 0;
     TXPK73(t, nchar, w, nwords, 1);
-    for (int32_t k = 0; k < nwords; ++k) text.push_back(std::bit_cast<float>(w[static_cast<size_t>(k)]));
+    for (int32_t k = 0; k < nwords; ++k)
+      text.push_back(std::bit_cast<float>(w[static_cast<size_t>(k)]));
   }
   int32_t nrec = 30;
   PRES73("TEXT", 43, text, nrec, flag);
@@ -199,7 +243,8 @@ TEST_F(SequentialFaults, AWriterCutsATextWithoutTouchingTheReadersPendingCard) {
   lenrec = 16;
   GREC73(name, nwr, rec, lenrec, flag);
   ASSERT_EQ(name, "GCOORD  ");
-  EXPECT_EQ((std::vector<float>(rec.begin(), rec.begin() + 5)), (std::vector<float>{5, 1, 2, 3, 4}));
+  EXPECT_EQ((std::vector<float>(rec.begin(), rec.begin() + 5)),
+            (std::vector<float>{5, 1, 2, 3, 4}));
   close_input_file();
 }
 

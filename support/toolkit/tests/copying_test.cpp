@@ -2,6 +2,8 @@
 // reads back the same records; the control cards of a sequential output;
 // a file copied onto itself; the highest load case of a superelement.
 
+#include "support/toolkit/copying.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +19,6 @@
 #include "support/results/result_files.hpp"
 #include "support/results/results_state.hpp"
 #include "support/results/superelements.hpp"
-#include "support/toolkit/copying.hpp"
 #include "support/toolkit/tests/toolkit_test_support.hpp"
 
 namespace tavik::support {
@@ -189,7 +190,8 @@ TEST_F(Copying, ADatabaseCopiedIntoAnotherDatabaseKeepsItsRecords) {
   const std::array<int32_t, 3> node2{2, 0, 0};
   GRES73("GCOORD", nwg, node2, 1, rec, 8, iflag);
   EXPECT_EQ(iflag, 0);
-  EXPECT_EQ(std::vector<float>(rec.begin(), rec.begin() + nwg), (std::vector<float>{5, 2, 3, 4, 5}));
+  EXPECT_EQ(std::vector<float>(rec.begin(), rec.begin() + nwg),
+            (std::vector<float>{5, 2, 3, 4, 5}));
   int32_t lmax = 0;
   QIFMLC(lmax, ierr);
   EXPECT_EQ(lmax, 3);

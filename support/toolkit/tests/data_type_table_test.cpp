@@ -2,12 +2,13 @@
 // relies on, and its agreement with the results layer's own dictionary on
 // the number of reference values of every group both know.
 
+#include "support/toolkit/data_type_table.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "support/datafile/packed_text.hpp"
-#include "support/toolkit/data_type_table.hpp"
 
 namespace tavik::support {
 namespace {

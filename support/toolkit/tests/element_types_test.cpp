@@ -1,9 +1,9 @@
 // Element-type node counts: the library's table at its boundaries and the
 // one-bit rule of the types 100 ... 163, counted independently here.
 
-#include <gtest/gtest.h>
-
 #include "support/toolkit/element_types.hpp"
+
+#include <gtest/gtest.h>
 
 namespace tavik::support {
 namespace {
@@ -12,11 +12,11 @@ TEST(ElementTypes, NodeCountsAtTheTablesBoundaries) {
   struct Case {
     int32_t type, nnod, ierr;
   };
-  for (const Case c : {Case{15, 2, 0}, Case{23, 3, 0}, Case{24, 4, 0}, Case{20, 20, 0},
-                       Case{22, 0, 0}, Case{70, -1, 0}, Case{100, 21, 0}, Case{101, 22, 0},
-                       Case{163, 27, 0}, Case{1, 0, -1}, Case{14, 0, -1}, Case{69, 0, -1},
-                       Case{71, 0, -1}, Case{99, 0, -1}, Case{164, 0, -1}, Case{0, 0, -1},
-                       Case{-15, 0, -1}}) {
+  for (const Case c :
+       {Case{15, 2, 0}, Case{23, 3, 0}, Case{24, 4, 0}, Case{20, 20, 0}, Case{22, 0, 0},
+        Case{70, -1, 0}, Case{100, 21, 0}, Case{101, 22, 0}, Case{163, 27, 0}, Case{1, 0, -1},
+        Case{14, 0, -1}, Case{69, 0, -1}, Case{71, 0, -1}, Case{99, 0, -1}, Case{164, 0, -1},
+        Case{0, 0, -1}, Case{-15, 0, -1}}) {
     SCOPED_TRACE(::testing::Message() << "type " << c.type);
     int32_t nnod = 99, ierr = 99;
     ELTNOD(c.type, nnod, ierr);

@@ -2,12 +2,13 @@
 // same report from the compiler's intrinsics (tests/data/machine_report.f90,
 // run once; its output kept beside it).
 
+#include "support/toolkit/machine_report.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "runtime/units.hpp"
-#include "support/toolkit/machine_report.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::support {

@@ -2,6 +2,8 @@
 // LAPACK's sgetrf for the pivot order, A A^-1 = I, the determinant's
 // product rule and the hand-worked cases of the routines' contracts.
 
+#include "support/toolkit/matrix_routines.hpp"
+
 #include <gtest/gtest.h>
 #include <lapacke.h>
 
@@ -11,8 +13,6 @@
 #include <random>
 #include <utility>
 #include <vector>
-
-#include "support/toolkit/matrix_routines.hpp"
 
 namespace tavik::support {
 namespace {
@@ -143,8 +143,8 @@ TEST(MatrixRoutines, BlockPlacementRefusesABlockOutsideTheMatrix) {
   struct Case {
     int32_t i0, j0, ierr;
   };
-  for (const Case c : {Case{4, 4, 0}, Case{1, 1, 0}, Case{5, 4, -1}, Case{4, 5, -1},
-                       Case{0, 1, -1}, Case{1, 0, -1}, Case{-2, 3, -1}}) {
+  for (const Case c : {Case{4, 4, 0}, Case{1, 1, 0}, Case{5, 4, -1}, Case{4, 5, -1}, Case{0, 1, -1},
+                       Case{1, 0, -1}, Case{-2, 3, -1}}) {
     SCOPED_TRACE(::testing::Message() << "corner (" << c.i0 << ", " << c.j0 << ")");
     float b[36];
     std::fill(std::begin(b), std::end(b), -1.0f);
@@ -153,8 +153,7 @@ TEST(MatrixRoutines, BlockPlacementRefusesABlockOutsideTheMatrix) {
     EXPECT_EQ(ierr, c.ierr);
     for (int32_t j = 1; j <= 6; ++j)
       for (int32_t i = 1; i <= 6; ++i) {
-        const bool inside =
-            c.ierr == 0 && i >= c.i0 && i < c.i0 + 3 && j >= c.j0 && j < c.j0 + 3;
+        const bool inside = c.ierr == 0 && i >= c.i0 && i < c.i0 + 3 && j >= c.j0 && j < c.j0 + 3;
         const float want = inside ? block[(i - c.i0) + (j - c.j0) * 3] : -1.0f;
         EXPECT_EQ(b[(i - 1) + (j - 1) * 6], want) << i << "," << j;
       }

@@ -5,6 +5,8 @@
 // the placements; the mesh program's Wigley model, whose mirrored
 // occurrences are the first ones with y -> -y; and a model with a file missing.
 
+#include "support/toolkit/model_loading.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,13 +19,12 @@
 
 #include "runtime/format.hpp"
 #include "runtime/units.hpp"
+#include "support/results/record_access.hpp"
 #include "support/results/result_files.hpp"
 #include "support/results/superelements.hpp"
 #include "support/toolkit/copying.hpp"
-#include "support/results/record_access.hpp"
 #include "support/toolkit/element_types.hpp"
 #include "support/toolkit/model_access.hpp"
-#include "support/toolkit/model_loading.hpp"
 #include "support/toolkit/tests/toolkit_test_support.hpp"
 
 namespace tavik::support {
@@ -63,7 +64,9 @@ Placement rotation_x(double angle, std::array<double, 3> t) {
   const double c = std::cos(angle), s = std::sin(angle);
   return {{{{1, 0, 0}, {0, c, -s}, {0, s, c}}}, t};
 }
-Placement mirror_y(std::array<double, 3> t) { return {{{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, t}; }
+Placement mirror_y(std::array<double, 3> t) {
+  return {{{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, t};
+}
 
 // GELMNT2 values 5-16: the columns of the 4 x 4 matrix, rows 1-3.
 std::vector<double> gelmnt2(int number, int type, const Placement& p) {
@@ -105,20 +108,23 @@ std::string first_level_file(int type, const std::vector<Node>& nodes, int eleme
   return f;
 }
 
-const std::vector<Node> nodes301{{11, {1.0, 2.0, 0.5}}, {12, {-3.0, 0.25, 4.0}}, {13, {7.5, -1.0, 2.0}}};
+const std::vector<Node> nodes301{
+    {11, {1.0, 2.0, 0.5}}, {12, {-3.0, 0.25, 4.0}}, {13, {7.5, -1.0, 2.0}}};
 const std::vector<Node> nodes302{{21, {0.0, 0.0, 1.0}}, {22, {10.0, -4.0, 3.0}}};
 
-const Placement A1 = rotation_z(0.6, {4, -2, 1});  // top -> 200
-const Placement A2 = mirror_y({-5, 0, 2});         // top -> 301 (a reflection)
+const Placement A1 = rotation_z(0.6, {4, -2, 1});     // top -> 200
+const Placement A2 = mirror_y({-5, 0, 2});            // top -> 301 (a reflection)
 const Placement B1 = rotation_x(-1.1, {0.5, 3, -7});  // 200 -> 301
 const Placement B2 = rotation_z(2.0, {1, 1, 1});      // 200 -> 302
 
 // Two levels: T100 places a T200 and a reflected T301; T200 places a T301 and a T302.
 void write_two_level_model() {
-  testing::write_file("T100.FEM", card("IDENT", {3, 100, 0}) + card("GELMNT2", gelmnt2(1, 200, A1)) +
-                                      card("GELMNT2", gelmnt2(2, 301, A2)) + card("IEND", {0, 0, 0, 0}));
-  testing::write_file("T200.FEM", card("IDENT", {2, 200, 0}) + card("GELMNT2", gelmnt2(1, 301, B1)) +
-                                      card("GELMNT2", gelmnt2(2, 302, B2)) + card("IEND", {0, 0, 0, 0}));
+  testing::write_file("T100.FEM",
+                      card("IDENT", {3, 100, 0}) + card("GELMNT2", gelmnt2(1, 200, A1)) +
+                          card("GELMNT2", gelmnt2(2, 301, A2)) + card("IEND", {0, 0, 0, 0}));
+  testing::write_file("T200.FEM",
+                      card("IDENT", {2, 200, 0}) + card("GELMNT2", gelmnt2(1, 301, B1)) +
+                          card("GELMNT2", gelmnt2(2, 302, B2)) + card("IEND", {0, 0, 0, 0}));
   testing::write_file("T301.FEM", first_level_file(301, nodes301, 23, {1, 2, 3}));
   testing::write_file("T302.FEM", first_level_file(302, nodes302, 15, {2, 1}));
 }
@@ -127,7 +133,7 @@ void write_two_level_model() {
 
 struct Occurrence {
   int type_number;
-  std::vector<Node> nodes;  // global coordinates
+  std::vector<Node> nodes;                 // global coordinates
   std::vector<std::vector<int>> elements;  // external number, type, nodes ...
 };
 
@@ -214,7 +220,8 @@ TEST_F(Loading, RotationAndOriginOfTheCurrentOccurrence) {
               GEOTRA(t);
             }),
             1);
-  EXPECT_TRUE(log_has("No superelement has been selected. Please call GEOCUR first.")) << log_text();
+  EXPECT_TRUE(log_has("No superelement has been selected. Please call GEOCUR first."))
+      << log_text();
   EXPECT_TRUE(log_has("SYSTEM ERROR IN ROUTINE: GEOTRA")) << log_text();
   write_two_level_model();
   ASSERT_EQ(load(100), 0) << log_text();
@@ -255,7 +262,8 @@ TEST_F(Loading, OccurrenceNumbersAFullListAndTheDateTexts) {
   // inside the T200. Numbered in walk order 1, 2, 4, 5, 3: the T301 inside
   // comes first, so the top's own T301 is its second occurrence.
   std::vector<float> rec(16);
-  for (const auto& [index, occurrence] : std::vector<std::pair<int, int>>{{2, 1}, {4, 1}, {5, 1}, {3, 2}}) {
+  for (const auto& [index, occurrence] :
+       std::vector<std::pair<int, int>>{{2, 1}, {4, 1}, {5, 1}, {3, 2}}) {
     int32_t nwg = 0, iflag = 0;
     const std::array<int32_t, 3> iref{index, 0, 0};
     GRES73("HIERARCH", nwg, iref, 1, rec, 16, iflag);
@@ -333,7 +341,8 @@ TEST_F(Loading, WideCardsAfterAFormat24CardLoadTheSame) {
   f += wide("GELMNT1", {501, 1, 23, 0, 1, 2, 3});
   // Back to width 16 before the end card, as the copier writes wide files.
   f += "FORMAT16" + rt::format("(2F16.2)", 2.0f, 16.8f) + "\n";
-  testing::write_file("T301.FEM", f + "IEND    " + rt::format("(4F16.2)", 0.0f, 0.0f, 0.0f, 0.0f) + "\n");
+  testing::write_file("T301.FEM",
+                      f + "IEND    " + rt::format("(4F16.2)", 0.0f, 0.0f, 0.0f, 0.0f) + "\n");
   ASSERT_EQ(load(301), 0) << log_text();
   const auto all = listing();
   expect_nodes(all.at({1, 1}), nodes301, {});
@@ -360,10 +369,12 @@ TEST_F(Loading, AHierarchyOfMoreSuperelementsThanTheListHoldsIsRefused) {
   std::vector<double> top{8.0 + subs, 1, 950, 1, 2, 0, 0, double(subs)};
   for (int h = 2; h <= subs + 1; ++h) top.push_back(h);
   std::string f = card("IDENT", {2, 950, 0}) + card("HIERARCH", top);
-  for (int h = 2; h <= subs + 1; ++h) f += card("HIERARCH", {8, double(h), 301, double(h - 1), 1, double(h), 1, 0});
+  for (int h = 2; h <= subs + 1; ++h)
+    f += card("HIERARCH", {8, double(h), 301, double(h - 1), 1, double(h), 1, 0});
   testing::write_file("T950.FEM", f + card("IEND", {0, 0, 0, 0}));
   EXPECT_EQ(load(950), -1);
-  EXPECT_TRUE(log_has("GEOSIN: More superelements than a superelement list holds: 1024")) << log_text();
+  EXPECT_TRUE(log_has("GEOSIN: More superelements than a superelement list holds: 1024"))
+      << log_text();
   EXPECT_TRUE(log_has("GEOSIN: Error from QIFGLS")) << log_text();
 }
 
@@ -389,8 +400,7 @@ TEST_F(Loading, FourHundredSuperelementsOnTheTopLevel) {
 TEST_F(Loading, ALoadFileJoinsItsSuperelementAndGivesTheHighestLoadCase) {
   testing::write_file("T301.FEM", first_level_file(301, nodes301, 23, {1, 2, 3}));
   std::string loads;
-  for (int lc : {1, 4, 2})
-    loads += card("BNLOAD", {double(lc), 0, 0, 0, 2, 6, 1, 0, 0, 0, 0, 0});
+  for (int lc : {1, 4, 2}) loads += card("BNLOAD", {double(lc), 0, 0, 0, 2, 6, 1, 0, 0, 0, 0, 0});
   testing::write_file("L301.FEM", loads + card("IEND", {0, 0, 0, 0}));
   ASSERT_EQ(start_toolkit(), 0);
   int32_t ierr = 0;
@@ -474,15 +484,10 @@ TEST_F(Loading, ElementReferenceFieldsSingleAndPerNode) {
   };
   const Case cases[] = {
       {"STR", 0, 3, {}, -3},  // nothing read yet
-      {"MATNO", 1, 3, {7}, 0},
-      {"GEO", 0, 3, {31, 32, 33}, 0},
-      {"ECC", 0, 3, {41, 42, 43}, 0},
-      {"fixno", 0, 3, {5}, 0},
-      {"TRANSNO", 0, 3, {}, 0},
-      {"GEONO", 0, 2, {31, 32}, 1},
-      {"STR", 0, 3, {}, -2},  // fits three rows
-      {"GEONO", 0, 0, {}, -6},
-      {"ECCNO", 2, 3, {}, -1},  // the list runs past the record's end
+      {"MATNO", 1, 3, {7}, 0}, {"GEO", 0, 3, {31, 32, 33}, 0}, {"ECC", 0, 3, {41, 42, 43}, 0},
+      {"fixno", 0, 3, {5}, 0}, {"TRANSNO", 0, 3, {}, 0},       {"GEONO", 0, 2, {31, 32}, 1},
+      {"STR", 0, 3, {}, -2},                             // fits three rows
+      {"GEONO", 0, 0, {}, -6}, {"ECCNO", 2, 3, {}, -1},  // the list runs past the record's end
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.option << " of element " << c.ielno);
@@ -519,8 +524,7 @@ TEST_F(WigleyModel, MirroredOccurrencesAreTheFirstOnesWithYNegatedExactly) {
     ASSERT_EQ(second.nodes.size(), cards.size());
     for (size_t k = 0; k < cards.size(); ++k) {
       EXPECT_EQ(first.nodes[k].x, (std::array<double, 3>{cards[k][0], cards[k][1], cards[k][2]}));
-      EXPECT_EQ(second.nodes[k].x,
-                (std::array<double, 3>{cards[k][0], -cards[k][1], cards[k][2]}));
+      EXPECT_EQ(second.nodes[k].x, (std::array<double, 3>{cards[k][0], -cards[k][1], cards[k][2]}));
     }
     EXPECT_EQ(first.elements, second.elements);
   }

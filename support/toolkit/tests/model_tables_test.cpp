@@ -23,10 +23,10 @@ TEST(ModelTables, InterfaceFileNames) {
     const char* name;
     int32_t ierr;
   };
-  for (const Case c : {Case{1, 5, 0, "R5", 0}, Case{3, 5, 0, "R5H3", 0},
-                       Case{12, 7304, 8, "R7304H12", 0}, Case{12, 7304, 7, "H12    ", 0},
-                       Case{123456789, 7304, 7, "", -1},
-                       Case{0, 5, 0, "", -2}, Case{2, 0, 0, "", -3}}) {
+  for (const Case c :
+       {Case{1, 5, 0, "R5", 0}, Case{3, 5, 0, "R5H3", 0}, Case{12, 7304, 8, "R7304H12", 0},
+        Case{12, 7304, 7, "H12    ", 0}, Case{123456789, 7304, 7, "", -1}, Case{0, 5, 0, "", -2},
+        Case{2, 0, 0, "", -3}}) {
     SCOPED_TRACE(::testing::Message() << "I = " << c.i << ", N = " << c.n);
     std::string name(c.room, ' ');
     int32_t ierr = 9;
@@ -76,8 +76,9 @@ namespace {
 using FormProbe = toolkit_testing::ToolkitTest;
 
 TEST_F(FormProbe, ACardFileAskedForUnformattedIsReadFormattedWithTheTwoLineNotice) {
-  testing::write_file("L7.FEM", rt::format("(A8,1P,4E16.8)", std::string_view("IDENT   "), 1.0f, 7.0f,
-                                           0.0f, 0.0f) + "\n");
+  testing::write_file(
+      "L7.FEM",
+      rt::format("(A8,1P,4E16.8)", std::string_view("IDENT   "), 1.0f, 7.0f, 0.0f, 0.0f) + "\n");
   std::string form = "UNFORMATTED", fullname;
   int32_t iostat = 9;
   QIFOPN("", "L", 7, form, 31, 1, fullname, iostat);

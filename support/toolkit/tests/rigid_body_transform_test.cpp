@@ -2,6 +2,8 @@
 // record times its inverse record is the unit matrix, and a point mass
 // moved to r gets the parallel-axis inertia m (|r|^2 I - r r^T).
 
+#include "support/toolkit/rigid_body_transform.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,14 +12,15 @@
 #include <random>
 
 #include "support/toolkit/matrix_routines.hpp"
-#include "support/toolkit/rigid_body_transform.hpp"
 
 namespace tavik::support {
 namespace {
 
 constexpr float eps = std::numeric_limits<float>::epsilon();
 using Mat6 = std::array<float, 36>;
-float at(const Mat6& m, int i, int j) { return m[(i - 1) + (j - 1) * 6]; }
+float at(const Mat6& m, int i, int j) {
+  return m[(i - 1) + (j - 1) * 6];
+}
 
 TEST(RigidBodyTransform, ZeroRecordIsTheUnitMatrixAndAShiftHasTheCrossProductBlock) {
   Mat6 t{};
@@ -39,8 +42,8 @@ TEST(RigidBodyTransform, ARecordTimesItsInverseRecordIsTheUnitMatrix) {
   std::uniform_real_distribution<float> u(-3.0f, 3.0f);
   for (int trial = 0; trial < 10; ++trial) {
     const float p[6] = {u(rng), u(rng), u(rng), 0, u(rng), 0};
-    SCOPED_TRACE(::testing::Message() << "r = (" << p[0] << ", " << p[1] << ", " << p[2]
-                                    << "), angle " << p[4]);
+    SCOPED_TRACE(::testing::Message()
+                 << "r = (" << p[0] << ", " << p[1] << ", " << p[2] << "), angle " << p[4]);
     Mat6 t{}, ti{}, prod{};
     int32_t iflag = 0;
     GEOTMX(p, t.data(), iflag);
@@ -60,10 +63,10 @@ TEST(RigidBodyTransform, APointMassTakenToRGetsTheParallelAxisInertia) {
   struct Case {
     float x, y, z, angle;
   };
-  for (const Case c : {Case{0, 0, 0, 0}, Case{1, 0, 0, 0}, Case{1.5f, -2, 0.5f, 0},
-                       Case{-3, 1, 2, 0.7f}}) {
-    SCOPED_TRACE(::testing::Message() << "r = (" << c.x << ", " << c.y << ", " << c.z
-                                    << "), angle " << c.angle);
+  for (const Case c :
+       {Case{0, 0, 0, 0}, Case{1, 0, 0, 0}, Case{1.5f, -2, 0.5f, 0}, Case{-3, 1, 2, 0.7f}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << "r = (" << c.x << ", " << c.y << ", " << c.z << "), angle " << c.angle);
     Mat6 m6{};
     for (int k = 1; k <= 3; ++k) m6[(k - 1) * 7] = m;
     const float p[6] = {c.x, c.y, c.z, 0, c.angle, 0};

@@ -39,7 +39,9 @@ constexpr int32_t model_unit = 31;
 constexpr int32_t model_file = 1;
 
 // A real with 9 significant digits, without its leading blanks.
-std::string real(float v) { return std::string(tavik::rt::trim(tavik::rt::format("(1PE16.8)", v))); }
+std::string real(float v) {
+  return std::string(tavik::rt::trim(tavik::rt::format("(1PE16.8)", v)));
+}
 
 int list_model(std::string_view prefix, int32_t isel) {
   tavik::rt::OpenSpec log;
@@ -67,8 +69,8 @@ int list_model(std::string_view prefix, int32_t isel) {
   for (int32_t t = 1; t <= ntyp; ++t) {
     int32_t itnum = 0, nocc = 0, nelm = 0, nnod = 0, lmax = 0;
     GEOSEL(t, itnum, nocc, nelm, nnod, lmax);
-    text += "TYPE " + std::to_string(t) + " " + std::to_string(itnum) + " " +
-            std::to_string(nocc) + " " + std::to_string(nnod) + " " + std::to_string(nelm) + "\n";
+    text += "TYPE " + std::to_string(t) + " " + std::to_string(itnum) + " " + std::to_string(nocc) +
+            " " + std::to_string(nnod) + " " + std::to_string(nelm) + "\n";
     for (int32_t o = 1; o <= nocc; ++o) {
       GEOCUR(t, o);
       text += "OCC " + std::to_string(t) + " " + std::to_string(o) + "\n";
@@ -83,8 +85,8 @@ int list_model(std::string_view prefix, int32_t isel) {
         int32_t iext = 0, ityp = 0, nn = 0;
         std::array<int32_t, max_element_nodes> nodes{};
         GEOELE(e, iext, ityp, nn, nodes);
-        text += "E " + std::to_string(e) + " " + std::to_string(iext) + " " +
-                std::to_string(ityp) + " " + std::to_string(nn);
+        text += "E " + std::to_string(e) + " " + std::to_string(iext) + " " + std::to_string(ityp) +
+                " " + std::to_string(nn);
         for (int32_t k = 0; k < nn; ++k) text += " " + std::to_string(nodes[k]);
         text += "\n";
       }

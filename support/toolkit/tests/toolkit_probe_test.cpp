@@ -31,8 +31,9 @@ struct ProbeRun {
   std::string out, err;
 };
 ProbeRun probe(const std::string& isel) {
-  const auto r = platform::run_program(
-      {"/bin/sh", "-c", std::string("\"$0\" '' \"$1\" > probe.out 2> probe.err"), TOOLKIT_PROBE, isel});
+  const auto r = platform::run_program({"/bin/sh", "-c",
+                                        std::string("\"$0\" '' \"$1\" > probe.out 2> probe.err"),
+                                        TOOLKIT_PROBE, isel});
   return {r.exit_status, testing::read_all("probe.out"), testing::read_all("probe.err")};
 }
 
@@ -88,7 +89,7 @@ TEST_F(ToolkitProbe, ListsTheWigleyModelWhereItsCardsAndPlacementsPutIt) {
     const auto want = card_coordinates("T" + std::to_string(number) + ".FEM");
     ASSERT_FALSE(want.empty());
     EXPECT_EQ(l.nodes.at({t, 1}), want);  // placed by the unit matrix
-    auto mirrored = want;                  // placed by the mirror y -> -y
+    auto mirrored = want;                 // placed by the mirror y -> -y
     for (auto& x : mirrored) x[1] = -x[1];
     EXPECT_EQ(l.nodes.at({t, 2}), mirrored);
   }

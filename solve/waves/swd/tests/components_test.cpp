@@ -27,11 +27,10 @@ TEST(Components, AgreeWithLongCrestedAndShortCrestedFiles) {
     const char* stepped;
     const char* components;
   };
-  for (const Case c :
-       {Case{"--shp 2 --depth 9 --n 6 --wave 2:0.4:0.1 --wave 5:0.1:2",
-             "--shp 6 --depth 9 --wave 0.4:0.2:0:0.1 --wave 0.1:0.5:0:2"},
-        Case{"--shp 1 --n 6 --wave 2:0.4:0.1 --wave 5:0.1:2",
-             "--shp 6 --depth -1 --wave 0.4:0.2:0:0.1 --wave 0.1:0.5:0:2"}}) {
+  for (const Case c : {Case{"--shp 2 --depth 9 --n 6 --wave 2:0.4:0.1 --wave 5:0.1:2",
+                            "--shp 6 --depth 9 --wave 0.4:0.2:0:0.1 --wave 0.1:0.5:0:2"},
+                       Case{"--shp 1 --n 6 --wave 2:0.4:0.1 --wave 5:0.1:2",
+                            "--shp 6 --depth -1 --wave 0.4:0.2:0:0.1 --wave 0.1:0.5:0:2"}}) {
     const std::string a = files.write("a.swd", c.stepped);
     const std::string b = files.write("b.swd", c.components);
     auto fa = spectral_wave_data_allocate(a, 2.0f, 1.0f, 0.0f, 35.0f);

@@ -28,7 +28,8 @@ TEST(SwdError, MessageLinesCodeAndClear) {
             "spectral_wave_data_allocate_def::spectral_wave_data_allocate\n"
             "SWD error code = #1001\nSWD file: x.swd\n  Not able to open SWD file.");
   e.swd_error_set("r", 1004, {});
-  EXPECT_EQ(e.swd_error_message(), "Error detected in Spectral_Wave_Data:\nr\nSWD error code = #1004");
+  EXPECT_EQ(e.swd_error_message(),
+            "Error detected in Spectral_Wave_Data:\nr\nSWD error code = #1004");
   e.swd_error_clear();
   EXPECT_FALSE(e.swd_error_raised());
   EXPECT_EQ(e.swd_error_id(), 0);
@@ -66,8 +67,8 @@ TEST(SpectralInterpolation, PolynomialExactness) {
     const auto df = dpoly(c.degree);
     for (double x : {0.0, 0.25, 0.5, 0.9, 1.0}) {
       cplx v, r;
-      s.interpolate(s, x, f(-tau), f(0), f(tau), f(2 * tau), df(-tau), df(0), df(tau),
-                    df(2 * tau), v, r);
+      s.interpolate(s, x, f(-tau), f(0), f(tau), f(2 * tau), df(-tau), df(0), df(tau), df(2 * tau),
+                    v, r);
       EXPECT_NEAR(std::abs(v - f(x * tau)), 0.0, 1e-12) << c.ipol << " x=" << x;
       EXPECT_NEAR(std::abs(r - df(x * tau)), 0.0, 1e-11) << c.ipol << " x=" << x;
     }
@@ -75,8 +76,8 @@ TEST(SpectralInterpolation, PolynomialExactness) {
     const auto g = poly(c.degree + 1);
     const auto dg = dpoly(c.degree + 1);
     cplx v, r;
-    s.interpolate(s, 0.5, g(-tau), g(0), g(tau), g(2 * tau), dg(-tau), dg(0), dg(tau),
-                  dg(2 * tau), v, r);
+    s.interpolate(s, 0.5, g(-tau), g(0), g(tau), g(2 * tau), dg(-tau), dg(0), dg(tau), dg(2 * tau),
+                  v, r);
     EXPECT_GT(std::abs(v - g(0.5 * tau)), 1e-9) << c.ipol;
     // Extrapolation one step before and after, exact to degree 2.
     const auto q = poly(2);
@@ -109,10 +110,10 @@ TEST(SpectralInterpolation, SingleDifferencesAndQuadraticFill) {
   const auto s32 = [](cplx v) { return cplx(f32(v)); };
   for (double x : {0.0, 0.3, 0.7, 1.0}) {
     cplx v64, r64, v32, r32;
-    swd_interpolate_degree7(tau, x, s32(f(0)), s32(f(tau)), s32(df(-tau)), s32(df(0)),
-                            s32(df(tau)), s32(df(2 * tau)), false, v64, r64);
-    swd_interpolate_degree7(tau, x, s32(f(0)), s32(f(tau)), s32(df(-tau)), s32(df(0)),
-                            s32(df(tau)), s32(df(2 * tau)), true, v32, r32);
+    swd_interpolate_degree7(tau, x, s32(f(0)), s32(f(tau)), s32(df(-tau)), s32(df(0)), s32(df(tau)),
+                            s32(df(2 * tau)), false, v64, r64);
+    swd_interpolate_degree7(tau, x, s32(f(0)), s32(f(tau)), s32(df(-tau)), s32(df(0)), s32(df(tau)),
+                            s32(df(2 * tau)), true, v32, r32);
     EXPECT_NEAR(std::abs(v32 - v64), 0.0, 40 * 1.2e-7 * 2.0) << "x=" << x;
     EXPECT_NEAR(std::abs(r32 - r64), 0.0, 40 * 1.2e-7 * 2.0 / tau) << "x=" << x;
     EXPECT_NEAR(std::abs(v32 - f(x * tau)), 0.0, 4e-6) << "x=" << x;
@@ -145,8 +146,8 @@ TEST(SpectralInterpolation, ConvergenceOnASinusoid) {
     double e = 0.0;
     for (double x = 0.05; x < 1.0; x += 0.1) {
       cplx v, r;
-      s.interpolate(s, x, f(-tau), f(0), f(tau), f(2 * tau), df(-tau), df(0), df(tau),
-                    df(2 * tau), v, r);
+      s.interpolate(s, x, f(-tau), f(0), f(tau), f(2 * tau), df(-tau), df(0), df(tau), df(2 * tau),
+                    v, r);
       e = std::max(e, rate ? std::abs(r - df(x * tau)) : std::abs(v - f(x * tau)));
     }
     return e;

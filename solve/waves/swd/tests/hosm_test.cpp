@@ -383,7 +383,8 @@ TEST(HosmField, ARecordValueThatIsNoNumberIsRefused) {
   for (const int64_t bad : {1, 5}) {
     SCOPED_TRACE(bad);
     const std::string path = files.write(
-        "nan.hosm", "--layout hosm --nx 4 --ny 0 --depth -1 --nsteps 12 --dt 0.25 --wave 2:0.4:0.5");
+        "nan.hosm",
+        "--layout hosm --nx 4 --ny 0 --depth -1 --nsteps 12 --dt 0.25 --wave 2:0.4:0.5");
     {
       std::fstream io(path, std::ios::in | std::ios::out | std::ios::binary);
       io.seekg(0, std::ios::end);
@@ -392,8 +393,8 @@ TEST(HosmField, ARecordValueThatIsNoNumberIsRefused) {
       const float nan = std::nanf("");
       io.write(reinterpret_cast<const char*>(&nan), 4);
     }
-    const std::string where =
-        " A spectral amplitude in the time-step record " + std::to_string(bad) + " is not a finite number.";
+    const std::string where = " A spectral amplitude in the time-step record " +
+                              std::to_string(bad) + " is not a finite number.";
     if (bad < 3) {
       const Stop s = stop_of(files, [&](int32_t u) {
         HosmOptions o;
@@ -401,16 +402,18 @@ TEST(HosmField, ARecordValueThatIsNoNumberIsRefused) {
         auto f = std::make_unique<HOSM_SWD_1D>();
         f->constructor(path, 0, 0, 0, 0, o);
       });
-      expect_lines(s, {" ERROR in HOSM_swd_1d :: constructor", " Not able to read data from:" + path, where},
-                   "constructor");
+      expect_lines(
+          s, {" ERROR in HOSM_swd_1d :: constructor", " Not able to read data from:" + path, where},
+          "constructor");
     } else {
       auto f = open_1d(path, 0, 0, 0, 0);
       const Stop s = stop_of(files, [&](int32_t u) {
         f->msg_unit = u;
         f->update_time(1.1f);
       });
-      expect_lines(s, {" ERROR in HOSM_swd_1d :: update_time", " Not able to read data from:" + path, where},
-                   "update");
+      expect_lines(
+          s, {" ERROR in HOSM_swd_1d :: update_time", " Not able to read data from:" + path, where},
+          "update");
     }
   }
 }

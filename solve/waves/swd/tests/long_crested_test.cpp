@@ -92,10 +92,10 @@ TEST(LongCrested, LinearWaveOnAndBetweenStoredSteps) {
     int ipol;
   };
   for (const Case c : {Case{1, -1, 0}, Case{2, 12.0, 0}, Case{2, 12.0, 1}, Case{2, 12.0, 2}}) {
-    const std::string path = files.write(
-        "lin" + std::to_string(c.shp) + ".swd",
-        "--shp " + std::to_string(c.shp) + " --n 8 --dk 0.1 --nsteps 60 --dt 0.25 --depth " +
-            std::to_string(c.depth) + " " + two_waves);
+    const std::string path = files.write("lin" + std::to_string(c.shp) + ".swd",
+                                         "--shp " + std::to_string(c.shp) +
+                                             " --n 8 --dk 0.1 --nsteps 60 --dt 0.25 --depth " +
+                                             std::to_string(c.depth) + " " + two_waves);
     SwdAllocateOptions o;
     o.ipol = c.ipol;
     auto f = open_field(path, 10.0f, 5.0f, 1.5f, 30.0f, o);
@@ -129,8 +129,7 @@ TEST(LongCrested, StartOfFileAndQuadraticAmplitudesExact) {
   SwdFiles files;
   // Amplitudes quadratic in time are exact in every interval, the first
   // (with its extrapolated step) and the last included.
-  const std::string path =
-      files.write("quad.swd", "--shp 1 --n 2 --nsteps 8 --dt 0.5 --quadratic");
+  const std::string path = files.write("quad.swd", "--shp 1 --n 2 --nsteps 8 --dt 0.5 --quadratic");
   for (int ipol : {0, 1, 2}) {
     SwdAllocateOptions o;
     o.ipol = ipol;
@@ -139,7 +138,8 @@ TEST(LongCrested, StartOfFileAndQuadraticAmplitudesExact) {
       f->update_time(static_cast<float>(t));
       ASSERT_FALSE(f->error_raised()) << f->error_message();
       const double tf = static_cast<float>(t);
-      const std::complex<double> h(0.5 - 0.02 * tf * tf + 0.3 * tf, -0.2 + 0.1 * tf + 0.04 * tf * tf);
+      const std::complex<double> h(0.5 - 0.02 * tf * tf + 0.3 * tf,
+                                   -0.2 + 0.1 * tf + 0.04 * tf * tf);
       // At x = 0 the phase of component 1 is 1: eta = Re h.
       EXPECT_NEAR(f->elevation(0.0f, 0.0f), h.real(), 2e-6) << ipol << " t " << t;
       EXPECT_NEAR(f->elevation_dt(0.0f, 0.0f), 0.3 - 0.04 * tf, 2e-6) << ipol << " t " << t;
@@ -247,23 +247,44 @@ TEST(LongCrested, RefusedFilesAndParameters) {
   const std::vector<Refusal> cases = {
       {"missing", nullptr, 1001, "Not able to open SWD file.", {}},
       {"empty", "", 1002, "This SWD file has the wrong initial magic number.", {}},
-      {"big", "--big-endian", 1002, "This SWD file is written in 'big_endian' byte convention. It should be in 'little_endian'.", {}},
-      {"dbl", "--double", 1002, "This SWD file seems to written using double precision. It should be in single precision.", {}},
-      {"dblbig", "--double --big-endian", 1002, "This SWD file seems to written using double precision and big endian. It should be in single precision and little endian.", {}},
+      {"big",
+       "--big-endian",
+       1002,
+       "This SWD file is written in 'big_endian' byte convention. It should be in 'little_endian'.",
+       {}},
+      {"dbl",
+       "--double",
+       1002,
+       "This SWD file seems to written using double precision. It should be in single precision.",
+       {}},
+      {"dblbig",
+       "--double --big-endian",
+       1002,
+       "This SWD file seems to written using double precision and big endian. It should be in "
+       "single precision and little endian.",
+       {}},
       {"magic", "--magic 37.03", 1002, "This SWD file has the wrong initial magic number.", {}},
       {"short", "--truncate 10", 1003, "End of file when reading data from file:", {}},
       {"header", "--truncate 60", 1003, "End of file when reading data from file:", {}},
       {"records", "--records 2", 1003, "End of file when reading data from file:", {}},
       {"fmt", "--fmt 101", 1003, "Unexpected version number of SWD-file. fmt = 101", {}},
       {"shp7", "--shp 7", 1003, "shp = 7", {}},
-      {"shp3", "--shp 3 --isf 1", 1003, "In the current implementation only isf=0 is supported.", {}},
+      {"shp3",
+       "--shp 3 --isf 1",
+       1003,
+       "In the current implementation only isf=0 is supported.",
+       {}},
       {"amp2", "--amp 2", 1003, "Unsupported combination of shp/amp/impl", {}},
       {"impl2", "", 1003, "impl = 2", impl2},
       {"nneg", "--n -1", 1003, "Negative number of spectral components: n = -1", {}},
       {"nhuge", "--n 100000000 --records 0", 1003, "End of file when reading data from file:", {}},
       {"dtnan", "--dt nan", 1003, "The header value dt is not a finite number.", {}},
       {"dkinf", "--dk inf", 1003, "The header value dk is not a finite number.", {}},
-      {"depth0", "--shp 2 --depth 0", 1003, "Postive water depth is required for this implementation!", {}},
+      {"depth0",
+       "--shp 2 --depth 0",
+       1003,
+       "Postive water depth is required for this implementation!",
+       {}},
       {"nsumx", "--n 8", 1004, "Number of requested spectral components   = 9", nsumx9},
       {"ipol", "--n 8", 1004, "ipol is out of bounds.", ipol3},
       {"t0big", "--nsteps 10 --dt 0.5", 1004, "Constructor parameter t0 is too large.", {}, 4.0f},
@@ -280,15 +301,16 @@ TEST(LongCrested, RefusedFilesAndParameters) {
     auto f = spectral_wave_data_allocate(path, 0.0f, 0.0f, c.t0, 0.0f, c.options);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->error_id(), c.code) << c.name << "\n" << f->error_message();
-    EXPECT_NE(f->error_message().find(c.line), std::string::npos)
-        << c.name << "\n" << f->error_message();
+    EXPECT_NE(f->error_message().find(c.line), std::string::npos) << c.name << "\n"
+                                                                  << f->error_message();
   }
 }
 
 TEST(LongCrested, TimeUpdatesAtAndBeyondTheEnds) {
   NEED_PYTHON();
   SwdFiles files;
-  const std::string path = files.write("t.swd", "--shp 1 --n 4 --nsteps 10 --dt 0.5 --wave 2:0.3:0");
+  const std::string path =
+      files.write("t.swd", "--shp 1 --n 4 --nsteps 10 --dt 0.5 --wave 2:0.3:0");
   auto f = open_field(path, 0.0f, 0.0f, 1.0f, 0.0f);
   EXPECT_DOUBLE_EQ(f->tmax, 9 * 0.5 - 1.0);
   f->update_time(3.5f);  // exactly tmax: served
@@ -332,7 +354,8 @@ TEST(LongCrested, HeaderKeyQueries) {
   EXPECT_EQ(f->error_id(), 1004);
   EXPECT_NE(f->error_message().find("For this shape class (shp=2) the key \" fmt\" is unknown."),
             std::string::npos);
-  EXPECT_NE(f->error_message().find("spectral_wave_data_shape_2_impl_1::get_int"), std::string::npos);
+  EXPECT_NE(f->error_message().find("spectral_wave_data_shape_2_impl_1::get_int"),
+            std::string::npos);
   f->error_clear();
   EXPECT_FLOAT_EQ(f->get_real("beta"), 270.0f);
   EXPECT_FLOAT_EQ(f->get_real("d"), 15.0f);

@@ -1,7 +1,6 @@
 // The check program on independently written files: construction answer,
 // evaluation line against linear theory, key values and error blocks.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,8 +109,8 @@ TEST(SwdProbe, ShortCrestedDeepWaterAndBottomProfileFiles) {
     EXPECT_NEAR(v[18], 0.4 * std::cos(th), 2e-6) << impl;
     EXPECT_EQ(v[27], -1.0);
   }
-  const std::string flat = files.write(
-      "s3.swd", "--shp 3 --n 6 --zsf=-12 --nsteps 20 --dt 0.5 --wave 2:0.4:0.5");
+  const std::string flat =
+      files.write("s3.swd", "--shp 3 --n 6 --zsf=-12 --nsteps 20 --dt 0.5 --wave 2:0.4:0.5");
   const auto out = run_probe("beta=45 x0=3 t0=1 '" + flat + "'", "t 2.5\neval 1 -2 -1.5\n", files);
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[0], "class spectral_wave_data_shape_3_impl_1");
@@ -122,15 +121,15 @@ TEST(SwdProbe, ShortCrestedDeepWaterAndBottomProfileFiles) {
   for (double a; ev >> a;) v.push_back(a);
   ASSERT_EQ(v.size(), 31u);
   const double c45 = std::cos(M_PI / 4), s45 = std::sin(M_PI / 4);
-  const auto k = testing::linear_truth({{0.4, 0.2, 0.5, 12, 9.81}}, 3 + 1 * c45 - 2 * s45, 3.5, -1.5,
-                                       c45, s45, 1025);
+  const auto k = testing::linear_truth({{0.4, 0.2, 0.5, 12, 9.81}}, 3 + 1 * c45 - 2 * s45, 3.5,
+                                       -1.5, c45, s45, 1025);
   EXPECT_NEAR(v[0], k.phi, 1e-4);
   EXPECT_NEAR(v[5], k.u[2], 1e-5);
   EXPECT_NEAR(v[26], k.pressure, 0.05);
   EXPECT_EQ(v[27], 12.0);
 
-  const std::string bad = files.write(
-      "bad.swd", "--shp 3 --n 3 --dk 0.1 --xsf=1e-10,62.8318 --zsf=-5,-5 --nsteps 6");
+  const std::string bad =
+      files.write("bad.swd", "--shp 3 --n 3 --dk 0.1 --xsf=1e-10,62.8318 --zsf=-5,-5 --nsteps 6");
   const auto refused = run_probe("'" + bad + "'", "", files);
   ASSERT_GE(refused.size(), 2u);
   EXPECT_EQ(refused[0].rfind("error 1003 ", 0), 0u) << refused[0];
@@ -176,9 +175,10 @@ TEST(SwdProbe, HosmFieldsAnswerLinearTheoryAndBadFilesStop) {
   testing::SwdFiles files;
   int status = -1;
   // Long-crested, infinite depth: k = 0.4, omega dt = 0.04.
-  const std::string f1 = files.write(
-      "h1.hosm", "--layout hosm --nx 6 --ny 0 --dk 0.2 --depth -1 --nsteps 40 --dt 0.02 "
-                 "--wave 2:0.4:0.5");
+  const std::string f1 =
+      files.write("h1.hosm",
+                  "--layout hosm --nx 6 --ny 0 --dk 0.2 --depth -1 --nsteps 40 --dt 0.02 "
+                  "--wave 2:0.4:0.5");
   auto out = run_hosm_probe("beta=45 x0=3 t0=0.1 '" + f1 + "'", "t 0.3\neval 1 -2 -1.5\ninfo\n",
                             files, status);
   EXPECT_EQ(status, 0);
@@ -188,8 +188,8 @@ TEST(SwdProbe, HosmFieldsAnswerLinearTheoryAndBadFilesStop) {
   auto v = numbers_after(out[2], "eval");
   ASSERT_EQ(v.size(), 14u);
   const double cb = std::cos(M_PI / 4), sb = std::sin(M_PI / 4);
-  const auto k = testing::linear_truth({{0.4, 0.4, 0.5, -1, 9.81}}, 3 + cb - 2 * sb, 0.4f, -1.5,
-                                       cb, sb, 1025);
+  const auto k =
+      testing::linear_truth({{0.4, 0.4, 0.5, -1, 9.81}}, 3 + cb - 2 * sb, 0.4f, -1.5, cb, sb, 1025);
   EXPECT_NEAR(v[0], k.phi, 4e-6 * 4);
   EXPECT_NEAR(v[1], k.phit, 4e-6 * 4);
   for (int i = 0; i < 3; ++i) {
@@ -210,9 +210,10 @@ TEST(SwdProbe, HosmFieldsAnswerLinearTheoryAndBadFilesStop) {
   EXPECT_NEAR(info[7], 2 * M_PI / (7 * 0.2), 1e-5);
   EXPECT_NEAR(info[8], 2 * M_PI / 0.2, 1e-5);
   // Short-crested at depth 12 along x: the class and the long-crested truth.
-  const std::string f2 = files.write(
-      "h2.hosm", "--layout hosm --nx 3 --ny 2 --dk 0.2 --dky 0.3 --depth 12 --nsteps 40 "
-                 "--dt 0.02 --wave 2:0:0.4:0.5");
+  const std::string f2 =
+      files.write("h2.hosm",
+                  "--layout hosm --nx 3 --ny 2 --dk 0.2 --dky 0.3 --depth 12 --nsteps 40 "
+                  "--dt 0.02 --wave 2:0:0.4:0.5");
   out = run_hosm_probe("'" + f2 + "'", "t 0.3\neval 1 -2 -1.5\n", files, status);
   EXPECT_EQ(status, 0);
   ASSERT_EQ(out.size(), 3u);
@@ -225,8 +226,8 @@ TEST(SwdProbe, HosmFieldsAnswerLinearTheoryAndBadFilesStop) {
   EXPECT_NEAR(v[8], k2.eta, 4e-6);
   // The outputs: the dump on standard output (1 + 8 nx = 73 values, 19 to a
   // line), the state file and the convergence table beside it.
-  const std::string f9 = files.write(
-      "h9.hosm", "--layout hosm --nx 9 --ny 0 --nsteps 8 --dt 0.25 --wave 2:0.4:0.5");
+  const std::string f9 =
+      files.write("h9.hosm", "--layout hosm --nx 9 --ny 0 --nsteps 8 --dt 0.25 --wave 2:0.4:0.5");
   const std::string state = files.path("state.txt"), csv = files.path("conv.csv");
   out = run_hosm_probe("nsumx=3 '" + f9 + "'",
                        "t 0.3\ndump\nstate2init " + state + "\nconvergence 1 0 -1 " + csv + "\n",

@@ -31,7 +31,8 @@ std::unique_ptr<SPECTRAL_WAVE_DATA> open(const std::string& path, float x0 = 0, 
 
 // Slots 1 to 12 at one point.
 std::vector<float> kinematics(SPECTRAL_WAVE_DATA& f, float x, float y, float z) {
-  std::vector<float> v = {f.potential(x, y, z), f.stream_function(x, y, z), f.potential_dt(x, y, z)};
+  std::vector<float> v = {f.potential(x, y, z), f.stream_function(x, y, z),
+                          f.potential_dt(x, y, z)};
   for (float a : f.velocity(x, y, z)) v.push_back(a);
   for (float a : f.velocity_gradient(x, y, z)) v.push_back(a);
   for (float a : f.local_acceleration(x, y, z)) v.push_back(a);
@@ -83,7 +84,8 @@ TEST(Shape3, SpecialCasesEqualShapes1And2AndTheClosedForms) {
   EXPECT_EQ(f31->get_int("nsumxh"), 6);  // min(nh, trunc(16.07 / 1.2))
   EXPECT_EQ(f32->get_int("nsf"), 2);
   EXPECT_FLOAT_EQ(f32->get_real("d"), 12.0f);
-  const std::vector<testing::LinearWave> lw = {{0.3, 0.2, 0.2, 12, 9.81}, {0.1, 0.5, 1.0, 12, 9.81}};
+  const std::vector<testing::LinearWave> lw = {{0.3, 0.2, 0.2, 12, 9.81},
+                                               {0.1, 0.5, 1.0, 12, 9.81}};
   for (float t : {0.2f, 3.3f, 7.0f}) {
     for (auto* f : {f1.get(), f30.get(), f2.get(), f31.get(), f32.get()}) f->update_time(t);
     for (float z : {-12.0f, -4.0f, 0.0f, 0.7f}) {
@@ -139,9 +141,9 @@ TEST(Shape3, PeriodicBedDepthAndNormal) {
     double X, depth, slope;
   };
   const double down = -10 / (L / 2), up = 10 / (xe - L / 2);  // the bed falls, then rises
-  for (const Point& q : {Point{L / 4, 15, down}, Point{-L / 4, 15, up}, Point{L / 2 + 1e-3, 20, up},
-                         Point{0, 10, down}, Point{2 * L + L / 8, 12.5, down},
-                         Point{xe + (L - xe) / 2, 10, up}}) {
+  for (const Point& q :
+       {Point{L / 4, 15, down}, Point{-L / 4, 15, up}, Point{L / 2 + 1e-3, 20, up},
+        Point{0, 10, down}, Point{2 * L + L / 8, 12.5, down}, Point{xe + (L - xe) / 2, 10, up}}) {
     // The point along the heading at distance X from the origin.
     const auto x = static_cast<float>(q.X * cb), y = static_cast<float>(q.X * sb);
     EXPECT_NEAR(f->depth(x, y), q.depth, 2e-3) << q.X;
@@ -186,8 +188,8 @@ TEST(Shape3, ProfileChecksAtTheirThresholds) {
   // A flat bottom derives its second set from c: a huge nh costs nothing
   // (nsumxh is the smaller of nh and the depth cut-off 16.07 / (d dk)).
   for (const char* flat : {" --zsf=-5", " --zsf=-1e-9"}) {
-    const std::string p =
-        files.write("f.swd", std::string("--shp 3 --n 3 --nh 1000000000 --dk 0.1 --nsteps 6") + flat);
+    const std::string p = files.write(
+        "f.swd", std::string("--shp 3 --n 3 --nh 1000000000 --dk 0.1 --nsteps 6") + flat);
     auto f = spectral_wave_data_allocate(p, 0, 0, 0, 0);
     ASSERT_FALSE(f->error_raised()) << f->error_message();
     EXPECT_EQ(f->get_int("nsumxh"), std::string(flat) == " --zsf=-5" ? 32 : 1000000000);
@@ -214,8 +216,9 @@ TEST(Shape3, ProfileChecksAtTheirThresholds) {
 TEST(Shape3, QuadraticAmplitudesExactInEveryInterval) {
   NEED_PYTHON();
   testing::SwdFiles files;
-  const std::string path = files.write(
-      "q.swd", "--shp 3 --n 2 --nsteps 8 --dt 0.5 --quadratic --dk 0.1" + profile({0, L}, {-9, -9}));
+  const std::string path =
+      files.write("q.swd", "--shp 3 --n 2 --nsteps 8 --dt 0.5 --quadratic --dk 0.1" +
+                               profile({0, L}, {-9, -9}));
   for (int ipol : {0, 1, 2}) {
     SwdAllocateOptions o;
     o.ipol = ipol;
@@ -236,8 +239,9 @@ TEST(Shape3, StripKeepsTheProfileAndConvergenceEndsAtTheSlots) {
   NEED_PYTHON();
   testing::SwdFiles files;
   const std::string src = files.write(
-      "src.swd", "--shp 3 --n 5 --nh 3 --dk 0.1 --nsteps 12 --dt 0.5 --wave 2:0.3:0 --wave 3:0.1:1" +
-                     profile({0, L / 3, L}, {-8, -11, -8}));
+      "src.swd",
+      "--shp 3 --n 5 --nh 3 --dk 0.1 --nsteps 12 --dt 0.5 --wave 2:0.3:0 --wave 3:0.1:1" +
+          profile({0, L / 3, L}, {-8, -11, -8}));
   auto f = open(src);
   EXPECT_EQ(f->get_int("nsumxh"), 3);
   f->update_time(0.7f);
@@ -280,8 +284,9 @@ TEST(Shape3, StripKeepsTheProfileAndConvergenceEndsAtTheSlots) {
 TEST(Shape3, SecondTimeUpdate) {
   NEED_PYTHON();
   testing::SwdFiles files;
-  const std::string path = files.write(
-      "q.swd", "--shp 3 --n 2 --nsteps 8 --dt 0.5 --quadratic --dk 0.1" + profile({0, L}, {-9, -9}));
+  const std::string path =
+      files.write("q.swd", "--shp 3 --n 2 --nsteps 8 --dt 0.5 --quadratic --dk 0.1" +
+                               profile({0, L}, {-9, -9}));
   auto f = open(path, 0, 0.25f);
   auto* s3 = dynamic_cast<SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1*>(f.get());
   ASSERT_NE(s3, nullptr);

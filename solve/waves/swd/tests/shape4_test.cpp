@@ -46,7 +46,8 @@ SwdAllocateOptions with_impl(int impl) {
 
 // Every value of slots 1 to 14 at one point, in one list.
 std::vector<float> all_slots(SPECTRAL_WAVE_DATA& f, float x, float y, float z) {
-  std::vector<float> v = {f.potential(x, y, z), f.stream_function(x, y, z), f.potential_dt(x, y, z)};
+  std::vector<float> v = {f.potential(x, y, z), f.stream_function(x, y, z),
+                          f.potential_dt(x, y, z)};
   for (float a : f.velocity(x, y, z)) v.push_back(a);
   for (float a : f.velocity_gradient(x, y, z)) v.push_back(a);
   for (float a : f.local_acceleration(x, y, z)) v.push_back(a);
@@ -113,8 +114,8 @@ TEST(Shape4, ObliqueDeepWaterLinearWaves) {
           ex += o.amp * kx * std::sin(th);
           ey += o.amp * ky * std::sin(th);
         }
-        const std::string where = "impl " + std::to_string(impl) + " t " + std::to_string(t) +
-                                  " z " + std::to_string(z);
+        const std::string where =
+            "impl " + std::to_string(impl) + " t " + std::to_string(t) + " z " + std::to_string(z);
         // Amplitudes of a few units, stored in float32 and interpolated
         // between steps 0.25 s apart (about 1e-6 relative).
         EXPECT_NEAR(f->potential(pt[0], pt[1], pt[2]), phi, 1e-4) << where;
@@ -143,7 +144,8 @@ TEST(Shape4, ObliqueDeepWaterLinearWaves) {
     EXPECT_EQ(f->get_int("nx"), 3);
     EXPECT_EQ(f->get_int("nsumy"), 3);
     const double dkf = 0.1f;
-    EXPECT_FLOAT_EQ(f->get_real("lmin"), static_cast<float>(2 * M_PI / std::hypot(3 * dkf, 3 * dkf)));
+    EXPECT_FLOAT_EQ(f->get_real("lmin"),
+                    static_cast<float>(2 * M_PI / std::hypot(3 * dkf, 3 * dkf)));
     EXPECT_FLOAT_EQ(f->get_real("lmax"), static_cast<float>(2 * M_PI / 0.1f));
     f->get_int("n");
     EXPECT_EQ(f->error_raised(), impl == 1) << "n is a key of implementation 2 only";
@@ -160,10 +162,11 @@ TEST(Shape4, ObliqueDeepWaterLinearWaves) {
 TEST(Shape4, ImplementationsAgreeOnSquareGrids) {
   NEED_PYTHON();
   testing::SwdFiles files;
-  const std::string path = files.write(
-      "sq.swd", "--shp 4 --nx 4 --ny 4 --dk 0.08 --dky 0.08 --mean 0.05 --wave 3:2:0.2:0.1 "
-                "--wave 2:-3:0.1:1.1 --wave 4:0:0.15:2 --wave 0:4:0.1:0.3 --wave 1:1:0.2:-1 "
-                "--wave 4:-4:0.05:0.7");
+  const std::string path =
+      files.write("sq.swd",
+                  "--shp 4 --nx 4 --ny 4 --dk 0.08 --dky 0.08 --mean 0.05 --wave 3:2:0.2:0.1 "
+                  "--wave 2:-3:0.1:1.1 --wave 4:0:0.15:2 --wave 0:4:0.1:0.3 --wave 1:1:0.2:-1 "
+                  "--wave 4:-4:0.05:0.7");
   struct Case {
     int nsum, norder;
     bool dc_bias;
@@ -216,9 +219,11 @@ TEST(Shape4, EqualsShape5InDeepWaterAndShape1WhenLongCrested) {
       expect_same(a, b, 1e-6, "shape 5, z " + std::to_string(z));
     }
   }
-  const std::string l4 = files.write("l4.swd", "--shp 4 --nx 5 --ny 0 --dk 0.1 --wave 2:0:0.4:0.1 "
-                                               "--wave 5:0:0.1:2");
-  const std::string l1 = files.write("l1.swd", "--shp 1 --n 5 --dk 0.1 --wave 2:0.4:0.1 --wave 5:0.1:2");
+  const std::string l4 = files.write("l4.swd",
+                                     "--shp 4 --nx 5 --ny 0 --dk 0.1 --wave 2:0:0.4:0.1 "
+                                     "--wave 5:0:0.1:2");
+  const std::string l1 =
+      files.write("l1.swd", "--shp 1 --n 5 --dk 0.1 --wave 2:0.4:0.1 --wave 5:0.1:2");
   auto g4 = open(l4, 0, 1, 2, 0.2f, 30), g1 = open(l1, 0, 1, 2, 0.2f, 30);
   EXPECT_EQ(g4->get_chr("class"), "spectral_wave_data_shape_4_impl_1");
   for (float t : {0.0f, 2.6f, 8.0f}) {
@@ -249,8 +254,8 @@ TEST(Shape4, QuadraticAmplitudesExactInEveryInterval) {
         f->update_time(static_cast<float>(t));
         ASSERT_FALSE(f->error_raised()) << f->error_message();
         const double tf = static_cast<float>(t);
-        const std::string where = std::to_string(impl) + "/" + std::to_string(ipol) + " t " +
-                                  std::to_string(t);
+        const std::string where =
+            std::to_string(impl) + "/" + std::to_string(ipol) + " t " + std::to_string(t);
         // At the origin the phase of component (1, 0) is 1: eta = Re h.
         EXPECT_NEAR(f->elevation(0, 0), 0.5 - 0.02 * tf * tf + 0.3 * tf, 2e-6) << where;
         EXPECT_NEAR(f->elevation_dt(0, 0), 0.3 - 0.04 * tf, 2e-6) << where;
@@ -273,8 +278,8 @@ TEST(Shape4, RefusedFilesAndParameters) {
     bool refused;
   };
   for (const Spacing& s : {Spacing{"0.10000001", false}, Spacing{"0.100001", true}}) {
-    const std::string p =
-        files.write("s.swd", std::string("--shp 4 --nx 2 --ny 2 --nsteps 4 --dk 0.1 --dky ") + s.dky);
+    const std::string p = files.write(
+        "s.swd", std::string("--shp 4 --nx 2 --ny 2 --nsteps 4 --dk 0.1 --dky ") + s.dky);
     auto h = spectral_wave_data_allocate(p, 0, 0, 0, 0, with_impl(2));
     EXPECT_EQ(h->error_raised(), s.refused) << s.dky << " " << h->error_message();
     if (s.refused) {
@@ -306,9 +311,7 @@ TEST(Shape4, RefusedFilesAndParameters) {
     for (int impl : {0, 1, 2}) {
       const std::string p = files.write("b.swd", std::string("--shp 4 ") + bad);
       SCOPED_TRACE(bad);
-      EXPECT_EQ(spectral_wave_data_allocate(p, 0, 0, 0, 0, with_impl(impl))
-                    ->error_id(),
-                1003)
+      EXPECT_EQ(spectral_wave_data_allocate(p, 0, 0, 0, 0, with_impl(impl))->error_id(), 1003)
           << bad << " impl " << impl;
     }
   // amp 3: no potential blocks, the elevation still read.

@@ -23,9 +23,10 @@ TEST(ShortCrested, ObliqueLinearWaves) {
   if (!testing::have_python()) GTEST_SKIP() << "python3 is not available";
   testing::SwdFiles files;
   const double depth = 12.0, dkx = 0.1, dky = 0.15;
-  const std::string path = files.write(
-      "s5.swd", "--shp 5 --nx 3 --ny 2 --dk 0.1 --dky 0.15 --depth 12 --nsteps 40 --dt 0.25 "
-                "--wave 2:1:0.3:0.2 --wave 1:-2:0.2:1.0");
+  const std::string path =
+      files.write("s5.swd",
+                  "--shp 5 --nx 3 --ny 2 --dk 0.1 --dky 0.15 --depth 12 --nsteps 40 --dt 0.25 "
+                  "--wave 2:1:0.3:0.2 --wave 1:-2:0.2:1.0");
   const std::vector<Oblique> waves = {{0.3, 2 * dkx, dky, 0.2}, {0.2, dkx, -2 * dky, 1.0}};
   auto f = spectral_wave_data_allocate(path, 4.0f, -3.0f, 0.5f, 25.0f);
   ASSERT_FALSE(f->error_raised()) << f->error_message();
@@ -85,7 +86,8 @@ TEST(ShortCrested, ObliqueLinearWaves) {
 TEST(ShortCrested, EqualsLongCrestedAlongX) {
   if (!testing::have_python()) GTEST_SKIP() << "python3 is not available";
   testing::SwdFiles files;
-  const std::string s2 = files.write("a2.swd", "--shp 2 --n 4 --depth 9 --wave 2:0.4:0.1 --wave 3:0.1:2");
+  const std::string s2 =
+      files.write("a2.swd", "--shp 2 --n 4 --depth 9 --wave 2:0.4:0.1 --wave 3:0.1:2");
   const std::string s5 =
       files.write("a5.swd", "--shp 5 --nx 4 --ny 1 --depth 9 --wave 2:0:0.4:0.1 --wave 3:0:0.1:2");
   auto f2 = spectral_wave_data_allocate(s2, 1.0f, 2.0f, 0.0f, 15.0f);

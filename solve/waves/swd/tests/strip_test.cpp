@@ -34,8 +34,8 @@ TEST(Strip, WorkedExampleWholeRangeAndRefusals) {
   for (const char* shape : {"--shp 1 --wave 2:0.3:0", "--shp 2 --depth 14 --wave 2:0.3:0",
                             "--shp 5 --nx 2 --ny 1 --depth 14 --wave 2:1:0.3:0"}) {
     SCOPED_TRACE(shape);
-    const std::string src = files.write(
-        "src.swd", std::string(shape) + " --n 4 --nsteps 20 --dt 0.25 --cid abc");
+    const std::string src =
+        files.write("src.swd", std::string(shape) + " --n 4 --nsteps 20 --dt 0.25 --cid abc");
     const std::vector<char> original = bytes_of(src);
     auto f = spectral_wave_data_allocate(src, 0, 0, 0.5f, 0);
     ASSERT_FALSE(f->error_raised()) << f->error_message();

@@ -112,10 +112,14 @@ int run_hosm(const std::string& file, float x0, float y0, float t0, float beta,
         std::vector<int32_t> idx;
         for (int32_t j; in >> j;) idx.push_back(j);
         std::fflush(stdout);
-        if (one != nullptr && idx.empty()) one->dump_state(6);
-        else if (one != nullptr && idx.size() == 1) one->dump_component(idx[0], 6);
-        else if (two != nullptr && idx.size() == 2) two->dump_component(idx[0], idx[1], 6);
-        else std::printf("unknown command %s\n", line.c_str());
+        if (one != nullptr && idx.empty())
+          one->dump_state(6);
+        else if (one != nullptr && idx.size() == 1)
+          one->dump_component(idx[0], 6);
+        else if (two != nullptr && idx.size() == 2)
+          two->dump_component(idx[0], idx[1], 6);
+        else
+          std::printf("unknown command %s\n", line.c_str());
       } else if (cmd == "close") {
         f->close();
         std::printf("ok\n");
@@ -149,19 +153,40 @@ int main(int argc, char** argv) {
     bool ok = true;
     float fv = 0;
     int32_t iv = 0;
-    if (k == "x0") ok = parse_float(v, x0);
-    else if (k == "y0") ok = parse_float(v, y0);
-    else if (k == "t0") ok = parse_float(v, t0);
-    else if (k == "beta") ok = parse_float(v, beta);
-    else if (k == "rho") { ok = parse_float(v, fv); o.rho = fv; }
-    else if (k == "nsumx") { ok = parse_int(v, iv); o.nsumx = iv; }
-    else if (k == "nsumy") { ok = parse_int(v, iv); o.nsumy = iv; }
-    else if (k == "hosm") { ok = parse_int(v, iv) && (iv == 0 || iv == 1); hosm = iv == 1; }
-    else if (k == "impl") { ok = parse_int(v, iv); o.impl = iv; }
-    else if (k == "ipol") { ok = parse_int(v, iv); o.ipol = iv; }
-    else if (k == "norder") { ok = parse_int(v, iv); o.norder = iv; }
-    else if (k == "dc_bias") { ok = parse_int(v, iv) && (iv == 0 || iv == 1); o.dc_bias = iv == 1; }
-    else ok = false;
+    if (k == "x0")
+      ok = parse_float(v, x0);
+    else if (k == "y0")
+      ok = parse_float(v, y0);
+    else if (k == "t0")
+      ok = parse_float(v, t0);
+    else if (k == "beta")
+      ok = parse_float(v, beta);
+    else if (k == "rho") {
+      ok = parse_float(v, fv);
+      o.rho = fv;
+    } else if (k == "nsumx") {
+      ok = parse_int(v, iv);
+      o.nsumx = iv;
+    } else if (k == "nsumy") {
+      ok = parse_int(v, iv);
+      o.nsumy = iv;
+    } else if (k == "hosm") {
+      ok = parse_int(v, iv) && (iv == 0 || iv == 1);
+      hosm = iv == 1;
+    } else if (k == "impl") {
+      ok = parse_int(v, iv);
+      o.impl = iv;
+    } else if (k == "ipol") {
+      ok = parse_int(v, iv);
+      o.ipol = iv;
+    } else if (k == "norder") {
+      ok = parse_int(v, iv);
+      o.norder = iv;
+    } else if (k == "dc_bias") {
+      ok = parse_int(v, iv) && (iv == 0 || iv == 1);
+      o.dc_bias = iv == 1;
+    } else
+      ok = false;
     if (!ok) {
       std::fprintf(stderr, "ERROR: swd_probe: bad argument %s\n", a.c_str());
       return 2;

@@ -49,9 +49,7 @@ class SwdFiles {
 // One linear wave component: elevation A cos(theta), theta = w T + delta - k X.
 struct LinearWave {
   double amp, k, delta, depth, g;  // depth <= 0: infinite
-  double omega() const {
-    return std::sqrt(g * k * (depth > 0 ? std::tanh(k * depth) : 1.0));
-  }
+  double omega() const { return std::sqrt(g * k * (depth > 0 ? std::tanh(k * depth) : 1.0)); }
   double p(double z) const {
     return depth > 0 ? std::cosh(k * (z + depth)) / std::cosh(k * depth) : std::exp(k * z);
   }
