@@ -122,8 +122,12 @@ TEST(DivergingRuns, WigleyAtFroudeNumber03WithATooLongTimeStepStops) {
 // whatever the step (measured: 470 steps at 0.05 s, 555 at 0.025 s, 512 at
 // 0.1 s), so that the shorter step diverges sooner in time (13.9 s against
 // 23.5 s), while both steps lie far within the start-up's stability limit of
-// the convection (0.257 s). The run must stop with the place and with advice
-// that fits: not "shorten TSTEP", but the free-surface sheet there.
+// the convection (0.257 s). The growth follows the resolution of the
+// stationary wave 2 pi U^2 / g by the radial panels along the flow there
+// (17 m by 8.5 m): at Fn 0.2 (1.5 panels a wavelength) it comes at step 381
+// of TSTEP 0.1 s, at Fn 0.3 (3.3) at 512, and at Fn 0.4 (5.9) the run holds
+// 80 s. The run must stop with the place and with advice that fits: not
+// "shorten TSTEP", but the free-surface sheet there.
 TEST(DivergingRuns, WigleyWithAnExtendedBowSheetGrowsWithinTheStepLimit) {
   TempWorkdir wd("diverge_extend");
   for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / "wigley"))
