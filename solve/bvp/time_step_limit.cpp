@@ -129,6 +129,7 @@ FreeSurfaceStepLimit free_surface_step_limit(const input::TavikInp& inp, const R
     return limit;
   std::vector<FreeSurfaceCell> cells = free_surface_cells(inp, run);
   if (cells.empty()) return limit;
+  limit.assessed = true;
   // The panels most likely to set the limit: the smallest estimates of the
   // convection's limit and the smallest panel (the gravity waves' limit).
   constexpr size_t candidates = 12;
@@ -150,8 +151,9 @@ FreeSurfaceStepLimit free_surface_step_limit(const input::TavikInp& inp, const R
   return limit;
 }
 
-void check_time_step_limit(const input::TavikInp& inp, const RunState& run) {
+void check_time_step_limit(const input::TavikInp& inp, RunState& run) {
   const FreeSurfaceStepLimit limit = free_surface_step_limit(inp, run);
+  run.free_surface_step_limit = limit.assessed ? limit.TSTEP : -1.0;
   if (limit.TSTEP <= 0 || inp.TSTEP <= 0.8 * limit.TSTEP) return;
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const double T = std::sqrt(inp.ALENGTH / inp.GRAV), L = inp.ALENGTH, V = L / T;

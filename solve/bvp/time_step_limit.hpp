@@ -30,6 +30,7 @@ struct FreeSurfaceCell {
 struct FreeSurfaceStepLimit {
   double TSTEP = 0;      // the longest stable step, non-dimensional; 0 when nothing limits it
   FreeSurfaceCell cell;  // the panel that sets it
+  bool assessed = false;  // the free surface's panels were searched
 };
 
 // The longest step at which the scheme (ISCHEME, with the filter of the
@@ -46,7 +47,8 @@ FreeSurfaceStepLimit free_surface_step_limit(const input::TavikInp& inp, const R
 
 // The start-up check of the run's TSTEP against that limit: a step beyond
 // it stops the run with an ERROR naming both; a step above 0.8 of it gets a
-// WARNING.
-void check_time_step_limit(const input::TavikInp& inp, const RunState& run);
+// WARNING. The limit found is kept in the run state, so that a later
+// divergence can tell a step too long from a growth the step does not set.
+void check_time_step_limit(const input::TavikInp& inp, RunState& run);
 
 }  // namespace tavik::solve

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <utility>
+#include <vector>
 
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
@@ -137,6 +138,29 @@ BoundedState bounded_state(const input::TavikInp& inp, const RunState& run) {
   return s;
 }
 
+std::vector<std::string> divergence_advice(bool free_surface, double TSTEP,
+                                           double free_surface_step_limit, double T) {
+  auto seconds = [](double v) {
+    return std::string(rt::trim(rt::format("(F12.3)", static_cast<float>(v))));
+  };
+  const bool within_limit =
+      free_surface_step_limit == 0 ||
+      (free_surface_step_limit > 0 && TSTEP <= 0.8 * free_surface_step_limit);
+  if (!free_surface || !within_limit)
+    return {"ERROR: The likely cause is a time step too long for the run (TSTEP = " +
+            seconds(TSTEP * T) + " s): shorten TSTEP. Execution stopped."};
+  const std::string limit =
+      free_surface_step_limit > 0
+          ? "within the free surface's stability limit of " +
+                seconds(free_surface_step_limit * T) + " s found at start"
+          : "not limited by the free surface's convection at this speed (found at start)";
+  return {"ERROR: The step is not the cause: TSTEP = " + seconds(TSTEP * T) + " s is " + limit +
+              ", and a shorter step does not remove this growth.",
+          "ERROR: The free-surface sheet grows at that place: refine or even out its panels "
+          "there (EXTEND, RAD, C_DIST of the mesh) or run the banded free-surface operators "
+          "(SPLINES = F). Execution stopped."};
+}
+
 void check_physical_bounds(const input::TavikInp& inp, RunState& run) {
   const std::optional<BoundExcess> excess = first_bound_excess(bounded_state(inp, run));
   if (!excess) return;
@@ -171,8 +195,9 @@ void check_physical_bounds(const input::TavikInp& inp, RunState& run) {
                               " is " + number(excess->value * scale) + " " + unit + ",");
   (void)rt::write_list(u, "ERROR: beyond its physical bound of " + number(excess->bound * scale) +
                               " " + unit + " (" + excess->reason + ").");
-  (void)rt::write_list(u, "ERROR: The likely cause is a time step too long for the run (TSTEP = " +
-                              seconds(inp.TSTEP * T) + " s): shorten TSTEP. Execution stopped.");
+  for (const std::string& line :
+       divergence_advice(excess->at.has_value(), inp.TSTEP, run.free_surface_step_limit, T))
+    (void)rt::write_list(u, line);
   support::error_stop();
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "input/tavik_inp.hpp"
 #include "solve/state/run_state.hpp"
@@ -61,6 +62,17 @@ struct BoundExcess {
 //   the moments: a thousand times rho g V L.
 // A NaN or infinite value is beyond every bound.
 std::optional<BoundExcess> first_bound_excess(const BoundedState& s);
+
+// The closing ERROR lines of a diverging run: the advice that fits what the
+// start-up knows of the step. A growth of the free surface at a step within
+// the free surface's stability limit found at start (free_surface_step_limit
+// above 0 and TSTEP at most 0.8 of it, or 0: nothing limits the step) is not
+// cured by a shorter step: the lines say so and point at the free-surface
+// sheet. Otherwise (another quantity, a step near the limit, a limit not
+// assessed) a too long step is the likely cause. TSTEP and the limit are
+// non-dimensional, T the time scale sqrt(L / g) [s].
+std::vector<std::string> divergence_advice(bool free_surface, double TSTEP,
+                                           double free_surface_step_limit, double T);
 
 // The state of the step just ended, from the solver's histories (level 4
 // of the motions and forces, level 2 of the free-surface elevations); the

@@ -115,6 +115,64 @@ TEST(DivergingRuns, WigleyAtFroudeNumber03WithATooLongTimeStepStops) {
   EXPECT_EQ(sound.listing.find("diverges"), std::string::npos);
 }
 
+// The fixed Wigley at Fn 0.3 in calm water with its waterline extended half
+// a ship length ahead of the bow (EXTEND = 0.5 of the mesh): at this speed
+// (tau > 1/4) no wave runs ahead of the hull, and the banded free-surface
+// operators (SPLINES = F) hold the run bounded for 40 s (800 steps) at
+// TSTEP = 0.05 s. The splines grow a disturbance near the centre line 1.3 L
+// ahead of the bow (x = 231 m, y = 4.2 m) at about the same count of steps
+// whatever the step (measured: 470 steps at 0.05 s, 555 at 0.025 s, 512 at
+// 0.1 s), so that the shorter step diverges sooner in time (13.9 s against
+// 23.5 s), while both steps lie far within the start-up's stability limit of
+// the convection (0.257 s). The growth follows the resolution of the
+// stationary wave 2 pi U^2 / g by the radial panels along the flow there
+// (17 m by 8.5 m): at Fn 0.2 (1.5 panels a wavelength) it comes at step 381
+// of TSTEP 0.1 s, at Fn 0.3 (3.3) at 512, and at Fn 0.4 (5.9) the run holds
+// 80 s. The run must stop with the place and with advice that fits: not
+// "shorten TSTEP", but the free-surface sheet there.
+TEST(DivergingRuns, WigleyWithAnExtendedBowSheetGrowsWithinTheStepLimit) {
+  TempWorkdir wd("diverge_extend");
+  for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / "wigley"))
+    fs::copy_file(e.path(), e.path().filename(), fs::copy_options::overwrite_existing);
+  std::string d = read_all("defaults.inp");
+  d.insert(d.rfind('/'), "  EXTEND = 0.5\n");
+  ::tavik::testing::write_file("defaults.inp", d);
+  ASSERT_EQ(run({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
+  ASSERT_EQ(run({TAVIK_SETUP_EXE, "/INPUT=setup"}), 0);
+
+  std::vector<double> stops;
+  for (const char* step : {"0.05", "0.025"}) {
+    SCOPED_TRACE(step);
+    const std::string name = std::string("spl") + (step[3] == '5' ? "05" : "025");
+    write_example("wigley", "calm_fn03", name,
+                  std::string("  TSTEP = ") + step + "\n  FILEMOT = '" + name + ".mot'\n  FILEFRC = '" +
+                      name + ".frc'\n  DETFRC = '" + name + "'");
+    const Outcome o = solve(name);
+    EXPECT_EQ(o.status, 2) << last_line(name + ".LIS");
+    EXPECT_EQ(o.listing.find("FINISHED: SUCCESS"), std::string::npos);
+    EXPECT_NE(o.listing.find("the free-surface elevation at spline coefficient"), std::string::npos);
+    // Ahead of the bow (the hull spans 0 to 100 m), near the centre line.
+    const size_t at = o.listing.find("(x = ");
+    ASSERT_NE(at, std::string::npos) << o.listing;
+    EXPECT_GT(std::stod(o.listing.substr(at + 5)), 100.0);
+    EXPECT_EQ(o.listing.find("shorten TSTEP"), std::string::npos) << o.listing;
+    EXPECT_NE(o.listing.find("ERROR: The step is not the cause: TSTEP = "), std::string::npos);
+    EXPECT_NE(o.listing.find("within the free surface's stability limit of "), std::string::npos);
+    EXPECT_NE(o.listing.find("(SPLINES = F)"), std::string::npos);
+    ASSERT_GT(o.stop_time, 0.0);
+    stops.push_back(o.stop_time);
+  }
+  // Halving the step does not delay the growth.
+  EXPECT_LE(stops[1], stops[0]);
+
+  write_example("wigley", "calm_fn03", "banded",
+                "  SPLINES = F\n  TSTEP = 0.05\n  FILEMOT = 'banded.mot'\n  FILEFRC = 'banded.frc'\n"
+                "  DETFRC = 'banded'");
+  const Outcome b = solve("banded");
+  EXPECT_EQ(b.status, 0) << last_line("banded.LIS");
+  EXPECT_EQ(last_line("banded.LIS"), " FINISHED: SUCCESS");
+}
+
 // The free box barge (its heave decay with the surge also free): at
 // TSTEP = 0.5 s the surge used to double every step with alternating sign
 // until the run stopped; the grid-scale free-surface mode that drove it is

@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "input/tavik_inp.hpp"
 #include "solve/state/array_sizing.hpp"
@@ -199,6 +200,39 @@ TEST(PhysicalBounds, StateOfTheStepAtTheCentreOfGravity) {
   const BoundedState n = bounded_state(inp, run);
   EXPECT_EQ(n.elevation_entry, 3);
   ASSERT_TRUE(first_bound_excess(n).has_value());
+}
+
+// The advice of a diverging run: "shorten TSTEP" only where the step may be
+// the cause; a free-surface growth at a step within 0.8 of the limit found
+// at start (or with no limit at this speed) points at the sheet instead.
+TEST(PhysicalBounds, DivergenceAdviceFitsTheStepLimit) {
+  struct Case {
+    bool free_surface;
+    double TSTEP, limit;
+    bool shorten;
+  };
+  const double T = 3.193;  // sqrt(100 m / g) [s]
+  for (const Case& c : {Case{true, 0.05 / T, 0.257 / T, false},   // well within the limit
+                        Case{true, 0.80 / T, 1.0 / T, false},     // at 0.8 of it
+                        Case{true, 0.81 / T, 1.0 / T, true},      // in the warning band
+                        Case{true, 0.05 / T, 0.0, false},         // nothing limits the step
+                        Case{true, 0.05 / T, -1.0, true},         // not assessed (banded, zero speed)
+                        Case{false, 0.05 / T, 0.257 / T, true}}) {  // a motion or a force
+    SCOPED_TRACE(testing::Message() << c.free_surface << " " << c.TSTEP << " " << c.limit);
+    const std::vector<std::string> lines = divergence_advice(c.free_surface, c.TSTEP, c.limit, T);
+    ASSERT_FALSE(lines.empty());
+    const std::string all = lines.front() + lines.back();
+    EXPECT_EQ(all.find("shorten TSTEP") != std::string::npos, c.shorten) << all;
+    EXPECT_EQ(all.find("The step is not the cause") != std::string::npos, !c.shorten) << all;
+    EXPECT_NE(lines.back().find("Execution stopped."), std::string::npos);
+    if (!c.shorten && c.limit > 0) {
+      EXPECT_NE(all.find("stability limit of "), std::string::npos);
+    }
+  }
+  EXPECT_NE(divergence_advice(true, 0.05 / T, 0.257 / T, T)[0].find("TSTEP = 0.050 s"),
+            std::string::npos);
+  EXPECT_NE(divergence_advice(true, 0.05 / T, 0.257 / T, T)[0].find("limit of 0.257 s"),
+            std::string::npos);
 }
 
 }  // namespace
