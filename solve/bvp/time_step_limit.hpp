@@ -28,8 +28,8 @@ struct FreeSurfaceCell {
 };
 
 struct FreeSurfaceStepLimit {
-  double TSTEP = 0;      // the longest stable step, non-dimensional; 0 when nothing limits it
-  FreeSurfaceCell cell;  // the panel that sets it
+  double TSTEP = 0;       // the longest stable step, non-dimensional; 0 when nothing limits it
+  FreeSurfaceCell cell;   // the panel that sets it
   bool assessed = false;  // the free surface's panels were searched
 };
 

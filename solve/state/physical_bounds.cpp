@@ -143,16 +143,15 @@ std::vector<std::string> divergence_advice(bool free_surface, double TSTEP,
   auto seconds = [](double v) {
     return std::string(rt::trim(rt::format("(F12.3)", static_cast<float>(v))));
   };
-  const bool within_limit =
-      free_surface_step_limit == 0 ||
-      (free_surface_step_limit > 0 && TSTEP <= 0.8 * free_surface_step_limit);
+  const bool within_limit = free_surface_step_limit == 0 ||
+                            (free_surface_step_limit > 0 && TSTEP <= 0.8 * free_surface_step_limit);
   if (!free_surface || !within_limit)
     return {"ERROR: The likely cause is a time step too long for the run (TSTEP = " +
             seconds(TSTEP * T) + " s): shorten TSTEP. Execution stopped."};
   const std::string limit =
       free_surface_step_limit > 0
-          ? "within the free surface's stability limit of " +
-                seconds(free_surface_step_limit * T) + " s found at start"
+          ? "within the free surface's stability limit of " + seconds(free_surface_step_limit * T) +
+                " s found at start"
           : "not limited by the free surface's convection at this speed (found at start)";
   return {"ERROR: The step is not the cause: TSTEP = " + seconds(TSTEP * T) + " s is " + limit +
               ", and a shorter step does not remove this growth.",

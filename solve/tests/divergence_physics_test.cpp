@@ -145,12 +145,13 @@ TEST(DivergingRuns, WigleyWithAnExtendedBowSheetGrowsWithinTheStepLimit) {
     SCOPED_TRACE(step);
     const std::string name = std::string("spl") + (step[3] == '5' ? "05" : "025");
     write_example("wigley", "calm_fn03", name,
-                  std::string("  TSTEP = ") + step + "\n  FILEMOT = '" + name + ".mot'\n  FILEFRC = '" +
-                      name + ".frc'\n  DETFRC = '" + name + "'");
+                  std::string("  TSTEP = ") + step + "\n  FILEMOT = '" + name +
+                      ".mot'\n  FILEFRC = '" + name + ".frc'\n  DETFRC = '" + name + "'");
     const Outcome o = solve(name);
     EXPECT_EQ(o.status, 2) << last_line(name + ".LIS");
     EXPECT_EQ(o.listing.find("FINISHED: SUCCESS"), std::string::npos);
-    EXPECT_NE(o.listing.find("the free-surface elevation at spline coefficient"), std::string::npos);
+    EXPECT_NE(o.listing.find("the free-surface elevation at spline coefficient"),
+              std::string::npos);
     // Ahead of the bow (the hull spans 0 to 100 m), near the centre line.
     const size_t at = o.listing.find("(x = ");
     ASSERT_NE(at, std::string::npos) << o.listing;
@@ -165,9 +166,10 @@ TEST(DivergingRuns, WigleyWithAnExtendedBowSheetGrowsWithinTheStepLimit) {
   // Halving the step does not delay the growth.
   EXPECT_LE(stops[1], stops[0]);
 
-  write_example("wigley", "calm_fn03", "banded",
-                "  SPLINES = F\n  TSTEP = 0.05\n  FILEMOT = 'banded.mot'\n  FILEFRC = 'banded.frc'\n"
-                "  DETFRC = 'banded'");
+  write_example(
+      "wigley", "calm_fn03", "banded",
+      "  SPLINES = F\n  TSTEP = 0.05\n  FILEMOT = 'banded.mot'\n  FILEFRC = 'banded.frc'\n"
+      "  DETFRC = 'banded'");
   const Outcome b = solve("banded");
   EXPECT_EQ(b.status, 0) << last_line("banded.LIS");
   EXPECT_EQ(last_line("banded.LIS"), " FINISHED: SUCCESS");

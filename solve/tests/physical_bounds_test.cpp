@@ -211,12 +211,12 @@ TEST(PhysicalBounds, DivergenceAdviceFitsTheStepLimit) {
     double TSTEP, limit;
     bool shorten;
   };
-  const double T = 3.193;  // sqrt(100 m / g) [s]
-  for (const Case& c : {Case{true, 0.05 / T, 0.257 / T, false},   // well within the limit
-                        Case{true, 0.80 / T, 1.0 / T, false},     // at 0.8 of it
-                        Case{true, 0.81 / T, 1.0 / T, true},      // in the warning band
-                        Case{true, 0.05 / T, 0.0, false},         // nothing limits the step
-                        Case{true, 0.05 / T, -1.0, true},         // not assessed (banded, zero speed)
+  const double T = 3.193;                                        // sqrt(100 m / g) [s]
+  for (const Case& c : {Case{true, 0.05 / T, 0.257 / T, false},  // well within the limit
+                        Case{true, 0.80 / T, 1.0 / T, false},    // at 0.8 of it
+                        Case{true, 0.81 / T, 1.0 / T, true},     // in the warning band
+                        Case{true, 0.05 / T, 0.0, false},        // nothing limits the step
+                        Case{true, 0.05 / T, -1.0, true},  // not assessed (banded, zero speed)
                         Case{false, 0.05 / T, 0.257 / T, true}}) {  // a motion or a force
     SCOPED_TRACE(testing::Message() << c.free_surface << " " << c.TSTEP << " " << c.limit);
     const std::vector<std::string> lines = divergence_advice(c.free_surface, c.TSTEP, c.limit, T);
