@@ -1,5 +1,7 @@
 #include "solve/stage_solves_and_pressures.hpp"
 
+#include <omp.h>
+
 #include <atomic>
 
 #include "platform/threads.hpp"
@@ -85,14 +87,25 @@ bool whole_stage_in_one_region(const input::TavikInp& inp, RunState& run, int32_
   // older levels); what follows in the step reads only the newest levels.
   const bool age = together && run.ipass == run.npass;
   std::atomic<int32_t> through_pressures{0};
+  std::atomic<int32_t> cleared{0};
 #pragma omp parallel num_threads(team)
   {
     // Each thread's share of the accumulators, behind it before any thread
-    // passes the conditions.
+    // passes the conditions (the pressure step adds into every share).
     clear_pass_accumulators();
+    cleared.fetch_add(1, std::memory_order_release);
+    platform::notify_waiters();
     chains.run();
-    // The body condition and the solves read both parts' new free surface.
-    platform::wait_until([&] { return chains.complete(); });
+    // The one hand-off between the conditions and the solves. The body
+    // condition and the solves read both parts' new free surface, which
+    // complete() publishes once both dynamic chains are over (the threads
+    // still leaving the chains write nothing the solves or the pressure step
+    // read); the pressure step adds into the accumulators, whose clears
+    // the count of cleared shares publishes. Nothing else written before
+    // this point is read after it.
+    platform::wait_until([&] {
+      return cleared.load(std::memory_order_acquire) >= omp_get_num_threads() && chains.complete();
+    });
     if (!chains.failed()) {
       solves.run();
       if (together) pressures.run();

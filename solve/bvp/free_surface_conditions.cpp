@@ -1304,8 +1304,9 @@ struct FreeSurfaceChains::Chains {
   bool joined = false;
   int kin_status[2] = {0, 0}, dyn_status[2] = {0, 0};
   std::optional<StageProgress> progress;
-  // The threads of the region that have left run().
-  alignas(64) std::atomic<int32_t> left{0};
+  // Each part's dynamic chain is over (its potential stored and filtered, or
+  // its solve failed): set by the thread that ran it, after its status.
+  alignas(64) std::atomic<int32_t> dynamic_over[2] = {0, 0};
 
   // Whether a part's dynamic right-hand side may be formed: 0 not yet, 1
   // yes, -1 never (a kinematic solve failed).
@@ -1335,10 +1336,20 @@ struct FreeSurfaceChains::Chains {
     platform::notify_waiters();
     dyn_status[part] =
         fsc_solve_join(dynamic_factors, dyn[part], part == 1, p.dyn_solve[part], true);
-    if (dyn_status[part] != 0) return;
-    spline_fit_coefficients(*inp, *run, part, dyn[part]);
-    store_potential(*run, part, false);
-    filter_free_surface_part(*inp, *run, FreeSurfaceField::potential, part);
+    if (dyn_status[part] == 0) {
+      spline_fit_coefficients(*inp, *run, part, dyn[part]);
+      store_potential(*run, part, false);
+      filter_free_surface_part(*inp, *run, FreeSurfaceField::potential, part);
+    }
+    dynamic_over[part].store(1, std::memory_order_release);
+    platform::notify_waiters();
+  }
+  // Whether a part's conditions are through: its dynamic chain over, or
+  // never to run (a kinematic solve failed) once its own kinematic chain is.
+  bool part_through(int32_t part) const {
+    if (dynamic_over[part].load(std::memory_order_acquire) != 0) return true;
+    return progress->elevation[part].load(std::memory_order_acquire) != 0 &&
+           dynamic_ready(part) < 0;
   }
   // The kinematic solves started so far, joined by a thread with nothing
   // else to do (a finished one returns at once).
@@ -1376,7 +1387,7 @@ int32_t FreeSurfaceChains::prepare(const input::TavikInp& inp, RunState& run) {
   c.joined = c.parts == 2 && dynamic_reads_both_elevations(inp, run);
   for (int32_t part = 0; part < 2; ++part) c.kin_status[part] = c.dyn_status[part] = 0;
   c.progress.emplace();
-  c.left.store(0, std::memory_order_relaxed);
+  for (int32_t part = 0; part < 2; ++part) c.dynamic_over[part].store(0, std::memory_order_relaxed);
   return platform::loop_team(free_surface_positions(panel_arrays, run.nsheet));
 }
 
@@ -1438,14 +1449,21 @@ void FreeSurfaceChains::Chains::run_thread() {
 
 void FreeSurfaceChains::run() {
   chains_->run_thread();
-  // A thread leaves once its own chain is done: the last one to leave has
-  // every part's chain behind it.
-  chains_->left.fetch_add(1, std::memory_order_acq_rel);
-  platform::notify_waiters();
 }
 
+// Every write a reader of the new free surface or of failed() needs is the
+// kinematic chain's (the elevation, its spline coefficients and filter, the
+// kinematic status, published by elevation[part]) or the dynamic chain's
+// (the potential, its coefficients and filter, the dynamic status,
+// published by dynamic_over[part]); the dynamic chain starts only after it
+// has acquired the elevations it reads, and its solve's starter returns only
+// once every block of the solution is written. A thread still in run() after
+// that touches only the stage's progress counters.
 bool FreeSurfaceChains::complete() const {
-  return chains_->left.load(std::memory_order_acquire) >= omp_get_num_threads();
+  const Chains& c = *chains_;
+  for (int32_t part = 0; part < c.parts; ++part)
+    if (!c.part_through(part)) return false;
+  return true;
 }
 
 bool FreeSurfaceChains::failed() const {

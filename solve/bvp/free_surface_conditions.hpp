@@ -32,9 +32,10 @@ void free_surface_conditions(const input::TavikInp& inp, RunState& run,
 // its caller runs, so that the region can go on with the stage's solves:
 // prepare outside the region (the steps that can stop the run: the
 // transom entries), run on every thread of it, and finish after it (a
-// failed solve stops the run there). complete() tells when every thread of
-// the region has left run(): the parts' new elevations and potentials are
-// then stored and filtered, or failed().
+// failed solve stops the run there). complete() tells when the parts' new
+// elevations and potentials are stored and filtered, or failed(): from then
+// on the threads still in run() write nothing a later phase reads, so a
+// thread may go on without waiting for the others to leave run().
 class FreeSurfaceChains {
  public:
   FreeSurfaceChains();

@@ -22,6 +22,7 @@
 #include "solve/pressures/pressures_forces.hpp"
 #include "solve/state/history_aging.hpp"
 #include "solve/tests/half_body_stage.hpp"
+#include "support/run/exit_program.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -216,6 +217,41 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
         expect_same_bits(results(), aged ? ref_aged : ref);
         release_sparse_handles();
       }
+    }
+  }
+  platform::set_loop_threads(loops);
+  solver_matrices = SOLVER_MATRICES{};
+}
+
+// A kinematic solve that fails in the whole-stage region (no factors to
+// solve the free-surface conditions with) ends the region on every team, the
+// threads skipping the solves, and then stops the run with the error status:
+// the solves' hand-off sees the conditions through when a part's dynamic
+// chain never runs.
+TEST(StageSolvesAndPressures, AFailedConditionSolveEndsTheWholeStageRegionAndStopsTheRun) {
+  const int32_t loops = platform::loop_threads();
+  const testing::TempWorkdir wd("failed_stage");
+  const testing::CapturedUnit debug{123, "debug.log"};
+  const StoredSystems systems = stored_systems(-1, StageSize{}.entries());
+  ASSERT_EQ(systems.info, 0);
+  const testing::TeamsForEveryLoop teams;
+  for (const int32_t threads : {8, 3}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    RunState run;
+    stage_model(run, systems);
+    run.inp->SPLINES = true;
+    SETFSC(*run.inp, run);
+    release_sparse_handles();
+    platform::set_loop_threads(threads);
+    run.omp_threads = run.blas_threads = threads;
+    // The conditions and the solves on one team: the one region.
+    ASSERT_EQ(BodyConditionAndSolves().prepare(*run.inp, run), threads);
+    const StageTraces trace{[] {}, [] {}, [] {}};
+    try {
+      (void)whole_stage_in_one_region(*run.inp, run, 2, trace);
+      ADD_FAILURE() << "no stop";
+    } catch (const support::ProgramExit& e) {
+      EXPECT_EQ(e.status, 2);
     }
   }
   platform::set_loop_threads(loops);
