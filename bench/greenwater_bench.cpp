@@ -19,7 +19,7 @@
 #include "solve/greenwater/deck_flow.hpp"
 #include "solve/greenwater/deck_setup.hpp"
 #include "solve/greenwater/greenwater_data.hpp"
-#include "solve/tests/flat_deck.hpp"
+#include "solve/pressures/tests/flat_deck.hpp"
 
 namespace tavik::solve {
 namespace {

@@ -18,9 +18,9 @@
 #include "solve/greenwater/deck_setup.hpp"
 #include "solve/greenwater/greenwater_data.hpp"
 #include "solve/pressures/pressures.hpp"
+#include "solve/pressures/tests/flat_deck.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/run_state.hpp"
-#include "solve/tests/flat_deck.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {

@@ -28,8 +28,7 @@ using ::tavik::testing::stop_status;
 using ::tavik::testing::TempWorkdir;
 using ::tavik::testing::write_file;
 
-const fs::path geometry_data =
-    fs::path(TAVIK_TEST_DATA) / ".." / ".." / ".." / "geometry" / "tests" / "data";
+const fs::path geometry_data = fs::path(TAVIK_SOURCE_ROOT) / "geometry" / "tests" / "data";
 
 input::TavikInp run_input(const std::string& ssg, const std::string& fs_file = "0") {
   input::TavikInp inp;
