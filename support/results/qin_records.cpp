@@ -304,8 +304,8 @@ bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<flo
   if (std::min(NWG, LENREC) > n) return false;
   hand_out(e, E, X, ip, n, words, NWG, i, A, REC, LENREC, NWR, IFLAG);
   // The checks made here hold for the next records of the walk while the
-  // state counter and the directory stand, with the sector of the table word
-  // held by the pool.
+  // state counter stands (a change of the directory moves it too), with the
+  // sector of the table word held by the pool.
   const int64_t T = int64_t{e.IPTAB} + i - 1;
   const int64_t table_sector = T - ((nwr & (nwr - 1)) == 0 ? (T & (nwr - 1)) : T % nwr);
   const int32_t XT = held_sector(E, table_sector);
@@ -324,9 +324,9 @@ bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<flo
     t.record_buffer = X;
     t.record_sector = ip - w;
     t.table_words = XT + 4;
-    t.table_limit = std::min<int64_t>(nwr, mrc - table_sector);
+    t.table_limit = std::clamp<int64_t>(mrc - table_sector, 0, nwr);
     t.record_words = X + 4;
-    t.record_limit = std::min<int64_t>(nwr, mrc - t.record_sector);
+    t.record_limit = std::clamp<int64_t>(mrc - t.record_sector, 0, nwr);
     t.data_state = dhs.state;
   }
   return true;

@@ -62,31 +62,6 @@ bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<flo
   return (n & 1) == 0 || p[k] == kept[k];
 }
 
-// n words of a record to the caller's array: a short record in two
-// overlapping pieces (the library's copy costs more than its words).
-[[gnu::always_inline]] inline void copy_short_record(float* dst, const int32_t* src, int64_t n) {
-  auto* d = reinterpret_cast<unsigned char*>(dst);
-  const auto* s = reinterpret_cast<const unsigned char*>(src);
-  const size_t bytes = static_cast<size_t>(std::max<int64_t>(n, 0)) * 4;
-  if (bytes > 32) {
-    std::memcpy(d, s, bytes);
-  } else if (bytes >= 16) {
-    unsigned char head[16], tail[16];
-    std::memcpy(head, s, 16);
-    std::memcpy(tail, s + bytes - 16, 16);
-    std::memcpy(d, head, 16);
-    std::memcpy(d + bytes - 16, tail, 16);
-  } else if (bytes >= 8) {
-    unsigned char head[8], tail[8];
-    std::memcpy(head, s, 8);
-    std::memcpy(tail, s + bytes - 8, 8);
-    std::memcpy(d, head, 8);
-    std::memcpy(d + bytes - 8, tail, 8);
-  } else if (bytes == 4) {
-    std::memcpy(d, s, 4);
-  }
-}
-
 // A trusted walk whose state counter stood while its buffers left their
 // sectors: a defect of the pool's bookkeeping (reported, then abort).
 [[noreturn]] void trusted_walk_fault();
@@ -161,7 +136,7 @@ bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<flo
   buf.IP = static_cast<int32_t>(t.record_sector + w + n);
   stamp(X);
   buf.direction = 2;
-  copy_short_record(REC, words, delivered);
+  copy_words(REC, words, delivered);
   e.IDSEQ = static_cast<int32_t>(i);
   e.last_record = A;
   NWR = delivered;
