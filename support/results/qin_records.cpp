@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -241,56 +243,11 @@ namespace {
 
 }  // namespace
 
-bool get_on_trusted_walk(std::string_view IDGR, int32_t& NWR, std::span<float> REC, int32_t LENREC,
-                         int32_t& IFLAG) {
-  const TrustedWalk& t = results_layer.walk;
-  if (t.data_state != dhs.state || t.directory != directory_stamp) return false;
-  const SAFE& s = dhs.safe;
-  // Switches and the error flag are plain words their callers set: asked every time.
-  if (s.IERR < 0 || s.IPSWMD > 0 || dhs.buf.LASY || results_layer.dir.IPRSW >= 4) return false;
-  const ResultSlots& slots = results_layer.slots;
-  if (slots.ISLIN != t.slot || slots.NUMSL[static_cast<size_t>(t.slot)] != t.file ||
-      IDGR.size() != t.name_length)
-    return false;
-  // The name byte by byte: a name the caller has just made is still in its
-  // stores, which wider loads across them would wait for.
-  for (size_t k = 0; k < IDGR.size(); ++k)
-    if (IDGR[k] != t.name[k]) return false;
-  DirectoryEntry& e = results_layer.dir.entry[static_cast<size_t>(t.b)];
-  if (e.IATAB >= 1) return false;
-  // The two buffers still hold their sectors (a second guard beside the
-  // counter: a buffer given to another sector is never read for this one).
-  const auto holds = [&](int32_t X, int64_t sector) {
-    return node_lad(X) == sector && (node_owner(X) == t.E || node_owner(X) == -t.E);
-  };
-  if (!holds(t.table_buffer, t.table_sector) || !holds(t.record_buffer, t.record_sector))
-    return false;
-  const int64_t mrc = W(t.E + pkt::MRC);
-  const int32_t* table = node_data(t.table_buffer);
-  int64_t i = e.IDSEQ;
-  int32_t A = 0;
-  while (A <= 0) {
-    ++i;
-    if (i < 1 || i > e.NWTAB) return false;
-    const int64_t ip = int64_t{e.IPTAB} + i - 1;  // the table word IPTAB + i, 0-based
-    const int64_t at = ip - t.table_sector;
-    if (at < 0 || at >= t.nwr || ip >= mrc) return false;
-    A = table[at];
-  }
-  const int64_t ip = int64_t{A} - 1;
-  const int64_t w = ip - t.record_sector;
-  if (w < 0 || w >= t.nwr || mrc - ip < 1) return false;
-  const int32_t* words = node_data(t.record_buffer) + w;
-  const int32_t NWG = nearest(std::bit_cast<float>(words[0]));
-  if (NWG < 1 || ip + NWG > mrc) return false;
-  const int64_t n = std::min<int64_t>({std::max(LENREC, 1), mrc - ip, t.nwr - w});
-  if (std::min(NWG, LENREC) > n) return false;
-  if (W(t.E) != t.record_buffer) {
-    unlink_node(t.record_buffer);
-    link_head(t.E, t.record_buffer);
-  }
-  hand_out(e, t.E, t.record_buffer, ip, n, words, NWG, i, A, REC, LENREC, NWR, IFLAG);
-  return true;
+void trusted_walk_fault() {
+  std::fprintf(stderr,
+               "ERROR: next_on_trusted_walk: a buffer of the walk left its sector while the "
+               "state counter stood\n");
+  std::abort();
 }
 
 bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<float> REC,
@@ -347,8 +304,8 @@ bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<flo
   if (std::min(NWG, LENREC) > n) return false;
   hand_out(e, E, X, ip, n, words, NWG, i, A, REC, LENREC, NWR, IFLAG);
   // The checks made here hold for the next records of the walk while the
-  // state counter and the directory stand, with the sector of the table word
-  // held by the pool.
+  // state counter stands (a change of the directory moves it too), with the
+  // sector of the table word held by the pool.
   const int64_t T = int64_t{e.IPTAB} + i - 1;
   const int64_t table_sector = T - ((nwr & (nwr - 1)) == 0 ? (T & (nwr - 1)) : T % nwr);
   const int32_t XT = held_sector(E, table_sector);
@@ -359,14 +316,17 @@ bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<flo
     std::copy(IDGR.begin(), IDGR.end(), t.name.begin());
     t.slot = in;
     t.file = file;
-    t.b = b;
+    t.entry = &e;
     t.E = E;
     t.nwr = nwr;
     t.table_buffer = XT;
     t.table_sector = table_sector;
     t.record_buffer = X;
     t.record_sector = ip - w;
-    t.directory = directory_stamp;
+    t.table_words = XT + 4;
+    t.table_limit = std::clamp<int64_t>(mrc - table_sector, 0, nwr);
+    t.record_words = X + 4;
+    t.record_limit = std::clamp<int64_t>(mrc - t.record_sector, 0, nwr);
     t.data_state = dhs.state;
   }
   return true;

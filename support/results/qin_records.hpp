@@ -1,10 +1,18 @@
 #pragma once
 // The addressable branches of the record routines (".QIN" results databases).
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "support/datafile/buffer_pool.hpp"
+#include "support/datafile/dhs_state.hpp"
+#include "support/results/results_state.hpp"
+#include "support/results/table_access.hpp"
 
 namespace tavik::support {
 
@@ -15,17 +23,127 @@ void get_addressable(std::string_view routine, std::string_view IDGR, int32_t& N
 // a pooled sector) and the record whole in one of the two sectors of the
 // file's last transfers, with nothing to print: the same words, flags and
 // state as get_addressable, without its steps; the walk is then trusted for
-// get_on_trusted_walk. False otherwise, having done no more than
+// next_on_trusted_walk. False otherwise, having done no more than
 // get_addressable's own first steps (the look-up, the words read ahead), and
 // get_addressable is asked.
-// GREC73's next record of the walk checked once by get_addressable_in_place
-// and trusted since (results_layer.walk): the same words, flags and state.
-// False, having changed nothing, when the walk is no longer trusted or the
-// record's table word or its words lie outside the walk's two sectors.
-bool get_on_trusted_walk(std::string_view IDGR, int32_t& NWR, std::span<float> REC, int32_t LENREC,
-                         int32_t& IFLAG);
 bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<float> REC,
                               int32_t LENREC, int32_t& IFLAG);
+
+// Whether the caller's name is the n (at most 8) characters kept. A name
+// the caller has just made may still be in its stores, which a load across
+// two of them would wait for.
+[[gnu::always_inline]] inline bool same_short_name(std::string_view name,
+                                                   const std::array<char, 8>& kept, size_t n) {
+  if (name.size() != n) return false;
+  const char* p = name.data();
+  // In the pieces, 4, 2 and 1 characters, in which a short text is stored
+  // when it is made, so that each load meets one store.
+  size_t k = 0;
+  if (n & 8) {
+    uint64_t a = 0, b = 0;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, kept.data(), 8);
+    return a == b;
+  }
+  if (n & 4) {
+    uint32_t a = 0, b = 0;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, kept.data(), 4);
+    if (a != b) return false;
+    k = 4;
+  }
+  if (n & 2) {
+    uint16_t a = 0, b = 0;
+    std::memcpy(&a, p + k, 2);
+    std::memcpy(&b, kept.data() + k, 2);
+    if (a != b) return false;
+    k += 2;
+  }
+  return (n & 1) == 0 || p[k] == kept[k];
+}
+
+// A trusted walk whose state counter stood while its buffers left their
+// sectors: a defect of the pool's bookkeeping (reported, then abort).
+[[noreturn]] void trusted_walk_fault();
+
+// GREC73's next record of the walk checked once by get_addressable_in_place
+// and trusted since (results_layer.walk): the same words, flags and pool
+// state. False, having changed nothing, when the walk is no longer trusted
+// or the record's table word or its words lie outside the walk's two
+// sectors. Inline, as it is most of the cost of a walk of short records.
+[[gnu::always_inline]] inline bool next_on_trusted_walk(std::string_view IDGR, int32_t& NWR,
+                                                        float* REC, int32_t LENREC,
+                                                        int32_t& IFLAG) {
+  TrustedWalk& t = results_layer.walk;
+  // One counter stands for the files, their packets, the pool's buffers
+  // and the directory.
+  if (t.data_state != dhs.state) return false;
+  // Switches, the error flag and the slots are plain words their callers
+  // set: asked every time.
+  if (dhs.safe.IERR < 0 || dhs.safe.IPSWMD > 0 || dhs.buf.LASY || results_layer.dir.IPRSW >= 4)
+    return false;
+  const ResultSlots& slots = results_layer.slots;
+  if (slots.ISLIN != t.slot || slots.NUMSL[static_cast<size_t>(t.slot)] != t.file ||
+      !same_short_name(IDGR, t.name, t.name_length))
+    return false;
+  DirectoryEntry& e = *t.entry;
+  if (e.IATAB >= 1) return false;
+  int32_t* area = dhs.fil.area.data();
+#ifndef NDEBUG
+  const auto holds = [&](int32_t X, int64_t sector) {
+    return node_lad(X) == sector && (node_owner(X) == t.E || node_owner(X) == -t.E);
+  };
+  if (!holds(t.table_buffer, t.table_sector) || !holds(t.record_buffer, t.record_sector))
+    trusted_walk_fault();
+#endif
+  // The next slot that holds a record, among the table words of the sector.
+  int64_t i = e.IDSEQ;
+  int32_t A = 0;
+  const int64_t NWTAB = e.NWTAB;
+  const int64_t table_at = int64_t{e.IPTAB} - 1 - t.table_sector;  // word IPTAB + i at table_at + i
+  do {
+    ++i;
+    if (i < 1 || i > NWTAB) return false;
+    const int64_t at = table_at + i;
+    if (static_cast<uint64_t>(at) >= static_cast<uint64_t>(t.table_limit)) return false;
+    A = area[t.table_words + at];
+  } while (A <= 0);
+  // The record, whole in its sector and the file.
+  const int64_t w = int64_t{A} - 1 - t.record_sector;
+  if (static_cast<uint64_t>(w) >= static_cast<uint64_t>(t.record_limit)) return false;
+  const int32_t* words = area + t.record_words + w;
+  const int32_t bits = words[0];
+  int32_t NWG = t.count_words;
+  if (bits != t.count_bits) {
+    NWG = nearest(std::bit_cast<float>(bits));
+    t.count_bits = bits;
+    t.count_words = NWG;
+  }
+  if (NWG < 1 || w + NWG > t.record_limit) return false;
+  const int32_t delivered = std::min(NWG, LENREC);
+  // Handed out as a read from the pool leaves it: the buffer at the head of
+  // its file's chain and stamped, the trace state of the transfer.
+  const int32_t X = t.record_buffer;
+  if (area[t.E] != X) {
+    unlink_node(X);
+    link_head(t.E, X);
+  }
+  const int64_t n = std::min<int64_t>(std::max(LENREC, 1), t.record_limit - w);
+  DHSBUF& buf = dhs.buf;
+  buf.OP = 2;
+  buf.INDX = t.E;
+  buf.N = static_cast<int32_t>(n);
+  buf.IP = static_cast<int32_t>(t.record_sector + w + n);
+  stamp(X);
+  buf.direction = 2;
+  copy_words(REC, words, delivered);
+  e.IDSEQ = static_cast<int32_t>(i);
+  e.last_record = A;
+  NWR = delivered;
+  IFLAG = NWG > LENREC ? rf::RECORD_CUT : 0;
+  return true;
+}
+
 void get_more_addressable(std::string_view routine, std::string_view IDGR, int32_t& NWR,
                           std::span<const int32_t> IREF, int32_t NREF, int32_t IPT,
                           std::span<float> REC, int32_t LENREC, int32_t& IFLAG);

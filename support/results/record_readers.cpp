@@ -38,15 +38,14 @@ int32_t capacity(std::span<float> REC, int32_t LENREC) {
   return static_cast<int32_t>(std::clamp<int64_t>(LENREC, 0, static_cast<int64_t>(REC.size())));
 }
 
-void get(std::string_view routine, bool twin, std::string& IDGR, int32_t& NWR, std::span<float> REC,
-         int32_t& LENREC, int32_t& IFLAG) {
+// Every record that the trusted walk does not hand out.
+[[gnu::noinline]] void get(std::string_view routine, bool twin, std::string& IDGR, int32_t& NWR,
+                           std::span<float> REC, int32_t& LENREC, int32_t& IFLAG) {
   IFLAG = 0;
   // The quick paths serve different slot forms (addressable and
   // unformatted) and each declines without a change of state on the other's
-  // form; the addressable ones (a walk trusted since its last record, then
-  // the checked one) are asked first, as a walk of a data file is the
-  // commoner call.
-  if (get_on_trusted_walk(IDGR, NWR, REC, capacity(REC, LENREC), IFLAG)) return;
+  // form; the addressable one is asked first, as a walk of a data file is
+  // the commoner call.
   if (get_addressable_in_place(IDGR, NWR, REC, capacity(REC, LENREC), IFLAG)) return;
   if (get_whole_card(IDGR, NWR, REC, LENREC, IFLAG)) return;
   const Form f = input_form(routine, IFLAG);
@@ -72,14 +71,33 @@ void get_more(std::string_view routine, std::string& IDGR, int32_t& NWR,
 
 }  // namespace
 
+namespace {
+
+// The records the trusted walk does not hand out (its arguments few enough
+// that the walk's call of it is a jump).
+[[gnu::noinline]] void get_rest(std::string& IDGR, int32_t& NWR, std::span<float> REC,
+                                int32_t& LENREC, int32_t& IFLAG) {
+  get("GREC73", false, IDGR, NWR, REC, LENREC, IFLAG);
+}
+[[gnu::noinline]] void get_rest_R(std::string& IDGR, int32_t& NWR, std::span<float> REC,
+                                  int32_t& LENREC, int32_t& IFLAG) {
+  get("GREC73_R", true, IDGR, NWR, REC, LENREC, IFLAG);
+}
+
+}  // namespace
+
+// A walk trusted since its last record is the common call: it is asked
+// inline, before anything else.
 void GREC73(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC,
             int32_t& IFLAG) {
-  get("GREC73", false, IDGR, NWR, REC, LENREC, IFLAG);
+  if (next_on_trusted_walk(IDGR, NWR, REC.data(), capacity(REC, LENREC), IFLAG)) return;
+  get_rest(IDGR, NWR, REC, LENREC, IFLAG);
 }
 
 void GREC73_R(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC,
               int32_t& IFLAG) {
-  get("GREC73_R", true, IDGR, NWR, REC, LENREC, IFLAG);
+  if (next_on_trusted_walk(IDGR, NWR, REC.data(), capacity(REC, LENREC), IFLAG)) return;
+  get_rest_R(IDGR, NWR, REC, LENREC, IFLAG);
 }
 
 void GREM73(std::string& IDGR, int32_t& NWR, std::span<const int32_t> IREF, int32_t NREF,

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/datafile/dhs_state.hpp"
+
 namespace tavik::support {
 
 // Status codes of the results layer (flags, the last argument of every routine).
@@ -173,31 +175,41 @@ struct KeptLookup {
 };
 
 // Bumped by every change of the directory that can change a look-up's
-// answer: the entries in use, a name, or the file or code of an entry.
+// answer: the entries in use, a name, or the file or code of an entry. It
+// moves the data handling's state counter too, so that a reader that
+// trusts both asks one of them.
 inline uint64_t directory_stamp = 1;
 inline void directory_changed() {
   ++directory_stamp;
+  data_state_changed();
 }
 
 // A walk of one group's records by GREC73 on an addressable input slot,
 // checked once and trusted while nothing has moved: the slot and its file,
 // the group's directory entry, the file's packet and the two pool buffers
 // the walk reads from (its table's sector and its records' sector). It
-// holds while the data handling's state counter and the directory stamp
-// stand; the walk position and the table's bounds are read from the entry
-// at every record, as GREM73 and RWND73 move them.
+// holds while the data handling's state counter stands (a buffer given to
+// another sector, a write, an open or close, a change of the directory all
+// move it); the walk position and the table's bounds are read from the
+// entry at every record, as GREM73 and RWND73 move them.
 struct TrustedWalk {
   uint64_t data_state = 0;     // the data handling's state counter when checked; 0: nothing trusted
-  uint64_t directory = 0;      // directory_stamp when checked
   std::array<char, 8> name{};  // the group as the caller names it (name_length characters)
   size_t name_length = 0;
   int32_t slot = 0;                             // input slot
   int32_t file = 0;                             // MD-file of the group and its table
-  int32_t b = 0;                                // directory entry
+  DirectoryEntry* entry = nullptr;              // the group's directory entry
   int32_t E = 0;                                // the file's entry pointer
   int32_t nwr = 0;                              // sector length [words]
   int32_t table_buffer = 0, record_buffer = 0;  // pool buffers of the two sectors
   int64_t table_sector = 0, record_sector = 0;  // their 0-based first file words
+  // What the record path derives from them once:
+  int64_t table_words = 0;   // arena index of the table sector's first word
+  int64_t table_limit = 0;   // its words that lie in the file
+  int64_t record_words = 0;  // arena index of the record sector's first word
+  int64_t record_limit = 0;  // its words that lie in the file
+  int32_t count_bits = 0;    // the last count word met, as stored ...
+  int32_t count_words = 0;   // ... and rounded
 };
 
 struct ResultsLayer {

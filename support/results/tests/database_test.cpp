@@ -536,6 +536,45 @@ TEST_F(Database, AChangeBetweenTwoReadsOfAWalkIsSeen) {
   CLOS73(0, flag);
 }
 
+// Two groups whose names differ in one character only, walked in turn:
+// each call names the other group, so a walk trusted for one must not hand
+// out its records under the other's name. For every length and every place
+// of the differing character.
+TEST_F(Database, InterleavedWalksOfNamesThatDifferInOneCharacterKeepTheirGroups) {
+  for (size_t length = 1; length <= 8; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      const std::string a = std::string("GCOORDXY").substr(0, length);
+      std::string b = a;
+      b[at] = b[at] == 'Q' ? 'R' : 'Q';
+      SCOPED_TRACE(a + " / " + b);
+      create();
+      for (int32_t n = 1; n <= 40; ++n) {
+        const float x = static_cast<float>(n);
+        ASSERT_EQ(put(a, {5, x, 1, 1, 1}), 0);
+        ASSERT_EQ(put(b, {5, x, 2, 2, 2}), 0);
+      }
+      finish();
+      reopen();
+      int32_t iref = 0, flag = 0;
+      CSEL73(iref, flag);
+      ASSERT_EQ(flag, 0) << messages();
+      for (int32_t n = 1; n <= 40; ++n) {
+        for (const auto& [name, mark] : {std::pair{a, 1.0f}, std::pair{b, 2.0f}}) {
+          std::string asked = name;
+          std::vector<float> rec(8);
+          int32_t nwr = 0, lenrec = 8;
+          GREC73(asked, nwr, rec, lenrec, flag);
+          ASSERT_EQ(flag, 0) << messages();
+          ASSERT_EQ(std::vector<float>(rec.begin(), rec.begin() + nwr),
+                    (std::vector<float>{5, static_cast<float>(n), mark, mark, mark}))
+              << name << " record " << n;
+        }
+      }
+      CLOS73(0, flag);
+    }
+  }
+}
+
 // A group is found under its name of any length from one to eight
 // characters, padded or not, and under a longer name cut to eight.
 TEST_F(Database, GroupsAreFoundByTheirNamesOfEveryLength) {
