@@ -97,9 +97,10 @@ void BM_AdaptiveRudder(benchmark::State& state) {
   lmot.cur.t_start = 0, lmot.cur.t_end = 1;
   const RudderAdaption a{0.05f, 0.5f, 0.1f, 10.0f};
   float delta = 0.01f;
+  RudderUpdateFile file{124};
   for (auto _ : state) {
     float d = delta;
-    update_rudder(124, 6, lmot, d, a);
+    update_rudder(file, 6, lmot, d, a);
     benchmark::DoNotOptimize(d);
   }
 }

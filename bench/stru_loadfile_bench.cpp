@@ -108,10 +108,11 @@ void snapshots(benchmark::State& state, bool formatted, bool with_file, Cards ca
 
 void hull_cards(benchmark::State& state, bool formatted, bool with_file = false) {
   const stru::HullSides& table = gathered_sides();
+  stru::LoadCardWriter writer;
   snapshots(state, formatted, with_file, [&] {
     int32_t LINO = 0, NLSET = 0, st = 0;
     for (int32_t X = 1; X <= elements; ++X) {
-      stru::WRHLTD(table, X, stru::load_file_unit, NLSET, LINO, 1, 1, st);
+      stru::WRHLTD(writer, table, X, stru::load_file_unit, NLSET, LINO, 1, 1, st);
       if (st != 0) std::abort();
     }
   });

@@ -70,10 +70,11 @@ void no_geometry_for_pressures() {
 }
 
 // The result and interface files, and the panel count of the load transfer.
-void open_result_and_interface_files(const std::string& run_name, const std::string& load_stem) {
+void open_result_and_interface_files(InterfaceFiles& files, const std::string& run_name,
+                                     const std::string& load_stem) {
   FourierScalars& s = fourier_scalars;
   FourierDataset& first = fourier_datasets[0];
-  if (s.NFREQS > 0) grfinit(run_name);
+  if (s.NFREQS > 0) grfinit(files, run_name);
   s.npanels = 0;
   if (s.NFREQS_LOAD < 0) {
     first.FILEPR = rt::fixed("0", 200);
@@ -87,7 +88,7 @@ void open_result_and_interface_files(const std::string& run_name, const std::str
       // panel geometry it cannot be written, and the run must not read as
       // complete.
       int32_t status = 0;
-      grfinit_load(load_stem, status);
+      grfinit_load(files, load_stem, status);
       if (status < 0) {
         (void)rt::write_list(print_unit, "ERROR: The load interface file " + load_stem +
                                              "G1.QIF needs the panel geometry " +
@@ -187,8 +188,8 @@ struct SpeedState {
   int32_t last_kind = 0;  // run kind of the run analysed last
 };
 
-void analyse_heading(int32_t ispeed, int32_t iheading, SpeedState& st, const std::string& run_name,
-                     const std::string& load_stem) {
+void analyse_heading(InterfaceFiles& files, int32_t ispeed, int32_t iheading, SpeedState& st,
+                     const std::string& run_name, const std::string& load_stem) {
   FourierScalars& s = fourier_scalars;
   FourierArrays& a = fourier_arrays;
   SpeedGroup& g = speed_groups[static_cast<size_t>(ispeed - 1)];
@@ -232,30 +233,31 @@ void analyse_heading(int32_t ispeed, int32_t iheading, SpeedState& st, const std
   if (s.NFREQS == 0) {
     s.NFREQS = first.ILIN == 0 ? h.nentries : h.nresfreq;
     first_heading_frequencies(a.outfreqs, s.NFREQS, h.nselected, h.nentries);
-    grfinit(run_name);
+    grfinit(files, run_name);
   }
-  write_result_cards(ispeed, st.result_cards, h.nentries, first.run_kind, h.mode_start);
+  write_result_cards(files, ispeed, st.result_cards, h.nentries, first.run_kind, h.mode_start);
   if (s.NFREQS_LOAD == 0 && s.npanels > 0) {
     s.NFREQS_LOAD = first.ILIN == 0 ? h.nentries : h.nresfreq;
     first_heading_frequencies(a.outfreqs_load, s.NFREQS_LOAD, h.nselected, h.nentries);
     int32_t status = 0;
-    grfinit_load(load_stem, status);
+    grfinit_load(files, load_stem, status);
   }
   if (s.npanels > 0) {
-    write_load_cards(ispeed, st.load_cards, h.nentries, first.run_kind);
+    write_load_cards(files, ispeed, st.load_cards, h.nentries, first.run_kind);
     if (st.last_kind == 2 && s.WRITE5PFILE) collect_diffraction_pressures(iheading, h.nentries);
   }
   release_analysis_arrays(ispeed, iheading);
   release_entries();
 }
 
-void analyse_speeds(const std::string& run_name, const std::string& load_stem) {
+void analyse_speeds(InterfaceFiles& files, const std::string& run_name,
+                    const std::string& load_stem) {
   FourierScalars& s = fourier_scalars;
   FourierArrays& a = fourier_arrays;
   for (int32_t ispeed = 1; ispeed <= s.nspeeds; ++ispeed) {
     SpeedState st;
     for (int32_t iheading = 1; iheading <= s.nheadings; ++iheading)
-      analyse_heading(ispeed, iheading, st, run_name, load_stem);
+      analyse_heading(files, ispeed, iheading, st, run_name, load_stem);
     if (s.npanels > 0) {
       const FourierDataset& first = fourier_datasets[0];
       if (st.last_kind == 2 && s.WRITE5PFILE)
@@ -323,15 +325,16 @@ void fourier_main() {
   check_same_hull();
   prepare_common_data();
 
-  open_result_and_interface_files(run_name, load_stem);
+  InterfaceFiles interface_files;
+  open_result_and_interface_files(interface_files, run_name, load_stem);
   fourier_arrays.current_sets.allocate(fourier_scalars.nsets);
   if (fourier_scalars.npanels > 0 && fourier_scalars.WRITE5PFILE &&
       fourier_datasets[0].run_kind == 2)
     check_fixed_body_details();
 
-  analyse_speeds(run_name, load_stem);
+  analyse_speeds(interface_files, run_name, load_stem);
 
-  close_interface_files();
+  close_interface_files(interface_files);
   close_result_files();
   support::write_finished_success(print_unit);
   support::PRGEND(rt::trim_right(id.name));

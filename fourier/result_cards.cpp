@@ -28,27 +28,28 @@ namespace tavik::fourier {
 namespace {
 
 // Which of the two interface files a card goes to.
-enum class Interface { results, load };
+enum class Kind { results, load };
 
-struct InterfaceFiles {
-  bool results_open = false;
-  bool load_open = false;
-  std::string results_name;
-  std::string load_name;
+// One interface file as its card writers see it: which it is, and its name.
+struct Interface {
+  Kind kind;
+  const InterfaceFile* file;
 };
-// The open state of the two interface files for the run.
-InterfaceFiles interface_files;
+
+Interface interface_of(const InterfaceFiles& files, Kind k) {
+  return {k, k == Kind::results ? &files.results : &files.load};
+}
 
 const FourierDataset& first_run() {
   return fourier_datasets[0];
 }
 
-std::string file_name(Interface f) {
-  return f == Interface::results ? interface_files.results_name : interface_files.load_name;
+const std::string& file_name(Interface f) {
+  return f.file->name;
 }
 
 int32_t unit_of(Interface f) {
-  return f == Interface::results ? results_interface_unit : load_interface_unit;
+  return f.kind == Kind::results ? results_interface_unit : load_interface_unit;
 }
 
 [[noreturn]] void stop_card_failure(Interface f) {
@@ -259,16 +260,20 @@ void selected_panel_cards(Interface f) {
   if (rt::is_open(geometry_unit)) (void)rt::close_unit(geometry_unit);
 }
 
-bool open_interface(Interface f, const std::string& name) {
+InterfaceFile& file_of(InterfaceFiles& files, Kind k) {
+  return k == Kind::results ? files.results : files.load;
+}
+
+Interface open_interface(InterfaceFiles& files, Kind k, const std::string& name) {
+  const Interface f = interface_of(files, k);
   const rt::IoStatus st = support::open_output(unit_of(f), name);
   if (!st.ok()) {
-    support::report_output_failure(print_unit, f == Interface::results ? "grfinit" : "grfinit_load",
-                                   st, "Not able to open " + name);
+    support::report_output_failure(print_unit, k == Kind::results ? "grfinit" : "grfinit_load", st,
+                                   "Not able to open " + name);
     support::error_stop();
   }
-  (f == Interface::results ? interface_files.results_name : interface_files.load_name) = name;
-  (f == Interface::results ? interface_files.results_open : interface_files.load_open) = true;
-  return true;
+  file_of(files, k) = {name, true};
+  return f;
 }
 
 // ---- Frequency selection of the result cards ----
@@ -361,7 +366,7 @@ bool motions_on() {
   return fourier_scalars.do_motion_means && fourier_arrays.motion_rao.allocated();
 }
 
-void section_force_cards(int32_t s, int32_t r, const Slots& c, const Selection& sel) {
+void section_force_cards(Interface f, int32_t s, int32_t r, const Slots& c, const Selection& sel) {
   const FourierArrays& a = fourier_arrays;
   const Sections sec = sections();
   int32_t number = 0;
@@ -370,14 +375,14 @@ void section_force_cards(int32_t s, int32_t r, const Slots& c, const Selection& 
       std::vector<float> rec = {17.0f, real(s), real(++number), real(r), 1};
       for (int32_t k = 1; k <= 6; ++k)
         push(rec, combine(a.gload_res(g, k, m, c.c1), a.gload_res(g, k, m, c.c2), sel));
-      card(Interface::results, "W1SFORCE", rec);
+      card(f, "W1SFORCE", rec);
     }
 }
 
-void result_cards_of_frequency(int32_t s, int32_t r, int32_t kind, const Selection& sel) {
+void result_cards_of_frequency(Interface f, int32_t s, int32_t r, int32_t kind,
+                               const Selection& sel) {
   const FourierScalars& sc = fourier_scalars;
   const FourierArrays& a = fourier_arrays;
-  const Interface f = Interface::results;
   const Slots c = slots(sel);
   if (kind == 3 && motions_on()) motion_card(f, s, r, c, sel, 1.0f);
   if (kind == 2 && sc.do_rigid_motions && a.exc_force.allocated()) {
@@ -385,7 +390,7 @@ void result_cards_of_frequency(int32_t s, int32_t r, int32_t kind, const Selecti
     for (int32_t m = 1; m <= 6; ++m) push(rec, at(a.exc_force, m, c, sel));
     card(f, "W1EXFORC", rec);
   }
-  if (sc.common_ncuts > 0 && a.gload_res.allocated()) section_force_cards(s, r, c, sel);
+  if (sc.common_ncuts > 0 && a.gload_res.allocated()) section_force_cards(f, s, r, c, sel);
   if (sc.common_nrelmot > 0 && a.relmot_res.allocated())
     for (int32_t n = 1; n <= sc.common_nrelmot; ++n) {
       std::vector<float> rec = {11.0f, real(s), real(r), real(n), 1, 0, 0, 0, 0};
@@ -423,10 +428,9 @@ void result_cards_of_frequency(int32_t s, int32_t r, int32_t kind, const Selecti
 }
 
 // The added-mass, damping, mass and restoring matrices of a forced group.
-void matrix_cards(int32_t n, const std::array<int32_t, 6>& mode_start) {
+void matrix_cards(Interface f, int32_t n, const std::array<int32_t, 6>& mode_start) {
   const FourierScalars& s = fourier_scalars;
   const FourierArrays& a = fourier_arrays;
-  const Interface f = Interface::results;
   if (!a.added_mass.allocated() || !a.damping.allocated() || s.nmodes <= 0) return;
   const int32_t nf = n / s.nmodes;
   int32_t m = 0;
@@ -462,10 +466,10 @@ void matrix_cards(int32_t n, const std::array<int32_t, 6>& mode_start) {
   }
 }
 
-void load_cards_of_frequency(int32_t s, int32_t r, int32_t kind, const Selection& sel) {
+void load_cards_of_frequency(Interface f, int32_t s, int32_t r, int32_t kind,
+                             const Selection& sel) {
   const FourierScalars& sc = fourier_scalars;
   const FourierArrays& a = fourier_arrays;
-  const Interface f = Interface::load;
   const float SL = sc.LENGTH_SCALE, SM = sc.MASS_SCALE;
   const Slots c = slots(sel);
   if ((kind == 1 || kind == 3) && motions_on()) motion_card(f, s, r, c, sel, SL);
@@ -508,7 +512,8 @@ void walk_output_frequencies(const rt::FArray<float, 1>& freqs, int32_t nout, in
   }
 }
 
-void end_file(Interface f) {
+void end_file(InterfaceFiles& files, Kind k) {
+  const Interface f = interface_of(files, k);
   select_file(f);
   std::vector<float> rec = {4.0f, 2.0f, 0.0f, 0.0f};
   card(f, "IEND", rec);
@@ -518,7 +523,7 @@ void end_file(Interface f) {
     (void)rt::write_list(print_unit, "ERROR: Error closing QIF file " + file_name(f));
     support::error_stop();
   }
-  (f == Interface::results ? interface_files.results_open : interface_files.load_open) = false;
+  file_of(files, k).open = false;
 }
 
 }  // namespace
@@ -581,12 +586,12 @@ bool read_panel_count(int32_t& npanels) {
   return ok;
 }
 
-void grfinit(const std::string& run_name) {
+void grfinit(InterfaceFiles& files, const std::string& run_name) {
   const FourierScalars& s = fourier_scalars;
   const FourierDataset& d = first_run();
-  const Interface f = Interface::results;
   const float SL = s.LENGTH_SCALE;
-  open_interface(f, std::string(rt::trim_right(run_name)) + "G1.QIF");
+  const Interface f =
+      open_interface(files, Kind::results, std::string(rt::trim_right(run_name)) + "G1.QIF");
   select_file(f);
   identity_cards(f);
   global_definition(f, 1.0f, 1.0f);
@@ -612,13 +617,13 @@ void grfinit(const std::string& run_name) {
   }
 }
 
-void grfinit_load(const std::string& load_stem, int32_t& status) {
+void grfinit_load(InterfaceFiles& files, const std::string& load_stem, int32_t& status) {
   const FourierScalars& s = fourier_scalars;
   const FourierDataset& d = first_run();
-  const Interface f = Interface::load;
   const float SL = s.LENGTH_SCALE;
   status = 0;
-  open_interface(f, std::string(rt::trim_right(load_stem)) + "G1.QIF");
+  const Interface f =
+      open_interface(files, Kind::load, std::string(rt::trim_right(load_stem)) + "G1.QIF");
   select_file(f);
   identity_cards(f);
   pointer_table(f, "WGLOBDEF", {});
@@ -650,7 +655,7 @@ void grfinit_load(const std::string& load_stem, int32_t& status) {
   if (geo_status == -1) {
     (void)rt::write_list(print_unit, "ERROR: Error opening geometry file in grfinit");
     support::drop_output(load_interface_unit);
-    interface_files.load_open = false;
+    files.load.open = false;
     status = -1;
     return;
   }
@@ -664,33 +669,38 @@ void grfinit_load(const std::string& load_stem, int32_t& status) {
   if (s.common_ndllforce > 0) pointer_table(f, "W1POIFOR", {s.nspeeds, nhf, s.common_ndllforce});
 }
 
-void write_result_cards(int32_t ispeed, int32_t& card_counter, int32_t nentries, int32_t run_kind,
+void write_result_cards(const InterfaceFiles& files, int32_t ispeed, int32_t& card_counter,
+                        int32_t nentries, int32_t run_kind,
                         const std::array<int32_t, 6>& mode_start) {
-  if (!interface_files.results_open) return;
+  if (!files.results.open) return;
   const FourierScalars& s = fourier_scalars;
-  select_file(Interface::results);
+  const Interface f = interface_of(files, Kind::results);
+  select_file(f);
   walk_output_frequencies(fourier_arrays.outfreqs, s.NFREQS, nentries, card_counter,
                           [&](int32_t r, const Selection& sel) {
-                            result_cards_of_frequency(ispeed, r, run_kind, sel);
+                            result_cards_of_frequency(f, ispeed, r, run_kind, sel);
                           });
-  if (run_kind == 1) matrix_cards(nentries, mode_start);
+  if (run_kind == 1) matrix_cards(f, nentries, mode_start);
   card_counter += s.NFREQS;
 }
 
-void write_load_cards(int32_t ispeed, int32_t& card_counter, int32_t nentries, int32_t run_kind) {
-  if (!interface_files.load_open) return;
+void write_load_cards(const InterfaceFiles& files, int32_t ispeed, int32_t& card_counter,
+                      int32_t nentries, int32_t run_kind) {
+  if (!files.load.open) return;
   const FourierScalars& s = fourier_scalars;
-  select_file(Interface::load);
-  walk_output_frequencies(
-      fourier_arrays.outfreqs_load, s.NFREQS_LOAD, nentries, card_counter,
-      [&](int32_t r, const Selection& sel) { load_cards_of_frequency(ispeed, r, run_kind, sel); });
+  const Interface f = interface_of(files, Kind::load);
+  select_file(f);
+  walk_output_frequencies(fourier_arrays.outfreqs_load, s.NFREQS_LOAD, nentries, card_counter,
+                          [&](int32_t r, const Selection& sel) {
+                            load_cards_of_frequency(f, ispeed, r, run_kind, sel);
+                          });
   card_counter += s.NFREQS_LOAD;
 }
 
-void close_interface_files() {
-  if (interface_files.results_open) end_file(Interface::results);
-  if (interface_files.load_open) end_file(Interface::load);
-  interface_files = {};
+void close_interface_files(InterfaceFiles& files) {
+  if (files.results.open) end_file(files, Kind::results);
+  if (files.load.open) end_file(files, Kind::load);
+  files = {};
 }
 
 }  // namespace tavik::fourier

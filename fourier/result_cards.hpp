@@ -14,25 +14,41 @@ namespace tavik::fourier {
 
 using complex_f = std::complex<float>;
 
+// One interface file of the run: the name it was created under, and
+// whether it is open.
+struct InterfaceFile {
+  std::string name;
+  bool open = false;
+};
+// The two interface files, owned by the run that writes them from their
+// creation to close_interface_files.
+struct InterfaceFiles {
+  InterfaceFile results;  // <run_name>G1.QIF
+  InterfaceFile load;     // <load_stem>G1.QIF
+};
+
 // Creates <run_name>G1.QIF and writes its definition cards and pointer
 // tables from the first run. A failed write is an error stop.
-void grfinit(const std::string& run_name);
+void grfinit(InterfaceFiles& files, const std::string& run_name);
 
 // Creates <load_stem>G1.QIF: definition cards, one "W1PANEL" card per panel
 // of the first run's <FILEPR>_geo (sets npanels) and the pointer tables.
 //   [out] status: 0; -1 when the panel geometry file does not open (the
 //         unfinished file is dropped; the previous one stays)
-void grfinit_load(const std::string& load_stem, int32_t& status);
+void grfinit_load(InterfaceFiles& files, const std::string& load_stem, int32_t& status);
 
 // The result cards of one group (a speed and heading, or the forced runs)
 // at every output frequency, interpolated from the group's nentries
-// frequency entries; card_counter advances by NFREQS (NFREQS_LOAD).
-void write_result_cards(int32_t ispeed, int32_t& card_counter, int32_t nentries, int32_t run_kind,
+// frequency entries; card_counter advances by NFREQS (NFREQS_LOAD). Nothing
+// where the file is not open.
+void write_result_cards(const InterfaceFiles& files, int32_t ispeed, int32_t& card_counter,
+                        int32_t nentries, int32_t run_kind,
                         const std::array<int32_t, 6>& mode_start);
-void write_load_cards(int32_t ispeed, int32_t& card_counter, int32_t nentries, int32_t run_kind);
+void write_load_cards(const InterfaceFiles& files, int32_t ispeed, int32_t& card_counter,
+                      int32_t nentries, int32_t run_kind);
 
 // "IEND" and the checked close of each interface file that is open.
-void close_interface_files();
+void close_interface_files(InterfaceFiles& files);
 
 // The panel count, the first value of the first run's <FILEPR>_geo; false
 // when the file does not open or its first value cannot be read.

@@ -554,6 +554,14 @@ IoStatus attach_staged_bytes(int32_t unit, StagedBytes& staged) {
   return st;
 }
 
+void detach_staged_bytes(int32_t unit, StagedBytes& staged) {
+  Table& t = table();
+  std::lock_guard lock(t.mutex);
+  Unit* u = unit < 0 || !staged.attached ? nullptr : find_unit(t, unit);
+  if (u != nullptr && u->staged == &staged) u->staged = nullptr;
+  staged.attached = false;
+}
+
 IoStatus read_stream_bytes(int32_t unit, std::span<std::byte> bytes, std::optional<int64_t> pos) {
   static constexpr const char* R = "read_stream_bytes";
   Table& t = table();

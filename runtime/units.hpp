@@ -243,8 +243,11 @@ struct StagedBytes {
   bool attached = false;
 };
 // The unit must be open for unformatted stream writing; staged must outlive
-// the connection.
+// the connection, or be detached before it goes.
 [[nodiscard]] IoStatus attach_staged_bytes(int32_t unit, StagedBytes& staged);
+// Moves what staged holds to the unit's file and detaches it, where it is
+// attached to the unit (still open); the unit stays open.
+void detach_staged_bytes(int32_t unit, StagedBytes& staged);
 
 // A record's length marker (4 bytes, little-endian).
 inline uint32_t load_marker(const std::byte* p) {

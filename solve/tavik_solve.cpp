@@ -1092,7 +1092,8 @@ void time_step(RunState& run) {
   // A diverging step stops the run with its series written and before its
   // state can reach the restart file; a NaN keeps its own message.
   check_for_nan(run);
-  check_physical_bounds(*run.inp, run);
+  check_physical_bounds(*run.inp, run, solver_panel_arrays.fs_wave_hist,
+                        solver_panel_arrays.fs_wave_hist_asym);
   end_of_step(*run.inp, run);
 }
 

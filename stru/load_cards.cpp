@@ -22,8 +22,6 @@ constexpr int32_t write_failed = -1;
 constexpr std::byte ident_mark{75};
 constexpr std::byte iend_mark{130};
 
-bool card_writing_on = true;
-
 bool is_name(std::string_view name, std::string_view word) {
   return rt::trim_right(name) == word;
 }
@@ -46,19 +44,16 @@ std::array<char, 8> name8(std::string_view name) {
 // The cards of each open framed load file are collected in one buffer and
 // handed to the unit in blocks; the unit takes what is left at its close.
 constexpr size_t hand_over_bytes = size_t{1} << 18;
-std::unordered_map<int32_t, rt::StagedBytes> staged_cards;
 
 // The unit's buffer, attached while the file is open; nullptr where the unit
 // takes no staged bytes (its writes then go straight to it). The map's
 // entries stay where they are, so the last unit's is kept at hand.
-rt::StagedBytes* card_buffer(int32_t unit) {
-  static int32_t last_unit = 0;
-  static rt::StagedBytes* last = nullptr;
-  if (last == nullptr || last_unit != unit) {
-    last = &staged_cards[unit];
-    last_unit = unit;
+rt::StagedBytes* card_buffer(LoadCardWriter& cards, int32_t unit) {
+  if (cards.last == nullptr || cards.last_unit != unit) {
+    cards.last = &cards.staged[unit];
+    cards.last_unit = unit;
   }
-  rt::StagedBytes& b = *last;
+  rt::StagedBytes& b = *cards.last;
   if (!b.attached) {
     if (!rt::attach_staged_bytes(unit, b).ok()) return nullptr;
     b.bytes.reserve(hand_over_bytes + (size_t{1} << 16));
@@ -139,18 +134,22 @@ int32_t OPNBAK(int32_t unit, std::string_view prefix, std::string_view name,
   return st.ok() ? 0 : (st.code != 0 ? st.code : -1);
 }
 
-void WRCARD(int32_t unit, bool LFORM, std::string_view name, std::span<float> values, int32_t NW,
-            int32_t& LINO, int32_t& status) {
+LoadCardWriter::~LoadCardWriter() {
+  for (auto& [unit, buffer] : staged) rt::detach_staged_bytes(unit, buffer);
+}
+
+void WRCARD(LoadCardWriter& cards, int32_t unit, bool LFORM, std::string_view name,
+            std::span<float> values, int32_t NW, int32_t& LINO, int32_t& status) {
   status = 0;
   if (unit == -1) {
-    card_writing_on = false;
+    cards.writing_on = false;
     return;
   }
   if (unit == -2) {
-    card_writing_on = true;
+    cards.writing_on = true;
     return;
   }
-  if (!card_writing_on) return;
+  if (!cards.writing_on) return;
   const int32_t NW4 = std::max(4, (NW + 3) / 4 * 4);
   for (int32_t k = std::max(NW, 0); k < NW4 && k < static_cast<int32_t>(values.size()); ++k)
     values[k] = 0.0f;
@@ -169,8 +168,8 @@ void WRCARD(int32_t unit, bool LFORM, std::string_view name, std::span<float> va
     const bool iend = std::memcmp(n8.data(), "IEND    ", 8) == 0;
     const size_t size = (ident ? 1 : 0) + static_cast<size_t>(NW4 / 4) * 26 + (iend ? 1 : 0);
     std::array<std::byte, 16 * 26 + 2> local;
-    static thread_local std::vector<std::byte> large;
-    rt::StagedBytes* buffer = card_buffer(unit);
+    std::vector<std::byte> large;
+    rt::StagedBytes* buffer = card_buffer(cards, unit);
     std::byte* out = local.data();
     if (buffer != nullptr) {
       const size_t used = buffer->bytes.size();
@@ -226,24 +225,25 @@ void WRCARD(int32_t unit, bool LFORM, std::string_view name, std::span<float> va
     status = write_failed;
 }
 
-std::byte* framed_card_room(int32_t unit, size_t size) {
-  if (stru_input_state.LFORM || !framed() || !card_writing_on) return nullptr;
-  rt::StagedBytes* buffer = card_buffer(unit);
+std::byte* framed_card_room(LoadCardWriter& cards, int32_t unit, size_t size) {
+  if (stru_input_state.LFORM || !framed() || !cards.writing_on) return nullptr;
+  rt::StagedBytes* buffer = card_buffer(cards, unit);
   if (buffer == nullptr) return nullptr;
   const size_t used = buffer->bytes.size();
   buffer->bytes.resize(used + size);
   return buffer->bytes.data() + used;
 }
 
-bool framed_cards_added(int32_t unit) {
-  rt::StagedBytes* buffer = card_buffer(unit);
+bool framed_cards_added(LoadCardWriter& cards, int32_t unit) {
+  rt::StagedBytes* buffer = card_buffer(cards, unit);
   if (buffer == nullptr || buffer->bytes.size() < hand_over_bytes) return true;
   return put_bytes(unit, {});
 }
 
-void WRCARD_TEXT(int32_t unit, bool LFORM, std::string_view line, int32_t& LINO, int32_t& status) {
+void WRCARD_TEXT(LoadCardWriter& cards, int32_t unit, bool LFORM, std::string_view line,
+                 int32_t& LINO, int32_t& status) {
   status = 0;
-  if (!card_writing_on) return;
+  if (!cards.writing_on) return;
   const std::string text = rt::fixed(line, 72);
   bool ok = false;
   if (LFORM) {

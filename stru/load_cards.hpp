@@ -19,8 +19,30 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+
+#include "runtime/units.hpp"
 
 namespace tavik::stru {
+
+// The card writer of a run's load files, owned by the routine that writes
+// them: whether cards are written (WRCARD on unit -1 turns writing off, -2
+// on again), and the framed cards of each open load file collected in one
+// buffer per unit, attached to the unit while the file is open and handed
+// to it in blocks (the unit takes what is left at its close). The map's
+// entries stay where they are, so the last unit's is kept at hand. A writer
+// that goes while a file is still open hands its bytes over and detaches.
+struct LoadCardWriter {
+  LoadCardWriter() = default;
+  LoadCardWriter(const LoadCardWriter&) = delete;
+  LoadCardWriter& operator=(const LoadCardWriter&) = delete;
+  ~LoadCardWriter();
+
+  bool writing_on = true;
+  std::unordered_map<int32_t, rt::StagedBytes> staged;
+  int32_t last_unit = 0;            // the unit of the buffer last looked up
+  rt::StagedBytes* last = nullptr;  // and that buffer
+};
 
 // The first character of prefix and number in decimal (a minus sign kept)
 // in an 8-character field. A number of 10,000,000 or more leaves name blank,
@@ -43,8 +65,8 @@ int32_t OPNBAK(int32_t unit, std::string_view prefix, std::string_view name,
 // three more is the caller's). Unit -1 turns card writing off, -2 on again.
 //   [in,out] LINO: every line written adds one
 //   [out] status: 0, or -1 after a failed write (the card ends there)
-void WRCARD(int32_t unit, bool LFORM, std::string_view name, std::span<float> values, int32_t NW,
-            int32_t& LINO, int32_t& status);
+void WRCARD(LoadCardWriter& cards, int32_t unit, bool LFORM, std::string_view name,
+            std::span<float> values, int32_t NW, int32_t& LINO, int32_t& status);
 
 // The framed form's cards built in place by a writer of many cards of one
 // layout: room for size bytes at the end of the unit's staged bytes, to be
@@ -52,8 +74,8 @@ void WRCARD(int32_t unit, bool LFORM, std::string_view name, std::span<float> va
 // binary, card writing is off or the unit takes no staged bytes (WRCARD
 // then). framed_cards_added hands a full block over to the unit: false
 // after a failed write.
-std::byte* framed_card_room(int32_t unit, size_t size);
-bool framed_cards_added(int32_t unit);
+std::byte* framed_card_room(LoadCardWriter& cards, int32_t unit, size_t size);
+bool framed_cards_added(LoadCardWriter& cards, int32_t unit);
 
 // One line of a card in the framed form: its length 24, the 8-character
 // name (blanks on a continuation line), four reals, 24 again. Returns the
@@ -67,6 +89,7 @@ inline std::byte* framed_card_line(std::byte* at, const char* name8, const float
 }
 
 // One text line of a card (72 characters, blank-padded) in the file's form.
-void WRCARD_TEXT(int32_t unit, bool LFORM, std::string_view line, int32_t& LINO, int32_t& status);
+void WRCARD_TEXT(LoadCardWriter& cards, int32_t unit, bool LFORM, std::string_view line,
+                 int32_t& LINO, int32_t& status);
 
 }  // namespace tavik::stru

@@ -163,10 +163,10 @@ float encounter_frequency(int32_t ih, int32_t j, float froude) {
 
 namespace writers {
 
-bool write_card(const char* name, std::span<float> v, int32_t NW, int32_t unit, int32_t& LINO,
-                int32_t& status) {
+bool write_card(LoadCardWriter& cards, const char* name, std::span<float> v, int32_t NW,
+                int32_t unit, int32_t& LINO, int32_t& status) {
   int32_t st = 0;
-  WRCARD(unit, stru_input_state.LFORM, name, v, NW, LINO, st);
+  WRCARD(cards, unit, stru_input_state.LFORM, name, v, NW, LINO, st);
   if (st < 0) {
     card_failed(name);
     status = -12;
@@ -177,8 +177,9 @@ bool write_card(const char* name, std::span<float> v, int32_t NW, int32_t unit, 
 
 }  // namespace writers
 
-bool WRRBFD_pair(const RigidOccurrence& o, int32_t ih, int32_t j, int32_t m, int32_t i,
-                 int32_t nocc, float froude, int32_t unit, int32_t& LINO, int32_t& status) {
+bool WRRBFD_pair(LoadCardWriter& cards, const RigidOccurrence& o, int32_t ih, int32_t j, int32_t m,
+                 int32_t i, int32_t nocc, float froude, int32_t unit, int32_t& LINO,
+                 int32_t& status) {
   const StruInputState& s = stru_input_state;
   const StruLoadInputArrays& a = stru_load_input_arrays;
   const TransferSharedState& b = transfer_shared_state;
@@ -190,7 +191,7 @@ bool WRRBFD_pair(const RigidOccurrence& o, int32_t ih, int32_t j, int32_t m, int
   const Vec d{T[0] - b.BODY_REF_POINT[0], T[1] - b.BODY_REF_POINT[1], T[2] - b.BODY_REF_POINT[2]};
   std::array<float, 24> v{};
   auto card = [&](const char* name, int32_t NW) {
-    return writers::write_card(name, v, NW, unit, LINO, status);
+    return writers::write_card(cards, name, v, NW, unit, LINO, status);
   };
   const float we = encounter_frequency(ih, j, froude);
   // The acceleration amplitudes -we^2 X, real and imaginary parts.
@@ -268,8 +269,8 @@ bool WRRBFD_pair(const RigidOccurrence& o, int32_t ih, int32_t j, int32_t m, int
   return true;
 }
 
-bool WRRBFD_reference(int32_t ref, int32_t ih, int32_t j, float froude, int32_t unit, int32_t& LINO,
-                      int32_t& status) {
+bool WRRBFD_reference(LoadCardWriter& cards, int32_t ref, int32_t ih, int32_t j, float froude,
+                      int32_t unit, int32_t& LINO, int32_t& status) {
   const StruLoadInputArrays& a = stru_load_input_arrays;
   std::array<float, 16> v = {16.0f,
                              static_cast<float>(ref),
@@ -287,10 +288,11 @@ bool WRRBFD_reference(int32_t ref, int32_t ih, int32_t j, float froude, int32_t 
                              4.0f,
                              static_cast<float>(j),
                              encounter_frequency(ih, j, froude)};
-  return writers::write_card("WDRESREF", v, 16, unit, LINO, status);
+  return writers::write_card(cards, "WDRESREF", v, 16, unit, LINO, status);
 }
 
-void WRRBFD(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, int32_t& status) {
+void WRRBFD(LoadCardWriter& cards, int32_t U, int32_t nocc, float froude, int32_t unit,
+            int32_t& LINO, int32_t& status) {
   const StruInputState& s = stru_input_state;
   const StruLoadInputArrays& a = stru_load_input_arrays;
   const int32_t NOH = s.NHEAD, NOK = s.NFREQ;
@@ -301,8 +303,8 @@ void WRRBFD(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, 
       if (a.WAVE_LENGTH(j) <= zero_length) continue;
       ++m;
       for (int32_t i = 1; i <= nocc; ++i)
-        if (!WRRBFD_pair(occ[static_cast<size_t>(i - 1)], ih, j, m, i, nocc, froude, unit, LINO,
-                         status))
+        if (!WRRBFD_pair(cards, occ[static_cast<size_t>(i - 1)], ih, j, m, i, nocc, froude, unit,
+                         LINO, status))
           return;
     }
   if (s.NON_COMPLEX != 0 || nocc < 1) return;
@@ -310,14 +312,14 @@ void WRRBFD(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, 
   for (int32_t ih = 1; ih <= NOH; ++ih)
     for (int32_t j = 1; j <= NOK; ++j) {
       if (a.WAVE_LENGTH(j) <= zero_length) continue;
-      if (!WRRBFD_reference(++ref, ih, j, froude, unit, LINO, status)) return;
+      if (!WRRBFD_reference(cards, ++ref, ih, j, froude, unit, LINO, status)) return;
     }
 }
 
 namespace writers {
 
-int32_t write_side_card(int32_t unit, float lc, int32_t X, int32_t n, int32_t code, float re,
-                        const float* im, int32_t& LINO) {
+int32_t write_side_card(LoadCardWriter& cards, int32_t unit, float lc, int32_t X, int32_t n,
+                        int32_t code, float re, const float* im, int32_t& LINO) {
   n = std::clamp(n, 0, max_side_nodes);
   const int32_t NW = 8 + n * (im ? 2 : 1);
   // Room for the card writer's padding to a multiple of four.
@@ -332,14 +334,14 @@ int32_t write_side_card(int32_t unit, float lc, int32_t X, int32_t n, int32_t co
   if (im)
     for (int32_t q = 0; q < n; ++q) v[static_cast<size_t>(8 + n + q)] = *im;
   int32_t st = 0;
-  WRCARD(unit, stru_input_state.LFORM, "BEUSLO", v, NW, LINO, st);
+  WRCARD(cards, unit, stru_input_state.LFORM, "BEUSLO", v, NW, LINO, st);
   return st;
 }
 
 }  // namespace writers
 
-void WRHLFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t& NLSET,
-            int32_t& LINO, int32_t i, int32_t e, int32_t& status) {
+void WRHLFD(LoadCardWriter& cards, int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit,
+            int32_t& NLSET, int32_t& LINO, int32_t i, int32_t e, int32_t& status) {
   status = 0;
   NLSET = 1;
   const StruInputState& s = stru_input_state;
@@ -367,13 +369,13 @@ void WRHLFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t
     const int32_t base = (mm - 1) * NSEL + f;
     int32_t lc = base, st = 0;
     if (s.NON_COMPLEX == 0) {
-      st = writers::write_side_card(unit, float(lc), X, n, code, re, &im, LINO);
+      st = writers::write_side_card(cards, unit, float(lc), X, n, code, re, &im, LINO);
     } else {
       lc = 2 * base - 1;
-      st = writers::write_side_card(unit, float(lc), X, n, code, re, nullptr, LINO);
+      st = writers::write_side_card(cards, unit, float(lc), X, n, code, re, nullptr, LINO);
       if (st >= 0) {
         lc = 2 * base;
-        st = writers::write_side_card(unit, float(lc), X, n, code, im, nullptr, LINO);
+        st = writers::write_side_card(cards, unit, float(lc), X, n, code, im, nullptr, LINO);
       }
     }
     if (st < 0) {
@@ -391,7 +393,8 @@ void WRHLFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t
   }
 }
 
-void WRBEUS(int32_t U, int32_t& LINO, int32_t unit, int32_t& NLSET, int32_t& status) {
+void WRBEUS(LoadCardWriter& cards, int32_t U, int32_t& LINO, int32_t unit, int32_t& NLSET,
+            int32_t& status) {
   status = 0;
   StruInputState& s = stru_input_state;
   const StruLoadInputArrays& a = stru_load_input_arrays;
@@ -431,8 +434,8 @@ void WRBEUS(int32_t U, int32_t& LINO, int32_t unit, int32_t& NLSET, int32_t& sta
         const HullSides& sides = hull[static_cast<size_t>(f - 1)];
         for (int32_t X = 1; X <= NBELM && status == 0; ++X)
           element_cards(
-              f, X, [&] { WRTKTD(U, f, X, LINO, unit, i, lc, status); },
-              [&] { WRHLTD(sides, X, unit, NLSET, LINO, i, lc, status); });
+              f, X, [&] { WRTKTD(cards, U, f, X, LINO, unit, i, lc, status); },
+              [&] { WRHLTD(cards, sides, X, unit, NLSET, LINO, i, lc, status); });
       }
   } else if (s.LPRESS) {
     for (int32_t i = 1; i <= s.NHEAD && status == 0; ++i) {
@@ -443,8 +446,8 @@ void WRBEUS(int32_t U, int32_t& LINO, int32_t unit, int32_t& NLSET, int32_t& sta
           support::GEOCUR(U, f);
           for (int32_t X = 1; X <= NBELM && status == 0; ++X)
             element_cards(
-                f, X, [&] { WRTKFD(U, f, NSEL, X, unit, LINO, i, e, status); },
-                [&] { WRHLFD(U, f, NSEL, X, unit, NLSET, LINO, i, e, status); });
+                f, X, [&] { WRTKFD(cards, U, f, NSEL, X, unit, LINO, i, e, status); },
+                [&] { WRHLFD(cards, U, f, NSEL, X, unit, NLSET, LINO, i, e, status); });
         }
       }
     }
@@ -525,6 +528,7 @@ void LOTRAN(int32_t unit, std::string_view extension, std::string_view FILPRE,
   text(print_unit, "1");
   std::string file;
   const writers::LoadFileFailure failed{"LOTRAN", unit, file, IER};
+  LoadCardWriter cards;
   auto write_failed = [&](int32_t code) { failed.write_failed(code); };
   int32_t NTYPE = model_ident_state.NTYPE;
   bool first = true;
@@ -560,27 +564,27 @@ void LOTRAN(int32_t unit, std::string_view extension, std::string_view FILPRE,
       return;
     }
     v = {1.0f, static_cast<float>(n), 0.0f, 0.0f};
-    WRCARD(unit, s.LFORM, "IDENT", v, 4, LINO, status);
+    WRCARD(cards, unit, s.LFORM, "IDENT", v, 4, LINO, status);
     if (status < 0) return write_failed(-2);
     v = {1.0f, 0.0f, 4.0f, 72.0f};
-    WRCARD(unit, s.LFORM, "DATE", v, 4, LINO, status);
+    WRCARD(cards, unit, s.LFORM, "DATE", v, 4, LINO, status);
     if (status < 0) return write_failed(-2);
     std::array<std::string, 4> lines;
     support::DATTXT(program, version, release_date, 4, lines, 72);
     for (const std::string& l : lines) {
-      WRCARD_TEXT(unit, s.LFORM, l, LINO, status);
+      WRCARD_TEXT(cards, unit, s.LFORM, l, LINO, status);
       if (status < 0) return write_failed(-2);
     }
-    WRRBDS(!s.LTIME, i, unit, LINO, m, froude, status);
+    WRRBDS(cards, !s.LTIME, i, unit, LINO, m, froude, status);
     if (status < 0) return write_failed(-2);
-    WRBEUS(i, LINO, unit, load_file_counters.NLSET, status);
+    WRBEUS(cards, i, LINO, unit, load_file_counters.NLSET, status);
     if (status < 0) return write_failed(-2);
     if (s.LTIME && s.MOR_TOPSEL != 0 && s.MOR_TOPSEL == n && s.MOR_LOAD_KIND >= 0) {
-      WRMORS(i, LINO, unit, status);
+      WRMORS(cards, i, LINO, unit, status);
       if (status < 0) return write_failed(status);
     }
     v = {0.0f, 0.0f, 0.0f, 0.0f};
-    WRCARD(unit, s.LFORM, "IEND", v, 1, LINO, status);
+    WRCARD(cards, unit, s.LFORM, "IEND", v, 1, LINO, status);
     if (status < 0) return write_failed(-2);
     const rt::IoStatus cst = rt::close_unit(unit);
     if (!cst.ok()) return failed(-8, cst);
@@ -592,7 +596,7 @@ void LOTRAN(int32_t unit, std::string_view extension, std::string_view FILPRE,
   (void)rt::write_list(print_unit, "Number of BEUSLO cards for    tank  per time or NOK/NOH:",
                        load_file_counters.NCARD_TNK);
   if (s.IFLGRA == 1) print_load_sums(load_file_counters.NLSET);
-  WRCARD(-2, s.LFORM, "", v, 0, LINO, status);
+  WRCARD(cards, -2, s.LFORM, "", v, 0, LINO, status);
 }
 
 }  // namespace tavik::stru

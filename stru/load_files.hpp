@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "stru/load_cards.hpp"
 #include "stru/side_geometry.hpp"
 
 namespace tavik::stru {
@@ -62,12 +63,13 @@ void LOTRAN(int32_t unit, std::string_view extension, std::string_view FILPRE,
 
 // The rigid-body cards of a frequency-domain run for superelement index U
 // with nocc occurrences; status -12 after a failed card write.
-void WRRBFD(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, int32_t& status);
+void WRRBFD(LoadCardWriter& cards, int32_t U, int32_t nocc, float froude, int32_t unit,
+            int32_t& LINO, int32_t& status);
 
 // The rigid-body cards of superelement index U: WRRBFD when frequency_domain,
 // else WRRBTD.
-void WRRBDS(bool frequency_domain, int32_t U, int32_t unit, int32_t& LINO, int32_t nocc,
-            float froude, int32_t& status);
+void WRRBDS(LoadCardWriter& cards, bool frequency_domain, int32_t U, int32_t unit, int32_t& LINO,
+            int32_t nocc, float froude, int32_t& status);
 
 // The rigid-body cards of a time-domain run for superelement index U with
 // nocc occurrences: BRIGAC per snapshot and occurrence (the acceleration of
@@ -75,13 +77,14 @@ void WRRBDS(bool frequency_domain, int32_t U, int32_t unit, int32_t& LINO, int32
 // motion reference point, in the occurrence's axes), BGRAV with fluctuating
 // gravity (with ISTATIC 0 the change against the vessel at rest), and one
 // WDRESREF per snapshot. status -12 after a failed card write.
-void WRRBTD(int32_t U, int32_t nocc, int32_t unit, int32_t& LINO, int32_t& status);
+void WRRBTD(LoadCardWriter& cards, int32_t U, int32_t nocc, int32_t unit, int32_t& LINO,
+            int32_t& status);
 
 // The Morison cards of superelement index U (time domain): beam line loads
 // (BELOAD1 or BELLO2), node loads and the user points' loads (BNLOAD); with
 // ISTATIC 0 each dynamic card followed by the removal of its static part.
 // status 0, or -12 after a failed card write.
-void WRMORS(int32_t U, int32_t& LINO, int32_t unit, int32_t& status);
+void WRMORS(LoadCardWriter& cards, int32_t U, int32_t& LINO, int32_t unit, int32_t& status);
 
 // Occurrence i of superelement index U made current: the origin of its
 // local axes, R (model to local axes, column by column) and det R.
@@ -98,13 +101,15 @@ float encounter_frequency(int32_t ih, int32_t j, float froude);
 // The BRIGAC and BNLOAD cards of pair m (heading ih, frequency j) for
 // occurrence i of nocc, and the WDRESREF card of reference ref; false after
 // a failed write (status -12, the card named on the listing).
-bool WRRBFD_pair(const RigidOccurrence& o, int32_t ih, int32_t j, int32_t m, int32_t i,
-                 int32_t nocc, float froude, int32_t unit, int32_t& LINO, int32_t& status);
-bool WRRBFD_reference(int32_t ref, int32_t ih, int32_t j, float froude, int32_t unit, int32_t& LINO,
-                      int32_t& status);
+bool WRRBFD_pair(LoadCardWriter& cards, const RigidOccurrence& o, int32_t ih, int32_t j, int32_t m,
+                 int32_t i, int32_t nocc, float froude, int32_t unit, int32_t& LINO,
+                 int32_t& status);
+bool WRRBFD_reference(LoadCardWriter& cards, int32_t ref, int32_t ih, int32_t j, float froude,
+                      int32_t unit, int32_t& LINO, int32_t& status);
 
 // The hull and tank pressure cards of superelement index U.
-void WRBEUS(int32_t U, int32_t& LINO, int32_t unit, int32_t& NLSET, int32_t& status);
+void WRBEUS(LoadCardWriter& cards, int32_t U, int32_t& LINO, int32_t unit, int32_t& NLSET,
+            int32_t& status);
 
 // The loaded hull sides of occurrence f of superelement index U in card
 // order, gathered from the mapping arrays once for all snapshots: element
@@ -128,10 +133,10 @@ HullSides hull_sides(int32_t U, int32_t f);
 // hull_sides); frequency domain at heading i and frequency e (the load
 // cases of the non-static pairs, ISTATN the static entries of the heading
 // met so far). status -12 after a failed card write.
-void WRHLTD(const HullSides& sides, int32_t X, int32_t unit, int32_t& NLSET, int32_t& LINO,
-            int32_t i, int32_t LC, int32_t& status);
-void WRHLFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t& NLSET,
-            int32_t& LINO, int32_t i, int32_t e, int32_t& status);
+void WRHLTD(LoadCardWriter& cards, const HullSides& sides, int32_t X, int32_t unit, int32_t& NLSET,
+            int32_t& LINO, int32_t i, int32_t LC, int32_t& status);
+void WRHLFD(LoadCardWriter& cards, int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit,
+            int32_t& NLSET, int32_t& LINO, int32_t i, int32_t e, int32_t& status);
 
 // The tank BEUSLO cards of element X of occurrence f: the tank fluid's
 // weight density times the head of each side centre along the apparent
@@ -139,10 +144,10 @@ void WRHLFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t
 // load case LC (with ISTATIC 0 less the head of the vessel at rest);
 // frequency domain at heading i and frequency e, numbered as the hull cards
 // (no cards at static entries). status -12 after a failed card write.
-void WRTKTD(int32_t U, int32_t f, int32_t X, int32_t& LINO, int32_t unit, int32_t i, int32_t LC,
-            int32_t& status);
-void WRTKFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t& LINO, int32_t i,
-            int32_t e, int32_t& status);
+void WRTKTD(LoadCardWriter& cards, int32_t U, int32_t f, int32_t X, int32_t& LINO, int32_t unit,
+            int32_t i, int32_t LC, int32_t& status);
+void WRTKFD(LoadCardWriter& cards, int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit,
+            int32_t& LINO, int32_t i, int32_t e, int32_t& status);
 
 // The pressure(s) that candidate IPAN hands to a side under the symmetry
 // combination ICODE (N panels per image; PRE, PIM the candidates of every
@@ -167,9 +172,9 @@ void PNTACC(std::span<const float> WORK, int32_t I1, int32_t I2, const float P[3
 // axes), a BEUSLO card in load case IOCC + (ISTA - 1) NS + LC1 - 1 with
 // RHO G times the depth of each node below ZREF (0 above). The card
 // writer's status of the last card.
-void WRHYDS(int32_t IEL, int32_t IOCC, int32_t NS, const LoadedSides& sides, int32_t ISTA,
-            int32_t LC1, float ZREF, float G, float RHO, int32_t IUNIT, bool LFORM, int32_t& IREC,
-            int32_t& status);
+void WRHYDS(LoadCardWriter& cards, int32_t IEL, int32_t IOCC, int32_t NS, const LoadedSides& sides,
+            int32_t ISTA, int32_t LC1, float ZREF, float G, float RHO, int32_t IUNIT, bool LFORM,
+            int32_t& IREC, int32_t& status);
 
 // The sea of a time-domain run, from the solver's input.
 struct SolverSea {

@@ -103,9 +103,9 @@ void PNTACC(std::span<const float> WORK, int32_t I1, int32_t I2, const float P[3
   ACC[5] = -ACC[5];
 }
 
-void WRHYDS(int32_t IEL, int32_t IOCC, int32_t NS, const LoadedSides& sides, int32_t ISTA,
-            int32_t LC1, float ZREF, float G, float RHO, int32_t IUNIT, bool LFORM, int32_t& IREC,
-            int32_t& status) {
+void WRHYDS(LoadCardWriter& cards, int32_t IEL, int32_t IOCC, int32_t NS, const LoadedSides& sides,
+            int32_t ISTA, int32_t LC1, float ZREF, float G, float RHO, int32_t IUNIT, bool LFORM,
+            int32_t& IREC, int32_t& status) {
   status = 0;
   const auto& TSH4 = transfer_shared_state.TSH4;
   auto height = [&](const Point& x) {
@@ -131,7 +131,7 @@ void WRHYDS(int32_t IEL, int32_t IOCC, int32_t NS, const LoadedSides& sides, int
       support::GEONOD(sides.SIDNODES(i, k), ext, x);
       v[static_cast<size_t>(7 + i)] = s * std::max(0.0f, -(height(x) - ZREF) * G * RHO);
     }
-    WRCARD(IUNIT, LFORM, "BEUSLO", v, nn + 8, IREC, status);
+    WRCARD(cards, IUNIT, LFORM, "BEUSLO", v, nn + 8, IREC, status);
     // A card that cannot be written ends the element's cards with its status.
     if (status < 0) return;
   }

@@ -152,8 +152,8 @@ Vec table_vector(int64_t first) {
 
 }  // namespace
 
-void WRTKTD(int32_t U, int32_t f, int32_t X, int32_t& LINO, int32_t unit, int32_t i, int32_t LC,
-            int32_t& status) {
+void WRTKTD(LoadCardWriter& cards, int32_t U, int32_t f, int32_t X, int32_t& LINO, int32_t unit,
+            int32_t i, int32_t LC, int32_t& status) {
   status = 0;
   const StruInputState& s = stru_input_state;
   const TankTable& tt = tank_table;
@@ -169,8 +169,8 @@ void WRTKTD(int32_t U, int32_t f, int32_t X, int32_t& LINO, int32_t unit, int32_
     // The static head of the vessel at rest is taken off without static loads.
     if (s.ISTATIC == 0) a = minus(a, e);
     const float p = -side.lodir * rg * dot(a, d);
-    if (write_side_card(unit, static_cast<float>(LC), X, side.nodes, side.code, p, nullptr, LINO) <
-        0) {
+    if (write_side_card(cards, unit, static_cast<float>(LC), X, side.nodes, side.code, p, nullptr,
+                        LINO) < 0) {
       pressure_card_failed("TANK BEUSLO", LC, X);
       status = -12;
       return false;
@@ -179,8 +179,8 @@ void WRTKTD(int32_t U, int32_t f, int32_t X, int32_t& LINO, int32_t unit, int32_
   });
 }
 
-void WRTKFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t& LINO, int32_t i,
-            int32_t e, int32_t& status) {
+void WRTKFD(LoadCardWriter& cards, int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit,
+            int32_t& LINO, int32_t i, int32_t e, int32_t& status) {
   status = 0;
   const StruInputState& s = stru_input_state;
   const TankTable& tt = tank_table;
@@ -200,15 +200,16 @@ void WRTKFD(int32_t U, int32_t f, int32_t NSEL, int32_t X, int32_t unit, int32_t
     const float re = -side.lodir * rg * dot(a_re, d), im = -side.lodir * rg * dot(a_im, d);
     int32_t lc = base, st = 0;
     if (s.NON_COMPLEX == 0) {
-      st = write_side_card(unit, static_cast<float>(lc), X, side.nodes, side.code, re, &im, LINO);
+      st = write_side_card(cards, unit, static_cast<float>(lc), X, side.nodes, side.code, re, &im,
+                           LINO);
     } else {
       lc = 2 * base - 1;
-      st = write_side_card(unit, static_cast<float>(lc), X, side.nodes, side.code, re, nullptr,
-                           LINO);
+      st = write_side_card(cards, unit, static_cast<float>(lc), X, side.nodes, side.code, re,
+                           nullptr, LINO);
       if (st >= 0) {
         lc = 2 * base;
-        st = write_side_card(unit, static_cast<float>(lc), X, side.nodes, side.code, im, nullptr,
-                             LINO);
+        st = write_side_card(cards, unit, static_cast<float>(lc), X, side.nodes, side.code, im,
+                             nullptr, LINO);
       }
     }
     if (st < 0) {

@@ -64,21 +64,22 @@ Vec snapshot_gravity(int32_t t) {
 
 using namespace writers;
 
-void WRRBDS(bool frequency_domain, int32_t U, int32_t unit, int32_t& LINO, int32_t nocc,
-            float froude, int32_t& status) {
+void WRRBDS(LoadCardWriter& cards, bool frequency_domain, int32_t U, int32_t unit, int32_t& LINO,
+            int32_t nocc, float froude, int32_t& status) {
   if (frequency_domain)
-    WRRBFD(U, nocc, froude, unit, LINO, status);
+    WRRBFD(cards, U, nocc, froude, unit, LINO, status);
   else
-    WRRBTD(U, nocc, unit, LINO, status);
+    WRRBTD(cards, U, nocc, unit, LINO, status);
 }
 
-void WRRBTD(int32_t U, int32_t nocc, int32_t unit, int32_t& LINO, int32_t& status) {
+void WRRBTD(LoadCardWriter& cards, int32_t U, int32_t nocc, int32_t unit, int32_t& LINO,
+            int32_t& status) {
   const StruInputState& s = stru_input_state;
   const StruLoadInputArrays& a = stru_load_input_arrays;
   const std::vector<Occurrence> occ = occurrence_table(U, nocc);
   std::array<float, 16> v{};
   auto card = [&](const char* name, int32_t NW) {
-    return write_card(name, v, NW, unit, LINO, status);
+    return write_card(cards, name, v, NW, unit, LINO, status);
   };
   for (int32_t t = 1; t <= s.NSNAP; ++t)
     for (int32_t i = 1; i <= nocc; ++i) {
@@ -134,8 +135,8 @@ HullSides hull_sides(int32_t U, int32_t f) {
   return h;
 }
 
-void WRHLTD(const HullSides& sides, int32_t X, int32_t unit, int32_t& NLSET, int32_t& LINO,
-            int32_t i, int32_t LC, int32_t& status) {
+void WRHLTD(LoadCardWriter& cards, const HullSides& sides, int32_t X, int32_t unit, int32_t& NLSET,
+            int32_t& LINO, int32_t i, int32_t LC, int32_t& status) {
   status = 0;
   NLSET = 1;
   const HullSide* from = sides.sides.data() + sides.first[static_cast<size_t>(X - 1)];
@@ -149,7 +150,7 @@ void WRHLTD(const HullSides& sides, int32_t X, int32_t unit, int32_t& NLSET, int
   auto lines = [](int32_t n) { return (8 + n + 3) / 4; };
   size_t size = 0;
   for (const HullSide* s = from; s != to; ++s) size += static_cast<size_t>(lines(s->nodes)) * 26;
-  if (std::byte* at = framed_card_room(unit, size)) {
+  if (std::byte* at = framed_card_room(cards, unit, size)) {
     // The first two lines of every card of the element, the side's node
     // count and code filled in per card.
     std::byte head[52];
@@ -176,7 +177,7 @@ void WRHLTD(const HullSides& sides, int32_t X, int32_t unit, int32_t& NLSET, int
       }
       written += lines(s->nodes);
     }
-    if (!framed_cards_added(unit)) {
+    if (!framed_cards_added(cards, unit)) {
       pressure_card_failed("BEUSLO", LC, X);
       status = -12;
       return;
@@ -186,7 +187,7 @@ void WRHLTD(const HullSides& sides, int32_t X, int32_t unit, int32_t& NLSET, int
   }
   for (const HullSide* s = from; s != to; ++s) {
     const float value = s->factor * pressure[s->panel - 1];
-    if (write_side_card(unit, lc, X, s->nodes, static_cast<int32_t>(s->code), value, nullptr,
+    if (write_side_card(cards, unit, lc, X, s->nodes, static_cast<int32_t>(s->code), value, nullptr,
                         LINO) < 0) {
       pressure_card_failed("BEUSLO", LC, X);
       status = -12;
@@ -195,7 +196,7 @@ void WRHLTD(const HullSides& sides, int32_t X, int32_t unit, int32_t& NLSET, int
   }
 }
 
-void WRMORS(int32_t U, int32_t& LINO, int32_t unit, int32_t& status) {
+void WRMORS(LoadCardWriter& cards, int32_t U, int32_t& LINO, int32_t unit, int32_t& status) {
   status = 0;
   const StruInputState& s = stru_input_state;
   const StruLoadInputArrays& a = stru_load_input_arrays;
@@ -205,7 +206,7 @@ void WRMORS(int32_t U, int32_t& LINO, int32_t unit, int32_t& status) {
   std::array<float, 20> v{};
   auto card = [&](const char* name, int32_t NW, int32_t ref) {
     int32_t st = 0;
-    WRCARD(unit, s.LFORM, name, v, NW, LINO, st);
+    WRCARD(cards, unit, s.LFORM, name, v, NW, LINO, st);
     if (st >= 0) return true;
     card_failed(name);
     failed_card_reference(static_cast<int32_t>(v[0]),

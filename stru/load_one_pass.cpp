@@ -59,10 +59,11 @@ Images images() {
 
 // A card of a writer; a failed write names the card and its load case and
 // element (or node) on the listing and gives status -12.
-bool put_card(int32_t unit, const char* name, std::vector<float>& v, int32_t NW, int32_t& LINO,
-              int32_t& status, std::string_view reference_label, int32_t reference) {
+bool put_card(LoadCardWriter& cards, int32_t unit, const char* name, std::vector<float>& v,
+              int32_t NW, int32_t& LINO, int32_t& status, std::string_view reference_label,
+              int32_t reference) {
   v.resize(static_cast<size_t>(NW + 4), 0.0f);
-  if (writers::write_card(name, v, NW, unit, LINO, status)) return true;
+  if (writers::write_card(cards, name, v, NW, unit, LINO, status)) return true;
   writers::failed_card_reference(static_cast<int32_t>(v[0]), reference_label, reference);
   return false;
 }
@@ -71,9 +72,10 @@ bool put_card(int32_t unit, const char* name, std::vector<float>& v, int32_t NW,
 // n equal values of re (and with im as many of im, a complex card); a
 // failed write names the card, load case and element on the listing and
 // gives status -12.
-bool beuslo(int32_t unit, float lc, int32_t e, int32_t n, int32_t code, float re, const float* im,
-            int32_t& LINO, int32_t& status, const char* what = "BEUSLO") {
-  if (writers::write_side_card(unit, lc, e, n, code, re, im, LINO) >= 0) return true;
+bool beuslo(LoadCardWriter& cards, int32_t unit, float lc, int32_t e, int32_t n, int32_t code,
+            float re, const float* im, int32_t& LINO, int32_t& status,
+            const char* what = "BEUSLO") {
+  if (writers::write_side_card(cards, unit, lc, e, n, code, re, im, LINO) >= 0) return true;
   writers::pressure_card_failed(what, static_cast<int32_t>(lc), e);
   status = write_failed_status;
   return false;
@@ -116,9 +118,9 @@ int32_t find_panel(const Images& im, const Point& N, int32_t REFL, const Point& 
 // The frequency-domain cards of element e (j of m occurrences): per
 // matched side, every heading and dynamic wave length, with the side's
 // force and moment added to the load sums.
-void SIDCPX(int32_t e, int32_t j, int32_t REFL, int32_t m, const LoadedSides& sides,
-            const Images& im, float DISTOL, float ANGTOL, float WAVEAM, int32_t unit,
-            int32_t& KCOUNT, int32_t& LINO, int32_t& NUNSID, int32_t& status) {
+void SIDCPX(LoadCardWriter& cards, int32_t e, int32_t j, int32_t REFL, int32_t m,
+            const LoadedSides& sides, const Images& im, float DISTOL, float ANGTOL, float WAVEAM,
+            int32_t unit, int32_t& KCOUNT, int32_t& LINO, int32_t& NUNSID, int32_t& status) {
   StruInputState& in = stru_input_state;
   const StruLoadInputArrays& a = stru_load_input_arrays;
   const auto& B = transfer_shared_state.BODY_MATRIX;
@@ -174,14 +176,14 @@ void SIDCPX(int32_t e, int32_t j, int32_t REFL, int32_t m, const LoadedSides& si
         const int32_t dyn = (i - 1) * (NOK - in.ISTATN) + (kk - in.ISTATN);
         if (in.NON_COMPLEX == 0) {
           const float im = w * sign * pi_;
-          if (!beuslo(unit, static_cast<float>((dyn - 1) * m + j), e, n, code, w * sign * pr, &im,
-                      LINO, status))
+          if (!beuslo(cards, unit, static_cast<float>((dyn - 1) * m + j), e, n, code, w * sign * pr,
+                      &im, LINO, status))
             return;
         } else {
           const int32_t L = 2 * (dyn - 1) * m + 2 * j;
-          if (!beuslo(unit, static_cast<float>(L - 1), e, n, code, w * sign * pr, nullptr, LINO,
-                      status) ||
-              !beuslo(unit, static_cast<float>(L), e, n, code, w * sign * pi_, nullptr, LINO,
+          if (!beuslo(cards, unit, static_cast<float>(L - 1), e, n, code, w * sign * pr, nullptr,
+                      LINO, status) ||
+              !beuslo(cards, unit, static_cast<float>(L), e, n, code, w * sign * pi_, nullptr, LINO,
                       status))
             return;
         }
@@ -193,9 +195,9 @@ void SIDCPX(int32_t e, int32_t j, int32_t REFL, int32_t m, const LoadedSides& si
 }
 
 // The time-domain cards of element e: per matched side one card a snapshot.
-void side_cards_td(int32_t e, int32_t j, int32_t REFL, int32_t m, const LoadedSides& sides,
-                   const Images& im, float DISTOL, float ANGTOL, int32_t unit, int32_t& KCOUNT,
-                   int32_t& LINO, int32_t& NUNSID, int32_t& status) {
+void side_cards_td(LoadCardWriter& cards, int32_t e, int32_t j, int32_t REFL, int32_t m,
+                   const LoadedSides& sides, const Images& im, float DISTOL, float ANGTOL,
+                   int32_t unit, int32_t& KCOUNT, int32_t& LINO, int32_t& NUNSID, int32_t& status) {
   const StruInputState& in = stru_input_state;
   const StruLoadInputArrays& a = stru_load_input_arrays;
   const float sign = sides.LODIR > 0 ? 1.0f : -1.0f;
@@ -222,7 +224,7 @@ void side_cards_td(int32_t e, int32_t j, int32_t REFL, int32_t m, const LoadedSi
     const int32_t n = sides.NNOLS[q];
     const int32_t code = side_code(sides.LOSINO[q], sides.NSIDE);
     for (int32_t l = 1; l <= in.NSNAP; ++l)
-      if (!beuslo(unit, static_cast<float>((l - 1) * m + j), e, n, code,
+      if (!beuslo(cards, unit, static_cast<float>((l - 1) * m + j), e, n, code,
                   sign * w * a.PRESSURE_TD(p, l), nullptr, LINO, status))
         return;
   }
@@ -237,7 +239,8 @@ void error_head(int32_t code) {
 
 }  // namespace
 
-void WRRBF1(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, int32_t& status) {
+void WRRBF1(LoadCardWriter& cards, int32_t U, int32_t nocc, float froude, int32_t unit,
+            int32_t& LINO, int32_t& status) {
   const StruInputState& s = stru_input_state;
   const StruLoadInputArrays& a = stru_load_input_arrays;
   for (int32_t i = 1; i <= nocc; ++i) {
@@ -247,14 +250,16 @@ void WRRBF1(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, 
       for (int32_t j = 1; j <= s.NFREQ; ++j) {
         if (a.WAVE_LENGTH(j) <= zero_length) continue;
         ++m;
-        if (!WRRBFD_pair(o, ih, j, m, i, nocc, froude, unit, LINO, status)) return;
-        if (i == 1 && s.NON_COMPLEX == 0 && !WRRBFD_reference(m, ih, j, froude, unit, LINO, status))
+        if (!WRRBFD_pair(cards, o, ih, j, m, i, nocc, froude, unit, LINO, status)) return;
+        if (i == 1 && s.NON_COMPLEX == 0 &&
+            !WRRBFD_reference(cards, m, ih, j, froude, unit, LINO, status))
           return;
       }
   }
 }
 
-void WRRBT1(int32_t U, int32_t nocc, int32_t unit, int32_t& LINO, int32_t& status) {
+void WRRBT1(LoadCardWriter& cards, int32_t U, int32_t nocc, int32_t unit, int32_t& LINO,
+            int32_t& status) {
   const StruInputState& s = stru_input_state;
   const StruLoadInputArrays& a = stru_load_input_arrays;
   std::vector<float> v;
@@ -270,14 +275,14 @@ void WRRBT1(int32_t U, int32_t nocc, int32_t unit, int32_t& LINO, int32_t& statu
         v[8 + c] = r.linear[c];
         v[11 + c] = r.angular[c];
       }
-      if (!put_card(unit, "BRIGAC", v, 14, LINO, status, "BODY REFERENCE NO.= ", i)) return;
+      if (!put_card(cards, unit, "BRIGAC", v, 14, LINO, status, "BODY REFERENCE NO.= ", i)) return;
       if (s.IFLGRA == 1) {
         const Vec lg = rotate(o.R, writers::snapshot_gravity(t));
         v.assign(7, 0.0f);
         v[0] = lc;
         v[3] = 1.0f;
         for (int c = 0; c < 3; ++c) v[4 + c] = lg[c];
-        if (!put_card(unit, "BGRAV", v, 7, LINO, status, "BODY REFERENCE NO.= ", i)) return;
+        if (!put_card(cards, unit, "BGRAV", v, 7, LINO, status, "BODY REFERENCE NO.= ", i)) return;
       }
       for (int32_t p = 1; p <= s.NPOINT; ++p) {
         v.assign(9, 0.0f);
@@ -286,7 +291,7 @@ void WRRBT1(int32_t U, int32_t nocc, int32_t unit, int32_t& LINO, int32_t& statu
         v[5] = 3.0f;
         for (int c = 0; c < 3; ++c)
           v[6 + c] = a.POINT_FORCE_TD.allocated() ? a.POINT_FORCE_TD(c + 1, t, p) : 0.0f;
-        if (!put_card(unit, "BNLOAD", v, 9, LINO, status,
+        if (!put_card(cards, unit, "BNLOAD", v, 9, LINO, status,
                       "NODE REFERENCE NO.= ", stru_input_tables.NODEN(p)))
           return;
       }
@@ -298,22 +303,23 @@ void WRRBT1(int32_t U, int32_t nocc, int32_t unit, int32_t& LINO, int32_t& statu
              3.0f,
              static_cast<float>(t),
              a.SNAP_TIME.allocated() ? a.SNAP_TIME(t) : 0.0f};
-        if (!put_card(unit, "WDRESREF", v, 7, LINO, status, "SNAPSHOT NO.= ", t)) return;
+        if (!put_card(cards, unit, "WDRESREF", v, 7, LINO, status, "SNAPSHOT NO.= ", t)) return;
       }
     }
   }
 }
 
-void WRRBD1(bool frequency_domain, int32_t U, int32_t unit, int32_t& LINO, int32_t nocc,
-            float froude, int32_t& status) {
+void WRRBD1(LoadCardWriter& cards, bool frequency_domain, int32_t U, int32_t unit, int32_t& LINO,
+            int32_t nocc, float froude, int32_t& status) {
   status = 0;
   if (frequency_domain)
-    WRRBF1(U, nocc, froude, unit, LINO, status);
+    WRRBF1(cards, U, nocc, froude, unit, LINO, status);
   else
-    WRRBT1(U, nocc, unit, LINO, status);
+    WRRBT1(cards, U, nocc, unit, LINO, status);
 }
 
-void WRMOR1(int32_t j, int32_t nocc, int32_t& LINO, int32_t unit, int32_t& status) {
+void WRMOR1(LoadCardWriter& cards, int32_t j, int32_t nocc, int32_t& LINO, int32_t unit,
+            int32_t& status) {
   status = 0;
   const StruInputState& s = stru_input_state;
   const StruLoadInputArrays& a = stru_load_input_arrays;
@@ -321,7 +327,7 @@ void WRMOR1(int32_t j, int32_t nocc, int32_t& LINO, int32_t unit, int32_t& statu
   const bool statics = s.ISTATIC == 0;
   std::vector<float> v;
   auto card = [&](const char* name, int32_t NW, int32_t reference) {
-    return put_card(unit, name, v, NW, LINO, status,
+    return put_card(cards, unit, name, v, NW, LINO, status,
                     "MORISON BEAM ELEMENT/NODES REFERENCE NO.= ", reference);
   };
   for (int32_t t = 1; t <= s.NSNAP; ++t) {
@@ -393,9 +399,9 @@ void WRMOR1(int32_t j, int32_t nocc, int32_t& LINO, int32_t unit, int32_t& statu
   }
 }
 
-void SIDPRS(int32_t j, int32_t m, int32_t nelm, int32_t& LINO, int32_t unit, int32_t& NUNMOC,
-            int32_t REFL, int32_t& KCOUNT, float DISTOL, float ANGTOL, float WAVEAM,
-            int32_t& status) {
+void SIDPRS(LoadCardWriter& cards, int32_t j, int32_t m, int32_t nelm, int32_t& LINO, int32_t unit,
+            int32_t& NUNMOC, int32_t REFL, int32_t& KCOUNT, float DISTOL, float ANGTOL,
+            float WAVEAM, int32_t& status) {
   status = 0;
   const StruInputState& in = stru_input_state;
   const Images im = images();
@@ -419,15 +425,18 @@ void SIDPRS(int32_t j, int32_t m, int32_t nelm, int32_t& LINO, int32_t unit, int
     }
     int32_t NUNSID = 0;
     if (in.LTIME)
-      side_cards_td(e, j, REFL, m, sides, im, DISTOL, ANGTOL, unit, KCOUNT, LINO, NUNSID, status);
+      side_cards_td(cards, e, j, REFL, m, sides, im, DISTOL, ANGTOL, unit, KCOUNT, LINO, NUNSID,
+                    status);
     else
-      SIDCPX(e, j, REFL, m, sides, im, DISTOL, ANGTOL, WAVEAM, unit, KCOUNT, LINO, NUNSID, status);
+      SIDCPX(cards, e, j, REFL, m, sides, im, DISTOL, ANGTOL, WAVEAM, unit, KCOUNT, LINO, NUNSID,
+             status);
     if (status < 0) return;
     if (NUNSID > 0) ++NUNMOC;
   }
 }
 
-void WRTKOP(int32_t nelm, int32_t f, int32_t NSEL, int32_t& LINO, int32_t unit, int32_t& status) {
+void WRTKOP(LoadCardWriter& cards, int32_t nelm, int32_t f, int32_t NSEL, int32_t& LINO,
+            int32_t unit, int32_t& status) {
   status = 0;
   const StruInputState& s = stru_input_state;
   const StruInputTables& u = stru_input_tables;
@@ -500,8 +509,8 @@ void WRTKOP(int32_t nelm, int32_t f, int32_t NSEL, int32_t& LINO, int32_t unit, 
             if (s.ISTATIC == 0)
               for (int cc = 0; cc < 3; ++cc) acc[cc] -= e_axis[cc];
             const float U = dot(acc, d);
-            if (!beuslo(unit, static_cast<float>((i - 1) * NSEL + f), e, n, code, -sign * rho_g * U,
-                        nullptr, LINO, status, "TANK BEUSLO"))
+            if (!beuslo(cards, unit, static_cast<float>((i - 1) * NSEL + f), e, n, code,
+                        -sign * rho_g * U, nullptr, LINO, status, "TANK BEUSLO"))
               return;
           }
           continue;
@@ -525,13 +534,13 @@ void WRTKOP(int32_t nelm, int32_t f, int32_t NSEL, int32_t& LINO, int32_t unit, 
             const float pr = -sign * rho_g * dot(re, d), pim = -sign * rho_g * dot(im, d);
             const int32_t base = (mm - 1) * NSEL + f;
             if (s.NON_COMPLEX == 0) {
-              if (!beuslo(unit, static_cast<float>(base), e, n, code, pr, &pim, LINO, status,
+              if (!beuslo(cards, unit, static_cast<float>(base), e, n, code, pr, &pim, LINO, status,
                           "TANK BEUSLO"))
                 return;
-            } else if (!beuslo(unit, static_cast<float>(2 * base - 1), e, n, code, pr, nullptr,
-                               LINO, status, "TANK BEUSLO") ||
-                       !beuslo(unit, static_cast<float>(2 * base), e, n, code, pim, nullptr, LINO,
-                               status, "TANK BEUSLO")) {
+            } else if (!beuslo(cards, unit, static_cast<float>(2 * base - 1), e, n, code, pr,
+                               nullptr, LINO, status, "TANK BEUSLO") ||
+                       !beuslo(cards, unit, static_cast<float>(2 * base), e, n, code, pim, nullptr,
+                               LINO, status, "TANK BEUSLO")) {
               return;
             }
           }
@@ -572,6 +581,7 @@ void LOTRMA(int32_t unit, std::string_view extension, std::string_view FILPRE,
   }
   std::string file;
   const writers::LoadFileFailure failed{"LOTRMA", unit, file, IER};
+  LoadCardWriter cards;
   auto write_failed = [&](int32_t code) { failed.write_failed(code); };
   std::vector<float> v(8);
   for (int32_t i = 1; i <= N; ++i) {
@@ -606,17 +616,17 @@ void LOTRMA(int32_t unit, std::string_view extension, std::string_view FILPRE,
     }
     int32_t status = 0;
     v.assign({1.0f, static_cast<float>(n), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
-    WRCARD(unit, s.LFORM, "IDENT", v, 4, LINO, status);
+    WRCARD(cards, unit, s.LFORM, "IDENT", v, 4, LINO, status);
     if (status < 0) return write_failed(-5);
     support::WRDATE(unit, s.LFORM, program, version, release_date, LINO, status);
     if (status < 0) return write_failed(-5);
-    WRRBD1(!s.LTIME, i, unit, LINO, m, froude, status);
+    WRRBD1(cards, !s.LTIME, i, unit, LINO, m, froude, status);
     if (status < 0) return write_failed(-2);
     int32_t type_total = 0;
     for (int32_t j = 1; j <= m; ++j) {
       support::GEOCUR(i, j);
       if (s.LTANK) {
-        WRTKOP(nelm, j, m, LINO, unit, status);
+        WRTKOP(cards, nelm, j, m, LINO, unit, status);
         if (status == -7) {
           error_head(-7);
           failed(-7, rt::IoStatus::error(rt::IOERR_OS,
@@ -650,8 +660,8 @@ void LOTRMA(int32_t unit, std::string_view extension, std::string_view FILPRE,
                                                       " of superelement type " + std::to_string(n) +
                                                       " is not placed by a rotation"));
       }
-      SIDPRS(j, m, nelm, LINO, unit, NUNMOC, refl != 0 ? 1 : 0, KCOUNT, DISTOL, ANGTOL, WAVEAM,
-             status);
+      SIDPRS(cards, j, m, nelm, LINO, unit, NUNMOC, refl != 0 ? 1 : 0, KCOUNT, DISTOL, ANGTOL,
+             WAVEAM, status);
       if (status == -7) {
         error_head(-2);
         return failed(-2, rt::IoStatus::error(rt::IOERR_OS,
@@ -663,13 +673,13 @@ void LOTRMA(int32_t unit, std::string_view extension, std::string_view FILPRE,
       type_total += NUNMOC;
       NUNMOC = 0;
       if (s.LTIME && s.MOR_TOPSEL != 0 && s.MOR_TOPSEL == n && s.MOR_LOAD_KIND >= 0) {
-        WRMOR1(j, m, LINO, unit, status);
+        WRMOR1(cards, j, m, LINO, unit, status);
         if (status < 0) return write_failed(status);
       }
     }
     total += type_total;
     v.assign(8, 0.0f);
-    WRCARD(unit, s.LFORM, "IEND", v, 1, LINO, status);
+    WRCARD(cards, unit, s.LFORM, "IEND", v, 1, LINO, status);
     if (status < 0) return write_failed(-5);
     const rt::IoStatus cst = rt::close_unit(unit);
     if (!cst.ok()) return failed(-8, cst);

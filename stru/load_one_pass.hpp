@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "stru/load_cards.hpp"
+
 namespace tavik::stru {
 
 // The load files of every superelement type. DISTOL, ANGTOL: the panel
@@ -29,27 +31,31 @@ void LOTRMA(int32_t unit, std::string_view extension, std::string_view FILPRE,
 // The rigid-body cards of superelement index U with nocc occurrences,
 // occurrence by occurrence: WRRBF1 (frequency domain) or WRRBT1 (time
 // domain). status 0, or -12 after a failed card write.
-void WRRBD1(bool frequency_domain, int32_t U, int32_t unit, int32_t& LINO, int32_t nocc,
-            float froude, int32_t& status);
-void WRRBF1(int32_t U, int32_t nocc, float froude, int32_t unit, int32_t& LINO, int32_t& status);
-void WRRBT1(int32_t U, int32_t nocc, int32_t unit, int32_t& LINO, int32_t& status);
+void WRRBD1(LoadCardWriter& cards, bool frequency_domain, int32_t U, int32_t unit, int32_t& LINO,
+            int32_t nocc, float froude, int32_t& status);
+void WRRBF1(LoadCardWriter& cards, int32_t U, int32_t nocc, float froude, int32_t unit,
+            int32_t& LINO, int32_t& status);
+void WRRBT1(LoadCardWriter& cards, int32_t U, int32_t nocc, int32_t unit, int32_t& LINO,
+            int32_t& status);
 
 // The Morison cards of occurrence j of nocc (time domain). status 0, or
 // -12 after a failed card write.
-void WRMOR1(int32_t j, int32_t nocc, int32_t& LINO, int32_t unit, int32_t& status);
+void WRMOR1(LoadCardWriter& cards, int32_t j, int32_t nocc, int32_t& LINO, int32_t unit,
+            int32_t& status);
 
 // The side pressure cards of the current occurrence j of m (nelm elements).
 // NUNMOC counts the elements with a wetted side that found no panel; REFL
 // the occurrence's reflection; KCOUNT the load sets of the sum table (1
 // once a side is processed). status 0, -7 the loaded sides of an element
 // could not be found, -12 a failed card write.
-void SIDPRS(int32_t j, int32_t m, int32_t nelm, int32_t& LINO, int32_t unit, int32_t& NUNMOC,
-            int32_t REFL, int32_t& KCOUNT, float DISTOL, float ANGTOL, float WAVEAM,
-            int32_t& status);
+void SIDPRS(LoadCardWriter& cards, int32_t j, int32_t m, int32_t nelm, int32_t& LINO, int32_t unit,
+            int32_t& NUNMOC, int32_t REFL, int32_t& KCOUNT, float DISTOL, float ANGTOL,
+            float WAVEAM, int32_t& status);
 
 // The tank pressure cards of the current occurrence f of NSEL (nelm
 // elements), every snapshot or heading-frequency pair. status 0, -7 the
 // loaded sides of an element could not be found, -12 a failed card write.
-void WRTKOP(int32_t nelm, int32_t f, int32_t NSEL, int32_t& LINO, int32_t unit, int32_t& status);
+void WRTKOP(LoadCardWriter& cards, int32_t nelm, int32_t f, int32_t NSEL, int32_t& LINO,
+            int32_t unit, int32_t& status);
 
 }  // namespace tavik::stru

@@ -82,8 +82,8 @@ inline void card_failed(std::string_view name) {
 
 // Card name of NW values v in the file's form; a failed write names the
 // card on the listing and gives status -12.
-bool write_card(const char* name, std::span<float> v, int32_t NW, int32_t unit, int32_t& LINO,
-                int32_t& status);
+bool write_card(LoadCardWriter& cards, const char* name, std::span<float> v, int32_t NW,
+                int32_t unit, int32_t& LINO, int32_t& status);
 
 // The load case of a card that could not be written and what it refers to
 // (reference_label, e.g. "NODE REFERENCE NO.= ", then the number).
@@ -101,8 +101,8 @@ inline void pressure_card_failed(std::string_view what, int32_t lc, int32_t elem
 // The BEUSLO card of one side: load case, element X, the side's n nodes
 // (at most max_side_nodes) and code, the n real values re (and with im the
 // n imaginary values). Returns the card writer's status.
-int32_t write_side_card(int32_t unit, float lc, int32_t X, int32_t n, int32_t code, float re,
-                        const float* im, int32_t& LINO);
+int32_t write_side_card(LoadCardWriter& cards, int32_t unit, float lc, int32_t X, int32_t n,
+                        int32_t code, float re, const float* im, int32_t& LINO);
 
 // The failure report of the load file being written by routine on unit
 // (file: its name): a failed write, open or close names the file and the

@@ -195,22 +195,23 @@ class InterfaceFiles : public ::testing::Test {
     a.motion_rao(4, 2) = {1.0f, 0.0f};
   }
   void TearDown() override {
-    close_interface_files();
+    close_interface_files(files_);
     fourier_datasets = {};
     speed_groups = {};
     fourier_arrays = {};
     fourier_scalars = {};
   }
+  tavik::fourier::InterfaceFiles files_;
   TempWorkdir dir_{"fourier_interface"};
   tavik::testing::CapturedUnit listing_{print_unit, "listing.txt"};
 };
 
 TEST_F(InterfaceFiles, ResultsFileFramingAndInterpolatedMotions) {
-  grfinit("run");
+  grfinit(files_, "run");
   int32_t R = 0;
-  write_result_cards(1, R, 2, 3, {});
+  write_result_cards(files_, 1, R, 2, 3, {});
   EXPECT_EQ(R, 3);
-  close_interface_files();
+  close_interface_files(files_);
   const std::vector<Card> cards = read_cards("runG1.QIF");
   ASSERT_GE(cards.size(), 4u) << tavik::testing::read_all("listing.txt");
   EXPECT_EQ(cards.front().name, "IDENT");
@@ -260,7 +261,7 @@ TEST_F(InterfaceFiles, LoadFileScalesPanelsPressuresAndRotations) {
   a.outfreqs_load(1) = 0.5f;
   a.outfreqs_load(2) = 0.7f;
   int32_t status = -9;
-  grfinit_load("run_load", status);
+  grfinit_load(files_, "run_load", status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(s.npanels, 2);
   a.panel_res.allocate(2, 2);
@@ -269,9 +270,9 @@ TEST_F(InterfaceFiles, LoadFileScalesPanelsPressuresAndRotations) {
   a.panel_res(1, 2) = {0.0f, 1.0f};
   a.panel_res(2, 2) = {3.0f, 4.0f};
   int32_t R = 0;
-  write_load_cards(1, R, 2, 3);
+  write_load_cards(files_, 1, R, 2, 3);
   EXPECT_EQ(R, 2);
-  close_interface_files();
+  close_interface_files(files_);
 
   const std::vector<Card> cards = read_cards("run_loadG1.QIF");
   ASSERT_GE(cards.size(), 4u) << last_read_flag << tavik::testing::read_all("listing.txt")
@@ -305,11 +306,11 @@ TEST_F(InterfaceFiles, MissingPanelGeometryLeavesNoLoadFile) {
   fourier_arrays.outfreqs_load.allocate(1);
   fourier_arrays.outfreqs_load(1) = 0.5f;
   int32_t status = 0;
-  grfinit_load("run_load", status);
+  grfinit_load(files_, "run_load", status);
   EXPECT_EQ(status, -1);
   EXPECT_TRUE(tavik::testing::any_line_has(listing_.lines(),
                                            "ERROR: Error opening geometry file in grfinit"));
-  close_interface_files();
+  close_interface_files(files_);
   EXPECT_FALSE(rt::file_exists("run_loadG1.QIF"));
 }
 
@@ -322,10 +323,10 @@ TEST_F(InterfaceFiles, NonlinearGroupMatchesExactFrequencies) {
   a.outfreqs(1) = 0.45f;  // no entry: the nearest (0.5) stands in
   a.outfreqs(2) = 0.5f;
   a.outfreqs(3) = 0.7f;
-  grfinit("run");
+  grfinit(files_, "run");
   int32_t R = 0;
-  write_result_cards(1, R, 2, 3, {});
-  close_interface_files();
+  write_result_cards(files_, 1, R, 2, 3, {});
+  close_interface_files(files_);
   const std::vector<Card> motions = named(read_cards("runG1.QIF"), "W1MOTION");
   ASSERT_EQ(motions.size(), 3u);
   EXPECT_NEAR(motions[0].words[8], 0.8f, 8 * eps);

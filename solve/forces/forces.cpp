@@ -102,6 +102,21 @@ void force_debug_line(const char* label, float time, float scale, const float* v
   }
 }
 
+namespace {
+
+// The boundary-value problem's flow fields that the fins of the regulation
+// systems read.
+FinBvpFlow fin_bvp_flow(const SolverPanelArrays& s) {
+  FinBvpFlow f;
+  f.bx = &s.baseflow_vel1, f.by = &s.baseflow_vel2, f.bz = &s.baseflow_vel3;
+  f.sa = &s.fs_term_1, f.sb = &s.fs_term_2;
+  f.local_vel = &s.local_flow_vel, f.local_disp = &s.local_flow_disp;
+  f.memory_s = &s.flow_vector_hist, f.memory_a = &s.flow_vector_hist_asym;
+  return f;
+}
+
+}  // namespace
+
 void FORCE(const input::TavikInp& inp, RunState& run, int32_t IT) {
   SolverPanelArrays& s = solver_panel_arrays;
   ForceState& fs = force_state;
@@ -138,7 +153,7 @@ void FORCE(const input::TavikInp& inp, RunState& run, int32_t IT) {
                  fs.T_NATURAL.data(), mats);
   // 4: the regulation systems; their line is written on every output step.
   if (run.NRS >= 1) {
-    REGS(inp, run, IT);
+    REGS(inp, run, IT, fin_bvp_flow(s));
     if (sc.NSTEP_OUTPUT > 0 && run.mstep % sc.NSTEP_OUTPUT == 0)
       force_debug_line("Fregs   ", dbg.time, dbg.scale, s.Fregs.data(), ndof);
   }

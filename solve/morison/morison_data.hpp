@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "runtime/farray.hpp"
 
@@ -74,6 +75,10 @@ struct MORISON_DATA {
   rt::FArray<int32_t, 1> tlp_node;
   rt::FArray<float, 2> tlp_top, tlp_anchor, tlp_force0, tlp_force_global,
       tlp_force_body;  // (3, tendons)
+
+  // Work of an evaluation: the sums of each block of elements, added in
+  // block order after the element loop (block_sum_width values a block).
+  std::vector<float> block_sums;
 };
 inline MORISON_DATA morison_data;
 

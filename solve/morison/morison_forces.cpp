@@ -489,7 +489,6 @@ void dry_element(MORISON_DATA& mor, int32_t e) {
 // sums are added in block order after the loop. The blocks do not depend
 // on the thread count, so neither do the totals.
 constexpr int32_t block_sum_width = 36 + 4 * 6;
-std::vector<float> block_sums;  // block_sum_width values per block
 
 // The wet lanes' rows into the element tables and their sums into S (zero
 // on entry), the dry elements' loads zero.
@@ -640,7 +639,7 @@ void tendon(const Evaluation& ev, MORISON_DATA& mor, int32_t i) {
 void add_block_sums(MORISON_DATA& mor, int32_t blocks) {
   float S[block_sum_width]{};
   for (int32_t b = 0; b < blocks; ++b) {
-    const float* v = &block_sums[static_cast<size_t>(b) * block_sum_width];
+    const float* v = &mor.block_sums[static_cast<size_t>(b) * block_sum_width];
     for (int i = 0; i < block_sum_width; ++i) S[i] += v[i];
   }
   std::copy(S, S + 36, &mor.mor_addmass_total(1, 1));
@@ -665,8 +664,8 @@ void evaluate(const Evaluation& ev) {
   const int32_t work = blocks + (items + block_size - 1) / block_size;  // in blocks of eight
   const int32_t threads = std::min(ev.threads, std::max(1, work / min_blocks_per_thread));
   const bool wait_for_nodes = move_nodes && mor.PAE_NELEM + mor.TLP_NELEM > 0;
-  if (block_sums.size() < static_cast<size_t>(blocks) * block_sum_width)
-    block_sums.resize(static_cast<size_t>(blocks) * block_sum_width);
+  if (mor.block_sums.size() < static_cast<size_t>(blocks) * block_sum_width)
+    mor.block_sums.resize(static_cast<size_t>(blocks) * block_sum_width);
 #pragma omp parallel num_threads(threads) if (threads > 1)
   {
     if (move_nodes) {
@@ -682,7 +681,7 @@ void evaluate(const Evaluation& ev) {
     for (int32_t b = 0; b < blocks; ++b) {
       const int32_t e0 = 1 + b * block_size, n = std::min(block_size, ne - b * block_size);
       element_block(ev, mor, e0, n, batch, wide,
-                    &block_sums[static_cast<size_t>(b) * block_sum_width]);
+                    &mor.block_sums[static_cast<size_t>(b) * block_sum_width]);
     }
 #pragma omp for schedule(static) nowait
     for (int32_t i = 1; i <= mor.ANC_NELEM; ++i) anchor(ev, mor, i, &mor.anc_load(1, i));

@@ -1,6 +1,7 @@
 #include "solve/output/point_panels.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "runtime/list_directed.hpp"
 #include "solve/morison/morison_data.hpp"
@@ -13,11 +14,10 @@
 namespace tavik::solve {
 
 MorisonCandidates morison_candidates() {
-  static std::vector<int32_t> list;
   const MORISON_DATA& m = morison_data;
-  list.resize(static_cast<size_t>(std::max(m.mor_nelem, 0)));
+  std::vector<int32_t> list(static_cast<size_t>(std::max(m.mor_nelem, 0)));
   for (size_t e = 0; e < list.size(); ++e) list[e] = static_cast<int32_t>(e) + 1;
-  return {m.mor_nelem, list, m.mor_nelem > 0 ? &m.mor_elem_mid_body : nullptr};
+  return {m.mor_nelem, std::move(list), m.mor_nelem > 0 ? &m.mor_elem_mid_body : nullptr};
 }
 
 std::vector<int32_t> nearest_elements(int32_t n, std::span<const float> points, int32_t capacity,

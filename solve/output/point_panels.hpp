@@ -18,7 +18,7 @@ namespace tavik::solve {
 // point (3, elements), all non-dimensional.
 struct MorisonCandidates {
   int32_t element_count = 0;
-  std::span<const int32_t> list;
+  std::vector<int32_t> list;
   const rt::FArray<float, 2>* reference = nullptr;
 };
 

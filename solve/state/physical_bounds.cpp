@@ -97,7 +97,8 @@ void check_incident_elevation(int32_t listing_unit, float t, float eta, float L)
   support::error_stop();
 }
 
-BoundedState bounded_state(const input::TavikInp& inp, const RunState& run) {
+BoundedState bounded_state(const input::TavikInp& inp, const RunState& run,
+                           const FA<float, 2>& elevation, const FA<float, 2>& elevation_asym) {
   const SolverPanelArrays& p = solver_panel_arrays;
   BoundedState s;
   s.L = bounded_ship_length(run);
@@ -120,8 +121,8 @@ BoundedState bounded_state(const input::TavikInp& inp, const RunState& run) {
   // On either side of a half body the elevation is the symmetric part plus
   // or minus the antisymmetric one.
   const bool asym = solver_dims.isym != 0 && run.ntot_asym == run.ntot;
-  const FA<float, 2>& sym = p.fs_wave_hist;
-  const FA<float, 2>& anti = p.fs_wave_hist_asym;
+  const FA<float, 2>& sym = elevation;
+  const FA<float, 2>& anti = elevation_asym;
   const int64_t n = std::min<int64_t>(run.ntot, sym.extent(2));
   const int64_t na = asym ? std::min<int64_t>(n, anti.extent(2)) : 0;
   for (int64_t j = 1; j <= n; ++j) {
@@ -160,8 +161,10 @@ std::vector<std::string> divergence_advice(bool free_surface, double TSTEP,
           "(SPLINES = F). Execution stopped."};
 }
 
-void check_physical_bounds(const input::TavikInp& inp, RunState& run) {
-  const std::optional<BoundExcess> excess = first_bound_excess(bounded_state(inp, run));
+void check_physical_bounds(const input::TavikInp& inp, RunState& run, const FA<float, 2>& elevation,
+                           const FA<float, 2>& elevation_asym) {
+  const std::optional<BoundExcess> excess =
+      first_bound_excess(bounded_state(inp, run, elevation, elevation_asym));
   if (!excess) return;
   using Kind = BoundExcess::Kind;
   const float L = inp.ALENGTH, T = std::sqrt(inp.ALENGTH / inp.GRAV),

@@ -450,23 +450,18 @@ void check_rudder_adaption(int32_t P, const RudderAdaption& a, float TPILOT) {
     }
 }
 
-namespace {
-int32_t update_rudder_unit =
-    0;  // the unit "update_rudder.dat" is connected to, 0 before the first update
-}  // namespace
-
-void update_rudder(int32_t unit, int32_t P, const MOTION_FIT_DATA& lmot, float& delta,
+void update_rudder(RudderUpdateFile& file, int32_t P, const MOTION_FIT_DATA& lmot, float& delta,
                    const RudderAdaption& a) {
-  if (update_rudder_unit == 0) {
+  if (!file.open) {
     rt::OpenSpec spec;
     spec.file = "update_rudder.dat";
     spec.status = rt::FileStatus::Replace;
-    if (!rt::open_unit(unit, spec).ok()) {
+    if (!rt::open_unit(file.unit, spec).ok()) {
       (void)rt::write_list(P, "ERROR: Error detected in 'update_rudder':");
       (void)rt::write_list(P, "Not able to open output file 'update_rudder.dat'");
       support::error_stop();
     }
-    update_rudder_unit = unit;
+    file.open = true;
   }
   const float D = a.ANGLE_DELTA, L = a.DRIFT_ACCEPT, E = a.YAW_ACCEPT, T = a.TDRIFT;
   const FIT_ROW& cur = lmot.cur;
@@ -541,12 +536,12 @@ void update_rudder(int32_t unit, int32_t P, const MOTION_FIT_DATA& lmot, float& 
   else
     delta = proposal;
   const float to_deg = 57.295776f;
-  const rt::IoStatus st = rt::write_fmt(update_rudder_unit, "(2I3,15F10.3)", 0, flag,
-                                        lmot.drift_end, lmot.yaw_end * to_deg, delta * to_deg,
-                                        cur.yaw_acc * 562.0716f, proposal * to_deg);
+  const rt::IoStatus st =
+      rt::write_fmt(file.unit, "(2I3,15F10.3)", 0, flag, lmot.drift_end, lmot.yaw_end * to_deg,
+                    delta * to_deg, cur.yaw_acc * 562.0716f, proposal * to_deg);
   if (!st.ok())
     support::stop_result_failure(P, "ERROR: Not able to write into file.", "update_rudder",
-                                 update_rudder_unit, st);
+                                 file.unit, st);
 }
 
 float quartic_minimum(float c0, float c1, float c2, float c3, float c4, float lo, float hi) {

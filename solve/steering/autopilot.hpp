@@ -130,11 +130,18 @@ struct RudderAdaption {
 // Stops (status 2) unless the fit interval and every limit are positive.
 void check_rudder_adaption(int32_t listing, const RudderAdaption& a, float TPILOT);
 
+// "update_rudder.dat" of a run: the unit it goes to and whether the run's
+// first update has opened it there.
+struct RudderUpdateFile {
+  int32_t unit = 0;
+  bool open = false;
+};
+
 // One update of the rudder command delta from the rows of lmot, its change
-// at most ANGLE_DELTA; a line on "update_rudder.dat" (opened on unit at the
-// first update of the run).
-void update_rudder(int32_t unit, int32_t listing, const MOTION_FIT_DATA& lmot, float& delta,
-                   const RudderAdaption& a);
+// at most ANGLE_DELTA; a line on "update_rudder.dat" (opened on file.unit at
+// the first update of the run).
+void update_rudder(RudderUpdateFile& file, int32_t listing, const MOTION_FIT_DATA& lmot,
+                   float& delta, const RudderAdaption& a);
 
 // The x in [lo, hi] where c4 x^4 + c3 x^3 + c2 x^2 + c1 x + c0 is least:
 // the real roots of its derivative inside, then lo, then hi; ties go to the
@@ -154,7 +161,8 @@ float interpolate_3d_irregular_data(int32_t listing, const std::vector<float>& x
 struct AdaptiveRudderState {
   POSLOG_DATA log;
   MOTION_FIT_DATA lmot;
-  int32_t diary_unit = 0, drift_unit = 0, update_unit = 0;
+  int32_t diary_unit = 0, drift_unit = 0;
+  RudderUpdateFile update;
   RudderAdaption limits;
   std::vector<float> held;  // per rudder, the command at the step's first stage
 };

@@ -636,7 +636,7 @@ void REGSIN(const input::TavikInp& inp, RunState& run) {
   }
 }
 
-void REGS(const input::TavikInp& inp, RunState& run, int32_t IT) {
+void REGS(const input::TavikInp& inp, RunState& run, int32_t IT, const FinBvpFlow& flow) {
   const SolverPanelArrays& s = solver_panel_arrays;
   RegulationState st;
   st.ndof = solver_dims.nmot;
@@ -659,12 +659,12 @@ void REGS(const input::TavikInp& inp, RunState& run, int32_t IT) {
   FinFlowContext& g = st.fin;
   g.isym = solver_dims.isym;
   g.SEA_DEPTH = input::solver_input_scalars.SEA_DEPTH;
-  g.bx = &s.baseflow_vel1, g.by = &s.baseflow_vel2, g.bz = &s.baseflow_vel3;
-  g.sa = &s.fs_term_1, g.sb = &s.fs_term_2;
+  g.bx = flow.bx, g.by = flow.by, g.bz = flow.bz;
+  g.sa = flow.sa, g.sb = flow.sb;
   g.xct = &panel_arrays.xct;
-  g.local_vel = &s.local_flow_vel, g.local_disp = &s.local_flow_disp;
-  g.memory_s = &s.flow_vector_hist,
-  g.memory_a = solver_dims.isym == 1 ? &s.flow_vector_hist_asym : nullptr;
+  g.local_vel = flow.local_vel, g.local_disp = flow.local_disp;
+  g.memory_s = flow.memory_s;
+  g.memory_a = solver_dims.isym == 1 ? flow.memory_a : nullptr;
   // Surge, heave and pitch are symmetric about the centre plane, sway, roll
   // and yaw antisymmetric; the flexible modes are taken as symmetric.
   g.mode_symmetry.assign(static_cast<size_t>(std::max(st.ndof, 6)), 1);

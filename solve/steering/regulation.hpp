@@ -126,10 +126,23 @@ void REGS(const RegulationState& st, REGULATION_SYSTEMS& rs, rt::FArray<float, 1
 // The end-of-step shift of the model-711 controller states.
 void REGS_UPDATE(REGULATION_SYSTEMS& rs);
 
+// The flow fields of the boundary-value problem that a fin on the hull
+// reads, handed in by the caller that holds them (a null field contributes
+// nothing): the steady base flow (bx, by, bz) and speed terms (sa, sb) at
+// every panel, each mode's local flow (3, ndof, panels) and the memory
+// flow's velocity history (0:4, 3, panels) of the symmetric problem and of
+// a half body's antisymmetric one.
+struct FinBvpFlow {
+  const rt::FArray<float, 1>*bx = nullptr, *by = nullptr, *bz = nullptr;
+  const rt::FArray<float, 1>*sa = nullptr, *sb = nullptr;
+  const rt::FArray<float, 3>*local_vel = nullptr, *local_disp = nullptr;
+  const rt::FArray<float, 3>*memory_s = nullptr, *memory_a = nullptr;
+};
+
 // The program's calls: the set-up (after the regulation file is open on
 // the regulation unit), the force assembly's evaluation, the end of a step.
 void REGSIN(const input::TavikInp& inp, RunState& run);
-void REGS(const input::TavikInp& inp, RunState& run, int32_t IT);
+void REGS(const input::TavikInp& inp, RunState& run, int32_t IT, const FinBvpFlow& flow);
 void REGS_UPDATE(const input::TavikInp& inp, RunState& run);
 
 }  // namespace tavik::solve

@@ -550,8 +550,8 @@ void adaptive_rudder_step(const input::TavikInp& inp, RunState& run, int32_t lev
   for (int32_t k = 1; k <= inp.IRUD; ++k) {
     if (inp.RUD_DRMAX(k) < 1e-8f) continue;
     float command = a.held[static_cast<size_t>(k - 1)];
-    if (a.update_unit == 0) a.update_unit = input::get_free_unit();
-    update_rudder(a.update_unit, P, a.lmot, command, a.limits);
+    if (a.update.unit == 0) a.update.unit = input::get_free_unit();
+    update_rudder(a.update, P, a.lmot, command, a.limits);
     rudder_state.command(k) = command;
   }
   if (stage == nstage && a.drift_unit != 0) poslog_write(P, a.drift_unit, a.log, a.lmot, inp.GRAV);

@@ -37,23 +37,24 @@ void write_sample(bool LFORM, int32_t IACCESS, const std::string& stem) {
   stru_input_state.IACCESS = IACCESS;
   ASSERT_EQ(OPNBAK(load_file_unit, "", stem, ".FEM", "NEW", LFORM ? "FORMATTED" : "UNFORMATTED"),
             0);
+  LoadCardWriter cards;
   int32_t LINO = 0, st = 0;
   std::vector<float> v(12);
   v = {1.0f, 7.0f, 0.0f, 0.0f};
   v.resize(12);
-  WRCARD(load_file_unit, LFORM, "IDENT", v, 4, LINO, st);
+  WRCARD(cards, load_file_unit, LFORM, "IDENT", v, 4, LINO, st);
   ASSERT_EQ(st, 0);
   v = {1.0f, 0.0f, 4.0f, 72.0f};
   v.resize(12);
-  WRCARD(load_file_unit, LFORM, "DATE", v, 4, LINO, st);
+  WRCARD(cards, load_file_unit, LFORM, "DATE", v, 4, LINO, st);
   for (int k = 0; k < 4; ++k)
-    WRCARD_TEXT(load_file_unit, LFORM, "LINE " + std::to_string(k), LINO, st);
+    WRCARD_TEXT(cards, load_file_unit, LFORM, "LINE " + std::to_string(k), LINO, st);
   v = {3.0f, 1.0f, 0.0f, 0.0f, 12.0f, 1.0f, 0.0f, 100.0f, -1.25e4f, 9.0f, 9.0f, 9.0f};
-  WRCARD(load_file_unit, LFORM, "BEUSLO", v, 9, LINO, st);
+  WRCARD(cards, load_file_unit, LFORM, "BEUSLO", v, 9, LINO, st);
   EXPECT_EQ(v[9], 0.0f) << "padding to a multiple of four";
   v = {0.0f};
   v.resize(4);
-  WRCARD(load_file_unit, LFORM, "IEND", v, 1, LINO, st);
+  WRCARD(cards, load_file_unit, LFORM, "IEND", v, 1, LINO, st);
   ASSERT_EQ(st, 0);
   EXPECT_EQ(LINO, 10);
   ASSERT_TRUE(rt::close_unit(load_file_unit).ok());
@@ -150,20 +151,21 @@ TEST(LoadCards, HeaderOnlyStreamFileIs376Bytes) {
   TempWorkdir dir("load_cards_376");
   stru_input_state.IACCESS = 2;
   ASSERT_EQ(OPNBAK(load_file_unit, "", "L1", ".FEM", "NEW", "UNFORMATTED"), 0);
+  LoadCardWriter cards;
   int32_t LINO = 0, st = 0;
   std::vector<float> v{1, 1, 0, 0};
-  WRCARD(load_file_unit, false, "IDENT", v, 4, LINO, st);
+  WRCARD(cards, load_file_unit, false, "IDENT", v, 4, LINO, st);
   v = {1, 0, 4, 72};
-  WRCARD(load_file_unit, false, "DATE", v, 4, LINO, st);
-  for (int k = 0; k < 4; ++k) WRCARD_TEXT(load_file_unit, false, "", LINO, st);
+  WRCARD(cards, load_file_unit, false, "DATE", v, 4, LINO, st);
+  for (int k = 0; k < 4; ++k) WRCARD_TEXT(cards, load_file_unit, false, "", LINO, st);
   // Card writing off: nothing written, LINO unchanged.
-  WRCARD(-1, false, "", v, 0, LINO, st);
-  WRCARD(load_file_unit, false, "BEUSLO", v, 4, LINO, st);
+  WRCARD(cards, -1, false, "", v, 0, LINO, st);
+  WRCARD(cards, load_file_unit, false, "BEUSLO", v, 4, LINO, st);
   EXPECT_EQ(st, 0);
-  WRCARD(-2, false, "", v, 0, LINO, st);
+  WRCARD(cards, -2, false, "", v, 0, LINO, st);
   EXPECT_EQ(LINO, 6);
   v = {0, 0, 0, 0};
-  WRCARD(load_file_unit, false, "IEND", v, 1, LINO, st);
+  WRCARD(cards, load_file_unit, false, "IEND", v, 1, LINO, st);
   ASSERT_TRUE(rt::close_unit(load_file_unit).ok());
   const std::string b = read_all("L1.FEM");
   ASSERT_EQ(b.size(), 376u);
@@ -171,6 +173,28 @@ TEST(LoadCards, HeaderOnlyStreamFileIs376Bytes) {
   EXPECT_EQ(static_cast<unsigned char>(b[1]), 24u);
   EXPECT_EQ(static_cast<unsigned char>(b[375]), 130u);
   EXPECT_EQ(static_cast<unsigned char>(b[374]), 24u);
+}
+
+// Each writer has its own switch and buffers: cards switched off in one
+// leave another's written, and a writer that goes while its file is open
+// leaves the file every card it took (the unit keeps no buffer of it).
+TEST(LoadCards, TwoWritersSideBySideShareNoState) {
+  TempWorkdir dir("load_cards_two_writers");
+  stru_input_state.IACCESS = 2;
+  LoadCardWriter silent;
+  int32_t LINO = 0, st = 0;
+  std::vector<float> v{1, 1, 0, 0};
+  WRCARD(silent, -1, false, "", v, 0, LINO, st);
+  ASSERT_EQ(OPNBAK(load_file_unit, "", "L1", ".FEM", "NEW", "UNFORMATTED"), 0);
+  {
+    LoadCardWriter cards;
+    WRCARD(cards, load_file_unit, false, "IDENT", v, 4, LINO, st);
+    EXPECT_EQ(st, 0);
+  }
+  WRCARD(silent, load_file_unit, false, "IEND", v, 1, LINO, st);
+  EXPECT_EQ(LINO, 1);
+  ASSERT_TRUE(rt::close_unit(load_file_unit).ok());
+  EXPECT_EQ(read_all("L1.FEM").size(), 1u + 26u);
 }
 
 TEST(LoadCards, FileNamesFromNumbers) {
@@ -197,9 +221,10 @@ TEST(LoadCards, ASecondFileKeepsThePreviousAsBak) {
   stru_input_state.IACCESS = 2;
   auto one_file = [](float n) {
     ASSERT_EQ(OPNBAK(load_file_unit, "", "L1", ".FEM", "NEW", "UNFORMATTED"), 0);
+    LoadCardWriter cards;
     int32_t LINO = 0, st = 0;
     std::vector<float> v{1, n, 0, 0};
-    WRCARD(load_file_unit, false, "IDENT", v, 4, LINO, st);
+    WRCARD(cards, load_file_unit, false, "IDENT", v, 4, LINO, st);
     ASSERT_TRUE(rt::close_unit(load_file_unit).ok());
   };
   // Written in place, and held until the run completes.
@@ -236,13 +261,13 @@ std::string framed_cards(int n, std::string_view text_after, int text_at) {
   return want;
 }
 
-int write_cards(int n, int text_at) {
+int write_cards(LoadCardWriter& cards, int n, int text_at) {
   int32_t LINO = 0, st = 0, failed = 0;
   for (int k = 1; k <= n; ++k) {
     std::vector<float> v{1, 1, 0, 0, float(k), 4, 0, 1, 0.5f * k, 0.5f * k, 0.5f * k, 9};
-    WRCARD(load_file_unit, false, "BEUSLO", v, 11, LINO, st);
+    WRCARD(cards, load_file_unit, false, "BEUSLO", v, 11, LINO, st);
     if (st != 0) ++failed;
-    if (k == text_at) WRCARD_TEXT(load_file_unit, false, "A TEXT LINE", LINO, st);
+    if (k == text_at) WRCARD_TEXT(cards, load_file_unit, false, "A TEXT LINE", LINO, st);
   }
   return failed;
 }
@@ -257,7 +282,8 @@ TEST(LoadCards, StreamCardsAreAllInTheFileHoweverItIsClosed) {
     SCOPED_TRACE(int(end));
     if (end == End::CommitOne || end == End::CommitAll) rt::hold_outputs();
     ASSERT_EQ(OPNBAK(load_file_unit, "", "L1", ".FEM", "NEW", "UNFORMATTED"), 0);
-    EXPECT_EQ(write_cards(n, text_at), 0);
+    LoadCardWriter cards;
+    EXPECT_EQ(write_cards(cards, n, text_at), 0);
     // A statement on the unit sees every card written so far.
     EXPECT_EQ(rt::inquire_unit(load_file_unit).pos, int64_t(want.size()) + 1);
     switch (end) {
@@ -287,14 +313,15 @@ TEST(LoadCards, AFullDiskAmongStreamCardsKeepsThePreviousFile) {
   TempWorkdir dir("load_cards_full");
   stru_input_state.IACCESS = 2;
   ASSERT_EQ(OPNBAK(load_file_unit, "", "L1", ".FEM", "NEW", "UNFORMATTED"), 0);
-  EXPECT_EQ(write_cards(10, 0), 0);
+  LoadCardWriter cards;
+  EXPECT_EQ(write_cards(cards, 10, 0), 0);
   ASSERT_TRUE(rt::close_unit(load_file_unit).ok());
   const std::string previous = read_all("L1.FEM");
   for (int64_t room : {int64_t(0), int64_t(100000)}) {
     rt::hold_outputs();
     rt::inject_write_failure({room, "L1.FEM", ENOSPC});
     ASSERT_EQ(OPNBAK(load_file_unit, "", "L1", ".FEM", "NEW", "UNFORMATTED"), 0);
-    const int failed = write_cards(4000, 0);
+    const int failed = write_cards(cards, 4000, 0);
     EXPECT_GT(failed, 0) << "a card of a full disk reports it";
     const rt::IoStatus closed = rt::close_unit(load_file_unit);
     EXPECT_FALSE(closed.ok());

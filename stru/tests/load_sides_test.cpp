@@ -121,6 +121,7 @@ TEST(Wrhyds, HydrostaticCardsOfTheSidesBelowTheReferenceHeight) {
   tavik::testing::open_output(unit, "cards.txt");
   support::GEOCUR(1, 1);
   int32_t irec = 0;
+  LoadCardWriter writer;
   for (int32_t e = 1; e <= 3; ++e) {
     std::array<int32_t, 20> nodes{};
     for (int k = 0; k < 4; ++k) nodes[static_cast<size_t>(k)] = 4 * (e - 1) + k + 1;
@@ -128,7 +129,7 @@ TEST(Wrhyds, HydrostaticCardsOfTheSidesBelowTheReferenceHeight) {
     int32_t ierr = 0;
     SIDNOD(24, nodes, -1, sides, ierr);
     ASSERT_EQ(ierr, 0);
-    WRHYDS(e, 2, 3, sides, 2, 10, 0.0f, 9.81f, 1025.0f, unit, true, irec, st);
+    WRHYDS(writer, e, 2, 3, sides, 2, 10, 0.0f, 9.81f, 1025.0f, unit, true, irec, st);
     EXPECT_EQ(st, 0);
   }
   ASSERT_TRUE(rt::close_unit(unit).ok());

@@ -147,9 +147,10 @@ TEST(PhysicalBounds, BoundsScaleWithTheShipLength) {
   input::preset_tavik_inp(*run.inp);
   solver_panel_arrays = SolverPanelArrays{};
   run.particulars.length = L;
-  EXPECT_EQ(bounded_state(*run.inp, run).L, L);
+  const rt::FArray<float, 2> none;
+  EXPECT_EQ(bounded_state(*run.inp, run, none, none).L, L);
   run.particulars.length = 0.0f;  // no wetted hull
-  EXPECT_EQ(bounded_state(*run.inp, run).L, 1.0f);
+  EXPECT_EQ(bounded_state(*run.inp, run, none, none).L, 1.0f);
 }
 
 // The state the bounds see, from the solver's arrays: the translations of
@@ -166,8 +167,10 @@ TEST(PhysicalBounds, StateOfTheStepAtTheCentreOfGravity) {
   const rt::Bounds L4{0, 4}, L2{0, 2};
   p.SDIS.allocate(L4, 6);
   p.force_hist.allocate(L4, 6);
-  p.fs_wave_hist.allocate(L2, ntot);
-  p.fs_wave_hist_asym.allocate(L2, ntot);
+  // The free-surface elevations are the boundary-value problem's, handed in.
+  rt::FArray<float, 2> elevation, elevation_asym;
+  elevation.allocate(L2, ntot);
+  elevation_asym.allocate(L2, ntot);
   panel_arrays = geometry::PANEL_ARRAYS{};
   panel_arrays.xct.allocate(3, ntot);
   RunState run;
@@ -181,11 +184,11 @@ TEST(PhysicalBounds, StateOfTheStepAtTheCentreOfGravity) {
   p.SDIS(4, 3) = inp.XCG * theta;
   p.SDIS(4, 5) = theta;
   p.force_hist(4, 3) = 2e-4f;
-  p.fs_wave_hist(2, 2) = 0.3f, p.fs_wave_hist_asym(2, 2) = -0.4f;  // 0.7 on one side
-  p.fs_wave_hist(2, 3) = -0.5f;
+  elevation(2, 2) = 0.3f, elevation_asym(2, 2) = -0.4f;  // 0.7 on one side
+  elevation(2, 3) = -0.5f;
   panel_arrays.xct(1, 2) = 0.25f, panel_arrays.xct(2, 2) = 0.125f;
 
-  const BoundedState s = bounded_state(inp, run);
+  const BoundedState s = bounded_state(inp, run, elevation, elevation_asym);
   EXPECT_NEAR(s.displacement[2], 0.0f, 1e-6f);
   EXPECT_EQ(s.displacement[4], theta);
   EXPECT_EQ(s.force[2], 2e-4f);
@@ -196,8 +199,8 @@ TEST(PhysicalBounds, StateOfTheStepAtTheCentreOfGravity) {
   EXPECT_FALSE(first_bound_excess(s).has_value());
 
   // A NaN anywhere on the free surface is reported, whatever the others hold.
-  p.fs_wave_hist_asym(2, 3) = std::numeric_limits<float>::quiet_NaN();
-  const BoundedState n = bounded_state(inp, run);
+  elevation_asym(2, 3) = std::numeric_limits<float>::quiet_NaN();
+  const BoundedState n = bounded_state(inp, run, elevation, elevation_asym);
   EXPECT_EQ(n.elevation_entry, 3);
   ASSERT_TRUE(first_bound_excess(n).has_value());
 }

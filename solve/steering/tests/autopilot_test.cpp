@@ -327,17 +327,18 @@ TEST(AdaptiveRudder, UpdatesByTheNumberOfRows) {
   lmot.exp.resize(8);
   lmot.cur.t_start = 0.0f, lmot.cur.t_end = 2.0f, lmot.cur.yaw_acc = -0.001f;
   float delta = 0.05f;
-  update_rudder(41, 6, lmot, delta, a);
+  RudderUpdateFile file{41};
+  update_rudder(file, 6, lmot, delta, a);
   EXPECT_NEAR(delta, 0.03f, 1e-7f);
   lmot.nexp = 1;
-  update_rudder(42, 6, lmot, delta, a);
+  update_rudder(file, 6, lmot, delta, a);
   EXPECT_NEAR(delta, 0.01f, 1e-7f);
   // Two rows: rudder = 0.1 a / 0.002 + ... through (0.001, 0.01), (0.003, 0.03);
   // at rest on course the wanted acceleration is 0: rudder 0 is within Delta.
   lmot.nexp = 2;
   lmot.exp[0].yaw_acc = 0.001f, lmot.exp[0].rudder = 0.01f;
   lmot.exp[1].yaw_acc = 0.003f, lmot.exp[1].rudder = 0.03f;
-  update_rudder(43, 6, lmot, delta, a);
+  update_rudder(file, 6, lmot, delta, a);
   EXPECT_NEAR(delta, 0.0f, 1e-6f);
   (void)rt::close_unit(41);
   const auto lines = testing::read_lines("update_rudder.dat");
@@ -345,6 +346,28 @@ TEST(AdaptiveRudder, UpdatesByTheNumberOfRows) {
   EXPECT_EQ(lines[0].size(), 56u);
   EXPECT_EQ(lines[0].substr(0, 6), "  0 20");
   EXPECT_EQ(lines[1].substr(0, 6), "  0  0");
+}
+
+// Each run's file is its own: a second run in the same process opens its
+// "update_rudder.dat" at its first update, whatever unit the first run's
+// file was on and although that unit has been closed since.
+TEST(AdaptiveRudder, EachRunOpensItsOwnUpdateFile) {
+  CapturedUnit debug_log{123, "debug.log"};
+  RudderAdaption a{0.02f, 0.5f, 0.05f, 20.0f};
+  MOTION_FIT_DATA lmot;
+  lmot.exp.resize(8);
+  lmot.cur.t_start = 0.0f, lmot.cur.t_end = 2.0f, lmot.cur.yaw_acc = -0.001f;
+  for (const int32_t unit : {44, 45}) {
+    SCOPED_TRACE(::testing::Message() << "run on unit " << unit);
+    TempWorkdir work{"update_rudder_run_" + std::to_string(unit)};
+    RudderUpdateFile file{unit};
+    float delta = 0.05f;
+    update_rudder(file, 6, lmot, delta, a);
+    update_rudder(file, 6, lmot, delta, a);
+    EXPECT_TRUE(rt::is_open(unit));
+    (void)rt::close_unit(unit);
+    EXPECT_EQ(testing::read_lines("update_rudder.dat").size(), 2u);
+  }
 }
 
 // Limits of zero leave the adaptive rudder's cost undefined: an error at

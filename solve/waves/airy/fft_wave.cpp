@@ -34,20 +34,6 @@ constexpr float two_pi = 6.2831855f;
   support::error_stop();
 }
 
-// Work of the current point: cos and sin of the component phases, and the
-// depth functions of every bin.
-struct PointWork {
-  std::vector<float> cos_psi, sin_psi;       // (nfreq x nhead), bin fastest
-  std::vector<float> Fc, Fs, Fp;             // (nfreq)
-  std::vector<float> amp;                    // (nfreq) one quantity's amplitudes
-  std::vector<float> cosp, sinp;             // (nfreq) phases of one quantity
-  WorkArray<float> series;                   // (N + 1)
-  std::vector<float> psi;                    // (nfreq) phases of one heading column
-  std::vector<std::vector<int32_t>> active;  // per heading column: bins with amplitude
-  std::vector<uint8_t> used;                 // (nfreq) a bin with amplitude in any column
-};
-PointWork work;
-
 size_t at(int32_t j, int32_t h) {
   return static_cast<size_t>(h - 1) * static_cast<size_t>(fft_wave_state.fft_nfreq) +
          static_cast<size_t>(j - 1);
@@ -78,45 +64,45 @@ void set_point(float x, float y, float z) {
   s.pt_x = x, s.pt_y = y, s.pt_z = z;
   const int32_t nf = s.fft_nfreq, nh = s.fft_nhead;
   for (int32_t h = 1; h <= nh; ++h) {
-    const std::vector<int32_t>& bins = work.active[static_cast<size_t>(h - 1)];
+    const std::vector<int32_t>& bins = d.point.active[static_cast<size_t>(h - 1)];
     const size_t n = bins.size();
     for (size_t q = 0; q < n; ++q) {
       const int32_t j = bins[q];
       d.grid_proj(j, h) = x * d.grid_cosb(j, h) + y * d.grid_sinb(j, h);
       d.grid_psi(j, h) = d.grid_k(j) * d.grid_proj(j, h) + d.grid_delta(j, h);
-      work.psi[q] = d.grid_psi(j, h);
+      d.point.psi[q] = d.grid_psi(j, h);
     }
     // One sine-cosine pair per component, four at a time.
     for (size_t q = 0; q < n; q += 4) {
       float in[4] = {0, 0, 0, 0}, c[4], sn[4];
       const size_t m = std::min<size_t>(4, n - q);
-      std::copy(work.psi.begin() + static_cast<std::ptrdiff_t>(q),
-                work.psi.begin() + static_cast<std::ptrdiff_t>(q + m), in);
+      std::copy(d.point.psi.begin() + static_cast<std::ptrdiff_t>(q),
+                d.point.psi.begin() + static_cast<std::ptrdiff_t>(q + m), in);
       const Sleef___m128_2 r = Sleef_sincosf4_u10(_mm_loadu_ps(in));
       _mm_storeu_ps(sn, r.x);
       _mm_storeu_ps(c, r.y);
       for (size_t l = 0; l < m; ++l) {
-        work.cos_psi[at(bins[q + l], h)] = c[l];
-        work.sin_psi[at(bins[q + l], h)] = sn[l];
+        d.point.cos_psi[at(bins[q + l], h)] = c[l];
+        d.point.sin_psi[at(bins[q + l], h)] = sn[l];
       }
     }
   }
   // Depth functions only where a component is (bin 1 has no wave number).
   const float depth = input::solver_input_scalars.SEA_DEPTH;
   for (int32_t j = 1; j <= nf; ++j) {
-    if (!work.used[static_cast<size_t>(j - 1)]) continue;
-    work.Fc[j - 1] = work.Fs[j - 1] = 0.0f, work.Fp[j - 1] = 1.0f;
+    if (!d.point.used[static_cast<size_t>(j - 1)]) continue;
+    d.point.Fc[j - 1] = d.point.Fs[j - 1] = 0.0f, d.point.Fp[j - 1] = 1.0f;
     const float k = d.grid_k(j);
     if (k <= 0) continue;
     const float e = std::exp(k * z);
     if (depth <= 0) {
-      work.Fc[j - 1] = work.Fs[j - 1] = work.Fp[j - 1] = e;
+      d.point.Fc[j - 1] = d.point.Fs[j - 1] = d.point.Fp[j - 1] = e;
     } else {
       const float b = std::exp(-k * (z + 2.0f * depth));
       const float e2 = std::exp(-2.0f * k * depth);
-      work.Fc[j - 1] = (e + b) / (1.0f - e2);
-      work.Fs[j - 1] = (e - b) / (1.0f - e2);
-      work.Fp[j - 1] = (e + b) / (1.0f + e2);
+      d.point.Fc[j - 1] = (e + b) / (1.0f - e2);
+      d.point.Fs[j - 1] = (e - b) / (1.0f - e2);
+      d.point.Fp[j - 1] = (e + b) / (1.0f + e2);
     }
   }
 }
@@ -142,10 +128,11 @@ void build_column(float* dst, AmplitudeOf amplitude, Shift shift, bool from_bin_
     // Only the bins that carry a component enter the half spectrum.
     std::complex<float>* X = fft_work.SOUt_fftw.data();
     std::fill(X, X + half + 1, std::complex<float>{0.0f, 0.0f});
-    for (const int32_t j : work.active[static_cast<size_t>(h - 1)]) {
+    for (const int32_t j : fft_wave_data.point.active[static_cast<size_t>(h - 1)]) {
       if (from_bin_2 && j == 1) continue;
       const float a = amplitude(j, h);
-      const float c = work.cos_psi[at(j, h)], sn = work.sin_psi[at(j, h)];
+      const float c = fft_wave_data.point.cos_psi[at(j, h)],
+                  sn = fft_wave_data.point.sin_psi[at(j, h)];
       float cp = c, sp = sn;
       switch (shift) {
         case Shift::none:
@@ -171,8 +158,8 @@ void build_column(float* dst, AmplitudeOf amplitude, Shift shift, bool from_bin_
     if (h == 1) {
       transform_into(N, dst);
     } else {
-      transform_into(N, work.series.data());
-      for (int32_t i = 0; i <= N; ++i) dst[i] += work.series[static_cast<size_t>(i)];
+      transform_into(N, fft_wave_data.point.series.data());
+      for (int32_t i = 0; i <= N; ++i) dst[i] += fft_wave_data.point.series[static_cast<size_t>(i)];
     }
   }
 }
@@ -182,37 +169,37 @@ float amp_eta(int32_t j, int32_t h) {
 }
 float amp_u(int32_t j, int32_t h) {
   const FftWaveData& d = fft_wave_data;
-  return d.grid_amp(j, h) * d.grid_omega(j) * work.Fc[j - 1] * d.grid_cosb(j, h);
+  return d.grid_amp(j, h) * d.grid_omega(j) * d.point.Fc[j - 1] * d.grid_cosb(j, h);
 }
 float amp_v(int32_t j, int32_t h) {
   const FftWaveData& d = fft_wave_data;
-  return d.grid_amp(j, h) * d.grid_omega(j) * work.Fc[j - 1] * d.grid_sinb(j, h);
+  return d.grid_amp(j, h) * d.grid_omega(j) * d.point.Fc[j - 1] * d.grid_sinb(j, h);
 }
 float amp_w(int32_t j, int32_t h) {
   const FftWaveData& d = fft_wave_data;
-  return d.grid_amp(j, h) * d.grid_omega(j) * work.Fs[j - 1];
+  return d.grid_amp(j, h) * d.grid_omega(j) * d.point.Fs[j - 1];
 }
 float amp_ut(int32_t j, int32_t h) {
   const FftWaveData& d = fft_wave_data;
   const float w = d.grid_omega(j);
-  return d.grid_amp(j, h) * (w * w) * work.Fc[j - 1] * d.grid_cosb(j, h);
+  return d.grid_amp(j, h) * (w * w) * d.point.Fc[j - 1] * d.grid_cosb(j, h);
 }
 float amp_vt(int32_t j, int32_t h) {
   const FftWaveData& d = fft_wave_data;
   const float w = d.grid_omega(j);
-  return d.grid_amp(j, h) * (w * w) * work.Fc[j - 1] * d.grid_sinb(j, h);
+  return d.grid_amp(j, h) * (w * w) * d.point.Fc[j - 1] * d.grid_sinb(j, h);
 }
 float amp_wt(int32_t j, int32_t h) {
   const FftWaveData& d = fft_wave_data;
   const float w = d.grid_omega(j);
-  return d.grid_amp(j, h) * (w * w) * work.Fs[j - 1];
+  return d.grid_amp(j, h) * (w * w) * d.point.Fs[j - 1];
 }
 float amp_phi(int32_t j, int32_t h) {
   const FftWaveData& d = fft_wave_data;
-  return d.grid_amp(j, h) * work.Fp[j - 1] / d.grid_omega(j);
+  return d.grid_amp(j, h) * d.point.Fp[j - 1] / d.grid_omega(j);
 }
 float amp_dphidt(int32_t j, int32_t h) {
-  return fft_wave_data.grid_amp(j, h) * work.Fp[j - 1];
+  return fft_wave_data.grid_amp(j, h) * fft_wave_data.point.Fp[j - 1];
 }
 float amp_etax(int32_t j, int32_t h) {
   const FftWaveData& d = fft_wave_data;
@@ -301,12 +288,13 @@ void fft_wave_grid_setup(int32_t unit, float GRAV, float ALENGTH, int32_t MODE,
     d.grid_proj.allocate(nf, nh);
     d.point_series.allocate(ns, 11);
     const size_t cells = static_cast<size_t>(nf) * static_cast<size_t>(nh);
-    work.cos_psi.assign(cells, 0.0f);
-    work.sin_psi.assign(cells, 0.0f);
-    for (auto* v : {&work.Fc, &work.Fs, &work.Fp, &work.amp, &work.cosp, &work.sinp})
+    d.point.cos_psi.assign(cells, 0.0f);
+    d.point.sin_psi.assign(cells, 0.0f);
+    for (auto* v :
+         {&d.point.Fc, &d.point.Fs, &d.point.Fp, &d.point.amp, &d.point.cosp, &d.point.sinp})
       v->assign(static_cast<size_t>(nf), 0.0f);
-    work.series.assign(static_cast<size_t>(ns), 0.0f);
-    work.psi.assign(static_cast<size_t>(nf), 0.0f);
+    d.point.series.assign(static_cast<size_t>(ns), 0.0f);
+    d.point.psi.assign(static_cast<size_t>(nf), 0.0f);
   } catch (const std::bad_alloc&) {
     stop_allocation(unit);
   }
@@ -323,13 +311,13 @@ void fft_wave_grid_setup(int32_t unit, float GRAV, float ALENGTH, int32_t MODE,
       d.grid_cosb(j, h) = std::cos(d.grid_beta(j, h));
       d.grid_sinb(j, h) = std::sin(d.grid_beta(j, h));
     }
-  work.active.assign(static_cast<size_t>(std::max(nh, 0)), {});
-  work.used.assign(static_cast<size_t>(nf), 0);
+  d.point.active.assign(static_cast<size_t>(std::max(nh, 0)), {});
+  d.point.used.assign(static_cast<size_t>(nf), 0);
   for (int32_t h = 1; h <= nh; ++h)
     for (int32_t j = 1; j <= nf; ++j)
       if (d.grid_amp(j, h) != 0) {
-        work.active[static_cast<size_t>(h - 1)].push_back(j);
-        work.used[static_cast<size_t>(j - 1)] = 1;
+        d.point.active[static_cast<size_t>(h - 1)].push_back(j);
+        d.point.used[static_cast<size_t>(j - 1)] = 1;
       }
   const float depth = input::solver_input_scalars.SEA_DEPTH;
   d.grid_omega(1) = 0.0f;
@@ -485,7 +473,7 @@ double elevation_sample(double x, double y, int32_t i) {
   const int64_t N = s.fft_n, half = N / 2;
   double sum = 0;
   for (int32_t h = 1; h <= s.fft_nhead; ++h)
-    for (const int32_t j : work.active[static_cast<size_t>(h - 1)]) {
+    for (const int32_t j : d.point.active[static_cast<size_t>(h - 1)]) {
       const double a = d.grid_amp(j, h);
       if (j == 1) {
         sum += 2 * a;
@@ -637,7 +625,6 @@ void alloc_fft_wave_series(int32_t unit, int32_t nrow_pan, int32_t n_outrow, int
 void dealloc_fft_wave() {
   fft_wave_series = FftWaveSeries{};
   fft_wave_data = FftWaveData{};
-  work = PointWork{};
   dealloc_wave_fft();
 }
 

@@ -9,8 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "runtime/farray.hpp"
+#include "solve/waves/airy/fftw3_plans.hpp"
 
 namespace tavik::waves {
 
@@ -37,6 +39,19 @@ struct FftWaveState {
   float ramp_factor = 0;
 };
 
+// Work of the current point: cos and sin of the component phases, and the
+// depth functions of every bin.
+struct FftPointWork {
+  std::vector<float> cos_psi, sin_psi;       // (nfreq x nhead), bin fastest
+  std::vector<float> Fc, Fs, Fp;             // (nfreq)
+  std::vector<float> amp;                    // (nfreq) one quantity's amplitudes
+  std::vector<float> cosp, sinp;             // (nfreq) phases of one quantity
+  WorkArray<float> series;                   // (N + 1)
+  std::vector<float> psi;                    // (nfreq) phases of one heading column
+  std::vector<std::vector<int32_t>> active;  // per heading column: bins with amplitude
+  std::vector<uint8_t> used;                 // (nfreq) a bin with amplitude in any column
+};
+
 struct FftWaveData {
   rt::FArray<float, 1> grid_time;                        // (N + 1) sample times, non-dimensional
   rt::FArray<float, 1> grid_omega, grid_k;               // (nfreq) non-dimensional
@@ -44,6 +59,7 @@ struct FftWaveData {
   rt::FArray<float, 2> grid_cosb, grid_sinb, grid_omega_e;
   rt::FArray<float, 2> grid_proj, grid_psi;  // current point: projection, phase
   rt::FArray<float, 2> point_series;         // (N + 1, 11) histories of the current point
+  FftPointWork point;                        // the current point's phases and depth functions
 };
 
 // The kept histories per panel-model entry and point (sample index last).
