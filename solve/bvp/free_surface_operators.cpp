@@ -310,10 +310,29 @@ void factorise_fsc(int32_t nfstot, int32_t listing) {
   if (status != UMFPACK_OK) sparse_status_stop(listing, status);
   const rt::FArray<double, 1>* values[3] = {&m.fsc_values_full, &m.fsc_values_half,
                                             &m.fsc_values_kin};
+  // Under way the two convection operators (the collocation matrix plus a
+  // step of the derivative along the relative flow) take strict partial
+  // pivoting. At UMFPACK's default thresholds the diagonal pivots it prefers
+  // on their nearly symmetric pattern can all but vanish after elimination
+  // (on the Wigley's sheet with the waterline extended, at TSTEP 0.025 s, a
+  // pivot 1e-18 of the largest), and the solves, which take no refinement
+  // step, then err by the size of the solution at single entries: a point
+  // disturbance put into the potential every step, which grew into a wave
+  // ahead of the bow. At rest the three matrices are the collocation matrix
+  // and keep its factors.
+  const auto same = [nnz](const rt::FArray<double, 1>& a, const rt::FArray<double, 1>& b) {
+    return std::equal(a.data(), a.data() + nnz, b.data());
+  };
+  const bool under_way =
+      !same(m.fsc_values_full, m.fsc_values_kin) || !same(m.fsc_values_half, m.fsc_values_kin);
+  double strict[UMFPACK_CONTROL];
+  std::copy(control, control + UMFPACK_CONTROL, strict);
+  strict[UMFPACK_PIVOT_TOLERANCE] = strict[UMFPACK_SYM_PIVOT_TOLERANCE] = 1.0;
+  const auto control_of = [&](int k) { return k < 2 && under_way ? strict : control; };
   for (int k = 0; k < 3; ++k) {
     SparseHandle& x = h.handles[static_cast<size_t>(k)];
     status = umfpack_di_numeric(h.col_start.data(), h.row_index.data(), values[k]->data(),
-                                h.symbolic, &x.numeric, control, nullptr);
+                                h.symbolic, &x.numeric, control_of(k), nullptr);
     if (status == UMFPACK_OK) status = extract_sparse_factors(x.numeric, x.factors);
     if (status != UMFPACK_OK) sparse_status_stop(listing, status);
   }
@@ -322,8 +341,9 @@ void factorise_fsc(int32_t nfstot, int32_t listing) {
     std::vector<double>& v = h.values_odd[k];
     v.assign(values[k]->data(), values[k]->data() + nnz);
     for (int32_t q : h.odd_ties) v[static_cast<size_t>(q)] = -v[static_cast<size_t>(q)];
-    status = umfpack_di_numeric(h.col_start.data(), h.row_index.data(), v.data(), h.symbolic,
-                                &h.handles_odd[k].numeric, control, nullptr);
+    status =
+        umfpack_di_numeric(h.col_start.data(), h.row_index.data(), v.data(), h.symbolic,
+                           &h.handles_odd[k].numeric, control_of(static_cast<int>(k)), nullptr);
     if (status == UMFPACK_OK)
       status = extract_sparse_factors(h.handles_odd[k].numeric, h.handles_odd[k].factors);
     if (status != UMFPACK_OK) sparse_status_stop(listing, status);

@@ -115,22 +115,39 @@ TEST(DivergingRuns, WigleyAtFroudeNumber03WithATooLongTimeStepStops) {
   EXPECT_EQ(sound.listing.find("diverges"), std::string::npos);
 }
 
+// The mean of column k of a series' records over t0 <= t <= t1.
+double window_mean(const std::vector<std::vector<double>>& rows, size_t k, double t0, double t1) {
+  double s = 0;
+  int n = 0;
+  for (const auto& r : rows)
+    if (r.size() > k && r[0] >= t0 - 1e-6 && r[0] <= t1 + 1e-6) s += r[k], ++n;
+  return n > 0 ? s / n : 0.0;
+}
+
 // The fixed Wigley at Fn 0.3 in calm water with its waterline extended half
-// a ship length ahead of the bow (EXTEND = 0.5 of the mesh): at this speed
-// (tau > 1/4) no wave runs ahead of the hull, and the banded free-surface
-// operators (SPLINES = F) hold the run bounded for 40 s (800 steps) at
-// TSTEP = 0.05 s. The splines grow a disturbance near the centre line 1.3 L
-// ahead of the bow (x = 231 m, y = 4.2 m) at about the same count of steps
-// whatever the step (measured: 470 steps at 0.05 s, 555 at 0.025 s, 512 at
-// 0.1 s), so that the shorter step diverges sooner in time (13.9 s against
-// 23.5 s), while both steps lie far within the start-up's stability limit of
-// the convection (0.257 s). The growth follows the resolution of the
-// stationary wave 2 pi U^2 / g by the radial panels along the flow there
-// (17 m by 8.5 m): at Fn 0.2 (1.5 panels a wavelength) it comes at step 381
-// of TSTEP 0.1 s, at Fn 0.3 (3.3) at 512, and at Fn 0.4 (5.9) the run holds
-// 80 s. The run must stop with the place and with advice that fits: not
-// "shorten TSTEP", but the free-surface sheet there.
-TEST(DivergingRuns, WigleyWithAnExtendedBowSheetGrowsWithinTheStepLimit) {
+// a ship length (EXTEND = 0.5 of the mesh), 40 s. The splines' runs used to
+// grow a disturbance on the row of panels beside the centre plane 1.3 L
+// ahead of the bow (x = 231 m, y = 4.2 m) and stop at about the same count
+// of steps whatever the step (470 steps at 0.05 s, 555 at 0.025 s), far
+// within the start-up's stability limit (0.257 s); with the quarter step
+// 0.0125 s nothing grew. The uniform patch of those panels (17 m along the
+// flow by 8.5 m) is neutral, |lambda| - 1 < 1e-15 at 1.5, 3.3 and 5.9 panels
+// per stationary wavelength and each step, and neither the filter (off or
+// four times stronger: 588 and 692 steps) nor the steady-flow curvature
+// term (-2.5e-5 there) set it. It was the dynamic condition's solve: the
+// factors of its convection operator, with UMFPACK's default pivot
+// thresholds, had a pivot 1e-18 of the largest at TSTEP 0.025 s, and the
+// solve, without a refinement step, missed x in A x = b by 6.6 (x of order
+// 1) at the ghost entry tied to that panel (1.2e-3 for the half-step
+// operator), so that every step put a point disturbance into the potential
+// there (1.4e-8 against 1e-9 of its neighbours after the first step). With
+// strict partial pivoting the solve is exact to 3e-15 and the runs hold: at
+// 0.05 s and 0.025 s the wave force's means over 16 s to 40 s (one period
+// 8 pi U / g of the start-up oscillation) agree within 0.04 % (surge
+// -85.88 and -85.91 kN, heave -1.4274e6 N in both): the forward-Euler step's
+// first-order error. 1 % allows for it and fails on any growth that shows.
+// The banded operators (SPLINES = F) hold the same run too.
+TEST(DivergingRuns, WigleyWithAnExtendedWaterlineHoldsAndConvergesInTheStep) {
   TempWorkdir wd("diverge_extend");
   for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / "wigley"))
     fs::copy_file(e.path(), e.path().filename(), fs::copy_options::overwrite_existing);
@@ -140,7 +157,7 @@ TEST(DivergingRuns, WigleyWithAnExtendedBowSheetGrowsWithinTheStepLimit) {
   ASSERT_EQ(run({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
   ASSERT_EQ(run({TAVIK_SETUP_EXE, "/INPUT=setup"}), 0);
 
-  std::vector<double> stops;
+  std::vector<std::vector<std::vector<double>>> forces;
   for (const char* step : {"0.05", "0.025"}) {
     SCOPED_TRACE(step);
     const std::string name = std::string("spl") + (step[3] == '5' ? "05" : "025");
@@ -148,23 +165,19 @@ TEST(DivergingRuns, WigleyWithAnExtendedBowSheetGrowsWithinTheStepLimit) {
                   std::string("  TSTEP = ") + step + "\n  FILEMOT = '" + name +
                       ".mot'\n  FILEFRC = '" + name + ".frc'\n  DETFRC = '" + name + "'");
     const Outcome o = solve(name);
-    EXPECT_EQ(o.status, 2) << last_line(name + ".LIS");
-    EXPECT_EQ(o.listing.find("FINISHED: SUCCESS"), std::string::npos);
-    EXPECT_NE(o.listing.find("the free-surface elevation at spline coefficient"),
-              std::string::npos);
-    // Ahead of the bow (the hull spans 0 to 100 m), near the centre line.
-    const size_t at = o.listing.find("(x = ");
-    ASSERT_NE(at, std::string::npos) << o.listing;
-    EXPECT_GT(std::stod(o.listing.substr(at + 5)), 100.0);
-    EXPECT_EQ(o.listing.find("shorten TSTEP"), std::string::npos) << o.listing;
-    EXPECT_NE(o.listing.find("ERROR: The step is not the cause: TSTEP = "), std::string::npos);
-    EXPECT_NE(o.listing.find("within the free surface's stability limit of "), std::string::npos);
-    EXPECT_NE(o.listing.find("(SPLINES = F)"), std::string::npos);
-    ASSERT_GT(o.stop_time, 0.0);
-    stops.push_back(o.stop_time);
+    EXPECT_EQ(o.status, 0) << last_line(name + ".LIS");
+    EXPECT_EQ(last_line(name + ".LIS"), " FINISHED: SUCCESS");
+    EXPECT_EQ(o.listing.find("diverges"), std::string::npos);
+    forces.push_back(series(name + ".frc"));
+    ASSERT_FALSE(forces.back().empty());
+    EXPECT_NEAR(forces.back().back()[0], 40.0, 1e-3);
   }
-  // Halving the step does not delay the growth.
-  EXPECT_LE(stops[1], stops[0]);
+  for (size_t k : {1, 3}) {
+    SCOPED_TRACE(k);
+    const double a = window_mean(forces[0], k, 16.0, 40.0),
+                 b = window_mean(forces[1], k, 16.0, 40.0);
+    EXPECT_NEAR(a, b, 0.01 * std::fabs(b));
+  }
 
   write_example(
       "wigley", "calm_fn03", "banded",

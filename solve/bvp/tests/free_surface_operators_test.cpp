@@ -459,6 +459,49 @@ TEST(JoinedSolve, WigleySheetGivesTheOneThreadBits) {
   release_sparse_handles();
 }
 
+// The convection operators under way solve to double rounding at every
+// step on a sheet of the Wigley example's size (32 x 40 panels of 0.05 L,
+// relative flow 0.3 sqrt(g L), steps of 0.002 to 0.1 sqrt(L/g)): x back
+// from A x. The solves take no refinement step, so factors whose pivots
+// all but vanish after elimination show here as an error of the size of
+// the solution at single entries.
+TEST(SparseOperators, ConvectionOperatorsSolveToRoundingAtEveryStep) {
+  TempWorkdir wd{"convection_pivots"};
+  const int32_t ntot = build_flat_model({{3, 32, 40, 0.05f, 0.0f}});
+  for (int64_t p = 1; p <= ntot; ++p) solver_panel_arrays.fs_term_1(p) = 0.3f;
+  RunState run;
+  run.nsheet = 1;
+  run.ntot = ntot;
+  const SOLVER_MATRICES& m = solver_matrices;
+  double worst = 0;
+  for (int j = 0; j <= 24; ++j) {
+    FscOptions o;
+    o.TSTEP = static_cast<float>(0.002 * std::pow(50.0, j / 24.0));
+    o.steady_vel_x = solver_panel_arrays.fs_term_1.data();
+    o.steady_vel_y = solver_panel_arrays.fs_term_2.data();
+    o.base_vel_x = solver_panel_arrays.baseflow_vel1.data();
+    o.base_vel_y = solver_panel_arrays.baseflow_vel2.data();
+    transom_data = TransomData{};
+    assemble_fsc_rows(panel_arrays, run.nsheet, solver_dims.nfstot, run.spline_weights,
+                      run.spline_weights_di, run.spline_weights_dj, o, run.iwave_rec, transom_data);
+    factorise_fsc(solver_dims.nfstot, 6);
+    const int32_t n = solver_dims.nfstot;
+    for (FscHandle h : {FscHandle::full, FscHandle::half}) {
+      const rt::FArray<double, 1>& a = h == FscHandle::full ? m.fsc_values_full : m.fsc_values_half;
+      std::vector<double> x(static_cast<size_t>(n)), b(x.size(), 0.0), work;
+      for (int32_t e = 0; e < n; ++e) x[static_cast<size_t>(e)] = std::sin(0.37 * e) + 1e-3 * e;
+      for (int32_t r = 1; r <= n; ++r)
+        for (int32_t q = m.fsc_rowindex(r); q < m.fsc_rowindex(r + 1); ++q)
+          b[static_cast<size_t>(r - 1)] += a(q) * x[static_cast<size_t>(m.fsc_columns(q) - 1)];
+      ASSERT_EQ(fsc_solve_status(h, b, work), UMFPACK_OK);
+      for (int32_t e = 0; e < n; ++e)
+        worst = std::max(worst, std::fabs(b[static_cast<size_t>(e)] - x[static_cast<size_t>(e)]));
+    }
+  }
+  release_sparse_handles();
+  EXPECT_LT(worst, 1e-11);
+}
+
 // A solve without factors fails for every thread that joins it as the
 // one-thread solve does, the right-hand side untouched.
 TEST_F(SparseFixture, JoinedSolveWithoutFactorsFailsForEveryCaller) {
