@@ -41,11 +41,9 @@ struct OneSheet {
         Ux(g) = float(f[0]), Uy(g) = float(f[1]), w(g) = float(-f[2]);
       }
   }
-  MtermInputs inputs() const { return {1, &KP, &NP1, &NP2, &xct, &u, &v, &w, &Ux, &Uy}; }
-  void run() {
-    MJTERM_KAPPA(6, mterm, inputs());
-    KAPPA_EDGE(mterm, 1, KP, NP1, NP2);
-  }
+  int32_t isym = 0;
+  MtermInputs inputs() const { return {1, &KP, &NP1, &NP2, &xct, &u, &v, &w, &Ux, &Uy, isym}; }
+  void run() { MJTERM_KAPPA(6, mterm, inputs()); }
   float m(int c, int32_t k, int32_t j) const { return mterm(c, (j - 1) * int64_t{nu} + k); }
 };
 
@@ -55,8 +53,8 @@ Surface flat(int32_t nu, int32_t nv) {
 
 // The flat sheet x = (u, v, 0): a uniform W gives 0; W = (a x, 0, 0) gives
 // (0, 0, -a) on every panel (this W is not divergence-free, so m is not
-// (n . grad) W); the ghost ring stays 0 and the outer ring copies the one
-// inside it.
+// (n . grad) W), on the edge rows too (the sheet's edges are extrapolated
+// linearly, exact for a linear W); the ghost ring stays 0.
 TEST(Mterms, FlatSheetAnalyticCases) {
   const float a = 0.75f;
   OneSheet uniform(8, 7, flat(8, 7), [](double, double, double) {
@@ -125,6 +123,58 @@ TEST(Mterms, SphereDoubleBodyFlowSecondOrder) {
                  << sizes[r] << " points: error " << err[r] << ", then " << err[r + 1] << "; exact "
                  << exact[0] << " " << exact[1] << " " << exact[2]);
     EXPECT_NEAR(std::log2(err[r] / err[r + 1]), 2.0, 0.2);
+  }
+}
+
+// The starboard half of the unit sphere centred on the waterline, meshed like
+// a hull (first direction stern to bow, second keel to waterline, the
+// collocation points on the sphere), in the double-body stream: W = 1.5 (e_x
+// - (e_x . e) e) is tangent, curl- and divergence-free, m = Hess(x / (2 r^3))
+// n. The keel and the waterline edges lie in the planes y = 0 and z = 0 of
+// the mirrored flow: with the mirror images beyond them the edge rows are as
+// accurate as the inner ones, so the largest error over every panel away
+// from the grid's poles (|e_x| < 0.9) falls at second order (observed order
+// 2 +- 0.3 over 16, 32 and 64 panels along the length).
+TEST(Mterms, HalfSphereOnTheWaterlineSecondOrderToItsEdges) {
+  double err[3];
+  const int32_t sizes[3] = {16, 32, 64};
+  for (int r = 0; r < 3; ++r) {
+    const int32_t nu = sizes[r] + 2, nv = sizes[r] / 2 + 2;
+    const Surface quarter = [=](double s, double t) {
+      // s, t over the whole numerical grid: the panel centres at half steps
+      const double th = std::numbers::pi * ((nu - 1) * s - 0.5) / (nu - 2);
+      const double ps = 0.5 * std::numbers::pi * ((nv - 1) * t - 0.5) / (nv - 2);
+      return std::array<double, 3>{-std::cos(th), std::sin(th) * std::sin(ps),
+                                   -std::sin(th) * std::cos(ps)};
+    };
+    const Field W = [](double x, double y, double z) {
+      return std::array<double, 3>{1.5 * (1 - x * x), -1.5 * x * y, -1.5 * x * z};
+    };
+    OneSheet sh(nu, nv, quarter, W);
+    sh.isym = 1;
+    sh.run();
+    err[r] = 0;
+    for (int32_t j = 2; j < nv; ++j)
+      for (int32_t k = 2; k < nu; ++k) {
+        const int64_t g = (j - 1) * int64_t{nu} + k;
+        const double e[3] = {sh.xct(1, g), sh.xct(2, g), sh.xct(3, g)};
+        if (std::fabs(e[0]) >= 0.9) continue;
+        for (int i = 0; i < 3; ++i) {
+          double exact = 0;  // the grid's normal points into the sphere
+          for (int l = 0; l < 3; ++l)
+            exact -= 0.5 *
+                     (-3 * ((i == 0) * e[l] + (l == 0) * e[i] + (i == l) * e[0]) +
+                      15 * e[0] * e[i] * e[l]) *
+                     e[l];
+          err[r] = std::max(err[r], std::fabs(sh.m(i + 1, k, j) - exact));
+        }
+      }
+  }
+  for (int r = 0; r < 2; ++r) {
+    SCOPED_TRACE(::testing::Message()
+                 << sizes[r] << " panels: error " << err[r] << ", then " << err[r + 1]);
+    EXPECT_NEAR(std::log2(err[r] / err[r + 1]) / std::log2(double(sizes[r + 1]) / sizes[r]), 2.0,
+                0.3);
   }
 }
 
