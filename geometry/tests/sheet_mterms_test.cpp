@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -176,6 +177,117 @@ TEST(Mterms, HalfSphereOnTheWaterlineSecondOrderToItsEdges) {
     EXPECT_NEAR(std::log2(err[r] / err[r + 1]) / std::log2(double(sizes[r + 1]) / sizes[r]), 2.0,
                 0.3);
   }
+}
+
+// The starboard half of the unit sphere centred on the waterline as in the
+// test above, and the whole of it: the starboard sheet and its image in y = 0
+// with the first direction reversed (the normals still into the sphere),
+// which meet at the keel, stem and stern; W of the sphere in the stream a,
+// m = Hess(a . x / (2 r^3)) n.
+struct SphereHalves {
+  int32_t nu, nv;
+  rt::FArray<int32_t, 1> KP{2}, NP1{2}, NP2{2};
+  rt::FArray<float, 2> xct, mterm;
+  rt::FArray<float, 1> u, v, w, Ux, Uy;
+  std::array<double, 3> a;
+  SphereHalves(int32_t panels, std::array<double, 3> stream)
+      : nu(panels + 2), nv(panels / 2 + 2), a(stream) {
+    const int64_t n = int64_t{nu} * nv;
+    xct.allocate(3, 2 * n), mterm.allocate(3, 2 * n);
+    for (auto* f : {&u, &v, &w, &Ux, &Uy}) f->allocate(2 * n);
+    for (int s = 1; s <= 2; ++s) {
+      KP(s) = 2, NP1(s) = nu, NP2(s) = nv;
+      for (int32_t j = 1; j <= nv; ++j)
+        for (int32_t k = 1; k <= nu; ++k) {
+          const int64_t g = (s - 1) * n + (j - 1) * int64_t{nu} + k;
+          const int32_t kk = s == 1 ? k : nu + 1 - k;  // the image runs the other way
+          const double th = std::numbers::pi * (kk - 1.5) / (nu - 2);
+          const double ps = 0.5 * std::numbers::pi * (j - 1.5) / (nv - 2);
+          const double e[3] = {-std::cos(th), (s == 1 ? 1 : -1) * std::sin(th) * std::sin(ps),
+                               -std::sin(th) * std::cos(ps)};
+          const double ae = a[0] * e[0] + a[1] * e[1] + a[2] * e[2];
+          for (int d = 0; d < 3; ++d) xct(d + 1, g) = float(e[d]);
+          Ux(g) = float(1.5 * (a[0] - ae * e[0])), Uy(g) = float(1.5 * (a[1] - ae * e[1]));
+          w(g) = float(-1.5 * (a[2] - ae * e[2]));
+        }
+    }
+  }
+  void run(int32_t nsheet, int32_t isym) {
+    MJTERM_KAPPA(6, mterm, {nsheet, &KP, &NP1, &NP2, &xct, &u, &v, &w, &Ux, &Uy, isym});
+  }
+  // Largest error over the physical panels of sheet s away from the grid's
+  // poles (|e_x| < 0.8: the skewed cells beside them converge later), and
+  // over those of its row next to the seam (the keel row, j = 2).
+  std::array<double, 2> error(int s) const {
+    std::array<double, 2> err{};
+    for (int32_t j = 2; j < nv; ++j)
+      for (int32_t k = 2; k < nu; ++k) {
+        const int64_t g = (s - 1) * int64_t{nu} * nv + (j - 1) * int64_t{nu} + k;
+        const double e[3] = {xct(1, g), xct(2, g), xct(3, g)};
+        if (std::fabs(e[0]) >= 0.8) continue;
+        const double ae = a[0] * e[0] + a[1] * e[1] + a[2] * e[2];
+        for (int i = 0; i < 3; ++i) {
+          double exact = 0;  // the grid's normal points into the sphere
+          for (int l = 0; l < 3; ++l)
+            exact -= 0.5 *
+                     (-3 * (a[i] * e[l] + a[l] * e[i] + (i == l) * ae) + 15 * ae * e[i] * e[l]) *
+                     e[l];
+          const double d = std::fabs(mterm(i + 1, g) - exact);
+          err[0] = std::max(err[0], d);
+          if (j == 2) err[1] = std::max(err[1], d);
+        }
+      }
+    return err;
+  }
+};
+
+// A whole hull's two sides meet at the keel line, stem and stern in y = 0.
+// In the stream along x the whole sphere is the half body and its mirror
+// image: the half body (mirror images beyond its centre-plane edges) and the
+// whole one (the other side's rows across the seam) give the same m-terms to
+// a few roundings of the largest (|m| <= 3). In a stream at 30 degrees to x
+// in the waterplane the flow is not mirrored in y = 0, and the whole sphere's
+// seam takes the flow as it is on the other side: the largest error of both
+// sides, and that of the keel rows, fall at second order (order 2 +- 0.3
+// over 16, 32 and 64 panels along the length).
+TEST(Mterms, WholeHullSeamInTheCentrePlaneTakesTheOtherSide) {
+  SphereHalves half(32, {1, 0, 0}), whole(32, {1, 0, 0});
+  half.run(1, 1);
+  whole.run(2, 0);
+  const int64_t n = int64_t{half.nu} * half.nv;
+  double largest = 0;
+  for (int64_t g = 1; g <= n; ++g)
+    for (int c = 1; c <= 3; ++c) {
+      largest = std::max(largest, double(std::fabs(whole.mterm(c, g) - half.mterm(c, g))));
+      // the port side is the starboard side's image, k reversed
+      const int64_t j = (g - 1) / half.nu, k = (g - 1) % half.nu;
+      const int64_t image = n + j * half.nu + (half.nu - 1 - k) + 1;
+      const float mirrored = c == 2 ? -whole.mterm(c, g) : whole.mterm(c, g);
+      largest = std::max(largest, double(std::fabs(whole.mterm(c, image) - mirrored)));
+    }
+  EXPECT_LE(largest, 8 * 3 * eps);
+
+  const double c30 = std::cos(std::numbers::pi / 6), s30 = std::sin(std::numbers::pi / 6);
+  std::array<double, 3> side{}, keel{};
+  const int32_t sizes[3] = {16, 32, 64};
+  for (int r = 0; r < 3; ++r) {
+    SphereHalves sphere(sizes[r], {c30, s30, 0});
+    sphere.run(2, 0);
+    for (int s = 1; s <= 2; ++s) {
+      const auto e = sphere.error(s);
+      side[r] = std::max(side[r], e[0]);
+      keel[r] = std::max(keel[r], e[1]);
+    }
+  }
+  for (const auto* e : {&side, &keel})
+    for (int r = 0; r < 2; ++r) {
+      SCOPED_TRACE(::testing::Message() << sizes[r] << " panels: error " << (*e)[r] << ", then "
+                                        << (*e)[r + 1] << (e == &keel ? " (keel rows)" : ""));
+      std::printf("%d panels: %s error %g, then %g\n", sizes[r], e == &keel ? "keel" : "side",
+                  (*e)[r], (*e)[r + 1]);
+      EXPECT_NEAR(std::log2((*e)[r] / (*e)[r + 1]) / std::log2(double(sizes[r + 1]) / sizes[r]),
+                  2.0, 0.3);
+    }
 }
 
 TEST(Mterms, StopsOnTooFewPanelsAndSingularSheet) {
