@@ -266,10 +266,13 @@ void cell_means(int32_t unit, Grid& g, int32_t nu, int32_t ibound, float* mterm)
             [&](int32_t u) { return rt::write_list(u, "dxdu = ", dxdu.x, dxdu.y, dxdu.z); },
             [&](int32_t u) { return rt::write_list(u, "dxdv = ", dxdv.x, dxdv.y, dxdv.z); });
       }
+      // The loop is closed, so the sides' sum times W of the panel itself
+      // drops out: each side carries half the difference to its neighbour,
+      // and a uniform relative flow gives exactly 0.
       const V w0 = W(k, j);
       const V loop =
-          cross(ne - se, 0.5f * (w0 + W(k + 1, j))) + cross(nw - ne, 0.5f * (w0 + W(k, j + 1))) +
-          cross(sw - nw, 0.5f * (w0 + W(k - 1, j))) + cross(se - sw, 0.5f * (w0 + W(k, j - 1)));
+          cross(ne - se, 0.5f * (W(k + 1, j) - w0)) + cross(nw - ne, 0.5f * (W(k, j + 1) - w0)) +
+          cross(sw - nw, 0.5f * (W(k - 1, j) - w0)) + cross(se - sw, 0.5f * (W(k, j - 1) - w0));
       float* m = mterm + 3 * ((k0 + k - 1) + int64_t{nu} * (j0 + j - 1));
       m[0] = loop.x / J;
       m[1] = loop.y / J;

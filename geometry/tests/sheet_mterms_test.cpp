@@ -249,7 +249,8 @@ struct SphereHalves {
 // in the waterplane the flow is not mirrored in y = 0, and the whole sphere's
 // seam takes the flow as it is on the other side: the largest error of both
 // sides, and that of the keel rows, fall at second order (order 2 +- 0.3
-// over 16, 32 and 64 panels along the length).
+// over 16, 32 and 64 panels along the length). A uniform stream gives
+// exactly 0.
 TEST(Mterms, WholeHullSeamInTheCentrePlaneTakesTheOtherSide) {
   SphereHalves half(32, {1, 0, 0}), whole(32, {1, 0, 0});
   half.run(1, 1);
@@ -266,6 +267,13 @@ TEST(Mterms, WholeHullSeamInTheCentrePlaneTakesTheOtherSide) {
       largest = std::max(largest, double(std::fabs(whole.mterm(c, image) - mirrored)));
     }
   EXPECT_LE(largest, 8 * 3 * eps);
+
+  // A uniform stream in the waterplane past the hull at a drift angle, no
+  // base flow, gives exactly 0, on the curved sheets and across the seam.
+  for (int64_t g = 1; g <= 2 * n; ++g) whole.Ux(g) = 0.3f, whole.Uy(g) = -0.1f, whole.w(g) = 0.0f;
+  whole.run(2, 0);
+  for (int64_t g = 1; g <= 2 * n; ++g)
+    for (int c = 1; c <= 3; ++c) ASSERT_EQ(whole.mterm(c, g), 0.0f) << "position " << g;
 
   const double c30 = std::cos(std::numbers::pi / 6), s30 = std::sin(std::numbers::pi / 6);
   std::array<double, 3> side{}, keel{};
