@@ -156,7 +156,7 @@ void edge_rules(std::vector<Grid>& grids, int32_t isym) {
   }
 }
 
-// Ghost value of edge e at row index i from the two values inside it.
+// A ghost value from the edge row's value and the one inside it, by the rule.
 V own_ghost(V in0, V in1, int rule) {
   return rule == extrapolated ? 2.0f * in0 - in1 : mirrored(in0, rule == mirror_z ? 2 : 1);
 }
