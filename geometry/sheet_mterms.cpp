@@ -1,6 +1,7 @@
 #include "geometry/sheet_mterms.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -20,24 +21,191 @@ template <class... A>
   support::error_stop();
 }
 
-// Derivative along one grid direction with unit parameter spacing: central
-// inside the worked range, one-sided second order at its ends.
-V derivative(auto f, int32_t i, int32_t first, int32_t last) {
-  if (i == first) return 0.5f * ((-3.0f) * f(i) + 4.0f * f(i + 1) - f(i + 2));
-  if (i == last) return 0.5f * (f(i - 2) - 4.0f * f(i - 1) + 3.0f * f(i));
-  return 0.5f * (f(i + 1) - f(i - 1));
+// The worked panels of one sheet widened by one row of ghost values on every
+// side, each extrapolated linearly from the two rows inside it, so that the
+// value half a step beyond the edge row, where the sheet ends, is second-order
+// accurate for a smooth surface and flow. An edge that lies in a plane of
+// symmetry of the flow (the waterline z = 0 of the double body; y = 0 for a
+// half body) takes the mirror images instead: the edge is then in the plane
+// and the flow on it has no component across it, as the mirrored flow has.
+// On a whole hull an edge in y = 0 whose image is the edge row of another
+// sheet (the keel line, stem and stern where the two sides meet) takes that
+// row itself as its ghosts: the same cells as the half body's mirror images,
+// and the flow as it is on the other side, symmetric or not.
+struct Widened {
+  int32_t nk = 0, nj = 0;  // worked panels along each direction
+  std::vector<V> a;
+  V& operator()(int32_t k, int32_t j) { return a[(k + 1) + size_t(nk + 2) * (j + 1)]; }
+};
+
+V mirrored(V p, int plane) {
+  if (plane == 1) p.y = -p.y;
+  if (plane == 2) p.z = -p.z;
+  return p;
 }
 
-}  // namespace
+float component(V p, int plane) {
+  return plane == 1 ? p.y : p.z;
+}
 
-void mjterm_kappa_sheet(int32_t unit, int32_t nu, int32_t nv, const float* xpos, const float* wrel,
-                        float* mterm, int32_t ibound) {
+// Ghost rules of an edge.
+enum Rule : int { extrapolated = 0, mirror_y = 1, mirror_z = 2, across_seam = 3 };
+
+// One worked sheet: positions, relative flow, and the rules of its four edges
+// in the order k low, k high, j low, j high. An edge across a seam names its
+// partner's sheet and edge, and whether the partner's row runs the other way.
+struct Grid {
+  Widened X, W;
+  std::array<int, 4> rule{};
+  std::array<int, 4> partner_sheet{}, partner_edge{};
+  std::array<bool, 4> reversed{};
+};
+
+// Length of edge e's row, and its point i (k low and high run along j).
+int32_t edge_length(const Widened& w, int e) {
+  return e < 2 ? w.nj : w.nk;
+}
+V& edge_point(Widened& w, int e, int32_t i) {
+  if (e == 0) return w(0, i);
+  if (e == 1) return w(w.nk - 1, i);
+  if (e == 2) return w(i, 0);
+  return w(i, w.nj - 1);
+}
+V& edge_ghost(Widened& w, int e, int32_t i) {
+  if (e == 0) return w(-1, i);
+  if (e == 1) return w(w.nk, i);
+  if (e == 2) return w(i, -1);
+  return w(i, w.nj);
+}
+V edge_inner(Widened& w, int e, int32_t i) {
+  if (e == 0) return w(1, i);
+  if (e == 1) return w(w.nk - 2, i);
+  if (e == 2) return w(i, 1);
+  return w(i, w.nj - 2);
+}
+
+// Planes of the four edges (0 none, 1 y = 0, 2 z = 0): an edge is in a plane
+// when every point half a step beyond its row, extrapolated, lies within a
+// quarter of the row spacing of it and the sheet comes to it at an angle
+// (somewhere a row step crosses the plane by a twentieth of its length); a
+// sheet lying in the plane is not cut by it.
+std::array<int, 4> edge_planes(Widened& X) {
+  std::array<int, 4> planes{};
+  for (int e = 0; e < 4; ++e) {
+    for (int plane : {2, 1}) {
+      bool in = true;
+      float across = 0.0f;  // largest share of a row step across the plane
+      for (int32_t i = 0; i < edge_length(X, e) && in; ++i) {
+        const V p0 = edge_point(X, e, i), d = p0 - edge_inner(X, e, i);
+        const float edge = component(p0, plane) + 0.5f * component(d, plane);
+        const float step = std::sqrt(dot(d, d));
+        in = std::fabs(edge) <= 0.25f * step;
+        across = std::max(across, std::fabs(component(d, plane)) / step);
+      }
+      if (in && across >= 0.05f) {
+        planes[e] = plane;
+        break;
+      }
+    }
+  }
+  return planes;
+}
+
+// Whether edge f of grid b is the mirror image in y = 0 of edge e of grid a,
+// point by point within a hundredth of a's row step, in the same order or
+// reversed (reversed then set).
+bool mirror_row(Grid& a, int e, Grid& b, int f, bool& reversed) {
+  const int32_t n = edge_length(a.X, e);
+  if (edge_length(b.X, f) != n) return false;
+  for (bool rev : {false, true}) {
+    bool match = true;
+    for (int32_t i = 0; i < n && match; ++i) {
+      const V p = edge_point(a.X, e, i), d = p - edge_inner(a.X, e, i);
+      const V q = edge_point(b.X, f, rev ? n - 1 - i : i) - mirrored(p, 1);
+      match = dot(q, q) <= 1e-4f * dot(d, d);
+    }
+    if (match) {
+      reversed = rev;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The edge rules of every grid: the waterline plane mirrored; the centre
+// plane mirrored for a half body, across the seam to its image's row for a
+// whole one (extrapolated where no sheet holds the image).
+void edge_rules(std::vector<Grid>& grids, int32_t isym) {
+  for (size_t s = 0; s < grids.size(); ++s) {
+    Grid& g = grids[s];
+    const std::array<int, 4> planes = edge_planes(g.X);
+    for (int e = 0; e < 4; ++e) {
+      g.rule[e] = planes[e];
+      if (planes[e] != mirror_y || isym == 1) continue;
+      g.rule[e] = extrapolated;
+      for (size_t t = 0; t < grids.size() && g.rule[e] == extrapolated; ++t)
+        for (int f = 0; f < 4; ++f) {
+          if (t == s && f == e) continue;
+          bool rev = false;
+          if (!mirror_row(g, e, grids[t], f, rev)) continue;
+          g.rule[e] = across_seam;
+          g.partner_sheet[e] = int(t), g.partner_edge[e] = f, g.reversed[e] = rev;
+          break;
+        }
+    }
+  }
+}
+
+// A ghost value from the edge row's value and the one inside it, by the rule.
+V own_ghost(V in0, V in1, int rule) {
+  return rule == extrapolated ? 2.0f * in0 - in1 : mirrored(in0, rule == mirror_z ? 2 : 1);
+}
+
+// The ghost rows of one edge kind: the k edges (first, along j, between the
+// real rows) or the j edges (then, over the k ghosts too, which fills the
+// corners). A seam's ghosts are its partner's edge row; at the corners, the
+// partner's own ghosts when its row was widened first (a j edge across to a
+// j edge), else the mirror image of the ghost beside it.
+void widen_edges(std::vector<Grid>& grids, bool j_edges) {
+  for (Grid& g : grids)
+    for (Widened Grid::*field : {&Grid::X, &Grid::W}) {
+      Widened& w = g.*field;
+      for (int e = j_edges ? 2 : 0; e < (j_edges ? 4 : 2); ++e) {
+        const int32_t n = edge_length(w, e), lo = j_edges ? -1 : 0, hi = j_edges ? n : n - 1;
+        for (int32_t i = lo; i <= hi; ++i) {
+          V& ghost = edge_ghost(w, e, i);
+          if (g.rule[e] != across_seam) {
+            ghost = own_ghost(edge_point(w, e, i), edge_inner(w, e, i), g.rule[e]);
+            continue;
+          }
+          const int f = g.partner_edge[e];
+          const bool corner = i < 0 || i >= n;
+          if (corner && f < 2) {
+            ghost = mirrored(edge_point(w, e, i), 1);
+            continue;
+          }
+          Widened& p = grids[size_t(g.partner_sheet[e])].*field;
+          ghost = edge_point(p, f, g.reversed[e] ? n - 1 - i : i);
+        }
+      }
+    }
+}
+
+Widened worked(auto at, int32_t k0, int32_t k1, int32_t j0, int32_t j1) {
+  Widened w{k1 - k0 + 1, j1 - j0 + 1, {}};
+  w.a.resize(size_t(w.nk + 2) * (w.nj + 2));
+  for (int32_t j = 0; j < w.nj; ++j)
+    for (int32_t k = 0; k < w.nk; ++k) w(k, j) = at(k0 + k, j0 + j);
+  return w;
+}
+
+// The worked range of a sheet of nu x nv positions, checked.
+void check_sheet(int32_t unit, int32_t nu, int32_t nv, int32_t ibound) {
   if (ibound != 0 && ibound != 1)
     mterm_error(
         unit, [](int32_t u) { return rt::write_list(u, "ibound should be 0 or 1"); },
         [&](int32_t u) { return rt::write_list(u, "ibound = ", ibound); });
-  const int32_t k0 = ibound + 1, k1 = nu - ibound, j0 = ibound + 1, j1 = nv - ibound;
-  if (k1 - k0 < 3 || j1 - j0 < 3)
+  if (nu - 2 * ibound - 1 < 3 || nv - 2 * ibound - 1 < 3)
     mterm_error(
         unit,
         [](int32_t u) {
@@ -45,51 +213,102 @@ void mjterm_kappa_sheet(int32_t unit, int32_t nu, int32_t nv, const float* xpos,
         },
         [&](int32_t u) { return rt::write_list(u, "nu = ", nu); },
         [&](int32_t u) { return rt::write_list(u, "nv = ", nv); });
-  auto at = [&](const float* a, int32_t k, int32_t j) {
-    const float* p = a + 3 * ((k - 1) + int64_t{nu} * (j - 1));
-    return V{p[0], p[1], p[2]};
+}
+
+Grid worked_grid(int32_t nu, int32_t nv, const float* xpos, const float* wrel, int32_t ibound) {
+  auto at = [&](const float* a) {
+    return [=](int32_t k, int32_t j) {
+      const float* p = a + 3 * ((k - 1) + int64_t{nu} * (j - 1));
+      return V{p[0], p[1], p[2]};
+    };
   };
-  for (int32_t j = j0; j <= j1; ++j)
-    for (int32_t k = k0; k <= k1; ++k) {
-      const auto along_u = [&](const float* a) {
-        return derivative([&](int32_t i) { return at(a, i, j); }, k, k0, k1);
-      };
-      const auto along_v = [&](const float* a) {
-        return derivative([&](int32_t i) { return at(a, k, i); }, j, j0, j1);
-      };
-      const V dxdu = along_u(xpos), dxdv = along_v(xpos);
-      const V Wu = along_u(wrel), Wv = along_v(wrel);
-      const V N = cross(dxdu, dxdv);
+  const int32_t k0 = ibound + 1, k1 = nu - ibound, j0 = ibound + 1, j1 = nv - ibound;
+  Grid g;
+  g.X = worked(at(xpos), k0, k1, j0, j1);
+  g.W = worked(at(wrel), k0, k1, j0, j1);
+  return g;
+}
+
+// Every worked panel is the cell between the midpoints of its collocation
+// point and those of its neighbours (corners: the mean of four points), and
+// its m-term is Stokes's theorem over that cell,
+//   m A = int (n x grad) x W dS = loop integral of dl x W,
+// with W on each side the mean of the two panels it separates. A side shared
+// by two panels enters both with opposite signs, so that the sum of m phi A
+// over the sheet is, side by side, the sum of (phi_P - phi_Q) dl x W: Tuck's
+// relation int m phi dS = int n W.grad phi dS holds on the grid as it does
+// for the hull, the line where W changes abruptly (a knife-edge stem going
+// into stagnation) included. For smooth flow it is the tangential-derivative
+// form (dx/dv x dW/du + dW/dv x dx/du) / |dx/du x dx/dv| to second order.
+void cell_means(int32_t unit, Grid& g, int32_t nu, int32_t ibound, float* mterm) {
+  Widened &X = g.X, &W = g.W;
+  const int32_t k0 = ibound + 1, j0 = ibound + 1;
+  // corner (k + 1/2, j + 1/2) of the cells
+  auto corner = [&](int32_t k, int32_t j) {
+    return 0.25f * (X(k, j) + X(k + 1, j) + X(k, j + 1) + X(k + 1, j + 1));
+  };
+  for (int32_t j = 0; j < X.nj; ++j)
+    for (int32_t k = 0; k < X.nk; ++k) {
+      const V ne = corner(k, j), nw = corner(k - 1, j), sw = corner(k - 1, j - 1),
+              se = corner(k, j - 1);
+      const V N = 0.5f * cross(ne - sw, nw - se);
       const float J = std::sqrt(dot(N, N));
       if (J < 2.3509887e-38f) {
-        const V x = at(xpos, k, j);
+        const V x = X(k, j);
+        const V dxdu = 0.5f * (X(k + 1, j) - X(k - 1, j)),
+                dxdv = 0.5f * (X(k, j + 1) - X(k, j - 1));
         mterm_error(
             unit,
             [](int32_t u) { return rt::write_list(u, "Singular parameterization detected."); },
-            [&](int32_t u) { return rt::write_list(u, "xpos(i,j),i,j = ", x.x, x.y, x.z, k, j); },
+            [&](int32_t u) {
+              return rt::write_list(u, "xpos(i,j),i,j = ", x.x, x.y, x.z, k0 + k, j0 + j);
+            },
             [&](int32_t u) { return rt::write_list(u, "dxdu = ", dxdu.x, dxdu.y, dxdu.z); },
             [&](int32_t u) { return rt::write_list(u, "dxdv = ", dxdv.x, dxdv.y, dxdv.z); });
       }
-      const V num = cross(dxdv, Wu) + cross(Wv, dxdu);
-      // 1/J refined by one Newton step for the first two components.
-      const float r0 = 1.0f / J, r = 2.0f * r0 - J * r0 * r0;
-      float* m = mterm + 3 * ((k - 1) + int64_t{nu} * (j - 1));
-      m[0] = num.x * r;
-      m[1] = num.y * r;
-      m[2] = num.z / J;
+      // The loop is closed, so the sides' sum times W of the panel itself
+      // drops out: each side carries half the difference to its neighbour,
+      // and a uniform relative flow gives exactly 0.
+      const V w0 = W(k, j);
+      const V loop =
+          cross(ne - se, 0.5f * (W(k + 1, j) - w0)) + cross(nw - ne, 0.5f * (W(k, j + 1) - w0)) +
+          cross(sw - nw, 0.5f * (W(k - 1, j) - w0)) + cross(se - sw, 0.5f * (W(k, j - 1) - w0));
+      float* m = mterm + 3 * ((k0 + k - 1) + int64_t{nu} * (j0 + j - 1));
+      m[0] = loop.x / J;
+      m[1] = loop.y / J;
+      m[2] = loop.z / J;
     }
 }
 
+}  // namespace
+
+void mjterm_kappa_sheet(int32_t unit, int32_t nu, int32_t nv, const float* xpos, const float* wrel,
+                        float* mterm, int32_t ibound, int32_t isym) {
+  check_sheet(unit, nu, nv, ibound);
+  std::vector<Grid> grids;
+  grids.push_back(worked_grid(nu, nv, xpos, wrel, ibound));
+  edge_rules(grids, isym);
+  widen_edges(grids, false);
+  widen_edges(grids, true);
+  cell_means(unit, grids[0], nu, ibound, mterm);
+}
+
+// The hull sheets are worked together, so that an edge can take its ghosts
+// from the sheet across a seam.
 void MJTERM_KAPPA(int32_t unit, rt::FArray<float, 2>& mterm, const MtermInputs& in) {
   int64_t total = 0;
   for (int32_t s = 1; s <= in.nsheet; ++s) total += int64_t{(*in.NP1)(s)} * (*in.NP2)(s);
   std::fill(mterm.data(), mterm.data() + 3 * total, 0.0f);
+  std::vector<Grid> grids;
+  std::vector<int64_t> first;  // geometry index before each hull sheet
+  std::vector<int32_t> sheet_nu;
   std::vector<float> wrel;
   int64_t g0 = 0;
   for (int32_t s = 1; s <= in.nsheet; ++s) {
     const int32_t nu = (*in.NP1)(s), nv = (*in.NP2)(s);
     const int64_t n = int64_t{nu} * nv;
     if ((*in.KP)(s) == 2) {
+      check_sheet(unit, nu, nv, 1);
       wrel.assign(3 * n, 0.0f);
       for (int64_t i = 0; i < n; ++i) {
         const int64_t g = g0 + i + 1;
@@ -97,38 +316,17 @@ void MJTERM_KAPPA(int32_t unit, rt::FArray<float, 2>& mterm, const MtermInputs& 
         wrel[3 * i + 1] = (*in.Uy)(g) - (*in.v)(g);
         wrel[3 * i + 2] = -(*in.w)(g);
       }
-      mjterm_kappa_sheet(unit, nu, nv, &(*in.xct)(1, g0 + 1), wrel.data(), &mterm(1, g0 + 1), 1);
-      std::vector<float>().swap(wrel);  // one sheet's flow at a time
+      grids.push_back(worked_grid(nu, nv, &(*in.xct)(1, g0 + 1), wrel.data(), 1));
+      first.push_back(g0);
+      sheet_nu.push_back(nu);
     }
     g0 += n;
   }
-}
-
-void KAPPA_EDGE(rt::FArray<float, 2>& mterm, int32_t nsheet, const rt::FArray<int32_t, 1>& KP,
-                const rt::FArray<int32_t, 1>& NP1, const rt::FArray<int32_t, 1>& NP2) {
-  int64_t g0 = 0;
-  for (int32_t s = 1; s <= nsheet; ++s) {
-    const int32_t n1 = NP1(s), n2 = NP2(s);
-    if (KP(s) == 2) {
-      auto copy = [&](int32_t kt, int32_t jt, int32_t kf, int32_t jf) {
-        const int64_t to = g0 + int64_t{jt - 1} * n1 + kt, from = g0 + int64_t{jf - 1} * n1 + kf;
-        for (int c = 1; c <= 3; ++c) mterm(c, to) = mterm(c, from);
-      };
-      if (n1 > 4)
-        for (int32_t k = 3; k <= n1 - 2; ++k) copy(k, 2, k, 3);
-      if (n2 > 4)
-        for (int32_t j = 3; j <= n2 - 2; ++j) copy(n1 - 1, j, n1 - 2, j);
-      if (n1 > 4)
-        for (int32_t k = 3; k <= n1 - 2; ++k) copy(k, n2 - 1, k, n2 - 2);
-      if (n2 > 4)
-        for (int32_t j = 3; j <= n2 - 2; ++j) copy(2, j, 3, j);
-      copy(2, 2, 3, 3);
-      copy(n1 - 1, 2, n1 - 2, 3);
-      copy(2, n2 - 1, 3, n2 - 2);
-      copy(n1 - 1, n2 - 1, n1 - 2, n2 - 2);
-    }
-    g0 += int64_t{n1} * n2;
-  }
+  edge_rules(grids, in.isym);
+  widen_edges(grids, false);
+  widen_edges(grids, true);
+  for (size_t i = 0; i < grids.size(); ++i)
+    cell_means(unit, grids[i], sheet_nu[i], 1, &mterm(1, first[i] + 1));
 }
 
 }  // namespace tavik::geometry

@@ -1,11 +1,12 @@
 #pragma once
 // The m-terms of the forward-speed body condition on the hull sheets,
-// without volume derivatives: on every kind-2 sheet the collocation points
-// and the steady relative flow W = (Ux - u, Uy - v, -w) are differentiated
-// along the two grid directions, and
-//   m = (dx/dv x dW/du + dW/dv x dx/du) / |dx/du x dx/dv|,
-// the operator (n x grad) x W of tangential derivatives only, which is
-// (n . grad) W - n div W. Single precision throughout.
+// without volume derivatives: on every kind-2 sheet, from the collocation
+// points and the steady relative flow W = (Ux - u, Uy - v, -w),
+//   m = (n x grad) x W = (n . grad) W - n div W,
+// of tangential derivatives only, as the mean over each panel's cell by
+// Stokes's theorem (the loop integral of dl x W around it), so that Tuck's
+// relation int m phi dS = int n W.grad phi dS holds on the grid for any phi
+// that vanishes on the waterline. Single precision throughout.
 
 #include <cstdint>
 
@@ -25,20 +26,17 @@ struct MtermInputs {
   const rt::FArray<float, 1>* w = nullptr;
   const rt::FArray<float, 1>* Ux = nullptr;  // speed field SPEEDX - SPEEDR y
   const rt::FArray<float, 1>* Uy = nullptr;  // speed field SPEEDY + SPEEDR x
+  int32_t isym = 0;                          // 1: half body, the flow mirrored in y = 0
 };
 
 // Clears mterm (3, positions) and fills the physical panels of every kind-2
 // sheet.
 void MJTERM_KAPPA(int32_t unit, rt::FArray<float, 2>& mterm, const MtermInputs& in);
 
-// The finite differences on one sheet of nu x nv positions: xpos, wrel and
-// mterm are (3, nu, nv) slices; ibound rows at each edge are left out.
+// The m-terms of one sheet of nu x nv positions: xpos, wrel and mterm are
+// (3, nu, nv) slices; ibound rows at each edge are left out. isym 1: the
+// sheet is half of a body mirrored in y = 0, whose flow is mirrored too.
 void mjterm_kappa_sheet(int32_t unit, int32_t nu, int32_t nv, const float* xpos, const float* wrel,
-                        float* mterm, int32_t ibound);
-
-// The outer ring of physical panels of every kind-2 sheet takes the values
-// of the ring inside it (the corners the diagonal inner panel's).
-void KAPPA_EDGE(rt::FArray<float, 2>& mterm, int32_t nsheet, const rt::FArray<int32_t, 1>& KP,
-                const rt::FArray<int32_t, 1>& NP1, const rt::FArray<int32_t, 1>& NP2);
+                        float* mterm, int32_t ibound, int32_t isym = 0);
 
 }  // namespace tavik::geometry

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -41,11 +42,9 @@ struct OneSheet {
         Ux(g) = float(f[0]), Uy(g) = float(f[1]), w(g) = float(-f[2]);
       }
   }
-  MtermInputs inputs() const { return {1, &KP, &NP1, &NP2, &xct, &u, &v, &w, &Ux, &Uy}; }
-  void run() {
-    MJTERM_KAPPA(6, mterm, inputs());
-    KAPPA_EDGE(mterm, 1, KP, NP1, NP2);
-  }
+  int32_t isym = 0;
+  MtermInputs inputs() const { return {1, &KP, &NP1, &NP2, &xct, &u, &v, &w, &Ux, &Uy, isym}; }
+  void run() { MJTERM_KAPPA(6, mterm, inputs()); }
   float m(int c, int32_t k, int32_t j) const { return mterm(c, (j - 1) * int64_t{nu} + k); }
 };
 
@@ -55,8 +54,8 @@ Surface flat(int32_t nu, int32_t nv) {
 
 // The flat sheet x = (u, v, 0): a uniform W gives 0; W = (a x, 0, 0) gives
 // (0, 0, -a) on every panel (this W is not divergence-free, so m is not
-// (n . grad) W); the ghost ring stays 0 and the outer ring copies the one
-// inside it.
+// (n . grad) W), on the edge rows too (the sheet's edges are extrapolated
+// linearly, exact for a linear W); the ghost ring stays 0.
 TEST(Mterms, FlatSheetAnalyticCases) {
   const float a = 0.75f;
   OneSheet uniform(8, 7, flat(8, 7), [](double, double, double) {
@@ -126,6 +125,177 @@ TEST(Mterms, SphereDoubleBodyFlowSecondOrder) {
                  << exact[0] << " " << exact[1] << " " << exact[2]);
     EXPECT_NEAR(std::log2(err[r] / err[r + 1]), 2.0, 0.2);
   }
+}
+
+// The starboard half of the unit sphere centred on the waterline, meshed like
+// a hull (first direction stern to bow, second keel to waterline, the
+// collocation points on the sphere), in the double-body stream: W = 1.5 (e_x
+// - (e_x . e) e) is tangent, curl- and divergence-free, m = Hess(x / (2 r^3))
+// n. The keel and the waterline edges lie in the planes y = 0 and z = 0 of
+// the mirrored flow: with the mirror images beyond them the edge rows are as
+// accurate as the inner ones, so the largest error over every panel away
+// from the grid's poles (|e_x| < 0.9) falls at second order (observed order
+// 2 +- 0.3 over 16, 32 and 64 panels along the length).
+TEST(Mterms, HalfSphereOnTheWaterlineSecondOrderToItsEdges) {
+  double err[3];
+  const int32_t sizes[3] = {16, 32, 64};
+  for (int r = 0; r < 3; ++r) {
+    const int32_t nu = sizes[r] + 2, nv = sizes[r] / 2 + 2;
+    const Surface quarter = [=](double s, double t) {
+      // s, t over the whole numerical grid: the panel centres at half steps
+      const double th = std::numbers::pi * ((nu - 1) * s - 0.5) / (nu - 2);
+      const double ps = 0.5 * std::numbers::pi * ((nv - 1) * t - 0.5) / (nv - 2);
+      return std::array<double, 3>{-std::cos(th), std::sin(th) * std::sin(ps),
+                                   -std::sin(th) * std::cos(ps)};
+    };
+    const Field W = [](double x, double y, double z) {
+      return std::array<double, 3>{1.5 * (1 - x * x), -1.5 * x * y, -1.5 * x * z};
+    };
+    OneSheet sh(nu, nv, quarter, W);
+    sh.isym = 1;
+    sh.run();
+    err[r] = 0;
+    for (int32_t j = 2; j < nv; ++j)
+      for (int32_t k = 2; k < nu; ++k) {
+        const int64_t g = (j - 1) * int64_t{nu} + k;
+        const double e[3] = {sh.xct(1, g), sh.xct(2, g), sh.xct(3, g)};
+        if (std::fabs(e[0]) >= 0.9) continue;
+        for (int i = 0; i < 3; ++i) {
+          double exact = 0;  // the grid's normal points into the sphere
+          for (int l = 0; l < 3; ++l)
+            exact -= 0.5 *
+                     (-3 * ((i == 0) * e[l] + (l == 0) * e[i] + (i == l) * e[0]) +
+                      15 * e[0] * e[i] * e[l]) *
+                     e[l];
+          err[r] = std::max(err[r], std::fabs(sh.m(i + 1, k, j) - exact));
+        }
+      }
+  }
+  for (int r = 0; r < 2; ++r) {
+    SCOPED_TRACE(::testing::Message()
+                 << sizes[r] << " panels: error " << err[r] << ", then " << err[r + 1]);
+    EXPECT_NEAR(std::log2(err[r] / err[r + 1]) / std::log2(double(sizes[r + 1]) / sizes[r]), 2.0,
+                0.3);
+  }
+}
+
+// The starboard half of the unit sphere centred on the waterline as in the
+// test above, and the whole of it: the starboard sheet and its image in y = 0
+// with the first direction reversed (the normals still into the sphere),
+// which meet at the keel, stem and stern; W of the sphere in the stream a,
+// m = Hess(a . x / (2 r^3)) n.
+struct SphereHalves {
+  int32_t nu, nv;
+  rt::FArray<int32_t, 1> KP{2}, NP1{2}, NP2{2};
+  rt::FArray<float, 2> xct, mterm;
+  rt::FArray<float, 1> u, v, w, Ux, Uy;
+  std::array<double, 3> a;
+  SphereHalves(int32_t panels, std::array<double, 3> stream)
+      : nu(panels + 2), nv(panels / 2 + 2), a(stream) {
+    const int64_t n = int64_t{nu} * nv;
+    xct.allocate(3, 2 * n), mterm.allocate(3, 2 * n);
+    for (auto* f : {&u, &v, &w, &Ux, &Uy}) f->allocate(2 * n);
+    for (int s = 1; s <= 2; ++s) {
+      KP(s) = 2, NP1(s) = nu, NP2(s) = nv;
+      for (int32_t j = 1; j <= nv; ++j)
+        for (int32_t k = 1; k <= nu; ++k) {
+          const int64_t g = (s - 1) * n + (j - 1) * int64_t{nu} + k;
+          const int32_t kk = s == 1 ? k : nu + 1 - k;  // the image runs the other way
+          const double th = std::numbers::pi * (kk - 1.5) / (nu - 2);
+          const double ps = 0.5 * std::numbers::pi * (j - 1.5) / (nv - 2);
+          const double e[3] = {-std::cos(th), (s == 1 ? 1 : -1) * std::sin(th) * std::sin(ps),
+                               -std::sin(th) * std::cos(ps)};
+          const double ae = a[0] * e[0] + a[1] * e[1] + a[2] * e[2];
+          for (int d = 0; d < 3; ++d) xct(d + 1, g) = float(e[d]);
+          Ux(g) = float(1.5 * (a[0] - ae * e[0])), Uy(g) = float(1.5 * (a[1] - ae * e[1]));
+          w(g) = float(-1.5 * (a[2] - ae * e[2]));
+        }
+    }
+  }
+  void run(int32_t nsheet, int32_t isym) {
+    MJTERM_KAPPA(6, mterm, {nsheet, &KP, &NP1, &NP2, &xct, &u, &v, &w, &Ux, &Uy, isym});
+  }
+  // Largest error over the physical panels of sheet s away from the grid's
+  // poles (|e_x| < 0.8: the skewed cells beside them converge later), and
+  // over those of its row next to the seam (the keel row, j = 2).
+  std::array<double, 2> error(int s) const {
+    std::array<double, 2> err{};
+    for (int32_t j = 2; j < nv; ++j)
+      for (int32_t k = 2; k < nu; ++k) {
+        const int64_t g = (s - 1) * int64_t{nu} * nv + (j - 1) * int64_t{nu} + k;
+        const double e[3] = {xct(1, g), xct(2, g), xct(3, g)};
+        if (std::fabs(e[0]) >= 0.8) continue;
+        const double ae = a[0] * e[0] + a[1] * e[1] + a[2] * e[2];
+        for (int i = 0; i < 3; ++i) {
+          double exact = 0;  // the grid's normal points into the sphere
+          for (int l = 0; l < 3; ++l)
+            exact -= 0.5 *
+                     (-3 * (a[i] * e[l] + a[l] * e[i] + (i == l) * ae) + 15 * ae * e[i] * e[l]) *
+                     e[l];
+          const double d = std::fabs(mterm(i + 1, g) - exact);
+          err[0] = std::max(err[0], d);
+          if (j == 2) err[1] = std::max(err[1], d);
+        }
+      }
+    return err;
+  }
+};
+
+// A whole hull's two sides meet at the keel line, stem and stern in y = 0.
+// In the stream along x the whole sphere is the half body and its mirror
+// image: the half body (mirror images beyond its centre-plane edges) and the
+// whole one (the other side's rows across the seam) give the same m-terms to
+// a few roundings of the largest (|m| <= 3). In a stream at 30 degrees to x
+// in the waterplane the flow is not mirrored in y = 0, and the whole sphere's
+// seam takes the flow as it is on the other side: the largest error of both
+// sides, and that of the keel rows, fall at second order (order 2 +- 0.3
+// over 16, 32 and 64 panels along the length). A uniform stream gives
+// exactly 0.
+TEST(Mterms, WholeHullSeamInTheCentrePlaneTakesTheOtherSide) {
+  SphereHalves half(32, {1, 0, 0}), whole(32, {1, 0, 0});
+  half.run(1, 1);
+  whole.run(2, 0);
+  const int64_t n = int64_t{half.nu} * half.nv;
+  double largest = 0;
+  for (int64_t g = 1; g <= n; ++g)
+    for (int c = 1; c <= 3; ++c) {
+      largest = std::max(largest, double(std::fabs(whole.mterm(c, g) - half.mterm(c, g))));
+      // the port side is the starboard side's image, k reversed
+      const int64_t j = (g - 1) / half.nu, k = (g - 1) % half.nu;
+      const int64_t image = n + j * half.nu + (half.nu - 1 - k) + 1;
+      const float mirrored = c == 2 ? -whole.mterm(c, g) : whole.mterm(c, g);
+      largest = std::max(largest, double(std::fabs(whole.mterm(c, image) - mirrored)));
+    }
+  EXPECT_LE(largest, 8 * 3 * eps);
+
+  // A uniform stream in the waterplane past the hull at a drift angle, no
+  // base flow, gives exactly 0, on the curved sheets and across the seam.
+  for (int64_t g = 1; g <= 2 * n; ++g) whole.Ux(g) = 0.3f, whole.Uy(g) = -0.1f, whole.w(g) = 0.0f;
+  whole.run(2, 0);
+  for (int64_t g = 1; g <= 2 * n; ++g)
+    for (int c = 1; c <= 3; ++c) ASSERT_EQ(whole.mterm(c, g), 0.0f) << "position " << g;
+
+  const double c30 = std::cos(std::numbers::pi / 6), s30 = std::sin(std::numbers::pi / 6);
+  std::array<double, 3> side{}, keel{};
+  const int32_t sizes[3] = {16, 32, 64};
+  for (int r = 0; r < 3; ++r) {
+    SphereHalves sphere(sizes[r], {c30, s30, 0});
+    sphere.run(2, 0);
+    for (int s = 1; s <= 2; ++s) {
+      const auto e = sphere.error(s);
+      side[r] = std::max(side[r], e[0]);
+      keel[r] = std::max(keel[r], e[1]);
+    }
+  }
+  for (const auto* e : {&side, &keel})
+    for (int r = 0; r < 2; ++r) {
+      SCOPED_TRACE(::testing::Message() << sizes[r] << " panels: error " << (*e)[r] << ", then "
+                                        << (*e)[r + 1] << (e == &keel ? " (keel rows)" : ""));
+      std::printf("%d panels: %s error %g, then %g\n", sizes[r], e == &keel ? "keel" : "side",
+                  (*e)[r], (*e)[r + 1]);
+      EXPECT_NEAR(std::log2((*e)[r] / (*e)[r + 1]) / std::log2(double(sizes[r + 1]) / sizes[r]),
+                  2.0, 0.3);
+    }
 }
 
 TEST(Mterms, StopsOnTooFewPanelsAndSingularSheet) {

@@ -69,9 +69,8 @@ void kappa_terms(const BfspeedOptions& o) {
   in.KP = &pa.KP, in.NP1 = &pa.NP1, in.NP2 = &pa.NP2, in.xct = &pa.xct;
   in.u = &s.baseflow_vel1, in.v = &s.baseflow_vel2, in.w = &s.baseflow_vel3;
   in.Ux = &s.fs_term_1, in.Uy = &s.fs_term_2;
+  in.isym = o.isym;
   geometry::MJTERM_KAPPA(o.listing, mkappa, in);
-  geometry::write_debug_log("Enter KAPPA_EDGE:");
-  geometry::KAPPA_EDGE(mkappa, o.nsheet, pa.KP, pa.NP1, pa.NP2);
   for (int32_t i = 1; i <= o.ntot; ++i)
     for (int32_t k = 1; k <= 3; ++k)
       if (o.IKAPPA[k - 1] == 0) mkappa(k, i) = 0.0f;

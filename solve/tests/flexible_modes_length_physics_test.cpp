@@ -157,7 +157,7 @@ void write_bending_mode_file(const fs::path& dir) {
 std::string wave_input(double L, double speed) {
   std::string text = read_all(std::string(TAVIK_EXAMPLES) + "/wigley/calm_fn03.inp");
   std::ostringstream m;
-  m << "  ALENGTH = " << L << "\n  MODE = 0\n  TMAX = 30.0\n  NTHRDS = 4\n  SPEEDX = " << speed
+  m << "  ALENGTH = " << L << "\n  MODE = 0\n  TMAX = 54.0\n  NTHRDS = 4\n  SPEEDX = " << speed
     << "\n  SPACING = 0.0\n  FILEMOT = 'run.mot'\n  FILEFRC = 'run.frc'\n  DETFRC = 'run'\n"
     << "  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD = 8.0\n  BETA = 180.0\n"
     << "  AMPLTD = 1.0\n  PHASE = 0.0\n  RAMP_LENGTH = 10.0\n"
@@ -245,14 +245,17 @@ void expect_same_results(const std::array<Series, 2>& r) {
   compare(r[0].cut, r[1].cut, 3, "F3 [N]");
   compare(r[0].cut, r[1].cut, 5, "M2 [N m]");
   // The waves drive the mode well above the round-off, and the response
-  // settles: the swing over the last 8 s is at most a quarter above that
-  // of the 8 s before. The start-up transient beats with the wave response
-  // (8 s windows against encounter periods of 8 s and 4.6 s), which moves a
-  // window's swing by up to 15 %; at Fn 0.3 over 80 s the swings per 8 s
-  // were heave 1.72, 1.74, 1.76, 1.73, 1.74, 1.70, 1.74, 1.71 m, pitch 2.97,
-  // 3.68, 3.56, 3.21, 3.39, 3.28, 3.32, 3.29 deg and the mode 0.85, 0.75,
-  // 0.63, 0.63, 0.56, 0.51, 0.46, 0.42 m (its free part decaying), with the
-  // differences between the two lengths still below 1e-4 of the peaks.
+  // settles: the swing over the last 8 s is at most 15 % above that of the
+  // 8 s before. The start-up transient beats with the wave response (8 s
+  // windows against encounter periods of 8 s and 4.6 s) and moves the swing
+  // of the early windows by a quarter, so the windows compared start after
+  // 38 s. At Fn 0.3 over 102 s the swings per 8 s from 14 s were heave 1.75,
+  // 1.77, 1.78, 1.76, 1.76, 1.72, 1.76, 1.74, 1.74, 1.74, 1.74 m, pitch
+  // 2.87, 3.62, 3.48, 3.11, 3.30, 3.18, 3.23, 3.19, 3.20, 3.19, 3.21 deg
+  // and the mode 0.85, 0.75, 0.63, 0.63, 0.56, 0.50, 0.45, 0.42, 0.36,
+  // 0.37, 0.34 m (its free part decaying): the pitch settles at 3.20 deg
+  // and nothing grows, with the differences between the two lengths still
+  // below 1.5e-4 of the peaks.
   auto swing = [&](size_t c, double t0, double t1) {
     double lo = 1e30, hi = -1e30;
     for (const auto& row : r[0].motion)
@@ -261,8 +264,8 @@ void expect_same_results(const std::array<Series, 2>& r) {
   };
   for (size_t c : {3, 5, 7}) {
     SCOPED_TRACE(c);
-    EXPECT_GT(swing(c, 14.0, 22.0), 0.1);
-    EXPECT_LT(swing(c, 22.0, 30.1), 1.25 * swing(c, 14.0, 22.0));
+    EXPECT_GT(swing(c, 38.0, 46.0), 0.1);
+    EXPECT_LT(swing(c, 46.0, 54.1), 1.15 * swing(c, 38.0, 46.0));
   }
 }
 

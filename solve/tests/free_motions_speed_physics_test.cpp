@@ -20,16 +20,22 @@
 // the resonance where the hydrostatics and the added mass place it.
 //
 // Measured (heave / A, pitch / k A; 40 x 10 hull grid, the example's free
-// surface, TSTEP about Te / 60, 0.12 s at Fn 0.4 in 6 L):
+// surface, TSTEP about Te / 60, 0.12 s at Fn 0.4 in 6 L; the hull m-terms
+// as cell means, the former central differences with copied edge rows in
+// brackets where the cell means were not run):
 //   lambda/L        0.75    1.0     1.25    1.5     1.75    2       4       6
-//   Fn 0.2 heave    0.311   0.590   0.741   .       .       .       0.995   1.001
-//          pitch    0.327   1.508   1.302   .       .       .       1.030   1.054
-//   Fn 0.3 heave    .       1.059   1.121   1.006   1.030   .       1.033   1.031
-//          pitch    .       0.900   2.624   1.827   1.477   .       1.089   1.054
-//   Fn 0.4 heave    .       .       1.916   1.707   1.182   1.172   .       1.069
-//          pitch    .       .       1.432   3.584   2.434   1.796   .       1.108
+//   Fn 0.2 heave    0.316   0.673   0.758   .       .       .       0.993   (1.001)
+//          pitch    0.324   1.537   1.325   .       .       .       1.048   (1.054)
+//   Fn 0.3 heave    .       1.101   1.327   1.037   (1.030) .       (1.033) 1.029
+//          pitch    .       0.873   2.719   1.878   (1.477) .       (1.089) 1.068
+//   Fn 0.4 heave    .       .       (1.916) (1.707) (1.182) (1.172) .       (1.069)
+//          pitch    .       .       (1.432) (3.584) (2.434) (1.796) .       (1.108)
+// The former rule gave at Fn 0.2 0.311, 0.590, 0.741, 0.995 in heave and
+// 0.327, 1.508, 1.302, 1.030 in pitch, at Fn 0.3 1.059, 1.121, 1.006, 1.031
+// and 0.900, 2.624, 1.827, 1.054 (strip theory at Fn 0.3, lambda/L 1.25:
+// 1.418 and 1.685).
 // Of the waves run, pitch peaks in the one met at 1.17 to 1.18 rad/s at
-// every speed (its natural frequency). At Fn 0.3, lambda/L 1.25 it is 5.9
+// every speed (its natural frequency). At Fn 0.3, lambda/L 1.25 it is 6.1
 // times the static response to the restrained hull's pitch moment there
 // (0.444 C55 k A). At
 // rest the hull's pitch is 3.2, 3.9 and 4.5 times the static response to
@@ -39,20 +45,22 @@
 // hold against the model tests is open until their numbers are at hand.
 // With the uniform stream as the base flow (IFSBC 0) heave is 2.10 and
 // pitch 2.97 at Fn 0.3, lambda/L 1.25, with the hull m-terms of IFSBC 2
-// 1.27 and 2.70.
+// 1.27 and 2.70 (both with the former curvature m-terms).
 //
-// Convergence at Fn 0.3 (heave / A, pitch / k A):
-//                                                 lambda/L 1.25   lambda/L 1.5
-//   TSTEP Te / 30                                 1.096  2.585    .      .
-//   TSTEP Te / 60 (0.09 s, 0.10 s)                1.121  2.624    1.006  1.827
-//   TSTEP Te / 120                                1.128  2.635    1.011  1.830
-//   free surface of examples/wigley_fine          1.162  2.555    1.006  1.840
+// Convergence at Fn 0.3, lambda/L 1.25 (heave / A, pitch / k A; the former
+// m-terms in brackets, and at lambda/L 1.5 with the former m-terms):
+//                                            lambda/L 1.25                 lambda/L 1.5
+//   TSTEP Te / 30                            1.298  2.681 (1.096  2.585)   .      .
+//   TSTEP Te / 60 (0.09 s, 0.10 s)           1.327  2.719 (1.121  2.624)   1.006  1.827
+//   TSTEP Te / 120                           1.336  2.730 (1.128  2.635)   1.011  1.830
+//   free surface of examples/wigley_fine     1.371  2.644 (1.162  2.555)   1.006  1.840
 //     (53 steps of 0.028 L behind the hull in place of 0.03 to 0.1 L)
-//   hull 60 x 15 (NBX, NBZ; the free surface follows)  1.153  2.658  1.017  1.839
-// The step converges at second order (the differences fall by 3.2 and 3.3
-// at the halving): 60 steps a period are within 0.7 % of the limit. The
-// free-surface and hull grids move heave by 3 to 4 % and pitch by 1 to 3 %
-// at the peak, by 1 % off it.
+//   hull 60 x 15 (NBX, NBZ; the free surface follows)  1.328  2.743 (1.153  2.658)  1.017  1.839
+// The step converges at second order (the differences fall by 3.4 at the
+// halving, 3.2 and 3.3 with the former m-terms): 60 steps a period are
+// within 0.9 % of the limit. The free-surface grid moves heave by 3 % and
+// pitch by 3 % at the peak; the hull grid, 3 % and 1 % with the former
+// m-terms, now 0.1 % and 0.9 %.
 
 #include <gtest/gtest.h>
 

@@ -266,6 +266,8 @@ void expect_half_body_equals_whole_hull(const std::string& members, double U = 0
     if (U > 0 && m != 2 && m != 3 && m != 4) continue;
     SCOPED_TRACE(::testing::Message()
                  << names[m] << ": half body " << h[m] << ", whole hull " << f[m]);
+    std::printf("%-5s half body |%.5f|, whole hull |%.5f|, apart %.2e of it\n", names[m],
+                std::abs(h[m]), std::abs(f[m]), std::abs(h[m] - f[m]) / std::abs(f[m]));
     EXPECT_GT(std::abs(f[m]), 0.2);
     EXPECT_LT(std::abs(h[m] - f[m]), 0.02 * std::abs(f[m]));
   }

@@ -342,6 +342,15 @@ TEST(StripTheoryOracle, RadiationUnderWayMirrorsAstern) {
 // holds, these runs do not settle. The check's demands (strip theory's B55,
 // the reversal with the uniform stream) are strip theory's, not the
 // three-dimensional problem's, so it is not enabled.
+//
+// Since the curvature m-terms became cell means by Stokes's theorem with
+// mirror images beyond the waterline and centre-plane edges (Tuck's relation
+// on the grid within 4 % for heave and 10 % for pitch with analytic phi, in
+// place of 24 % and 80 %: setup/tests/hull_mterms_test.cpp), the double-body
+// run gives A35 -1.19e6, B35 7.75e6, A53 2.99e5, B53 -5.84e6, A55 5.67e8,
+// B55 4.01e8: A35 + A53 -0.89e6 (was 1.86e6), B35 + B53 1.90e6 (was
+// -1.25e6), both still a tenth of strip theory's coupling; the memory flow
+// keeps the breach.
 TEST(StripTheoryOracle, DISABLED_RadiationUnderWayObeysFlowReversal) {
   TempWorkdir wd("strip_theory_oracle_radiation_speed");
   mesh_example("wigley");
