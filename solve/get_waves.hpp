@@ -1,17 +1,17 @@
 #pragma once
-// The wave input set-up of a run: checks the wave input against the wave kind
-// IWAVE_MODEL, sets up the model and fills the run's wave record; the check
-// runs of the negative kinds end the program here.
+// The wave input set-up of the solver's run: hands the run's units, converted
+// wave components, times and panel-model counts to the incident-wave set-up
+// (solve/waves/wave_setup.hpp), which fills the run's wave record. The
+// questions the solver's set-up asks of the wave kind come with it.
 
 #include "input/tavik_inp.hpp"
 #include "solve/state/run_state.hpp"
+#include "solve/waves/wave_setup.hpp"
 
 namespace tavik::waves {
 
-// Reads the run's wave input (the namelist components converted by the
-// start-up, in run.wave_omega, run.wave_omega_e, run.wave_k and the input's
-// BETA, AMPLTD, PHASE) and fills run.iwave_rec; kind 0 stores the kind only.
-// Every error stops the run after its lines in the listing.
+// Sets up the wave input of the run into run.iwave_rec; kind 0 stores the
+// kind only. Every error stops the run after its lines in the listing.
 void GET_WAVES(const input::TavikInp& inp, solve::RunState& run);
 
 }  // namespace tavik::waves

@@ -28,6 +28,7 @@
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/step_counts.hpp"
 #include "solve/waves/wave_components.hpp"
+#include "solve/waves/wave_setup.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
 #include "support/transforms/transforms.hpp"
@@ -137,15 +138,14 @@ void run_control(input::TavikInp& inp, RunState& run, const Scales& s) {
 // Steps 4 - 8: wave components and the run length.
 void waves_and_run_length(input::TavikInp& inp, RunState& run, const Scales& s) {
   const int32_t P = run.units.listing;
-  if (inp.IWAVE_MODEL < 8 && inp.NOMEGA > 1000)
+  if (waves::bounded_component_count(inp.IWAVE_MODEL) && inp.NOMEGA > 1000)
     stop(P, "ERROR: MAXNOMEGA is too small; check config");
   for (int32_t i = 1; i <= std::min(inp.NOMEGA, static_cast<int32_t>(inp.PERIOD.size())); ++i)
     if (!(inp.PERIOD(i) > 0.0f))
       stop(P,
            "ERROR: The wave period PERIOD(" + std::to_string(i) + ") must be positive, PERIOD = ",
            inp.PERIOD(i));
-  const int32_t kind = std::abs(inp.IWAVE_MODEL);
-  if (kind == 8 || kind == 9) {
+  if (waves::takes_field_origin(inp.IWAVE_MODEL)) {
     inp.X0_SWD /= s.L0;
     inp.Y0_SWD /= s.L0;
     inp.T0_SWD *= std::sqrt(s.g / s.L0);

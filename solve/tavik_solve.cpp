@@ -515,7 +515,8 @@ void set_up(RunState& run) {
   input::TavikInp& inp = *run.inp;
   const int32_t out = run.units.listing;
   // 1, 2
-  if (inp.IWAVE_MODEL == 9) listing(run, "INFO: SWD (Spectral Wave Data) version is ", "1.0.0-rc1");
+  if (const auto a = waves::set_up_announcement(inp.IWAVE_MODEL); a.text)
+    listing(run, a.text, a.value);
   if (given(inp.FILE_DRAG)) get_namelist(run.units.debug, inp.FILE_DRAG, run.drag_boxes);
   // 3, 4: the namelist log is complete; its unit becomes debug.log
   support::close_output(run.units.debug, out, "TAVIK_SOLVE");
@@ -559,7 +560,7 @@ void set_up(RunState& run) {
   if (offbody_dims.offbody_files_present >= 1) {
     offbody_dims.NOFFUDF = inp.NOFFUDF;
     offbody_dims.INFWADD = inp.INFWADD;
-    if ((inp.NOFFUDF >= 1 || inp.INFWADD == 1) && std::abs(inp.IWAVE_MODEL) == 10) {
+    if ((inp.NOFFUDF >= 1 || inp.INFWADD == 1) && waves::refuses_off_body_points(inp.IWAVE_MODEL)) {
       for (const char* line :
            {"ERROR: Offbody point calculation and", "       wave added resistance calculation are",
             "       not supported if FFT method is used ", "       for wave kinematics.",
@@ -573,7 +574,8 @@ void set_up(RunState& run) {
   rcij_trace("rcij from *****    ");
   // 21, 22
   if (inp.NOMEGA >= 1 || given(inp.IWAVE_FILE) || given(inp.IWAVELEV_FILE) ||
-      given(inp.IROTAVOSEA_FILE) || given(inp.IWAVELEVVREM_FILE) || inp.IWAVE_MODEL != 0) {
+      given(inp.IROTAVOSEA_FILE) || given(inp.IWAVELEVVREM_FILE) ||
+      waves::needs_setup(inp.IWAVE_MODEL)) {
     geometry::write_debug_log("Enter get_waves...");
     waves::GET_WAVES(inp, run);
     geometry::write_debug_log("Exit get_waves...");

@@ -11,6 +11,7 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "solve/waves/wave_setup.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
 
@@ -52,7 +53,7 @@ std::string condition_check_sum(const ConditionInputs& c) {
   };
   s += 3.0 * normalised(c.mass) + 7.0 * normalised(c.restoring);
   s += 11.0 * c.SPEEDX + 13.0 * c.NOMEGA;
-  if (c.IWAVE_MODEL > 0) {
+  if (waves::sea_given_by_model(c.IWAVE_MODEL)) {
     s += 17.0 * c.IWAVE_MODEL;
     const std::string_view f = rt::trim_right(c.IWAVE_FILE);
     for (size_t i = 0; i < f.size(); ++i)
