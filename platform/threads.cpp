@@ -323,8 +323,12 @@ int32_t StepTeam::next(int32_t runnable) {
       if (pointed != present_) candidate = pointed;
     }
     if (candidate < 0 && since_probe_ >= interval_) {
-      const bool down = present_ == count_ - 1 || (present_ > 0 && down_next_);
-      candidate = down ? present_ - 1 : present_ + 1;
+      // The other sizes in turn: the whole team, one thread, then the sizes
+      // between from the largest down.
+      do {
+        turn_ = (turn_ + 1) % count_;
+        candidate = turn_ == 0 ? count_ - 1 : turn_ == 1 ? 0 : count_ - turn_;
+      } while (candidate == present_);
     }
     if (candidate >= 0) {
       probe_ = candidate;
@@ -340,9 +344,15 @@ int32_t StepTeam::next(int32_t runnable) {
 }
 
 namespace {
-static_assert(StepTeam::probe_steps == 3, "a probe's time is the median of three steps");
-double median_of_three(const double (&t)[3]) {
-  return std::max(std::min(t[0], t[1]), std::min(std::max(t[0], t[1]), t[2]));
+// The median of n times (n at most StepTeam::probe_steps).
+double median_time(const double* t, int32_t n) {
+  double sorted[StepTeam::probe_steps];
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t k = i;
+    for (; k > 0 && sorted[k - 1] > t[i]; --k) sorted[k] = sorted[k - 1];
+    sorted[k] = t[i];
+  }
+  return n % 2 ? sorted[n / 2] : 0.5 * (sorted[n / 2 - 1] + sorted[n / 2]);
 }
 }  // namespace
 
@@ -363,28 +373,19 @@ void StepTeam::record(double seconds_per_pass) {
 }
 
 void StepTeam::finish_probe() {
-  const double probed = median_of_three(probe_times_);
-  // The present size's recent steps, their median (one step of many times
-  // the usual, the restart file's, does not move it).
-  double present = 0.0;
-  if (recent_count_ == probe_steps)
-    present = median_of_three(recent_);
-  else
-    for (int32_t k = 0; k < recent_count_; ++k) present += recent_[k] / recent_count_;
-  // A size that wins is followed by the next one the same way; after one
-  // that loses the other side is tried.
-  const bool down = probe_ < present_;
+  const double probed = median_time(probe_times_, probe_steps);
+  // The present size's recent steps, their median (a step of many times the
+  // usual, the restart file's, does not move it).
+  const double present = recent_count_ > 0 ? median_time(recent_, recent_count_) : 0.0;
   if (present == 0.0 || probed < switch_ratio * present) {
     present_ = probe_;
     interval_ = shortest_interval;
-    down_next_ = down;
     // The probe's steps are the new size's recent steps.
-    for (int32_t k = 0; k < probe_steps; ++k) recent_[k] = probe_times_[k];
+    std::copy(probe_times_, probe_times_ + probe_steps, recent_);
     recent_count_ = probe_steps;
     recent_next_ = 0;
   } else {
     interval_ = std::min(2 * interval_, longest_interval);
-    down_next_ = !down;
   }
   probe_ = -1;
   since_probe_ = 0;

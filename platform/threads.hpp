@@ -209,14 +209,16 @@ bool step_team_adapts();
 // change between regions would end and start workers in every step).
 //   - The first step takes the largest size within the idle cores as the
 //     run starts (the cores less the other runnable threads).
-//   - Every `interval` steps (8 at first) a neighbouring size runs for
-//     probe_steps steps after one untimed step (its workers' start); it
-//     takes over when its median time a pass is under switch_ratio of the
-//     present size's (the median of its last three steps). After a probe
-//     that wins the interval is 8 again and the next probe goes on the same
-//     way (a run that starts on one thread on a machine that has the cores
-//     is on eight after about 40 steps); after one that loses the interval
-//     doubles, up to 256 steps, and the next probe tries the other side.
+//   - Every `interval` steps (8 at first) another size runs for
+//     probe_steps steps after one untimed step (its workers' start): the
+//     whole team, one thread and the sizes between in turn. It takes over
+//     when its median time a pass is under switch_ratio of the present
+//     size's (the median of its last probe_steps steps). After a probe that
+//     wins the interval is 8 again; after one that loses it doubles, up to
+//     256 steps (a probe of a size three times slower then costs under 5 %
+//     of a run's time). Beside other work a step's time scatters by a factor
+//     of two from one step to the next (the others' time slices), so one
+//     size is compared with another over several steps each.
 //   - When the idle cores (a mean over the last steps) have moved by two or
 //     more and point to another size than at the last such look, three
 //     steps in a row, that size is probed at once (at most every 8 steps):
@@ -240,7 +242,7 @@ class StepTeam {
   // False when every step runs on the loops' count (one size to take).
   bool adapts() const { return count_ > 1; }
 
-  static constexpr int32_t probe_steps = 3;  // the median of three
+  static constexpr int32_t probe_steps = 5;
   static constexpr double switch_ratio = 0.9;
   static constexpr int64_t shortest_interval = 8, longest_interval = 256;
 
@@ -259,7 +261,7 @@ class StepTeam {
   double probe_times_[probe_steps] = {};
   int32_t probed_ = 0;
   int64_t since_probe_ = 0, interval_ = shortest_interval;
-  bool down_next_ = false;  // the next periodic probe's direction
+  int32_t turn_ = -1;  // the last periodic probe's turn
   // The load: idle cores (below 0: more runnable threads than cores), a
   // mean over steps; the size they pointed to at the last look and the mean
   // then; a size they point to now and for how many steps in a row.

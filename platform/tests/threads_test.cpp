@@ -339,7 +339,7 @@ TEST_F(Threads, StepTeamSettlesOnTheFastestSize) {
         team, 1000, 200, [&](int32_t, int32_t size) { return c.time[size] * 1e-3; },
         [&](int32_t step) { return std::max(1, c.runnable + (step * 7) % 9 - 4); });
     // Once settled a probe takes 4 steps, the intervals between doubling to 256.
-    EXPECT_GE(r.on_size[c.fastest], 760);
+    EXPECT_GE(r.on_size[c.fastest], 750);
     EXPECT_LE(r.changes, 20);
   }
 }
@@ -365,18 +365,19 @@ TEST_F(Threads, StepTeamFollowsTheLoad) {
   EXPECT_LE(first_whole_again, 600 + 12);
 }
 
-// One slow step (the restart file's, 20 times the usual) does not move the
-// team; a fixed team (OMP_DYNAMIC=false) and a count of one never change.
-TEST_F(Threads, StepTeamKeepsItsSizeForOneSlowStepAndAFixedTeamNeverMoves) {
+// A slow step every tenth (an output step, 20 times the usual) does not
+// move the team off its fastest size; a fixed team (OMP_DYNAMIC=false) and
+// a count of one never change.
+TEST_F(Threads, StepTeamKeepsItsSizeForSlowStepsAndAFixedTeamNeverMoves) {
   StepTeam team(8, 15);
   const double idle[9] = {0, 3.1, 1.8, 0, 1.2, 0, 0, 0, 1.0};
   int32_t on_whole = 0;
   for (int32_t step = 0; step < 400; ++step) {
     const int32_t size = team.next(1);
-    if (step >= 100 && step < 164) on_whole += size == 8;
-    team.record(idle[size] * 1e-3 * (step == 100 ? 20.0 : 1.0));
+    if (step >= 100) on_whole += size == 8;
+    team.record(idle[size] * 1e-3 * (step % 10 == 0 ? 20.0 : 1.0));
   }
-  EXPECT_GE(on_whole, 60);
+  EXPECT_GE(on_whole, 280);
   for (const auto& [most, adapt] : {std::pair{8, false}, std::pair{1, true}}) {
     StepTeam fixed(most, 15, adapt);
     EXPECT_FALSE(fixed.adapts());
