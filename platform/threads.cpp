@@ -364,7 +364,14 @@ void StepTeam::record(double seconds_per_pass) {
   }
   if (probe_ >= 0) {
     probe_times_[probed_++] = seconds_per_pass;
-    if (probed_ == probe_steps) finish_probe();
+    // A size whose first two steps both took over twice the present size's
+    // median loses at once: beside busy processes one thread's step can take
+    // three times the team's, and five such steps a probe would cost more
+    // than the probes find.
+    const bool clear_loser =
+        probed_ == 2 && recent_count_ > 0 &&
+        std::min(probe_times_[0], probe_times_[1]) > 2.0 * median_time(recent_, recent_count_);
+    if (probed_ == probe_steps || clear_loser) finish_probe();
     return;
   }
   recent_[recent_next_] = seconds_per_pass;
@@ -373,7 +380,7 @@ void StepTeam::record(double seconds_per_pass) {
 }
 
 void StepTeam::finish_probe() {
-  const double probed = median_time(probe_times_, probe_steps);
+  const double probed = median_time(probe_times_, probed_);
   // The present size's recent steps, their median (a step of many times the
   // usual, the restart file's, does not move it).
   const double present = recent_count_ > 0 ? median_time(recent_, recent_count_) : 0.0;
@@ -381,8 +388,8 @@ void StepTeam::finish_probe() {
     present_ = probe_;
     interval_ = shortest_interval;
     // The probe's steps are the new size's recent steps.
-    std::copy(probe_times_, probe_times_ + probe_steps, recent_);
-    recent_count_ = probe_steps;
+    std::copy(probe_times_, probe_times_ + probed_, recent_);
+    recent_count_ = probed_;
     recent_next_ = 0;
   } else {
     interval_ = std::min(2 * interval_, longest_interval);

@@ -213,7 +213,8 @@ bool step_team_adapts();
 //     probe_steps steps after one untimed step (its workers' start): the
 //     whole team, one thread and the sizes between in turn. It takes over
 //     when its median time a pass is under switch_ratio of the present
-//     size's (the median of its last probe_steps steps). After a probe that
+//     size's (the median of its last probe_steps steps); it loses at once
+//     when its first two steps both take over twice that median. After a probe that
 //     wins the interval is 8 again; after one that loses it doubles, up to
 //     256 steps (a probe of a size three times slower then costs under 5 %
 //     of a run's time). Beside other work a step's time scatters by a factor
