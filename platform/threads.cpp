@@ -281,7 +281,10 @@ StepTeam::StepTeam(int32_t most, int32_t cores, bool adapt) : cores_(std::max(co
 }
 
 int32_t StepTeam::size_index_within(double idle_cores) const {
-  const double within = std::max(1.0, std::floor(idle_cores + 0.5));
+  // With no idle core every runnable thread gets its share of the cores in
+  // turn, the team's threads as the others': the steps' times decide.
+  if (idle_cores < 1.0) return count_ - 1;
+  const double within = std::floor(idle_cores + 0.5);
   int32_t i = 0;
   while (i + 1 < count_ && sizes_[i + 1] <= within) ++i;
   return i;

@@ -208,7 +208,10 @@ bool step_team_adapts();
 // and the count itself. Each step's regions all run on the step's team (a
 // change between regions would end and start workers in every step).
 //   - The first step takes the largest size within the idle cores as the
-//     run starts (the cores less the other runnable threads).
+//     run starts (the cores less the other runnable threads), the whole
+//     team when there is no idle core: then every runnable thread gets its
+//     share of the cores in turn, and beside 15 busy processes on 15 cores
+//     eight threads took a third to a sixth of one thread's time.
 //   - Every `interval` steps (8 at first) another size runs for
 //     probe_steps steps after one untimed step (its workers' start): the
 //     whole team, one thread and the sizes between in turn. It takes over

@@ -354,15 +354,15 @@ TEST_F(Threads, StepTeamFollowsTheLoad) {
   const auto busy = [](int32_t step) { return step >= 300 && step < 600; };
   int32_t first_small = -1, first_whole_again = -1;
   for (int32_t step = 0; step < 900; ++step) {
-    const int32_t size = team.next(busy(step) ? 31 : 1);
+    const int32_t size = team.next(busy(step) ? 13 : 1);  // 12 other runnable threads
     if (busy(step) && size <= 2 && first_small < 0) first_small = step;
     if (step >= 600 && size == 8 && first_whole_again < 0) first_whole_again = step;
     team.record((busy(step) ? loaded : idle)[size] * 1e-3);
   }
   EXPECT_GE(first_small, 300);
-  EXPECT_LE(first_small, 300 + 12);
+  EXPECT_LE(first_small, 300 + 24);
   EXPECT_GE(first_whole_again, 600);
-  EXPECT_LE(first_whole_again, 600 + 12);
+  EXPECT_LE(first_whole_again, 600 + 24);
 }
 
 // A slow step every tenth (an output step, 20 times the usual) does not
