@@ -202,9 +202,9 @@ bool step_team_adapts();
 // The team of each time step of a run: the largest team whose threads the
 // machine can give a core, confirmed by the steps' own times. A team of
 // which some threads wait for a time slice while the others wait for them
-// runs many times slower than a smaller one that all get a core; on a
-// machine without an idle core, eight threads took three times one
-// thread's step. The sizes tried are 1, 2, 4, ... below the loops' count,
+// can run slower than a smaller one that all get a core: beside other
+// builds that kept every core busy, eight threads took up to twice one
+// thread's Wigley step. The sizes tried are 1, 2, 4, ... below the loops' count,
 // and the count itself. Each step's regions all run on the step's team (a
 // change between regions would end and start workers in every step).
 //   - The first step takes the largest size within the idle cores as the
