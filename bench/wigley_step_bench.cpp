@@ -483,19 +483,24 @@ void BM_WigleyStep(benchmark::State& st) {
 }
 BENCHMARK(BM_WigleyStep)->Arg(1)->Arg(-1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// The program's step on a team of `team` threads (TAVIK_STEP_TEAM, else the
-// cores the process can get, at most 8) against the same step on one thread,
-// per form of the influence solve (the argument, as BM_WigleyStep). Each
-// repetition is one pair of runs (25 and 125 steps) per thread count, the
-// counts taken in turn so that a change of the machine's load meets both;
-// a repetition's step is its runs' difference over the 100 steps between.
+// The program's step with `team` threads (TAVIK_STEP_TEAM, else the cores
+// the process can get, at most 8) against the same step on one thread, per
+// form of the influence solve (the argument, as BM_WigleyStep): the team the
+// program takes for each step by the machine's load and the steps' times,
+// and the whole team on every step (OMP_DYNAMIC=false). Each repetition is
+// one pair of runs (25 and 125 steps) per setting, the settings taken in
+// turn so that a change of the machine's load meets them all; a
+// repetition's step is its runs' difference over the 100 steps between.
 // Counters (medians over the repetitions, ranges as min and max):
 //   step_1t_ms, step_1t_min_ms, step_1t_max_ms    one thread
-//   step_team_ms, step_team_min_ms, step_team_max_ms  the team
-//   team_speedup     step_1t_ms / step_team_ms
+//   step_team_ms, step_team_min_ms, step_team_max_ms  the chosen teams
+//   step_fixed_ms, step_fixed_min_ms, step_fixed_max_ms  the whole team
+//   team_speedup     step_1t_ms / step_team_ms (fixed_speedup: the same for
+//                    the whole team)
 //   worst_team_speedup  the slowest team step against the fastest one-thread
 //                    step (below 1: the team was once slower)
-//   team_max_per_median, 1t_max_per_median  the slowest step over the median
+//   team_max_per_median, fixed_max_per_median, 1t_max_per_median  the
+//                    slowest step over the median
 //   team, loadavg_start, loadavg_end   the machine's 1-minute load average
 // bench/threads-on-a-shared-machine runs it idle and beside busy processes.
 double load_average() {
@@ -520,33 +525,47 @@ void BM_WigleyStepThreads(benchmark::State& st) {
     reps = std::atoi(r);
   const std::string saved = std::getenv("OMP_NUM_THREADS") ? std::getenv("OMP_NUM_THREADS") : "";
   const double load_start = load_average();
-  std::vector<double> one, many;
+  const char* dynamic = std::getenv("OMP_DYNAMIC");
+  const std::string saved_dynamic = dynamic ? dynamic : "";
+  std::vector<double> one, many, fixed;
   for (auto _ : st) {
     for (int32_t r = 0; r < reps; ++r)
-      for (const int32_t threads : {1, team}) {
+      for (const int32_t setting : {0, 1, 2}) {  // one thread, chosen teams, whole team
         // The programs the bench starts read the count at their start.
-        setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+        setenv("OMP_NUM_THREADS", std::to_string(setting == 0 ? 1 : team).c_str(), 1);
+        if (setting == 2)
+          setenv("OMP_DYNAMIC", "false", 1);
+        else
+          unsetenv("OMP_DYNAMIC");
         const auto t1 = folder.run_times(25, member, "threads"),
                    t2 = folder.run_times(125, member, "threads");
         if (t1.wall < 0.0 || t2.wall < 0.0) {
           st.SkipWithError("tavik_solve failed on the Wigley example");
           return;
         }
-        (threads == 1 ? one : many).push_back((t2.wall - t1.wall) * 1000.0 / 100.0);
+        (setting == 0   ? one
+         : setting == 1 ? many
+                        : fixed)
+            .push_back((t2.wall - t1.wall) * 1000.0 / 100.0);
       }
   }
   if (saved.empty())
     unsetenv("OMP_NUM_THREADS");
   else
     setenv("OMP_NUM_THREADS", saved.c_str(), 1);
+  if (dynamic == nullptr)
+    unsetenv("OMP_DYNAMIC");
+  else
+    setenv("OMP_DYNAMIC", saved_dynamic.c_str(), 1);
   const auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const size_t m = v.size() / 2;
     return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
   };
-  const double m1 = median(one), mt = median(many);
+  const double m1 = median(one), mt = median(many), mf = median(fixed);
   const auto [min1, max1] = std::minmax_element(one.begin(), one.end());
   const auto [mint, maxt] = std::minmax_element(many.begin(), many.end());
+  const auto [minf, maxf] = std::minmax_element(fixed.begin(), fixed.end());
   st.counters["infinvs"] = infinvs;
   st.counters["team"] = team;
   st.counters["step_1t_ms"] = m1;
@@ -555,7 +574,12 @@ void BM_WigleyStepThreads(benchmark::State& st) {
   st.counters["step_team_ms"] = mt;
   st.counters["step_team_min_ms"] = *mint;
   st.counters["step_team_max_ms"] = *maxt;
+  st.counters["step_fixed_ms"] = mf;
+  st.counters["step_fixed_min_ms"] = *minf;
+  st.counters["step_fixed_max_ms"] = *maxf;
   st.counters["team_speedup"] = m1 / mt;
+  st.counters["fixed_speedup"] = m1 / mf;
+  st.counters["fixed_max_per_median"] = *maxf / mf;
   st.counters["worst_team_speedup"] = *min1 / *maxt;
   st.counters["team_max_per_median"] = *maxt / mt;
   st.counters["1t_max_per_median"] = *max1 / m1;

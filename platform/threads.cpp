@@ -1,6 +1,7 @@
 #include "platform/threads.hpp"
 
 #include <cblas.h>
+#include <fcntl.h>
 #include <linux/futex.h>
 #include <omp.h>
 #include <sched.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -242,6 +244,161 @@ void TeamChoice::record(bool parallel, double time) {
   t = time;
   const bool is_faster = parallel_s_ <= serial_s_;
   interval_ = is_faster == was_faster ? std::min(2 * interval_, int64_t{256}) : int64_t{64};
+}
+
+int32_t runnable_threads() {
+  // "0.52 0.58 0.59 3/467 12345": the fourth field's count before the slash.
+  const int fd = open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char text[128];
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return -1;
+  const char* p = text;
+  const char* end = text + got;
+  for (int field = 0; field < 3; ++field) {
+    while (p < end && *p != ' ') ++p;
+    while (p < end && *p == ' ') ++p;
+  }
+  int32_t n = -1;
+  const auto [q, ec] = std::from_chars(p, end, n);
+  if (ec != std::errc{} || q == end || *q != '/' || n < 0) return -1;
+  return n;
+}
+
+bool step_team_adapts() {
+  const char* v = std::getenv("OMP_DYNAMIC");
+  if (v == nullptr) return true;
+  while (*v == ' ' || *v == '\t') ++v;
+  return strncasecmp(v, "false", 5) != 0;
+}
+
+StepTeam::StepTeam(int32_t most, int32_t cores, bool adapt) : cores_(std::max(cores, 1)) {
+  most = std::max(most, 1);
+  if (adapt)
+    for (int32_t size = 1; size < most && count_ < 31; size *= 2) sizes_[count_++] = size;
+  sizes_[count_++] = most;
+}
+
+int32_t StepTeam::size_index_within(double idle_cores) const {
+  // With no idle core every runnable thread gets its share of the cores in
+  // turn, the team's threads as the others': the steps' times decide.
+  if (idle_cores < 1.0) return count_ - 1;
+  const double within = std::floor(idle_cores + 0.5);
+  int32_t i = 0;
+  while (i + 1 < count_ && sizes_[i + 1] <= within) ++i;
+  return i;
+}
+
+int32_t StepTeam::next(int32_t runnable) {
+  if (count_ == 1) return sizes_[0];
+  if (runnable >= 0) {
+    // The calling thread is ours; sleeping workers are not runnable.
+    const double idle = static_cast<double>(cores_) - static_cast<double>(runnable - 1);
+    idle_mean_ = known_ ? 0.75 * idle_mean_ + 0.25 * idle : idle;
+    known_ = true;
+  }
+  int32_t team = 0;
+  if (present_ < 0) {
+    present_ = runnable < 0 ? count_ - 1 : size_index_within(idle_mean_);
+    looked_ = present_;
+    looked_idle_ = idle_mean_;
+    team = sizes_[present_];
+  } else if (probe_ >= 0) {
+    team = sizes_[probe_];
+  } else {
+    ++since_probe_;
+    int32_t candidate = -1;
+    // A change of two idle cores or more that points to another size for
+    // three steps in a row (the kernel's count is a moment's; the present
+    // size's recent steps are then the new load's too).
+    const int32_t pointed = known_ ? size_index_within(idle_mean_) : looked_;
+    if (pointed != looked_ && std::fabs(idle_mean_ - looked_idle_) >= 2.0) {
+      pointing_ = pointed == pending_ ? pointing_ + 1 : 1;
+      pending_ = pointed;
+    } else {
+      pointing_ = 0;
+    }
+    if (pointing_ >= 3 && since_probe_ >= shortest_interval) {
+      looked_ = pointed;
+      looked_idle_ = idle_mean_;
+      pointing_ = 0;
+      if (pointed != present_) candidate = pointed;
+    }
+    if (candidate < 0 && since_probe_ >= interval_) {
+      // The other sizes in turn: the whole team, one thread, then the sizes
+      // between from the largest down.
+      do {
+        turn_ = (turn_ + 1) % count_;
+        candidate = turn_ == 0 ? count_ - 1 : turn_ == 1 ? 0 : count_ - turn_;
+      } while (candidate == present_);
+    }
+    if (candidate >= 0) {
+      probe_ = candidate;
+      probed_ = 0;
+      since_probe_ = 0;
+    }
+    team = sizes_[probe_ >= 0 ? probe_ : present_];
+  }
+  // A step on another team than the step before starts its workers.
+  untimed_ = team != last_team_;
+  last_team_ = team;
+  return team;
+}
+
+namespace {
+// The median of n times (n at most StepTeam::probe_steps).
+double median_time(const double* t, int32_t n) {
+  double sorted[StepTeam::probe_steps];
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t k = i;
+    for (; k > 0 && sorted[k - 1] > t[i]; --k) sorted[k] = sorted[k - 1];
+    sorted[k] = t[i];
+  }
+  return n % 2 ? sorted[n / 2] : 0.5 * (sorted[n / 2 - 1] + sorted[n / 2]);
+}
+}  // namespace
+
+void StepTeam::record(double seconds_per_pass) {
+  if (count_ == 1 || present_ < 0) return;
+  if (untimed_) {
+    untimed_ = false;
+    return;
+  }
+  if (probe_ >= 0) {
+    probe_times_[probed_++] = seconds_per_pass;
+    // A size whose first two steps both took over twice the present size's
+    // median loses at once: beside busy processes one thread's step can take
+    // three times the team's, and five such steps a probe would cost more
+    // than the probes find.
+    const bool clear_loser =
+        probed_ == 2 && recent_count_ > 0 &&
+        std::min(probe_times_[0], probe_times_[1]) > 2.0 * median_time(recent_, recent_count_);
+    if (probed_ == probe_steps || clear_loser) finish_probe();
+    return;
+  }
+  recent_[recent_next_] = seconds_per_pass;
+  recent_next_ = (recent_next_ + 1) % probe_steps;
+  if (recent_count_ < probe_steps) ++recent_count_;
+}
+
+void StepTeam::finish_probe() {
+  const double probed = median_time(probe_times_, probed_);
+  // The present size's recent steps, their median (a step of many times the
+  // usual, the restart file's, does not move it).
+  const double present = recent_count_ > 0 ? median_time(recent_, recent_count_) : 0.0;
+  if (present == 0.0 || probed < switch_ratio * present) {
+    present_ = probe_;
+    interval_ = shortest_interval;
+    // The probe's steps are the new size's recent steps.
+    std::copy(probe_times_, probe_times_ + probed_, recent_);
+    recent_count_ = probed_;
+    recent_next_ = 0;
+  } else {
+    interval_ = std::min(2 * interval_, longest_interval);
+  }
+  probe_ = -1;
+  since_probe_ = 0;
 }
 
 namespace detail {

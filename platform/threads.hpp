@@ -190,6 +190,90 @@ class TeamChoice {
   double parallel_s_ = 0.0, serial_s_ = 0.0;
 };
 
+// The machine's runnable threads now: the kernel's count of tasks on a
+// processor or waiting for one (the field before the slash in
+// /proc/loadavg), the calling thread included; -1 when it cannot be read.
+int32_t runnable_threads();
+
+// False when the user has fixed the team (OMP_DYNAMIC=false): each time step
+// then runs on the loops' whole count.
+bool step_team_adapts();
+
+// The team of each time step of a run: the largest team whose threads the
+// machine can give a core, confirmed by the steps' own times. A team of
+// which some threads wait for a time slice while the others wait for them
+// can run slower than a smaller one that all get a core: beside other
+// builds that kept every core busy, eight threads took up to twice one
+// thread's Wigley step. The sizes tried are 1, 2, 4, ... below the loops' count,
+// and the count itself. Each step's regions all run on the step's team (a
+// change between regions would end and start workers in every step).
+//   - The first step takes the largest size within the idle cores as the
+//     run starts (the cores less the other runnable threads), the whole
+//     team when there is no idle core: then every runnable thread gets its
+//     share of the cores in turn, and beside 15 busy processes on 15 cores
+//     eight threads took a third to a sixth of one thread's time.
+//   - Every `interval` steps (8 at first) another size runs for
+//     probe_steps steps after one untimed step (its workers' start): the
+//     whole team, one thread and the sizes between in turn. It takes over
+//     when its median time a pass is under switch_ratio of the present
+//     size's (the median of its last probe_steps steps); it loses at once
+//     when its first two steps both take over twice that median. After a probe that
+//     wins the interval is 8 again; after one that loses it doubles, up to
+//     256 steps (a probe of a size three times slower then costs under 5 %
+//     of a run's time). Beside other work a step's time scatters by a factor
+//     of two from one step to the next (the others' time slices), so one
+//     size is compared with another over several steps each.
+//   - When the idle cores (a mean over the last steps) have moved by two or
+//     more and point to another size than at the last such look, three
+//     steps in a row, that size is probed at once (at most every 8 steps):
+//     a machine that fills up or empties is followed within a few steps,
+//     and a steady load that misleads costs one probe. (The kernel's count
+//     is the whole machine's; under a spinning wait policy it counts the
+//     run's own spinning workers too: the steps' times then correct the
+//     choice.)
+// The results do not depend on the team: every reduction of a step has a
+// partition of its own, independent of the team's size.
+class StepTeam {
+ public:
+  // most: the loops' count (the largest team); cores: the cores the process
+  // may run on; adapt false: every step on `most`.
+  StepTeam(int32_t most, int32_t cores, bool adapt = true);
+  // The team of the next step; runnable: runnable_threads() as the step
+  // starts (the workers asleep), -1 when unknown.
+  int32_t next(int32_t runnable);
+  // The wall time of the step next() chose, per pass of the step [s].
+  void record(double seconds_per_pass);
+  // False when every step runs on the loops' count (one size to take).
+  bool adapts() const { return count_ > 1; }
+
+  static constexpr int32_t probe_steps = 5;
+  static constexpr double switch_ratio = 0.9;
+  static constexpr int64_t shortest_interval = 8, longest_interval = 256;
+
+ private:
+  int32_t size_index_within(double idle_cores) const;
+  void finish_probe();
+
+  int32_t sizes_[32] = {};
+  int32_t count_ = 0;  // sizes in sizes_
+  int32_t cores_ = 1;
+  int32_t present_ = -1, probe_ = -1;  // indexes in sizes_; -1: none
+  int32_t last_team_ = 0;              // the team of the step before
+  bool untimed_ = false;               // the step's time is its workers' start's
+  double recent_[probe_steps] = {};    // the present size's last times a pass
+  int32_t recent_count_ = 0, recent_next_ = 0;
+  double probe_times_[probe_steps] = {};
+  int32_t probed_ = 0;
+  int64_t since_probe_ = 0, interval_ = shortest_interval;
+  int32_t turn_ = -1;  // the last periodic probe's turn
+  // The load: idle cores (below 0: more runnable threads than cores), a
+  // mean over steps; the size they pointed to at the last look and the mean
+  // then; a size they point to now and for how many steps in a row.
+  double idle_mean_ = 0.0, looked_idle_ = 0.0;
+  bool known_ = false;
+  int32_t looked_ = -1, pending_ = -1, pointing_ = 0;
+};
+
 // Waiting for another thread of a parallel region. A thread that needs
 // another's short piece of the same region (a right-hand side's last chunk, a
 // sweep block, a solve) calls wait_until(ready); every thread that changes

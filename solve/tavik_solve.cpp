@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "geometry/connectivity.hpp"
 #include "geometry/debug_log.hpp"
@@ -971,9 +973,35 @@ int64_t test_fp_halt_step() {
   return ec == std::errc() && at == end ? n : -1;
 }
 
+// The test seam of the steps' teams for whole-program tests:
+// TAVIK_TEST_STEP_TEAMS=<a,b,...> runs the run's k-th step on the
+// ((k - 1) mod n)-th count of the list (bounded by the loops' count) in
+// place of the team the machine's load and the steps' times choose. Unset
+// (or not a list of counts): no list.
+std::vector<int32_t> test_step_teams() {
+  std::vector<int32_t> teams;
+  const char* value = std::getenv("TAVIK_TEST_STEP_TEAMS");
+  if (value == nullptr) return teams;
+  const char* end = value + std::strlen(value);
+  for (const char* p = value; p < end; ++p) {
+    int32_t n = 0;
+    const auto [at, ec] = std::from_chars(p, end, n);
+    if (ec != std::errc() || n < 1 || (at != end && *at != ',')) return {};
+    teams.push_back(n);
+    p = at;
+  }
+  return teams;
+}
+
 void time_loop(RunState& run) {
   const int32_t last = run.nstep;
   const int64_t halt_step = test_fp_halt_step();
+  // Each step runs on the team the machine can give cores now (the results
+  // are the same bits on every team); the run's count comes back after the
+  // loop.
+  const int32_t most = platform::loop_threads();
+  platform::StepTeam team(most, platform::cores_available(), platform::step_team_adapts());
+  const std::vector<int32_t> forced = test_step_teams();
   for (run.mstep = run.first_step + 1; run.mstep <= last; ++run.mstep) {
     // The step reached, for the last lines of a run cut short.
     platform::set_run_step(run.mstep);
@@ -982,8 +1010,20 @@ void time_loop(RunState& run) {
       volatile float invalid = zero / zero;
       (void)invalid;
     }
+    const int32_t size =
+        forced.empty()
+            ? team.next(team.adapts() ? platform::runnable_threads() : -1)
+            : std::min(forced[static_cast<size_t>(run.mstep - run.first_step - 1) % forced.size()],
+                       most);
+    platform::set_loop_threads(size);
+    run.omp_threads = size;
+    const auto t0 = std::chrono::steady_clock::now();
     time_step(run);
+    team.record(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+                std::max(run.npass, 1));
   }
+  platform::set_loop_threads(most);
+  run.omp_threads = most;
 }
 
 // ---- phase 7 ---------------------------------------------------------------

@@ -287,6 +287,117 @@ TEST_F(Threads, OneSlowPieceDoesNotMoveTheTeamChoice) {
   EXPECT_GE(on_team, 98);
 }
 
+// A simulated machine for the steps' team: each size's time a pass [s] and
+// the runnable threads the kernel counts, per step.
+struct SimulatedSteps {
+  int32_t on_size[9] = {};  // steps per size, from `from` on
+  int32_t changes = 0;      // team changes from `from` on
+};
+template <class Time, class Runnable>
+SimulatedSteps simulate(StepTeam& team, int32_t steps, int32_t from, Time time, Runnable runnable) {
+  SimulatedSteps r;
+  int32_t last = 0;
+  for (int32_t step = 0; step < steps; ++step) {
+    const int32_t size = team.next(runnable(step));
+    EXPECT_GE(size, 1);
+    EXPECT_LE(size, 8);
+    if (step >= from) {
+      ++r.on_size[size];
+      if (size != last && last != 0) ++r.changes;
+    }
+    last = size;
+    team.record(time(step, size));
+  }
+  return r;
+}
+
+// The team settles on the fastest size whatever the load reading says
+// first, and does not flap: on an idle machine the whole team, beside
+// other work a smaller team (with the sizes' times of the Wigley step: 8
+// threads three times one thread's time on a machine without an idle
+// core), and a load reading that misleads costs one probe.
+TEST_F(Threads, StepTeamSettlesOnTheFastestSize) {
+  struct Case {
+    const char* name;
+    double time[9];    // per size 1, 2, 4, 8 [s]
+    int32_t runnable;  // the kernel's runnable threads as each step starts
+    int32_t fastest;
+  };
+  const Case cases[] = {
+      {"idle", {0, 3.1, 1.8, 0, 1.2, 0, 0, 0, 1.0}, 1, 8},
+      {"loaded, the reading right", {0, 3.8, 3.0, 0, 6.0, 0, 0, 0, 11.0}, 30, 2},
+      {"loaded, every core said busy but one thread slowest",
+       {0, 3.8, 2.0, 0, 1.6, 0, 0, 0, 2.5},
+       40,
+       4},
+      {"said idle, one thread fastest", {0, 1.0, 2.0, 0, 3.0, 0, 0, 0, 5.0}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StepTeam team(8, 15);
+    const SimulatedSteps r = simulate(
+        team, 1000, 200, [&](int32_t, int32_t size) { return c.time[size] * 1e-3; },
+        [&](int32_t step) { return std::max(1, c.runnable + (step * 7) % 9 - 4); });
+    // Once settled a probe takes 4 steps, the intervals between doubling to 256.
+    EXPECT_GE(r.on_size[c.fastest], 750);
+    EXPECT_LE(r.changes, 20);
+  }
+}
+
+// A machine that fills up half-way through a run: the team follows within a
+// few steps of the load reading, and goes back to the whole team once the
+// machine is quiet again.
+TEST_F(Threads, StepTeamFollowsTheLoad) {
+  StepTeam team(8, 15);
+  const double idle[9] = {0, 3.1, 1.8, 0, 1.2, 0, 0, 0, 1.0};
+  const double loaded[9] = {0, 3.8, 3.0, 0, 6.0, 0, 0, 0, 11.0};
+  const auto busy = [](int32_t step) { return step >= 300 && step < 600; };
+  int32_t first_small = -1, first_whole_again = -1;
+  for (int32_t step = 0; step < 900; ++step) {
+    const int32_t size = team.next(busy(step) ? 13 : 1);  // 12 other runnable threads
+    if (busy(step) && size <= 2 && first_small < 0) first_small = step;
+    if (step >= 600 && size == 8 && first_whole_again < 0) first_whole_again = step;
+    team.record((busy(step) ? loaded : idle)[size] * 1e-3);
+  }
+  EXPECT_GE(first_small, 300);
+  EXPECT_LE(first_small, 300 + 24);
+  EXPECT_GE(first_whole_again, 600);
+  EXPECT_LE(first_whole_again, 600 + 24);
+}
+
+// A slow step every tenth (an output step, 20 times the usual) does not
+// move the team off its fastest size; a fixed team (OMP_DYNAMIC=false) and
+// a count of one never change.
+TEST_F(Threads, StepTeamKeepsItsSizeForSlowStepsAndAFixedTeamNeverMoves) {
+  StepTeam team(8, 15);
+  const double idle[9] = {0, 3.1, 1.8, 0, 1.2, 0, 0, 0, 1.0};
+  int32_t on_whole = 0;
+  for (int32_t step = 0; step < 400; ++step) {
+    const int32_t size = team.next(1);
+    if (step >= 100) on_whole += size == 8;
+    team.record(idle[size] * 1e-3 * (step % 10 == 0 ? 20.0 : 1.0));
+  }
+  EXPECT_GE(on_whole, 280);
+  for (const auto& [most, adapt] : {std::pair{8, false}, std::pair{1, true}}) {
+    StepTeam fixed(most, 15, adapt);
+    EXPECT_FALSE(fixed.adapts());
+    for (int32_t step = 0; step < 100; ++step) {
+      ASSERT_EQ(fixed.next(step % 7 * 10), most);
+      fixed.record(step % 2 ? 1.0 : 1e-3);
+    }
+  }
+  ScopedEnv env;
+  for (const auto& [value, adapts] :
+       {std::pair{"false", false}, std::pair{"FALSE", false}, std::pair{"true", true}}) {
+    env.set("OMP_DYNAMIC", value);
+    EXPECT_EQ(step_team_adapts(), adapts) << value;
+  }
+  env.set("OMP_DYNAMIC", std::nullopt);
+  EXPECT_TRUE(step_team_adapts());
+  // The calling thread is running as it reads the count.
+  EXPECT_GE(runnable_threads(), 1);
+}
+
 // Threads that arrive one after another (a few milliseconds apart) each
 // leave the barrier only once every thread has arrived, and then see what
 // every thread wrote before it arrived.

@@ -267,6 +267,48 @@ TEST(FreeSurfaceRuns, WigleyOperatorRunGivesOneAnswerOnAnyThreadCount) {
   EXPECT_TRUE(files[2] == files[0]);
 }
 
+// Each step of a run may take another team (the team the machine's load and
+// the steps' times choose, here a fixed list of every size from 1 to 8 in a
+// scrambled order): the Wigley hull free in head seas at zero speed and held
+// fixed in calm water at Fn 0.3, with the solution operators and with the LU
+// factors, writes the same bits as on one thread (its motion and force
+// series and its restart file, which holds every history of the step).
+TEST(FreeSurfaceRuns, WigleyRunsGiveTheSameBitsWhateverTheTeamOfEachStep) {
+  const std::string waves =
+      "  MODE = 0\n  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD(1) = 8.0\n  AMPLTD(1) = 1.0\n"
+      "  BETA(1) = 180.0\n  T_NATURAL(1) = 100.0\n  CDAMP1 = 0.5\n  TSTEP = 0.4\n";
+  const std::string forward =
+      "  SPLINES = T\n  SPEEDX = 9.394671\n  SPACING = 0.01\n"
+      "  Y_DIS = 0.02\n  TSTEP = 0.2\n";
+  struct Case {
+    const char* name;
+    const char* infinvs;
+    const std::string* run;
+  };
+  const Case cases[] = {{"Fn 0, operator", "  INFINVS = -1", &waves},
+                        {"Fn 0, factors", "  INFINVS = 1", &waves},
+                        {"Fn 0.3, operator", "  INFINVS = -1", &forward},
+                        {"Fn 0.3, factors", "  INFINVS = 1", &forward}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string files[2];
+    for (int k = 0; k < 2; ++k) {
+      TempWorkdir wd(std::string("fs_step_teams_") + std::to_string(k));
+      const testing::ScopedEnv threads("OMP_NUM_THREADS", k == 0 ? "1" : "8");
+      const testing::ScopedEnv teams("TAVIK_TEST_STEP_TEAMS", k == 0 ? "" : "8,3,1,5,2,7,4,6");
+      prepare("wigley", c.infinvs,
+              std::string(c.infinvs) + "\n" + *c.run +
+                  "  FILEMOT = 'teams.mot'\n  FILEFRC = 'teams.frc'\n  NTHRDS = 1024\n"
+                  "  TMAX = 4.8\n");
+      ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0) << last_line("solve.LIS");
+      ASSERT_EQ(last_line("solve.LIS"), " FINISHED: SUCCESS");
+      files[k] = read_all("teams.mot") + read_all("teams.frc") + read_all("wigley.par.restar");
+      ASSERT_GT(files[k].size(), 1000u);
+    }
+    EXPECT_TRUE(files[1] == files[0]);
+  }
+}
+
 // The set-up's B-spline filter of the Wigley free surface (H1 = H2 = 2) in
 // the filter steps of a run in waves: held in memory or read from its
 // journal around every use, one answer, and the run finishes.
