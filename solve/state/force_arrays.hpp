@@ -16,38 +16,38 @@ inline SolverPanelArrays& sp() {
 }
 // ndof x 4: one column per mooring line.
 inline FA<float, 2>& FMOORING() {
-  return solver_panel_arrays.force_mode_4;
+  return sp().force_mode_4;
 }
 // 100 x ndof: rudder (and jet) r in row r.
 inline FA<float, 2>& Frud() {
-  return solver_panel_arrays.force_mode_100;
+  return sp().force_mode_100;
 }
 // ndof x 6: one column per propeller.
 inline FA<float, 2>& FPROP() {
-  return solver_panel_arrays.force_mode_6;
+  return sp().force_mode_6;
 }
 // ndof x NPOSDLL: one column per user-library point.
 inline FA<float, 2>& FDLL() {
-  return solver_panel_arrays.FDLL;
+  return sp().FDLL;
 }
 // Per-mode vectors of FORCE, columns of force_mode_vecs.
 inline float& FHULLB(int32_t i) {
-  return solver_panel_arrays.force_mode_vecs(i, 1);
+  return sp().force_mode_vecs(i, 1);
 }
 inline float& FHULLC(int32_t i) {
-  return solver_panel_arrays.force_mode_vecs(i, 2);
+  return sp().force_mode_vecs(i, 2);
 }
 inline float& FDLLTOT(int32_t i) {
-  return solver_panel_arrays.force_mode_vecs(i, 3);
+  return sp().force_mode_vecs(i, 3);
 }
 inline float& FAUXTOT(int32_t i) {
-  return solver_panel_arrays.force_mode_vecs(i, 4);
+  return sp().force_mode_vecs(i, 4);
 }
 inline float& manoeuvre_force(int32_t i) {
-  return solver_panel_arrays.force_mode_vecs(i, 5);
+  return sp().force_mode_vecs(i, 5);
 }
 inline float& viscous_damping(int32_t i) {
-  return solver_panel_arrays.force_mode_vecs(i, 6);
+  return sp().force_mode_vecs(i, 6);
 }
 }  // namespace forces
 
