@@ -380,8 +380,9 @@ void check_panel_types(RunState& run) {
 }
 
 // The converted geometry of a half body must be mirror-symmetric: the
-// generalized normals of a coefficient and of its mirror image.
-void check_geometry_symmetry(RunState& run) {
+// generalized normals of a coefficient and of its mirror image (their
+// differences go through the boundary-value state's veldif, released after).
+void check_geometry_symmetry(RunState& run, bvp::BvpState& boundary_value) {
   if (solver_dims.isym >= 1) {
     const auto& v = panel_arrays.mode_normal;
     float sum = 0.0f;
@@ -389,12 +390,12 @@ void check_geometry_symmetry(RunState& run) {
                         -std::numeric_limits<float>::max()};
     for (int32_t i = 1; i <= run.ntot; ++i) {
       const int32_t m = i + run.ntot;
-      bvp::bvp_state().veldif(1, i) = v(1, i) - v(1, m);
-      bvp::bvp_state().veldif(2, i) = v(2, i) + v(2, m);
-      bvp::bvp_state().veldif(3, i) = v(3, i) - v(3, m);
+      boundary_value.veldif(1, i) = v(1, i) - v(1, m);
+      boundary_value.veldif(2, i) = v(2, i) + v(2, m);
+      boundary_value.veldif(3, i) = v(3, i) - v(3, m);
       for (int r = 1; r <= 3; ++r) {
-        sum += bvp::bvp_state().veldif(r, i);
-        row_max[r - 1] = std::max(row_max[r - 1], std::fabs(bvp::bvp_state().veldif(r, i)));
+        sum += boundary_value.veldif(r, i);
+        row_max[r - 1] = std::max(row_max[r - 1], std::fabs(boundary_value.veldif(r, i)));
       }
     }
     geometry::write_debug_log("SUM(veldif)              = ", sum);
@@ -402,7 +403,7 @@ void check_geometry_symmetry(RunState& run) {
     geometry::write_debug_log("MAXVAL(abs(veldif(2,:))) = ", row_max[1]);
     geometry::write_debug_log("MAXVAL(abs(veldif(3,:))) = ", row_max[2]);
   }
-  bvp::bvp_state().veldif.deallocate();
+  boundary_value.veldif.deallocate();
 }
 
 void read_dry_geometry(RunState& run) {
@@ -549,7 +550,7 @@ void set_up(RunState& run) {
                     run.waterline);
   solver_dims.npan_dry = 0;
   run.nsheet_out = 2 * run.nsheet;
-  check_geometry_symmetry(run);
+  check_geometry_symmetry(run, boundary_value);
   read_dry_geometry(run);
   CALC_DXCT_VEL_DVEL(inp, run);
   point_index_sets(run);

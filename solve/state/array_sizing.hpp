@@ -4,7 +4,9 @@
 // record of the dry-geometry file and the header of the mode file, writes
 // them to debug.log and allocates the groups in one fixed sequence;
 // SET_ARRAYDIMOFF does the same for the off-body group from the set-up
-// program's off-body point file.
+// program's off-body point file. The boundary-value problem sizes its own
+// state from these dimensions (size_bvp_state, solve/bvp) with the same
+// allocator.
 //
 // Every array is allocated zero-filled; an extent below 1 gives an empty
 // array; the byte size is checked for overflow, and a failed allocation ends
@@ -234,7 +236,8 @@ struct SizingLimits {
 inline SizingLimits sizing_limits;
 
 // Derives every dimension from the run's files, writes the dump to debug.log
-// and allocates the solver's arrays (geometry::panel_arrays included).
+// and allocates the solver's arrays (geometry::panel_arrays included; the
+// boundary-value problem's state is size_bvp_state's).
 //   [in] units, prog ("solve"), inp (file names, MFFB, SPLINES and the sizing
 //   options)  -> solver_dims, sizing_counts and every array group
 void SetArrayDim(const SizingUnits& units, std::string_view prog, const input::TavikInp& inp);
