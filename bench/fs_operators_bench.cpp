@@ -61,13 +61,15 @@
 #include <vector>
 
 #include "bench/system_matrix.hpp"
+#include "geometry/panel_arrays.hpp"
 #include "geometry/sheet_filters.hpp"
 #include "platform/threads.hpp"
 #include "solve/bvp/boundary_value.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/bvp/influence_solve.hpp"
+#include "solve/state/panel_model.hpp"
 #include "solve/tests/fs_fixture.hpp"
 
 namespace {
@@ -77,7 +79,7 @@ using namespace tavik::solve;
 // A free-surface sheet of n1 x n2 real panels (and its ring) with a uniform flow.
 tavik::solve::RunState flat_free_surface(int32_t n1, int32_t n2) {
   const int32_t ntot = testing_fs::build_flat_model({{3, n1, n2, 0.05f, 0.0f}});
-  for (int64_t p = 1; p <= ntot; ++p) bvp::steady_vel_x()(p) = 0.3f;
+  for (int64_t p = 1; p <= ntot; ++p) solver_panel_arrays.fs_term_1(p) = 0.3f;
   RunState run;
   run.nsheet = 1;
   run.ntot = ntot;
@@ -95,10 +97,10 @@ tavik::solve::RunState flat_free_surface(int32_t n) {
 void prepare_sparse(RunState& run) {
   FscOptions o;
   o.TSTEP = run.inp->TSTEP;
-  o.steady_vel_x = bvp::steady_vel_x().data();
-  o.steady_vel_y = bvp::steady_vel_y().data();
-  o.base_vel_x = bvp::base_vel_x().data();
-  o.base_vel_y = bvp::base_vel_y().data();
+  o.steady_vel_x = solver_panel_arrays.fs_term_1.data();
+  o.steady_vel_y = solver_panel_arrays.fs_term_2.data();
+  o.base_vel_x = solver_panel_arrays.baseflow_vel1.data();
+  o.base_vel_y = solver_panel_arrays.baseflow_vel2.data();
   transom_data = TransomData{};
   assemble_fsc_rows(panel_arrays, run.nsheet, solver_dims.nfstot, run.spline_weights,
                     run.spline_weights_di, run.spline_weights_dj, o, run.iwave_rec, transom_data);
@@ -135,7 +137,7 @@ void BM_UmfpackSolve(benchmark::State& st) {
   umfpack_di_defaults(control);
   for (auto _ : st) {
     umfpack_di_solve(UMFPACK_At, h.col_start.data(), h.row_index.data(),
-                     solver_matrices.fsc_values_full.data(), x.data(), b.data(),
+                     bvp::bvp_state().fsc_values_full.data(), x.data(), b.data(),
                      h.handles[0].numeric, control, nullptr);
     benchmark::DoNotOptimize(x.data());
   }
@@ -156,17 +158,18 @@ void BM_FscSetup(benchmark::State& st) {
 }
 
 void load_system(int32_t n, int32_t infinvs) {
-  SOLVER_MATRICES& m = solver_matrices;
-  m = SOLVER_MATRICES{};
+  bvp::BvpState& m = bvp::bvp_state();
+  m = bvp::BvpState{};
   const std::vector<float> M = tavik::bench::system_matrix(n, 7),
                            S = tavik::bench::system_matrix(n, 11);
-  m.rmat.allocate(n, n);
-  m.A.allocate(n, n);
-  std::copy(M.begin(), M.end(), m.rmat.data());
-  std::copy(S.begin(), S.end(), m.A.data());
-  m.ipvta.allocate(n);
-  LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, m.A.data(), n, m.ipvta.data());
-  if (infinvs == 0) LAPACKE_sgetri(LAPACK_COL_MAJOR, n, m.A.data(), n, m.ipvta.data());
+  m.RHSMAT[0].allocate(n, n);
+  m.system_matrix[0].allocate(n, n);
+  std::copy(M.begin(), M.end(), m.RHSMAT[0].data());
+  std::copy(S.begin(), S.end(), m.system_matrix[0].data());
+  m.pivots[0].allocate(n);
+  LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, m.system_matrix[0].data(), n, m.pivots[0].data());
+  if (infinvs == 0)
+    LAPACKE_sgetri(LAPACK_COL_MAJOR, n, m.system_matrix[0].data(), n, m.pivots[0].data());
 }
 
 void BM_Mixbvp(benchmark::State& st) {
@@ -186,14 +189,15 @@ void BM_Mixbvp(benchmark::State& st) {
 void BM_SgemvSgetrs(benchmark::State& st) {
   const int32_t n = static_cast<int32_t>(st.range(0));
   load_system(n, 1);
-  const SOLVER_MATRICES& m = solver_matrices;
+  const bvp::BvpState& m = bvp::bvp_state();
   std::vector<float> b(static_cast<size_t>(n), 1.0f), x(b.size());
   tavik::platform::BlasThreads threads;
   for (auto _ : st) {
-    cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, m.rmat.data(), n, b.data(), 1, 0.0f,
+    cblas_sgemv(CblasColMajor, CblasNoTrans, n, n, 1.0f, m.RHSMAT[0].data(), n, b.data(), 1, 0.0f,
                 x.data(), 1);
     // The checking-free form, as MIXBVP calls it: the anchor is the arithmetic alone.
-    LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, m.A.data(), n, m.ipvta.data(), x.data(), n);
+    LAPACKE_sgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, m.system_matrix[0].data(), n,
+                        m.pivots[0].data(), x.data(), n);
     benchmark::DoNotOptimize(x.data());
   }
 }
@@ -286,7 +290,7 @@ void BM_WigleySheetSolve(benchmark::State& state) {
   const auto umfpack_float = [&](std::vector<float>& b) {
     bd.assign(b.begin(), b.end());
     umfpack_di_wsolve(UMFPACK_At, h.col_start.data(), h.row_index.data(),
-                      solver_matrices.fsc_values_full.data(), xd.data(), bd.data(),
+                      bvp::bvp_state().fsc_values_full.data(), xd.data(), bd.data(),
                       h.handles[0].numeric, control, nullptr, Wi.data(), W.data());
     for (size_t i = 0; i < n; ++i) b[i] = static_cast<float>(xd[i]) + 0.0f;
   };
@@ -450,12 +454,14 @@ void BM_FilterFreeSurfaceWigley(benchmark::State& state) {
   run.inp->TSTEP = 0.2f;
   for (int32_t part = 0; part < 2; ++part)
     for (int64_t i = 1; i <= ntot; ++i) {
-      bvp::ZETA_COEF(part)(bvp::lev3(4), i) = std::sin(0.37f * static_cast<float>(i + part));
-      bvp::PHI_COEF(part)(bvp::lev3(4), i) = std::cos(0.23f * static_cast<float>(i + part));
+      bvp::bvp_state().fs_wave_coef_hist_of(part)(bvp::lev3(4), i) =
+          std::sin(0.37f * static_cast<float>(i + part));
+      bvp::bvp_state().potential_coef_hist_of(part)(bvp::lev3(4), i) =
+          std::cos(0.23f * static_cast<float>(i + part));
     }
   for (auto _ : state) {
     filter_free_surface(*run.inp, run, FreeSurfaceField::elevation);
-    benchmark::DoNotOptimize(bvp::ZETA_HIST(1).data());
+    benchmark::DoNotOptimize(bvp::fs_wave_hist_of(1).data());
   }
   state.counters["entries"] = 2.0 * ntot;
   selective_filter_wide_lanes() = wide;
@@ -491,14 +497,14 @@ void BM_FreeSurfaceStageWigley(benchmark::State& state) {
   tavik::input::preset_tavik_inp(*run.inp);
   tavik::input::TavikInp& inp = *run.inp;
   inp.TSTEP = 0.03f, inp.SPLINES = true, inp.ISCHEME = 2;
-  for (int64_t p = 1; p <= ntot; ++p) bvp::steady_vel_x()(p) = 0.3f;
+  for (int64_t p = 1; p <= ntot; ++p) solver_panel_arrays.fs_term_1(p) = 0.3f;
   prepare_sparse(run);
   for (int32_t part = 0; part < 2; ++part)
     for (int64_t i = 1; i <= ntot; ++i) {
       const float x = static_cast<float>(i + 7 * part);
-      bvp::PHIN_HIST(part)(bvp::lev3(3), i) = 0.01f * std::sin(0.37f * x);
-      bvp::ZETA_COEF(part)(bvp::lev3(3), i) = 0.001f * std::cos(0.23f * x);
-      bvp::PHI_COEF(part)(bvp::lev3(3), i) = 0.001f * std::sin(0.29f * x);
+      bvp::bvp_state().normal_velocity_hist_of(part)(bvp::lev3(3), i) = 0.01f * std::sin(0.37f * x);
+      bvp::bvp_state().fs_wave_coef_hist_of(part)(bvp::lev3(3), i) = 0.001f * std::cos(0.23f * x);
+      bvp::bvp_state().potential_coef_hist_of(part)(bvp::lev3(3), i) = 0.001f * std::sin(0.29f * x);
     }
   const bool chained = state.range(0) == 1;
   tavik::platform::set_loop_threads(static_cast<int32_t>(state.range(1)));
@@ -513,7 +519,7 @@ void BM_FreeSurfaceStageWigley(benchmark::State& state) {
       DYNFSC(inp, run);
       filter_free_surface(inp, run, FreeSurfaceField::potential);
     }
-    benchmark::DoNotOptimize(bvp::PHI_HIST(1).data());
+    benchmark::DoNotOptimize(bvp::bvp_state().potential_hist_of(1).data());
   }
   release_sparse_handles();
 }

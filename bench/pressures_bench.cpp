@@ -12,9 +12,10 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "platform/threads.hpp"
 #include "solve/body/panel_motion.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
@@ -47,7 +48,8 @@ void body_of_wigley_size(solve::RunState& run) {
   }
   solve::SolverPanelArrays& s = solver_panel_arrays;
   for (auto* a :
-       {&s.local_modes_1, &s.local_modes_3, &s.local_modes_5, &s.local_modes_6, &s.local_modes_7}) {
+       {&solve::bvp::bvp_state().potloc1, &solve::bvp::bvp_state().potloc2,
+        &solve::bvp::bvp_state().PLA, &solve::bvp::bvp_state().PLB, &solve::bvp::bvp_state().PLC}) {
     a->allocate(ndof, ntot);
     for (size_t e = 0; e < a->size(); ++e) a->data()[e] = std::sin(0.01f * static_cast<float>(e));
   }

@@ -94,6 +94,7 @@
 #include "input/tavik_inp.hpp"
 #include "platform/process.hpp"
 #include "platform/threads.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/lu_substitution.hpp"
 #include "solve/output/restart_file.hpp"
@@ -156,19 +157,28 @@ void size_restart_state(int32_t n) {
   tavik::solve::solver_dims.isym = 1;
   tavik::solve::solver_dims.nmot = 6;
   const Bounds L4{0, 4}, L2{0, 2}, L12{1, 2};
-  for (auto* h : {&s.potential_hist, &s.potential_hist_asym}) h->allocate(L4, n);
-  for (auto* h : {&s.potential_coef_hist, &s.normal_velocity_hist, &s.normal_velocity_coef_hist,
-                  &s.fs_wave_hist, &s.fs_wave_coef_hist, &s.potential_coef_hist_asym,
-                  &s.normal_velocity_hist_asym, &s.normal_velocity_coef_hist_asym,
-                  &s.fs_wave_hist_asym, &s.fs_wave_coef_hist_asym})
+  for (auto* h : {&tavik::solve::bvp::bvp_state().potential_hist,
+                  &tavik::solve::bvp::bvp_state().potential_hist_asym})
+    h->allocate(L4, n);
+  for (auto* h : {&tavik::solve::bvp::bvp_state().potential_coef_hist,
+                  &tavik::solve::bvp::bvp_state().normal_velocity_hist,
+                  &tavik::solve::bvp::bvp_state().normal_velocity_coef_hist, &s.fs_wave_hist,
+                  &tavik::solve::bvp::bvp_state().fs_wave_coef_hist,
+                  &tavik::solve::bvp::bvp_state().potential_coef_hist_asym,
+                  &tavik::solve::bvp::bvp_state().normal_velocity_hist_asym,
+                  &tavik::solve::bvp::bvp_state().normal_velocity_coef_hist_asym,
+                  &s.fs_wave_hist_asym, &tavik::solve::bvp::bvp_state().fs_wave_coef_hist_asym})
     h->allocate(L2, n);
-  for (auto* h : {&s.fsc_contrib_hist, &s.fsc_contrib_hist_asym}) h->allocate(L12, n);
+  for (auto* h : {&tavik::solve::bvp::bvp_state().fsc_contrib_hist,
+                  &tavik::solve::bvp::bvp_state().fsc_contrib_hist_asym})
+    h->allocate(L12, n);
   for (auto* h : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
                   &s.body_acc_hist})
     h->allocate(L4, 6);
   s.pressure_state.allocate(2 * n);
-  for (auto* h : {&s.potential_hist, &s.potential_hist_asym, &s.potential_coef_hist,
-                  &s.fs_wave_hist, &s.SDIS})
+  for (auto* h : {&tavik::solve::bvp::bvp_state().potential_hist,
+                  &tavik::solve::bvp::bvp_state().potential_hist_asym,
+                  &tavik::solve::bvp::bvp_state().potential_coef_hist, &s.fs_wave_hist, &s.SDIS})
     h->fill(0.25f);
 }
 

@@ -6,9 +6,9 @@
 
 #include "platform/threads.hpp"
 #include "solve/bvp/boundary_value.hpp"
+#include "solve/bvp/history_aging.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/pressures/pressures_forces.hpp"
-#include "solve/state/history_aging.hpp"
 
 namespace tavik::solve {
 
@@ -111,7 +111,7 @@ bool whole_stage_in_one_region(const input::TavikInp& inp, RunState& run, int32_
       if (together) pressures.run();
       if (age) {
         platform::arrive_and_wait(through_pressures);
-        age_boundary_value_histories(run);
+        bvp::age_bvp_histories(bvp::bvp_state(), run);
       }
     }
   }

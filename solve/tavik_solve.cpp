@@ -32,7 +32,9 @@
 #include "runtime/units.hpp"
 #include "solve/body/index_sets.hpp"
 #include "solve/bvp/boundary_value.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
+#include "solve/bvp/history_aging.hpp"
 #include "solve/bvp/local_flow.hpp"
 #include "solve/bvp/matrix_preparation.hpp"
 #include "solve/bvp/time_step_limit.hpp"
@@ -380,9 +382,9 @@ void check_panel_types(RunState& run) {
 }
 
 // The converted geometry of a half body must be mirror-symmetric: the
-// generalized normals of a coefficient and of its mirror image.
-void check_geometry_symmetry(RunState& run) {
-  SolverPanelArrays& s = solver_panel_arrays;
+// generalized normals of a coefficient and of its mirror image (their
+// differences go through the boundary-value state's veldif, released after).
+void check_geometry_symmetry(RunState& run, bvp::BvpState& boundary_value) {
   if (solver_dims.isym >= 1) {
     const auto& v = panel_arrays.mode_normal;
     float sum = 0.0f;
@@ -390,12 +392,12 @@ void check_geometry_symmetry(RunState& run) {
                         -std::numeric_limits<float>::max()};
     for (int32_t i = 1; i <= run.ntot; ++i) {
       const int32_t m = i + run.ntot;
-      s.veldif(1, i) = v(1, i) - v(1, m);
-      s.veldif(2, i) = v(2, i) + v(2, m);
-      s.veldif(3, i) = v(3, i) - v(3, m);
+      boundary_value.veldif(1, i) = v(1, i) - v(1, m);
+      boundary_value.veldif(2, i) = v(2, i) + v(2, m);
+      boundary_value.veldif(3, i) = v(3, i) - v(3, m);
       for (int r = 1; r <= 3; ++r) {
-        sum += s.veldif(r, i);
-        row_max[r - 1] = std::max(row_max[r - 1], std::fabs(s.veldif(r, i)));
+        sum += boundary_value.veldif(r, i);
+        row_max[r - 1] = std::max(row_max[r - 1], std::fabs(boundary_value.veldif(r, i)));
       }
     }
     geometry::write_debug_log("SUM(veldif)              = ", sum);
@@ -403,7 +405,7 @@ void check_geometry_symmetry(RunState& run) {
     geometry::write_debug_log("MAXVAL(abs(veldif(2,:))) = ", row_max[1]);
     geometry::write_debug_log("MAXVAL(abs(veldif(3,:))) = ", row_max[2]);
   }
-  s.veldif.deallocate();
+  boundary_value.veldif.deallocate();
 }
 
 void read_dry_geometry(RunState& run) {
@@ -515,6 +517,7 @@ void build_morison_model(RunState& run) {
 
 void set_up(RunState& run) {
   input::TavikInp& inp = *run.inp;
+  bvp::BvpState& boundary_value = bvp::bvp_state();
   const int32_t out = run.units.listing;
   // 1, 2
   if (const auto a = waves::set_up_announcement(inp.IWAVE_MODEL); a.text)
@@ -525,6 +528,7 @@ void set_up(RunState& run) {
   open_debug_log(run);
   SetArrayDim(SizingUnits{out, run.units.sheet, run.units.dry_geometry, run.units.mode_file},
               "solve", inp);
+  bvp::size_bvp_state(boundary_value, out, inp);
   // 5 - 8
   read_sheet_grids(run);
   geometry::FIND_CONNECTIVITY(out, solver_dims.isym, run.nsheet, panel_arrays.indom,
@@ -549,7 +553,7 @@ void set_up(RunState& run) {
                     run.waterline);
   solver_dims.npan_dry = 0;
   run.nsheet_out = 2 * run.nsheet;
-  check_geometry_symmetry(run);
+  check_geometry_symmetry(run, boundary_value);
   read_dry_geometry(run);
   CALC_DXCT_VEL_DVEL(inp, run);
   point_index_sets(run);
@@ -604,7 +608,7 @@ void set_up(RunState& run) {
   check_journal_setup(inp, run, journal_inputs);
   geometry::write_debug_log("Enter PRELIM...");
   rcij_trace("rcij from *****    ");
-  PRELIM(inp, run);
+  PRELIM(inp, run, boundary_value);
   geometry::write_debug_log("Enter OUTPUT_BFvelocities...");
   rcij_trace("rcij from *****    ");
   OUTPUT_BFvelocities(inp, run);
@@ -627,7 +631,7 @@ void set_up(RunState& run) {
   print_particulars(run, run.units.ship_particulars);
   geometry::write_debug_log("Enter LOCAL...");
   rcij_trace("rcij from *****    ");
-  LOCAL(inp, run);
+  LOCAL(inp, run, boundary_value);
   if (given(inp.FILEPR)) {
     geometry::write_debug_log("Enter OUTGEO2...");
     OUTGEO(inp, run);
@@ -635,7 +639,7 @@ void set_up(RunState& run) {
   // 32, 33
   geometry::write_debug_log("Enter INIT...");
   rcij_trace("rcij from *****    ");
-  INIT(inp, run);
+  INIT(inp, run, boundary_value);
   if (scalars().DEBUGLOG) {
     eul_trace(run, "EUL from INIT    ");
     geometry::write_debug_log("Enter INIT_PILOT...");
@@ -1094,13 +1098,14 @@ void end_of_run(RunState& run) {
   if (inp.USE_DLL) free_force_dll(run.units.listing, inp.NPOSDLL);
   if (inp.MOR_TOPSEL != 0) free_morison_model();
   geometry::write_debug_log("Deallocate arrays");
-  SolverPanelArrays& s = solver_panel_arrays;
-  SOLVER_MATRICES& m = solver_matrices;
+  bvp::BvpState& m = bvp::bvp_state();
   OFFBODY_ARRAYS& o = offbody_arrays;
-  for (auto* a : {&s.neighbour_data_b, &s.neighbour_data_c}) a->deallocate();
-  s.neighbour_index.deallocate();
-  for (auto* a : {&m.A, &m.AA, &m.rmat, &m.rmata, &o.offbody_infl1, &o.offbody_infl2,
-                  &o.offbody_infl1_asym, &o.offbody_infl2_asym, &o.outpt_velocity})
+  for (auto* a : {&bvp::bvp_state().neighbour_data_b, &bvp::bvp_state().neighbour_data_c})
+    a->deallocate();
+  bvp::bvp_state().neighbour_index.deallocate();
+  for (auto* a :
+       {&m.system_matrix[0], &m.system_matrix[1], &m.RHSMAT[0], &m.RHSMAT[1], &o.offbody_infl1,
+        &o.offbody_infl2, &o.offbody_infl1_asym, &o.offbody_infl2_asym, &o.outpt_velocity})
     a->deallocate();
   o.outpt_pressure.deallocate();
   geometry::write_debug_log("releasepancon");
@@ -1159,8 +1164,8 @@ void end_of_step(const input::TavikInp& inp, RunState& run) {
   // by itself (about 13 ns a column and part on one thread), unless the
   // last pass's stage aged them at the end of its region.
   if (!run.bvp_histories_aged) {
-#pragma omp parallel num_threads(platform::loop_team(boundary_value_history_columns(run), 13.0))
-    age_boundary_value_histories(run);
+#pragma omp parallel num_threads(platform::loop_team(bvp::bvp_history_columns(run), 13.0))
+    bvp::age_bvp_histories(bvp::bvp_state(), run);
   }
   run.bvp_histories_aged = false;
   const bool asym = solver_dims.isym != 0 && run.ntot_asym == run.ntot;
@@ -1169,12 +1174,12 @@ void end_of_step(const input::TavikInp& inp, RunState& run) {
     ++run.cmf_count;
     const int64_t n = run.ntot;
     for (int64_t j = 1; j <= n; ++j) {
-      o.cmf_potential(j) += s.potential_hist(0, j);
-      o.cmf_normal_velocity(j) += s.normal_velocity_hist(0, j);
-      o.cmf_potential_coef(j) += s.potential_coef_hist(0, j);
-      o.cmf_normal_velocity_coef(j) += s.normal_velocity_coef_hist(0, j);
+      o.cmf_potential(j) += bvp::bvp_state().potential_hist(0, j);
+      o.cmf_normal_velocity(j) += bvp::bvp_state().normal_velocity_hist(0, j);
+      o.cmf_potential_coef(j) += bvp::bvp_state().potential_coef_hist(0, j);
+      o.cmf_normal_velocity_coef(j) += bvp::bvp_state().normal_velocity_coef_hist(0, j);
       o.cmf_fs_wave(j) += s.fs_wave_hist(0, j);
-      o.cmf_fs_wave_coef(j) += s.fs_wave_coef_hist(0, j);
+      o.cmf_fs_wave_coef(j) += bvp::bvp_state().fs_wave_coef_hist(0, j);
       for (int k = 1; k <= 3; ++k) o.cmf_flow_vector(k, j) += s.flow_vector_hist(0, k, j);
     }
   }

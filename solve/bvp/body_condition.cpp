@@ -4,12 +4,14 @@
 
 #include <algorithm>
 
+#include "geometry/panel_arrays.hpp"
 #include "input/solver_input.hpp"
 #include "platform/threads.hpp"
 #include "solve/bvp/body_condition_entries.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/condition_common.hpp"
 #include "solve/motions/motions.hpp"
+#include "solve/state/panel_model.hpp"
 #include "solve/steering/propellers.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/mirror_parts.hpp"
@@ -62,7 +64,7 @@ float incident_normal_velocity(const input::TavikInp& inp, const RunState& run, 
   }
   // Body-nonlinear mode: the velocity at the entry below the still-water
   // level, turned into the yawed axes, at the entry and at its mirror image.
-  const float psi = bvp::DISP_HIST()(L, 6);
+  const float psi = solver_panel_arrays.SDIS(L, 6);
   const auto h_at = [&](bool mirror) {
     float p[3], u, v, wz;
     earth_position(run, i, mirror, L, p);
@@ -94,10 +96,10 @@ float propeller_normal_velocity(const RunState& run, int64_t i, int32_t part) {
 float BODYBC_SYM(const input::TavikInp& inp, const RunState& run, int64_t i, int32_t sheet_mp,
                  int32_t L) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  const float U = bvp::steady_vel_x()(i);
+  const float U = solver_panel_arrays.fs_term_1(i);
   float b = 0;
   if (inp.MSTEADY == 1 && inp.IFSBC == 1)
-    b = (1 - bvp::base_factor()(i)) * U * pa.mode_normal(1, i);
+    b = (1 - bvp::bvp_state().base_factor(i)) * U * pa.mode_normal(1, i);
   else if (inp.IFSBC == -1)
     b = U * pa.mode_normal(1, i);
   b -= propeller_normal_velocity(run, i, 0);

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
+#include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
 #include "solve/bvp/body_condition.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
+#include "solve/state/panel_model.hpp"
 #include "solve/state/run_state.hpp"
 
 namespace tavik::solve::bvp_common {
@@ -26,14 +28,14 @@ class BodyConditionEntries {
       if (pa.KP(s) == 2) hull_ += pa.NP(s);
     if (hull_ > 0)
       for (int32_t part = 0; part < parts_; ++part) {
-        FA<float, 2>& vn = bvp::PHIN_HIST(part);
-        FA<float, 2>& coef = bvp::PHIN_COEF(part);
+        FA<float, 2>& vn = bvp::bvp_state().normal_velocity_hist_of(part);
+        FA<float, 2>& coef = bvp::bvp_state().normal_velocity_coef_hist_of(part);
         arrays_[part] = {&vn(bvp::lev3(L), 1),
                          vn.extent(1),
-                         bvp::bvp_known(part).data(),
+                         bvp::bvp_state().bvp_known[part].data(),
                          &coef(bvp::lev3(L), 1),
                          coef.extent(1),
-                         bvp::bvp_sol(part).data(),
+                         bvp::bvp_state().bvp_sol[part].data(),
                          run.part_selector == (part == 0 ? -1 : 1)};
       }
     indom_ = pa.indom.data();

@@ -9,7 +9,8 @@
 
 #include "geometry/panel_arrays.hpp"
 #include "input/solver_input.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
+#include "solve/state/panel_model.hpp"
 #include "solve/state/run_state.hpp"
 #include "solve/state/travelling_frame.hpp"
 #include "solve/waves/incident_kinematics.hpp"
@@ -44,7 +45,7 @@ inline void earth_position(const RunState& run, int64_t i, bool mirror, int32_t 
     frame.to_earth(p);
     return;
   }
-  const FA<float, 2>& D = bvp::DISP_HIST();
+  const FA<float, 2>& D = solver_panel_arrays.SDIS;
   const float c = std::cos(D(L, 6)), s = std::sin(D(L, 6));
   p[0] = c * x - s * y + (D(L, 1) + frame.x0);
   p[1] = s * x + c * y + (D(L, 2) + frame.y0);

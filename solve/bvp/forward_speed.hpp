@@ -7,10 +7,10 @@
 // Arrays of the solver (single precision, non-dimensional):
 //   fs_term_1, fs_term_2    steady velocity (Ux, Uy) of each panel
 //   baseflow_1              base potential; baseflow_vel1..3 base velocity;
-//   baseflow_5, baseflow_6  two further base-flow values; baseflow_7 the
+//   baseflow_5, baseflow_6  two further base-flow values; base_factor the
 //                           factor that is 1 without base flow
-//   kappa_vec_4             steady Bernoulli term of each panel
-//   mterm_modes_1           m-terms of every mode at every panel
+//   steady_dyn              steady Bernoulli term of each panel
+//   mterm                   m-terms of every mode at every panel
 //   mterm_modes_2           the uniform-stream m-terms (IFSBC <= 0), else 0
 //   ifsbc3_modes            velocity-coefficient vector of each mode (IFSBC 3)
 //   ifsbc3_vec3             the base velocity after scaling (IFSBC 3), and

@@ -11,17 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "geometry/sheet_filters.hpp"
 #include "input/solver_input.hpp"
 #include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
 #include "solve/body/mode_shapes.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/condition_common.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/bvp/influence_solve.hpp"
 #include "solve/motions/motions.hpp"
+#include "solve/state/panel_model.hpp"
 #include "solve/state/run_waves.hpp"
 #include "solve/state/travelling_frame.hpp"
 #include "solve/steering/propellers.hpp"
@@ -78,8 +80,8 @@ void for_modes_of_part(int32_t part, F&& fn) {
 float motion_coupling(int32_t part, int64_t i) {
   float B = 0;
   for_modes_of_part(part, [&](int32_t j) {
-    B += bvp::potnm1()(j, i) * bvp::VEL_HIST()(3, j) +
-         bvp::potnm2()(j, i) * bvp::motion_disp_fs()(3, j);
+    B += bvp::bvp_state().potnm1(j, i) * solver_panel_arrays.body_vel_hist(3, j) +
+         bvp::bvp_state().potnm2(j, i) * solver_panel_arrays.motion_hist_fs(3, j);
   });
   return B;
 }
@@ -89,7 +91,7 @@ float motion_coupling(int32_t part, int64_t i) {
 float body_heave_at(int32_t part, float x, float y, float z) {
   float B = 0;
   for_modes_of_part(part, [&](int32_t j) {
-    const float disp = bvp::DISP_HIST()(4, j);
+    const float disp = solver_panel_arrays.SDIS(4, j);
     if (disp == 0.0f) return;
     float sh[3] = {0, 0, 0};
     SHAPE_AT_POINT(sh, j, x, y, z);
@@ -111,7 +113,7 @@ void need_velocity_derivative_kind(const RunState& run) {
 
 // The current yaw angle of the body [rad].
 float current_yaw() {
-  return solver_dims.nmot >= 6 ? bvp::DISP_HIST()(4, 6) : 0.0f;
+  return solver_dims.nmot >= 6 ? solver_panel_arrays.SDIS(4, 6) : 0.0f;
 }
 
 // The incident velocity of the wave models evaluated off the still-water
@@ -126,8 +128,8 @@ std::array<float, 3> displaced_velocity(const RunState& run, int64_t i, bool mir
   const int32_t r = static_cast<int32_t>(mirror ? i + rec.ncoll_half : i);
   p[2] = rec.pan_eta(r);
   if (on_surface) {
-    const float zs = bvp::ZETA_HIST(0)(bvp::lev3(4), i),
-                za = solver_dims.isym == 1 ? bvp::ZETA_HIST(1)(bvp::lev3(4), i) : 0.0f;
+    const float zs = bvp::fs_wave_hist_of(0)(bvp::lev3(4), i),
+                za = solver_dims.isym == 1 ? bvp::fs_wave_hist_of(1)(bvp::lev3(4), i) : 0.0f;
     p[2] += mirror ? zs - za : zs + za;
   }
   std::array<float, 3> q{0, 0, 0};
@@ -198,7 +200,7 @@ void for_free_surface_entries(const input::TavikInp& inp, const geometry::PANEL_
 void filter_sheet(const input::TavikInp& inp, int32_t f, int64_t offset, int32_t ncoll,
                   std::span<float> coef) {
   const SolverPanelArrays& sp = solver_panel_arrays;
-  auto& kept = bvp::bspline_filter_solve.records;
+  auto& kept = bvp::bvp_state().bspline_filters;
   const bool listed = inp.MEM_FILTER ? static_cast<size_t>(f) <= kept.size()
                                      : static_cast<size_t>(f) <= sp.filter_sheet_flag.size() &&
                                            sp.filter_sheet_flag(f) != 0;
@@ -225,7 +227,7 @@ void filter_sheet(const input::TavikInp& inp, int32_t f, int64_t offset, int32_t
 void spline_fit_coefficients(const input::TavikInp& inp, RunState& run, int32_t part,
                              std::span<const float> sol) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  FA<float, 1>& x = bvp::bvp_sol(part);
+  FA<float, 1>& x = bvp::bvp_state().bvp_sol[part];
   int64_t o = 0;
   int64_t k = 0;
   int32_t fs_sheet = 0;  // free-surface sheets so far: the number of a sheet's filter
@@ -256,8 +258,8 @@ void spline_fit_coefficients(const input::TavikInp& inp, RunState& run, int32_t 
 // calling thread alone.
 void spline_fit_values(const RunState& run, int32_t part, bool team) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  const FA<float, 1>& x = bvp::bvp_sol(part);
-  FA<float, 1>& v = bvp::bvp_known(part);
+  const FA<float, 1>& x = bvp::bvp_state().bvp_sol[part];
+  FA<float, 1>& v = bvp::bvp_state().bvp_known[part];
   const std::span<const float> c(x.data(), static_cast<size_t>(x.extent(1)));
   const std::span<float> values(v.data(), static_cast<size_t>(v.extent(1)));
   if (team)
@@ -363,7 +365,7 @@ void stop_on_failed_solve(int32_t parts, const int (&status)[2]) {
 // The banded collocation solve of one pass: the antisymmetric part of a
 // half body has its own matrix.
 void collocation_band_solve(int32_t part, std::span<float> rhs) {
-  SOLVER_MATRICES& m = solver_matrices;
+  bvp::BvpState& m = bvp::bvp_state();
   if (part == 1 && m.CMAT_A.size() > 0)
     band_solve(m.CMAT_A, solver_dims.nbandc, m.ipiv_cmat_a, rhs, "CMAT");
   else
@@ -387,8 +389,8 @@ float kinematic_transom(const input::TavikInp& inp, const RunState& run, int32_t
       const auto R = [&](int r, int c) {
         return run.EUL[static_cast<size_t>((r - 1) + 3 * (c - 1))];
       };
-      X = run.x0ssg[4] + R(1, 1) * x + R(1, 2) * y + bvp::DISP_HIST()(4, 1);
-      Y = run.y0ssg[4] + R(2, 1) * x + R(2, 2) * y + bvp::DISP_HIST()(4, 2);
+      X = run.x0ssg[4] + R(1, 1) * x + R(1, 2) * y + solver_panel_arrays.SDIS(4, 1);
+      Y = run.y0ssg[4] + R(2, 1) * x + R(2, 2) * y + solver_panel_arrays.SDIS(4, 2);
     }
     const bool half = solver_dims.isym == 1;
     if (waves::iwave_calm(run.iwave_rec)) {
@@ -559,8 +561,8 @@ struct ElevationParts {
 
 float incident_velocity_form(const input::TavikInp& inp, const RunState& run, int32_t part,
                              int64_t i, const ElevationParts& z, const SurfaceIncident& w) {
-  const float fx = bvp::steady_vel_x()(i), fy = bvp::steady_vel_y()(i);
-  const float bx = bvp::base_vel_x()(i), by = bvp::base_vel_y()(i);
+  const float fx = solver_panel_arrays.fs_term_1(i), fy = solver_panel_arrays.fs_term_2(i);
+  const float bx = solver_panel_arrays.baseflow_vel1(i), by = solver_panel_arrays.baseflow_vel2(i);
   const auto term = [&](bool mirror, float zt, float ztx, float zty, float uI, float vI, float gx,
                         float gy, float bfy) {
     const VelocityDz a = incident_velocity_dz(inp, run, i, mirror);
@@ -583,7 +585,8 @@ float base_flow_curvature(int64_t i) {
   for (int m = 1; m <= 9; ++m) {
     const int64_t q = pa.neighbour_stencil(m, i);
     X[m - 1] = pa.xct(1, q), Y[m - 1] = pa.xct(2, q);
-    U[m - 1] = bvp::base_vel_x()(q), V[m - 1] = bvp::base_vel_y()(q);
+    U[m - 1] = solver_panel_arrays.baseflow_vel1(q),
+          V[m - 1] = solver_panel_arrays.baseflow_vel2(q);
     sx += X[m - 1], sy += Y[m - 1], mu += U[m - 1], mv += V[m - 1];
   }
   sx /= 9, sy /= 9, mu /= 9, mv /= 9;
@@ -634,13 +637,15 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part
   const bool velocity_form = inp.ILIN_SURF == 6;
   const float dt = inp.TSTEP;
   const float step = inp.ISCHEME == 1 ? dt : 2 * dt;
-  const float u = bvp::VEL_HIST()(4, 1), v = bvp::VEL_HIST()(4, 2),
-              r_yaw = d.nmot >= 6 ? bvp::VEL_HIST()(4, 6) : 0.0f;
+  const float u = solver_panel_arrays.body_vel_hist(4, 1),
+              v = solver_panel_arrays.body_vel_hist(4, 2),
+              r_yaw = d.nmot >= 6 ? solver_panel_arrays.body_vel_hist(4, 6) : 0.0f;
   const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
-  const FA<float, 2>& zc = bvp::ZETA_COEF(part);
-  const FA<float, 2>& zc_other = bvp::ZETA_COEF(1 - part < parts ? 1 - part : part);
-  const FA<float, 2>& zh = bvp::ZETA_HIST(part);
-  const FA<float, 2>& zh_other = bvp::ZETA_HIST(1 - part < parts ? 1 - part : part);
+  const FA<float, 2>& zc = bvp::bvp_state().fs_wave_coef_hist_of(part);
+  const FA<float, 2>& zc_other =
+      bvp::bvp_state().fs_wave_coef_hist_of(1 - part < parts ? 1 - part : part);
+  const FA<float, 2>& zh = bvp::fs_wave_hist_of(part);
+  const FA<float, 2>& zh_other = bvp::fs_wave_hist_of(1 - part < parts ? 1 - part : part);
   const bool fd_convection = banded_convection(inp);
   const bool curvature_term = !velocity_form && input::linearised_about_base_flow(inp);
   const auto entry = [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
@@ -680,8 +685,8 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part
       if (quad) {
         // Quadratic velocity-slope term: the total slope times the total
         // horizontal velocity (incident plus disturbance, newest level).
-        const auto& gs = bvp::GRAD15(0);
-        const auto& ga = bvp::GRAD15(d.isym == 1 ? 1 : 0);
+        const auto& gs = bvp::flow_vector_hist_of(0);
+        const auto& ga = bvp::flow_vector_hist_of(d.isym == 1 ? 1 : 0);
         const float usx = gs(4, 1, i), usy = gs(4, 2, i);
         const float uax = d.isym == 1 ? ga(4, 1, i) : 0.0f, uay = d.isym == 1 ? ga(4, 2, i) : 0.0f;
         const float sax = d.isym == 1 ? zax : 0.0f, say = d.isym == 1 ? zay : 0.0f;
@@ -712,8 +717,10 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part
     float I = 0;
     if (incident_term) {
       const size_t e = static_cast<size_t>(i - 1);
-      I = part == 0 ? -(GI.sx[e] * bvp::base_vel_x()(i) + GI.sy[e] * bvp::base_vel_y()(i))
-                    : -(GI.ax[e] * bvp::base_vel_x()(i) + GI.ay[e] * bvp::base_vel_y()(i));
+      I = part == 0 ? -(GI.sx[e] * solver_panel_arrays.baseflow_vel1(i) +
+                        GI.sy[e] * solver_panel_arrays.baseflow_vel2(i))
+                    : -(GI.ax[e] * solver_panel_arrays.baseflow_vel1(i) +
+                        GI.ay[e] * solver_panel_arrays.baseflow_vel2(i));
     }
     float convection;
     if (velocity_form) {
@@ -723,8 +730,8 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part
                              half ? zax : 0.0f,   half ? zay : 0.0f};
       convection = incident_velocity_form(inp, run, part, i, z, surface_incident(inp, run, GI, i));
     } else {
-      convection = (bvp::steady_vel_x()(i) - bvp::base_vel_x()(i)) * zx +
-                   (bvp::steady_vel_y()(i) - bvp::base_vel_y()(i)) * zy;
+      convection = (solver_panel_arrays.fs_term_1(i) - solver_panel_arrays.baseflow_vel1(i)) * zx +
+                   (solver_panel_arrays.fs_term_2(i) - solver_panel_arrays.baseflow_vel2(i)) * zy;
     }
     // The propellers' pulsating sources lift the surface with their vertical velocity.
     if (prop_count() > 0) {
@@ -739,9 +746,11 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, int32_t part
            (zh(bvp::lev3(3), i) +
             (incident_term ? incident_elevation_part(inp, run, part, i) : 0.0f));
     }
-    const float nu = solver_matrices.fs_patch(i);
-    const float F = convection + bvp::PHIN_HIST(part)(bvp::lev3(3), i) -
-                    nu * (zh(bvp::lev3(3), i) - nu * bvp::PHI_HIST(part)(3, i) / 4) + I + E;
+    const float nu = bvp::bvp_state().fs_patch(i);
+    const float F =
+        convection + bvp::bvp_state().normal_velocity_hist_of(part)(bvp::lev3(3), i) -
+        nu * (zh(bvp::lev3(3), i) - nu * bvp::bvp_state().potential_hist_of(part)(3, i) / 4) + I +
+        E;
     float zeta = inp.ISCHEME == 1 ? zh(bvp::lev3(3), i) + dt * F : zh(bvp::lev3(2), i) + 2 * dt * F;
     zeta += step * motion_coupling(part, i);
     out = zeta;
@@ -793,17 +802,18 @@ void kinematic_prelude(const input::TavikInp& inp, const RunState& run) {
   if (inp.ILIN_SURF == 6) need_velocity_derivative_kind(run);
   for (int32_t j = 1; j <= d.nmot; ++j)
     for (int32_t L : {3, 4})
-      bvp::motion_disp_fs()(L, j) = inp.ILIN > 0 && j == 6 ? 0.0f : bvp::DISP_HIST()(L, j);
+      solver_panel_arrays.motion_hist_fs(L, j) =
+          inp.ILIN > 0 && j == 6 ? 0.0f : solver_panel_arrays.SDIS(L, j);
 }
 
 // The entry values of a part's new elevation and its level-4 histories, on
 // the threads of the enclosing region (team) or the calling thread alone.
 void store_elevation(const RunState& run, int32_t part, bool team) {
   spline_fit_values(run, part, team);
-  FA<float, 2>& zc4 = bvp::ZETA_COEF(part);
-  FA<float, 2>& zh4 = bvp::ZETA_HIST(part);
-  const FA<float, 1>& known = bvp::bvp_known(part);
-  const FA<float, 1>& sol = bvp::bvp_sol(part);
+  FA<float, 2>& zc4 = bvp::bvp_state().fs_wave_coef_hist_of(part);
+  FA<float, 2>& zh4 = bvp::fs_wave_hist_of(part);
+  const FA<float, 1>& known = bvp::bvp_state().bvp_known[part];
+  const FA<float, 1>& sol = bvp::bvp_state().bvp_sol[part];
   for_entries(team, 1, run.ntot, [&](int64_t i) {
     zh4(bvp::lev3(4), i) = known(i);
     zc4(bvp::lev3(4), i) = sol(i);
@@ -901,7 +911,7 @@ float dynamic_transom(const input::TavikInp& inp, const RunState& run, int32_t p
   if (run_has_incident_wave(run.iwave_rec, inp.NOMEGA)) {
     const TransomPairing tp = transom_pairing(pa, i);
     const float f = transom_data.transom_t(i);
-    const FA<float, 2>& pc = bvp::PHI_COEF(part);
+    const FA<float, 2>& pc = bvp::bvp_state().potential_coef_hist_of(part);
     float h = 0, hp = 0;
     for (int m = 1; m <= 9; ++m) {
       const float w1 = (1 - f) * edge_value_weights[tp.edge1 - 1][m - 1];
@@ -913,7 +923,7 @@ float dynamic_transom(const input::TavikInp& inp, const RunState& run, int32_t p
     return h + (h - hp) * inp.TSTEP;
   }
   if (part == 1) return 0.0f;
-  return transom_data.transom_z(i) + bvp::steady_dyn()(transom_neighbour(pa, i, n1));
+  return transom_data.transom_z(i) + bvp::bvp_state().steady_dyn(transom_neighbour(pa, i, n1));
 }
 
 // The incident wave's horizontal velocity at free-surface entry i for the
@@ -972,8 +982,9 @@ float DYNFSC_QUAD(const input::TavikInp& inp, const RunState& run, int32_t part,
   // The vertical local-flow velocity of the body motion, by symmetry class.
   float ss = 0, sa = 0;
   for (int32_t j = 1; j <= d.nmot; ++j) {
-    const float sj = bvp::v1loc()(3, j, i) * bvp::VEL_HIST()(4, j) +
-                     bvp::v2loc()(3, j, i) * bvp::DISP_HIST()(4, j);
+    const float sj =
+        solver_panel_arrays.local_flow_vel(3, j, i) * solver_panel_arrays.body_vel_hist(4, j) +
+        solver_panel_arrays.local_flow_disp(3, j, i) * solver_panel_arrays.SDIS(4, j);
     if (d.isym == 1 && !pa.mode_sym(j))
       sa += sj;
     else
@@ -1016,8 +1027,8 @@ float incident_dynfs_residual(const input::TavikInp& inp, const RunState& run, i
   if (!incident_on(inp, run) || waves::iwave_calm(rec)) return 0.0f;
   if (on_surface && !rec.model->surface_residual()) return 0.0f;
   const bool half = solver_dims.isym == 1;
-  const float zs = bvp::ZETA_HIST(0)(bvp::lev3(4), i),
-              za = half ? bvp::ZETA_HIST(1)(bvp::lev3(4), i) : 0.0f;
+  const float zs = bvp::fs_wave_hist_of(0)(bvp::lev3(4), i),
+              za = half ? bvp::fs_wave_hist_of(1)(bvp::lev3(4), i) : 0.0f;
   const auto at = [&](bool mirror) {
     float p[3];
     earth_position(run, i, mirror, 4, p);
@@ -1041,8 +1052,8 @@ float incident_dynfs_residual(const input::TavikInp& inp, const RunState& run, i
 float surface_expansion(const input::TavikInp& inp, const RunState& run, int32_t part, int64_t i) {
   const bool half = solver_dims.isym == 1;
   const auto total = [&](int32_t level, bool mirror) {
-    const float zs = bvp::ZETA_HIST(0)(bvp::lev3(level), i),
-                za = half ? bvp::ZETA_HIST(1)(bvp::lev3(level), i) : 0.0f;
+    const float zs = bvp::fs_wave_hist_of(0)(bvp::lev3(level), i),
+                za = half ? bvp::fs_wave_hist_of(1)(bvp::lev3(level), i) : 0.0f;
     return mirror ? zs - za : zs + za;
   };
   const auto term = [&](bool mirror) {
@@ -1063,10 +1074,10 @@ float surface_expansion(const input::TavikInp& inp, const RunState& run, int32_t
 void store_potential(const RunState& run, int32_t part, bool team) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   spline_fit_values(run, part, team);
-  FA<float, 2>& pc4 = bvp::PHI_COEF(part);
-  FA<float, 2>& ph4 = bvp::PHI_HIST(part);
-  const FA<float, 1>& known = bvp::bvp_known(part);
-  const FA<float, 1>& sol = bvp::bvp_sol(part);
+  FA<float, 2>& pc4 = bvp::bvp_state().potential_coef_hist_of(part);
+  FA<float, 2>& ph4 = bvp::bvp_state().potential_hist_of(part);
+  const FA<float, 1>& known = bvp::bvp_state().bvp_known[part];
+  const FA<float, 1>& sol = bvp::bvp_state().bvp_sol[part];
   int64_t o = 0;
   for (int32_t s = 1; s <= run.nsheet; ++s) {
     if (pa.KP(s) == 1 || pa.KP(s) == 3)
@@ -1104,12 +1115,13 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, int32_t part, bool b
   // The incident-velocity form (not in the banded variant).
   const bool expansion = !banded && inp.ILIN_SURF == 6;
   const float dt = inp.TSTEP;
-  const float u1 = bvp::VEL_HIST()(4, 1), u2 = bvp::VEL_HIST()(4, 2),
-              om = d.nmot >= 6 ? bvp::VEL_HIST()(4, 6) : 0.0f;
-  const FA<float, 2>& pc = bvp::PHI_COEF(part);
-  const FA<float, 2>& ph = bvp::PHI_HIST(part);
-  const FA<float, 2>& zh = bvp::ZETA_HIST(part);
-  FA<float, 2>& ic = bvp::INC_CONV(part);
+  const float u1 = solver_panel_arrays.body_vel_hist(4, 1),
+              u2 = solver_panel_arrays.body_vel_hist(4, 2),
+              om = d.nmot >= 6 ? solver_panel_arrays.body_vel_hist(4, 6) : 0.0f;
+  const FA<float, 2>& pc = bvp::bvp_state().potential_coef_hist_of(part);
+  const FA<float, 2>& ph = bvp::bvp_state().potential_hist_of(part);
+  const FA<float, 2>& zh = bvp::fs_wave_hist_of(part);
+  FA<float, 2>& ic = bvp::bvp_state().fsc_contrib_hist_of(part);
   const auto entry = [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
     float& out = rhs[static_cast<size_t>(k - 1)];
     if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) {
@@ -1124,14 +1136,14 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, int32_t part, bool b
     if (incident_conv) {
       float uI, vI;
       incident_horizontal_velocity(inp, run, part, i, uI, vI);
-      a2 = -(uI * bvp::base_vel_x()(i) + vI * bvp::base_vel_y()(i));
+      a2 = -(uI * solver_panel_arrays.baseflow_vel1(i) + vI * solver_panel_arrays.baseflow_vel2(i));
     }
     ic(bvp::levc(4), i) = a2;
     float L = 0;
     if (inp.ILIN > 0 && inp.CONVECT_SSG == 1) {
       const float x = pa.xct(1, i), y = pa.xct(2, i);
-      const auto& GS = bvp::GRAD15(0);
-      const auto& GA = bvp::GRAD15(d.isym == 1 ? 1 : 0);
+      const auto& GS = bvp::flow_vector_hist_of(0);
+      const auto& GA = bvp::flow_vector_hist_of(d.isym == 1 ? 1 : 0);
       if (d.isym != 1)
         L = (u1 - om * y) * GS(3, 1, i) + (u2 + om * x) * GS(3, 2, i);
       else if (part == 0)
@@ -1147,12 +1159,12 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, int32_t part, bool b
       Q = DYNFSC_QUAD_SURF(inp, run, part, i);
       D = incident_dynfs_residual(inp, run, part, i, true);
     }
-    const float sterm = part == 0 && inp.MSTEADY != 0 ? bvp::steady_dyn()(i) : 0.0f;
+    const float sterm = part == 0 && inp.MSTEADY != 0 ? bvp::bvp_state().steady_dyn(i) : 0.0f;
     const float phi3 = ph(3, i), z3 = zh(bvp::lev3(3), i), z4 = zh(bvp::lev3(4), i);
     const float a1 = ic(bvp::levc(3), i);
     const float T = expansion ? surface_expansion(inp, run, part, i) : 0.0f;
-    const float cx = bvp::steady_vel_x()(i) - bvp::base_vel_x()(i);
-    const float cy = bvp::steady_vel_y()(i) - bvp::base_vel_y()(i);
+    const float cx = solver_panel_arrays.fs_term_1(i) - solver_panel_arrays.baseflow_vel1(i);
+    const float cy = solver_panel_arrays.fs_term_2(i) - solver_panel_arrays.baseflow_vel2(i);
     // The propellers' pulsating sources as the moving surface point sees them.
     if (prop_count() > 0) {
       const Vec3f P{pa.xct(1, i), pa.xct(2, i), pa.xct(3, i)}, V{cx, cy, 0.0f};
@@ -1212,7 +1224,7 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
   for (int32_t part = 0; part < parts; ++part) {
     if (banded) {
       platform::BlasThreads threads(run.blas_threads);
-      SOLVER_MATRICES& m = solver_matrices;
+      bvp::BvpState& m = bvp::bvp_state();
       if (std::fabs(inp.SPEEDX) > 0.01f) {
         if (second)
           band_solve(m.BMAT2, d.nband, m.ipiv_bmat2, rhs[part], "BMAT2");

@@ -7,6 +7,7 @@
 #include "geometry/debug_log.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
 #include "support/run/exit_program.hpp"
@@ -29,7 +30,7 @@ float zone(float E, float d) {
 
 void FSPATCH_INFO(const BeachOptions& o, float& hull_xmax, float& hull_xmin) {
   const auto& pa = panel_arrays;
-  auto& damping = solver_matrices.fs_patch;
+  auto& damping = bvp::bvp_state().fs_patch;
   const rt::FArray<float, 1>& DAMP_FS = *o.DAMP_FS;
   auto given_damping = [&](int32_t patch) {
     return patch >= 1 && patch <= static_cast<int32_t>(DAMP_FS.size()) ? DAMP_FS(patch) : 0.0f;

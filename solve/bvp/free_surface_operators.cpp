@@ -11,6 +11,7 @@
 #include "geometry/debug_log.hpp"
 #include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
 #include "solve/waves/incident_wave.hpp"
@@ -207,7 +208,7 @@ void assemble_fsc_rows(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t
                        const std::array<float, 9>& val, const std::array<float, 9>& dxi,
                        const std::array<float, 9>& deta, const FscOptions& opt,
                        const IWAVE_REC& iwave_rec, TransomData& td) {
-  SOLVER_MATRICES& m = solver_matrices;
+  bvp::BvpState& m = bvp::bvp_state();
   std::vector<int32_t> rowindex(static_cast<size_t>(nfstot) + 1, 1);
   std::vector<int32_t> columns;
   std::vector<double> kin, full, half;
@@ -287,7 +288,7 @@ void assemble_fsc_rows(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t
 }
 
 void factorise_fsc(int32_t nfstot, int32_t listing) {
-  SOLVER_MATRICES& m = solver_matrices;
+  bvp::BvpState& m = bvp::bvp_state();
   SparseHandles& h = sparse_handles;
   release_sparse_handles();
   // The 1-based compressed rows of A are the compressed columns of A^T.
@@ -1001,7 +1002,7 @@ void close_downwind_differences(const FscOptions& opt, int32_t nsheet,
 
 void fd_horizontal_gradient(const rt::FArray<float, 2>& f, int64_t l, int64_t P, int32_t e,
                             float& gx, float& gy) {
-  const SOLVER_MATRICES& m = solver_matrices;
+  const bvp::BvpState& m = bvp::bvp_state();
   float fxi = 0, feta = 0;
   for (int q = 1; q <= 3; ++q) {
     fxi += m.fd_weight_i(q, P) * f(l, m.fd_index_i(q, P));
@@ -1029,7 +1030,7 @@ void factorise_band(rt::FArray<float, 2>& ab, int32_t kl, int32_t n, rt::FArray<
 }  // namespace
 
 void SETFSC_BAND(const input::TavikInp& inp, RunState& run) {
-  SOLVER_MATRICES& m = solver_matrices;
+  bvp::BvpState& m = bvp::bvp_state();
   const SOLVER_DIMS& d = solver_dims;
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   geometry::write_debug_log("Setting up free surface equations ...");

@@ -29,6 +29,7 @@
 #include "input/tavik_inp.hpp"
 #include "platform/threads.hpp"
 #include "runtime/farray.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
@@ -275,7 +276,7 @@ struct FscOptions {
 };
 
 // The compressed rows of the three matrices (no factorisation).
-//   [out] solver_matrices.fsc_rowindex/fsc_columns/fsc_values_*, solver_dims.nnz_fs
+//   [out] bvp::bvp_state().fsc_rowindex/fsc_columns/fsc_values_*, solver_dims.nnz_fs
 void assemble_fsc_rows(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t nfstot,
                        const std::array<float, 9>& val, const std::array<float, 9>& dxi,
                        const std::array<float, 9>& deta, const FscOptions& opt,

@@ -9,10 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "geometry/sheet_filters.hpp"
 #include "platform/system_info.hpp"
 #include "platform/threads.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
 #include "solve/state/physical_bounds.hpp"
@@ -269,10 +270,11 @@ struct FilterField {
   int64_t lc() const { return bvp::lev3(4); }
   int64_t lv() const { return elevation ? bvp::lev3(4) : 4; }
   rt::FArray<float, 2>& coef(int32_t part) const {
-    return elevation ? bvp::ZETA_COEF(part) : bvp::PHI_COEF(part);
+    return elevation ? bvp::bvp_state().fs_wave_coef_hist_of(part)
+                     : bvp::bvp_state().potential_coef_hist_of(part);
   }
   rt::FArray<float, 2>& value(int32_t part) const {
-    return elevation ? bvp::ZETA_HIST(part) : bvp::PHI_HIST(part);
+    return elevation ? bvp::fs_wave_hist_of(part) : bvp::bvp_state().potential_hist_of(part);
   }
 };
 

@@ -9,10 +9,12 @@
 #include <string>
 #include <utility>
 
+#include "geometry/panel_arrays.hpp"
 #include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/lu_substitution.hpp"
+#include "solve/state/panel_model.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -90,20 +92,20 @@ void product(const float* A, int32_t n, const float* b, float* y) {
 void solve_influence(int32_t part, int32_t INFINVS, std::span<const float> b, std::span<float> x,
                      std::span<float> work, std::string_view routine, int32_t listing) {
   const int32_t n = static_cast<int32_t>(b.size());
-  const float* S = bvp::system_matrix(part).data();
+  const float* S = bvp::bvp_state().system_matrix[part].data();
   // A zero divided by a negative pivot, or a sum of negative zeros, is -0:
   // zero data give plain zeros.
   auto plain_zeros = [&] {
     for (float& v : x) v += 0.0f;
   };
-  // The operators are stored transposed (bvp_arrays.hpp): each entry of x
+  // The operators are stored transposed (bvp_state.hpp): each entry of x
   // is the dot product of one contiguous stored column with the data.
   if (INFINVS < 0) {
     product(S, n, b.data(), x.data());
     plain_zeros();
     return;
   }
-  const float* M = bvp::RHSMAT(part).data();
+  const float* M = bvp::bvp_state().RHSMAT[part].data();
   if (INFINVS == 0) {
     product(M, n, b.data(), work.data());
     product(S, n, work.data(), x.data());
@@ -114,10 +116,10 @@ void solve_influence(int32_t part, int32_t INFINVS, std::span<const float> b, st
   product(M, n, b.data(), x.data());
   // The factors were checked when the journal was read; the substitution
   // streams them on every thread of the scope.
-  const std::span<const int32_t> ipiv(bvp::pivots(part).data(), static_cast<size_t>(n));
+  const std::span<const int32_t> ipiv(bvp::bvp_state().pivots[part].data(), static_cast<size_t>(n));
   lu_substitution(std::span<const float>(S, static_cast<size_t>(n) * static_cast<size_t>(n)), n,
                   ipiv, x.first(static_cast<size_t>(n)), 0, lu_substitution_block,
-                  bvp::factor_tiles(part) ? LuStorage::tiles : LuStorage::columns);
+                  bvp::bvp_state().factor_tiles[part] ? LuStorage::tiles : LuStorage::columns);
   plain_zeros();
 }
 
@@ -136,11 +138,11 @@ void SideBySideSolves::prepare(int32_t INFINVS, int32_t team,
   for (int32_t part = 0; part < 2; ++part) {
     const int32_t n = static_cast<int32_t>(x[static_cast<size_t>(part)].size());
     lu_[static_cast<size_t>(part)].prepare(
-        std::span<const float>(bvp::system_matrix(part).data(),
+        std::span<const float>(bvp::bvp_state().system_matrix[part].data(),
                                static_cast<size_t>(n) * static_cast<size_t>(n)),
-        n, std::span<const int32_t>(bvp::pivots(part).data(), static_cast<size_t>(n)),
+        n, std::span<const int32_t>(bvp::bvp_state().pivots[part].data(), static_cast<size_t>(n)),
         x[static_cast<size_t>(part)], half, half, lu_substitution_block,
-        bvp::factor_tiles(part) ? LuStorage::tiles : LuStorage::columns);
+        bvp::bvp_state().factor_tiles[part] ? LuStorage::tiles : LuStorage::columns);
   }
   // A half substitutes where the system allows a team (enough row shares,
   // not a small system) and the team has been the faster lately.
@@ -181,13 +183,13 @@ void SideBySideSolves::run_share(int32_t thread, int32_t part, int32_t s) {
   if (infinvs_ < 0) {
     float* x = x_[p].data();
     const auto [first, last] =
-        product_share(bvp::system_matrix(part).data(), n, b_[p].data(), x, s, half);
+        product_share(bvp::bvp_state().system_matrix[part].data(), n, b_[p].data(), x, s, half);
     for (int32_t i = first; i < last; ++i)
       x[i] += 0.0f;  // plain zeros, as the whole product gives them
     return;
   }
   LuSharedSolve& lu = lu_[p];
-  product_share(bvp::RHSMAT(part).data(), n, b_[p].data(), lu.rhs().data(), s, half);
+  product_share(bvp::bvp_state().RHSMAT[part].data(), n, b_[p].data(), lu.rhs().data(), s, half);
   if (thread != 0) {
     lu.run(s);
     return;
@@ -229,7 +231,8 @@ int32_t OperatorSolvesInRegion::take_chunk(int32_t part) {
 // chunks open when its count of finished shares reaches `shares`.
 void OperatorSolvesInRegion::run() {
   const int32_t shares = shares_, n = n_;
-  const float* const A[2] = {bvp::system_matrix(0).data(), bvp::system_matrix(1).data()};
+  const float* const A[2] = {bvp::bvp_state().system_matrix[0].data(),
+                             bvp::bvp_state().system_matrix[1].data()};
   const auto follow_up = [&](int32_t part, int32_t c) {
     after_.run(after_.context, part, c);
     chunks_done_[part].value.fetch_add(1, std::memory_order_release);
@@ -282,16 +285,16 @@ void solve_operator_both(std::array<std::span<const float>, 2> b, std::array<std
   for (int32_t c = 0; c < before.chunks; ++c) before.run(before.context, -1, c);
   for (int32_t part = 0; part < 2; ++part) {
     const size_t p = static_cast<size_t>(part);
-    product(bvp::system_matrix(part).data(), n, b[p].data(), x[p].data());
+    product(bvp::bvp_state().system_matrix[part].data(), n, b[p].data(), x[p].data());
     for (float& v : x[p]) v += 0.0f;  // plain zeros, as solve_influence gives them
     for (int32_t c = 0; c < after.chunks; ++c) after.run(after.context, part, c);
   }
 }
 
 PivotRecord check_pivots(int32_t part) {
-  const FA<int32_t, 1>& p = bvp::pivots(part);
+  const FA<int32_t, 1>& p = bvp::bvp_state().pivots[part];
   const int64_t n = p.extent(1);
-  if (n == 0 || n != bvp::system_matrix(part).extent(1)) return PivotRecord::not_read;
+  if (n == 0 || n != bvp::bvp_state().system_matrix[part].extent(1)) return PivotRecord::not_read;
   bool any = false;
   for (int64_t i = 1; i <= n; ++i) {
     if (p(i) == 0) continue;

@@ -4,13 +4,15 @@
 #include <cmath>
 
 #include "geometry/debug_log.hpp"
+#include "geometry/panel_arrays.hpp"
 #include "solve/body/panel_motion.hpp"
 #include "solve/bvp/body_condition.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/condition_common.hpp"
 #include "solve/bvp/mixed_solves.hpp"
 #include "solve/motions/initial_motion_state.hpp"
 #include "solve/state/array_sizing.hpp"
+#include "solve/state/panel_model.hpp"
 #include "solve/waves/airy/fft_waves_at_panels.hpp"
 #include "solve/waves/incident_wave.hpp"
 
@@ -36,7 +38,7 @@ void keep_initial_pressure_positions() {
 
 }  // namespace
 
-void INIT(const input::TavikInp& inp, RunState& run) {
+void INIT(const input::TavikInp& inp, RunState& run, bvp::BvpState& state) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
   SolverPanelArrays& s = solver_panel_arrays;
@@ -48,8 +50,8 @@ void INIT(const input::TavikInp& inp, RunState& run) {
     h->fill(0.0f);
   run.x0ssg.fill(0.0f);
   run.y0ssg.fill(0.0f);
-  auto& DISP = bvp::DISP_HIST();
-  auto& VEL = bvp::VEL_HIST();
+  auto& DISP = solver_panel_arrays.SDIS;
+  auto& VEL = solver_panel_arrays.body_vel_hist;
   if (inp.MODE == 0) {
     for (int32_t k = 1; k <= ndof; ++k) {
       DISP(3, k) = inp.SDIS0(k);
@@ -101,7 +103,7 @@ void INIT(const input::TavikInp& inp, RunState& run) {
     if (inp.MODE < 0) DISP(4, i + 1) = DISP(3, i + 1);
   }
   run.origin_aux[3] = run.origin_aux[4] = DISP(3, 1);
-  auto& EVEL = bvp::EVEL_HIST();
+  auto& EVEL = solver_panel_arrays.SVEL;
   for (int i = 0; i < 3; ++i) {
     float a = 0, b = 0;
     for (int k = 0; k < 3; ++k) {
@@ -139,30 +141,31 @@ void INIT(const input::TavikInp& inp, RunState& run) {
       const int32_t kp = pa.KP(sh);
       for (int64_t i = o + 1; i <= o + pa.NP(sh); ++i) {
         if (kp == 1 || kp == 3) {
-          bvp::bvp_known(part)(i) = 0.0f;
-          bvp::INC_CONV(part)(1, i) = 0.0f;
+          state.bvp_known[part](i) = 0.0f;
+          state.fsc_contrib_hist_of(part)(1, i) = 0.0f;
           for (int32_t l = 2; l <= 3; ++l) {
-            bvp::PHI_HIST(part)(l, i) = 0.0f;
-            bvp::PHI_COEF(part)(bvp::lev3(l), i) = 0.0f;
-            bvp::ZETA_COEF(part)(bvp::lev3(l), i) = 0.0f;
-            bvp::ZETA_HIST(part)(bvp::lev3(l), i) = 0.0f;
+            state.potential_hist_of(part)(l, i) = 0.0f;
+            state.potential_coef_hist_of(part)(bvp::lev3(l), i) = 0.0f;
+            state.fs_wave_coef_hist_of(part)(bvp::lev3(l), i) = 0.0f;
+            bvp::fs_wave_hist_of(part)(bvp::lev3(l), i) = 0.0f;
           }
         } else if (kp == 2) {
-          bvp::PHIN_COEF(part)(bvp::lev3(2), i) = bvp::PHIN_COEF(part)(bvp::lev3(3), i) = 0.0f;
-          bvp::PHIN_HIST(part)(bvp::lev3(2), i) = 0.0f;
+          state.normal_velocity_coef_hist_of(part)(bvp::lev3(2), i) =
+              state.normal_velocity_coef_hist_of(part)(bvp::lev3(3), i) = 0.0f;
+          state.normal_velocity_hist_of(part)(bvp::lev3(2), i) = 0.0f;
           float v = 0;
           if (pa.indom(i) != 0 && run.part_selector != skip)
             v = part == 0 ? BODYBC_SYM(inp, run, i, pa.MP(sh), 3)
                           : BODYBC_ASYM(inp, run, i, pa.MP(sh), 3);
           v += 0.0f;
-          bvp::PHIN_HIST(part)(bvp::lev3(3), i) = v;
-          bvp::bvp_known(part)(i) = v;
+          state.normal_velocity_hist_of(part)(bvp::lev3(3), i) = v;
+          state.bvp_known[part](i) = v;
           for (int32_t l = 2; l <= 3; ++l) {
-            bvp::ZETA_COEF(part)(bvp::lev3(l), i) = 0.0f;
-            bvp::ZETA_HIST(part)(bvp::lev3(l), i) = 0.0f;
+            state.fs_wave_coef_hist_of(part)(bvp::lev3(l), i) = 0.0f;
+            bvp::fs_wave_hist_of(part)(bvp::lev3(l), i) = 0.0f;
           }
-          bvp::INC_CONV(part)(1, i) = 0.0f;
-          for (int32_t l = 0; l <= 4; ++l) bvp::PHI_HIST(part)(l, i) = 0.0f;
+          state.fsc_contrib_hist_of(part)(1, i) = 0.0f;
+          for (int32_t l = 0; l <= 4; ++l) state.potential_hist_of(part)(l, i) = 0.0f;
         }
       }
       o += pa.NP(sh);

@@ -3,11 +3,14 @@
 // position and velocity, the first incident wave at the panels and the
 // first solves of both symmetry parts.
 
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
 
 // Initial conditions; sets the step counter and the time to 0.
-void INIT(const input::TavikInp& inp, RunState& run);
+//   [in] inp  [in,out] run  [in,out] state (the histories and solve vectors
+//   of both parts at time 0)
+void INIT(const input::TavikInp& inp, RunState& run, bvp::BvpState& state);
 
 }  // namespace tavik::solve

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/debug_log.hpp"
+#include "geometry/panel_arrays.hpp"
 #include "geometry/sheet_filters.hpp"
 #include "input/input_files.hpp"
 #include "input/motion_modes.hpp"
@@ -17,9 +18,10 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/fd_weights_by_neighbour.hpp"
 #include "solve/bvp/influence_solve.hpp"
+#include "solve/state/panel_model.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
 
@@ -105,7 +107,8 @@ void write_matrix_block(int32_t unit, const char* label, int32_t ndof,
   }
 }
 
-void write_pressure_file(const input::TavikInp& inp, int32_t ndof, int32_t isym, int32_t nsheet) {
+void write_pressure_file(const input::TavikInp& inp, int32_t ndof, int32_t isym, int32_t nsheet,
+                         const bvp::BvpState& state) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const std::string name(rt::trim_right(inp.FILE_APRS));
   LocalFlowReport& rep = local_flow_report;
@@ -126,7 +129,7 @@ void write_pressure_file(const input::TavikInp& inp, int32_t ndof, int32_t isym,
         rec[3] = pa.panel_moments(1, p);
         for (int i = 1; i <= 3; ++i) rec[static_cast<size_t>(3 + i)] = pa.mode_normal(i, p);
         for (int32_t k = 1; k <= ndof; ++k)
-          rec[static_cast<size_t>(6 + k)] = inp.DENSITY * bvp::PLA()(k, p);
+          rec[static_cast<size_t>(6 + k)] = inp.DENSITY * state.PLA(k, p);
         check_write(rt::write_fmt(rep.aprs_unit, "(100F13.6)", std::span<const float>(rec)));
       }
     o += pa.NP(s);
@@ -167,14 +170,15 @@ void panel_place(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int64_t p, in
 
 }  // namespace
 
-void LOCAL(const input::TavikInp& inp, RunState& run) {
+void LOCAL(const input::TavikInp& inp, RunState& run, bvp::BvpState& state) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
   const int32_t ndof = d.nmot, ntot = run.ntot, isym = d.isym, nsheet = run.nsheet;
   const int32_t n_hull = d.nbodpan;
 
-  for (auto* a : {&bvp::potloc1(), &bvp::potloc2(), &bvp::potnm1(), &bvp::potnm2(), &bvp::PLA(),
-                  &bvp::PLB(), &bvp::PLC(), &bvp::RLA(), &bvp::RLB(), &bvp::RLC()})
+  for (auto* a : {&state.potloc1, &state.potloc2, &state.potnm1, &state.potnm2, &state.PLA,
+                  &state.PLB, &state.PLC, &solver_panel_arrays.mode_force_a,
+                  &solver_panel_arrays.mode_force_c, &solver_panel_arrays.mode_force_d})
     a->fill(0.0f);
   const size_t n = static_cast<size_t>(ntot);
   std::vector<float> b1(n), b2(n), x1(n), x2(n), pv1(n), pv2(n), cH1(n), cH2(n), work(n);
@@ -195,9 +199,9 @@ void LOCAL(const input::TavikInp& inp, RunState& run) {
         for (int64_t p = o + 1; p <= o + pa.NP(s); ++p) {
           const bool body = pa.MP(s) == 1;
           b1[static_cast<size_t>(p - 1)] = body ? gen_normal(j, p) : 0.0f;
-          b2[static_cast<size_t>(p - 1)] = body ? bvp::mterm()(j, p) : 0.0f;
-          bvp::potnm1()(j, p) = b1[static_cast<size_t>(p - 1)];
-          bvp::potnm2()(j, p) = b2[static_cast<size_t>(p - 1)];
+          b2[static_cast<size_t>(p - 1)] = body ? state.mterm(j, p) : 0.0f;
+          state.potnm1(j, p) = b1[static_cast<size_t>(p - 1)];
+          state.potnm2(j, p) = b2[static_cast<size_t>(p - 1)];
         }
       o += pa.NP(s);
     }
@@ -218,27 +222,27 @@ void LOCAL(const input::TavikInp& inp, RunState& run) {
       for (int64_t p = o + 1; p <= o + pa.NP(s); ++p) {
         const size_t i = static_cast<size_t>(p - 1);
         if (pa.KP(s) == 2) {
-          bvp::potloc1()(j, p) = pv1[i];
-          bvp::potloc2()(j, p) = pv2[i];
+          state.potloc1(j, p) = pv1[i];
+          state.potloc2(j, p) = pv2[i];
           cH1[i] = x1[i];
           cH2[i] = x2[i];
         } else {
-          bvp::potnm1()(j, p) = pv1[i];
-          bvp::potnm2()(j, p) = pv2[i];
+          state.potnm1(j, p) = pv1[i];
+          state.potnm2(j, p) = pv2[i];
         }
       }
       o += pa.NP(s);
     }
     if (!inp.SPLINES) {
-      surface_gradient_fd(nsheet, pa.NP1, pa.NP2, pa.centroid_jacobian_inv, pv1, bvp::v1loc(), j,
-                          bvp::potnm1());
-      surface_gradient_fd(nsheet, pa.NP1, pa.NP2, pa.centroid_jacobian_inv, pv2, bvp::v2loc(), j,
-                          bvp::potnm2());
+      surface_gradient_fd(nsheet, pa.NP1, pa.NP2, pa.centroid_jacobian_inv, pv1,
+                          solver_panel_arrays.local_flow_vel, j, state.potnm1);
+      surface_gradient_fd(nsheet, pa.NP1, pa.NP2, pa.centroid_jacobian_inv, pv2,
+                          solver_panel_arrays.local_flow_disp, j, state.potnm2);
     }
     const float f = isym == 1 ? 2.0f : 1.0f;
     for (int32_t h = 1; h <= n_hull; ++h) {
       const int64_t p = pa.body_panel_list(h);
-      float d1[3] = {0, 0, bvp::potnm1()(j, p)}, d2[3] = {0, 0, bvp::potnm2()(j, p)};
+      float d1[3] = {0, 0, state.potnm1(j, p)}, d2[3] = {0, 0, state.potnm2(j, p)};
       if (inp.SPLINES) {
         for (int m = 1; m <= 9; ++m) {
           const size_t q = static_cast<size_t>(pa.neighbour_stencil(m, p) - 1);
@@ -248,34 +252,39 @@ void LOCAL(const input::TavikInp& inp, RunState& run) {
           d2[1] += run.spline_weights_dj[static_cast<size_t>(m - 1)] * cH2[q];
         }
         for (int i = 1; i <= 3; ++i) {
-          bvp::v1loc()(i, j, p) = pa.panel_jacobian_inv(i, 1, p) * d1[0] +
-                                  pa.panel_jacobian_inv(i, 2, p) * d1[1] +
-                                  pa.panel_jacobian_inv(i, 3, p) * d1[2];
-          bvp::v2loc()(i, j, p) = pa.panel_jacobian_inv(i, 1, p) * d2[0] +
-                                  pa.panel_jacobian_inv(i, 2, p) * d2[1] +
-                                  pa.panel_jacobian_inv(i, 3, p) * d2[2];
+          solver_panel_arrays.local_flow_vel(i, j, p) = pa.panel_jacobian_inv(i, 1, p) * d1[0] +
+                                                        pa.panel_jacobian_inv(i, 2, p) * d1[1] +
+                                                        pa.panel_jacobian_inv(i, 3, p) * d1[2];
+          solver_panel_arrays.local_flow_disp(i, j, p) = pa.panel_jacobian_inv(i, 1, p) * d2[0] +
+                                                         pa.panel_jacobian_inv(i, 2, p) * d2[1] +
+                                                         pa.panel_jacobian_inv(i, 3, p) * d2[2];
         }
       }
-      const float vel1[3] = {bvp::v1loc()(1, j, p), bvp::v1loc()(2, j, p), bvp::v1loc()(3, j, p)};
-      const float vel2[3] = {bvp::v2loc()(1, j, p), bvp::v2loc()(2, j, p), bvp::v2loc()(3, j, p)};
-      const float W[3] = {bvp::steady_vel_x()(p) - bvp::base_vel_x()(p),
-                          bvp::steady_vel_y()(p) - bvp::base_vel_y()(p), -bvp::base_vel_z()(p)};
-      bvp::PLA()(j, p) = -bvp::potloc1()(j, p);
-      bvp::PLB()(j, p) = W[0] * vel1[0] + W[1] * vel1[1] + W[2] * vel1[2] - bvp::potloc2()(j, p);
+      const float vel1[3] = {solver_panel_arrays.local_flow_vel(1, j, p),
+                             solver_panel_arrays.local_flow_vel(2, j, p),
+                             solver_panel_arrays.local_flow_vel(3, j, p)};
+      const float vel2[3] = {solver_panel_arrays.local_flow_disp(1, j, p),
+                             solver_panel_arrays.local_flow_disp(2, j, p),
+                             solver_panel_arrays.local_flow_disp(3, j, p)};
+      const float W[3] = {solver_panel_arrays.fs_term_1(p) - solver_panel_arrays.baseflow_vel1(p),
+                          solver_panel_arrays.fs_term_2(p) - solver_panel_arrays.baseflow_vel2(p),
+                          -solver_panel_arrays.baseflow_vel3(p)};
+      state.PLA(j, p) = -state.potloc1(j, p);
+      state.PLB(j, p) = W[0] * vel1[0] + W[1] * vel1[1] + W[2] * vel1[2] - state.potloc2(j, p);
       if (inp.IFPLD != 0) {
-        bvp::PLC()(j, p) = W[0] * vel2[0] + W[1] * vel2[1] + W[2] * vel2[2];
+        state.PLC(j, p) = W[0] * vel2[0] + W[1] * vel2[1] + W[2] * vel2[2];
       } else {
-        bvp::PLC()(j, p) = 0.0f;
-        for (int i = 1; i <= 3; ++i) bvp::v2loc()(i, j, p) = 0.0f;
-        bvp::potloc2()(j, p) = 0.0f;
-        bvp::potnm2()(j, p) = 0.0f;
+        state.PLC(j, p) = 0.0f;
+        for (int i = 1; i <= 3; ++i) solver_panel_arrays.local_flow_disp(i, j, p) = 0.0f;
+        state.potloc2(j, p) = 0.0f;
+        state.potnm2(j, p) = 0.0f;
       }
       const float a = pa.panel_moments(1, p);
       for (int32_t k = 1; k <= ndof; ++k) {
         const float g = f * a * gen_normal(k, p);
-        bvp::RLA()(k, j) -= bvp::PLA()(j, p) * g;
-        bvp::RLB()(k, j) -= bvp::PLB()(j, p) * g;
-        bvp::RLC()(k, j) -= bvp::PLC()(j, p) * g;
+        solver_panel_arrays.mode_force_a(k, j) -= state.PLA(j, p) * g;
+        solver_panel_arrays.mode_force_c(k, j) -= state.PLB(j, p) * g;
+        solver_panel_arrays.mode_force_d(k, j) -= state.PLC(j, p) * g;
       }
       if (p == rep.detail_panel && rep.detail_unit != 0) {
         if (!inp.SPLINES) {
@@ -286,7 +295,9 @@ void LOCAL(const input::TavikInp& inp, RunState& run) {
           fd_panel_derivatives(pv1, off, pa.NP1(s), pa.NP2(s), q, r, d1[0], d1[1]);
           fd_panel_derivatives(pv2, off, pa.NP1(s), pa.NP2(s), q, r, d2[0], d2[1]);
         }
-        const float v2[3] = {bvp::v2loc()(1, j, p), bvp::v2loc()(2, j, p), bvp::v2loc()(3, j, p)};
+        const float v2[3] = {solver_panel_arrays.local_flow_disp(1, j, p),
+                             solver_panel_arrays.local_flow_disp(2, j, p),
+                             solver_panel_arrays.local_flow_disp(3, j, p)};
         write_detail(rep.detail_unit, j, d1, vel1, d2, v2);
       }
     }
@@ -297,10 +308,12 @@ void LOCAL(const input::TavikInp& inp, RunState& run) {
         for (int64_t p = o + 1; p <= o + pa.NP(s); ++p) {
           if (pa.indom(p) < 1) continue;
           for (int32_t k = 1; k <= ndof; ++k) {
-            bvp::v1loc()(1, k, p) = bvp::v1loc()(2, k, p) = 0.0f;
-            bvp::v2loc()(1, k, p) = bvp::v2loc()(2, k, p) = 0.0f;
-            bvp::v1loc()(3, k, p) = bvp::potnm1()(k, p);
-            bvp::v2loc()(3, k, p) = bvp::potnm2()(k, p);
+            solver_panel_arrays.local_flow_vel(1, k, p) =
+                solver_panel_arrays.local_flow_vel(2, k, p) = 0.0f;
+            solver_panel_arrays.local_flow_disp(1, k, p) =
+                solver_panel_arrays.local_flow_disp(2, k, p) = 0.0f;
+            solver_panel_arrays.local_flow_vel(3, k, p) = state.potnm1(k, p);
+            solver_panel_arrays.local_flow_disp(3, k, p) = state.potnm2(k, p);
           }
         }
       o += pa.NP(s);
@@ -310,26 +323,28 @@ void LOCAL(const input::TavikInp& inp, RunState& run) {
     for (int32_t i = 1; i <= ndof; ++i)
       for (int32_t jj = 1; jj <= ndof; ++jj)
         if (pa.mode_sym(i) != pa.mode_sym(jj))
-          bvp::RLA()(i, jj) = bvp::RLB()(i, jj) = bvp::RLC()(i, jj) = 0.0f;
+          solver_panel_arrays.mode_force_a(i, jj) = solver_panel_arrays.mode_force_c(i, jj) =
+              solver_panel_arrays.mode_force_d(i, jj) = 0.0f;
 
   if (offbody) {
     geometry::write_debug_log("Enter LOCALOFF...");
-    LOCALOFF(inp, run, x_vel, x_disp);
+    LOCALOFF(inp, run, x_vel, x_disp, state);
   }
 
   rt::FArray<float, 2> RLAd(ndof, ndof), RLBd(ndof, ndof), RLCd(ndof, ndof);
-  dimensional_local_flow(ndof, inp.DENSITY, inp.GRAV, inp.ALENGTH, bvp::RLA(), bvp::RLB(),
-                         bvp::RLC(), RLAd, RLBd, RLCd);
+  dimensional_local_flow(ndof, inp.DENSITY, inp.GRAV, inp.ALENGTH, solver_panel_arrays.mode_force_a,
+                         solver_panel_arrays.mode_force_c, solver_panel_arrays.mode_force_d, RLAd,
+                         RLBd, RLCd);
   const int32_t u = run.units.ship_particulars;
   write_matrix_block(u, "RLA:", ndof, RLAd);
   write_matrix_block(u, "RLB:", ndof, RLBd);
   write_matrix_block(u, "RLC:", ndof, RLCd);
   const std::string_view aprs = rt::trim_right(inp.FILE_APRS);
-  if (!aprs.empty() && aprs != "0") write_pressure_file(inp, ndof, isym, nsheet);
+  if (!aprs.empty() && aprs != "0") write_pressure_file(inp, ndof, isym, nsheet, state);
 }
 
 void LOCALOFF(const input::TavikInp& inp, RunState& run, const rt::FArray<float, 2>& x_vel,
-              const rt::FArray<float, 2>& x_disp) {
+              const rt::FArray<float, 2>& x_disp, const bvp::BvpState& state) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   OFFBODY_ARRAYS& oa = offbody_arrays;
   const int32_t noff = offbody_dims.noff, nout = offbody_dims.nout, n = run.ntot,
@@ -356,7 +371,7 @@ void LOCALOFF(const input::TavikInp& inp, RunState& run, const rt::FArray<float,
         for (int64_t i = o + 1; i <= o + pa.NP(s); ++i) {
           const size_t k = static_cast<size_t>(i - 1);
           g1[k] = x_vel(J, i), g3[k] = x_disp(J, i);
-          if (kp == 2 && pa.MP(s) == 1) g2[k] = pa.mode_normal(J, i), g4[k] = bvp::mterm()(J, i);
+          if (kp == 2 && pa.MP(s) == 1) g2[k] = pa.mode_normal(J, i), g4[k] = state.mterm(J, i);
         }
       o += pa.NP(s);
     }
@@ -378,8 +393,9 @@ void LOCALOFF(const input::TavikInp& inp, RunState& run, const rt::FArray<float,
           add_product(MK, g4, chi);
     }
     const int32_t parity = J % 2 == 0 ? 1 : 0;
-    const FA<float, 2>* phi[2] = {&bvp::potloc1(), &bvp::potloc2()};
-    const FA<float, 3>* vel[2] = {&bvp::v1loc(), &bvp::v2loc()};
+    const FA<float, 2>* phi[2] = {&state.potloc1, &state.potloc2};
+    const FA<float, 3>* vel[2] = {&solver_panel_arrays.local_flow_vel,
+                                  &solver_panel_arrays.local_flow_disp};
     const std::vector<float>* off[2] = {&psi, &chi};
     for (int m = 0; m < 2; ++m) {
       for (int32_t i = 1; i <= n; ++i) {

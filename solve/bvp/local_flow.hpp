@@ -18,6 +18,7 @@
 #include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
@@ -32,7 +33,11 @@ struct LocalFlowReport {
 };
 inline LocalFlowReport local_flow_report;
 
-void LOCAL(const input::TavikInp& inp, RunState& run);
+// The local-flow problems of every mode and the local-flow matrices.
+//   [in] inp  [in,out] run  [in,out] state (reads the m-terms and the
+//   systems; writes the local-flow potentials, normal derivatives and
+//   pressure coefficients)
+void LOCAL(const input::TavikInp& inp, RunState& run, bvp::BvpState& state);
 
 // The local flow of the six rigid-body modes at the output points: the two
 // unit problems of each mode carried to the off-body points with the
@@ -44,8 +49,9 @@ void LOCAL(const input::TavikInp& inp, RunState& run);
 //   [in] x_vel, x_disp  (6, ntot) the solution coefficients of the
 //        unit-velocity and unit-displacement problems of every entry
 //        (hull potential, free-surface normal velocity)
+//   [in] state (the m-terms and the hull potentials of the local flow)
 void LOCALOFF(const input::TavikInp& inp, RunState& run, const rt::FArray<float, 2>& x_vel,
-              const rt::FArray<float, 2>& x_disp);
+              const rt::FArray<float, 2>& x_disp, const bvp::BvpState& state);
 
 // Cartesian gradient of the panel field f at every real panel of every sheet
 // by second-order differences along the two grid directions, combined with

@@ -10,6 +10,7 @@
 
 #include "geometry/debug_log.hpp"
 #include "geometry/node_neighbours.hpp"
+#include "geometry/panel_arrays.hpp"
 #include "input/input_files.hpp"
 #include "input/journal_records.hpp"
 #include "platform/threads.hpp"
@@ -20,7 +21,7 @@
 #include "solve/body/frame_transforms.hpp"
 #include "solve/body/panel_motion.hpp"
 #include "solve/body/wetted_dry_panels.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/constant_memory_flow.hpp"
 #include "solve/bvp/fd_weights_by_neighbour.hpp"
 #include "solve/bvp/forward_speed.hpp"
@@ -98,7 +99,7 @@ void transpose_in_place(float* a, size_t n) {
 
 // A system matrix and, for LU factors, its pivot vector with every pivot in
 // 1 .. N. An inverse or a complete solution operator (INFINVS <= 0) is only
-// multiplied with: it is kept transposed (bvp_arrays.hpp).
+// multiplied with: it is kept transposed (bvp_state.hpp).
 void read_system(int32_t out, const std::string& file, int64_t N, int32_t INFINVS,
                  rt::FArray<float, 2>& A, rt::FArray<int32_t, 1>& ipvt, bool& tiles,
                  const char* pivot_name) {
@@ -171,7 +172,8 @@ void output_point_base_flow(const input::TavikInp& inp, const Journals& j, int32
 // The hull m-terms of IFSBC 2 stand on the double-body flow as those of
 // IFSBC 1 do: their integral identity holds for a steady flow that is
 // tangent to the hull, which the uniform stream alone is not.
-void panel_base_flow(const input::TavikInp& inp, const Journals& j, int32_t out, int32_t ntot) {
+void panel_base_flow(const input::TavikInp& inp, const Journals& j, int32_t out, int32_t ntot,
+                     bvp::BvpState& state) {
   SolverPanelArrays& s = solver_panel_arrays;
   if (inp.IFSBC >= 1 && inp.IFSBC <= 4) {
     write_debug_log("Read baseflow quantities:");
@@ -180,17 +182,17 @@ void panel_base_flow(const input::TavikInp& inp, const Journals& j, int32_t out,
     if (!st.ok()) journal_record_failed(out, j.name(".jou3"), "record of the base flow", st);
     for (int32_t i = 1; i <= ntot; ++i) {
       const float* r = record.data() + 7 * static_cast<size_t>(i - 1);
-      s.baseflow_1(i) = r[0], s.baseflow_vel1(i) = r[1], s.baseflow_vel2(i) = r[2],
+      state.baseflow_1(i) = r[0], s.baseflow_vel1(i) = r[1], s.baseflow_vel2(i) = r[2],
       s.baseflow_vel3(i) = r[3];
-      s.baseflow_5(i) = r[4], s.baseflow_6(i) = r[5], s.baseflow_7(i) = r[6];
+      state.baseflow_5(i) = r[4], state.baseflow_6(i) = r[5], state.base_factor(i) = r[6];
     }
     return;
   }
   write_debug_log("Set baseflow = 0:");
   for (int32_t i = 1; i <= ntot; ++i) {
-    s.baseflow_1(i) = s.baseflow_vel1(i) = s.baseflow_vel2(i) = s.baseflow_vel3(i) = 0.0f;
-    s.baseflow_5(i) = s.baseflow_6(i) = 0.0f;
-    s.baseflow_7(i) = 1.0f;
+    state.baseflow_1(i) = s.baseflow_vel1(i) = s.baseflow_vel2(i) = s.baseflow_vel3(i) = 0.0f;
+    state.baseflow_5(i) = state.baseflow_6(i) = 0.0f;
+    state.base_factor(i) = 1.0f;
   }
 }
 
@@ -224,7 +226,7 @@ void fold_memory_flow_into_steady_flow() {
 }
 
 // The filter list at the end of ".jou2": the count, then the names.
-void filter_list(const input::TavikInp& inp, const Journals& j, int32_t out) {
+void filter_list(const input::TavikInp& inp, const Journals& j, int32_t out, bvp::BvpState& state) {
   auto bspline_error = [&](const std::string& detail) {
     stop_lines(out, {"ERROR: Error in reading data for b-spline",
                      "the error might be in SETUP module that b_filter",
@@ -253,7 +255,7 @@ void filter_list(const input::TavikInp& inp, const Journals& j, int32_t out) {
   if (!st.ok()) bspline_error("record of the filter names: " + read_failure(st));
   for (int32_t l = 1; l <= nf; ++l) s.filter_sheet_file(l) = names[static_cast<size_t>(l - 1)];
   if (inp.MEM_FILTER) {
-    auto& kept = bvp::bspline_filter_solve.records;
+    auto& kept = state.bspline_filters;
     kept.assign(static_cast<size_t>(nf), geometry::bspline_filter_2d{});
     for (int32_t l = 1; l <= nf; ++l)
       geometry::read_bspline_filter_2D(out, s.filter_sheet_flag(l), s.filter_sheet_file(l),
@@ -263,11 +265,10 @@ void filter_list(const input::TavikInp& inp, const Journals& j, int32_t out) {
 
 // Running numbers of the real panels of the body sheets (coef_number_a) and
 // of the hull sheets among them (coef_number_b); 0 elsewhere.
-void output_numbering(int32_t nsheet) {
+void output_numbering(int32_t nsheet, bvp::BvpState& state) {
   const auto& pa = panel_arrays;
-  SolverPanelArrays& s = solver_panel_arrays;
-  s.coef_number_a.fill(0);
-  s.coef_number_b.fill(0);
+  state.coef_number_a.fill(0);
+  state.coef_number_b.fill(0);
   int32_t c1 = 0, c2 = 0;
   int64_t offset = 0;
   for (int32_t k = 1; k <= nsheet; ++k) {
@@ -275,8 +276,8 @@ void output_numbering(int32_t nsheet) {
     if (pa.MP(k) != 0 && pa.KP(k) != 3)
       for (int64_t g = offset + 1; g <= offset + n; ++g) {
         if (pa.indom(g) == 0) continue;
-        s.coef_number_a(g) = ++c1;
-        if (pa.KP(k) == 2) s.coef_number_b(g) = ++c2;
+        state.coef_number_a(g) = ++c1;
+        if (pa.KP(k) == 2) state.coef_number_b(g) = ++c2;
       }
     offset += n;
   }
@@ -314,12 +315,11 @@ void find_nearest_fs_panels(int32_t isym, int32_t ntot, int32_t npan,
   }
 }
 
-void PRELIM(const input::TavikInp& inp, RunState& run) {
+void PRELIM(const input::TavikInp& inp, RunState& run, bvp::BvpState& state) {
   const int32_t out = run.units.listing;
   const int32_t N = run.ntot;
   const bool half = solver_dims.isym != 0 && run.ntot_asym == run.ntot;
   const Journals j{std::string(rt::trim_right(inp.FILEJOU))};
-  SOLVER_MATRICES& m = solver_matrices;
   OFFBODY_ARRAYS& o = offbody_arrays;
   refuse_mterms_without_rows(inp, out);  // before any journal is read
   const int32_t noff = offbody_dims.noff, nout = offbody_dims.nout;
@@ -331,16 +331,19 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
 
   // 3 - 5: the right-hand-side rows and the factorised systems.
   if (inp.INFINVS >= 0) {
-    // The rows stay rows (RHSMAT is kept transposed, bvp_arrays.hpp).
-    std::vector<input::RowFile> files{{run.units.journal1, m.rmat.data(), true}};
+    // The rows stay rows (RHSMAT is kept transposed, bvp_state.hpp).
+    std::vector<input::RowFile> files{{run.units.journal1, state.RHSMAT[0].data(), true}};
     std::vector<std::string> names{j.name(".jou1")};
     if (half)
-      files.push_back({run.units.journal1a, m.rmata.data(), true}),
+      files.push_back({run.units.journal1a, state.RHSMAT[1].data(), true}),
           names.push_back(j.name(".jou1a"));
     read_rows(out, files, names, N, N);
   }
-  read_system(out, j.name(".jou2"), N, inp.INFINVS, m.A, m.ipvta, m.A_tiles, "ipvta");
-  if (half) read_system(out, j.name(".jou2"), N, inp.INFINVS, m.AA, m.ipvtaa, m.AA_tiles, "ipvtaa");
+  read_system(out, j.name(".jou2"), N, inp.INFINVS, state.system_matrix[0], state.pivots[0],
+              state.factor_tiles[0], "ipvta");
+  if (half)
+    read_system(out, j.name(".jou2"), N, inp.INFINVS, state.system_matrix[1], state.pivots[1],
+                state.factor_tiles[1], "ipvtaa");
 
   // 6: the off-body rows; ".jou2off" alternates symmetric and antisymmetric rows.
   // The set-up writes the known-value rows to ".jou1off" (".jou1aoff") and
@@ -389,7 +392,7 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
 
   // 13 - 16: base flow and forward-speed body terms.
   write_debug_log("Skip GTERM...");
-  panel_base_flow(inp, j, out, N);
+  panel_base_flow(inp, j, out, N, state);
   write_debug_log("Enter BFSPEED:");
   BfspeedOptions b;
   b.nmot = solver_dims.nmot, b.IFSBC = inp.IFSBC, b.ntot = N, b.nsheet = run.nsheet,
@@ -419,7 +422,7 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
   FSPATCH_INFO(beach, run.sheet_model.xwl_max, run.sheet_model.xwl_min);
 
   // 19 - 21: filter list, pressure-panel geometry, the journals closed.
-  if (inp.B_FILTER) filter_list(inp, j, out);
+  if (inp.B_FILTER) filter_list(inp, j, out, state);
   if (inp.GEOPRESS) {
     run.geopress_unit = input::get_free_unit();
     input::OPEN_INPUT_FILES(out, run.geopress_unit, inp.FILE_GEOPRESS, "unformatted");
@@ -436,14 +439,13 @@ void PRELIM(const input::TavikInp& inp, RunState& run) {
   ni.interior_flag = &panel_arrays.indom, ni.NP1 = &panel_arrays.NP1, ni.NP2 = &panel_arrays.NP2;
   ni.KP = &panel_arrays.KP, ni.xct = &panel_arrays.xct, ni.xcorner = &panel_arrays.panel_corners;
   ni.ALENGTH = inp.ALENGTH;
-  SolverPanelArrays& s = solver_panel_arrays;
   // The panel numbers of the four neighbours are kept as reals, exact below 2^24.
-  rt::FArray<int32_t, 2> node_panel(4, std::max<int64_t>(s.neighbour_index.extent(2), 1));
-  geometry::FIND_NEIGHBOUR(out, ni, {&s.neighbour_index, &node_panel, &s.neighbour_data_b});
-  for (int64_t i = 1; i <= s.neighbour_data_c.extent(2); ++i)
+  rt::FArray<int32_t, 2> node_panel(4, std::max<int64_t>(state.neighbour_index.extent(2), 1));
+  geometry::FIND_NEIGHBOUR(out, ni, {&state.neighbour_index, &node_panel, &state.neighbour_data_b});
+  for (int64_t i = 1; i <= state.neighbour_data_c.extent(2); ++i)
     for (int32_t q = 1; q <= 4; ++q)
-      s.neighbour_data_c(q, i) = static_cast<float>(node_panel(q, i));
-  output_numbering(run.nsheet);
+      state.neighbour_data_c(q, i) = static_cast<float>(node_panel(q, i));
+  output_numbering(run.nsheet, state);
   if (inp.INCLUDE_GREENWATER) {
     deck_model = deck_model_of_panels(solver_dims.npan, N, solver_dims.isym);
     DeckSetupInput deck;

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
@@ -18,7 +19,9 @@ namespace tavik::solve {
 // builds the node neighbours, the output numbering of the body panels, the
 // nearest free-surface panel and the depth and dry flag of every geometry
 // panel. The part selector is set to 0 (both parts).
-void PRELIM(const input::TavikInp& inp, RunState& run);
+//   [in] inp  [in,out] run  [out] state (the systems, base flow, filters,
+//   neighbours and output numbering of the boundary-value problem)
+void PRELIM(const input::TavikInp& inp, RunState& run, bvp::BvpState& state);
 
 // For each of the npan geometry panels (centroid y mirrored to y >= 0 for a
 // half body) the nearest real panel, among the ntot, lying in z = 0

@@ -9,15 +9,17 @@
 #include <memory>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "geometry/sheet_filters.hpp"
 #include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
 #include "solve/bvp/body_condition.hpp"
 #include "solve/bvp/body_condition_entries.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/condition_common.hpp"
 #include "solve/bvp/influence_solve.hpp"
 #include "solve/state/output_units.hpp"
+#include "solve/state/panel_model.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -40,11 +42,11 @@ int64_t mixed_unknowns(const RunState& run) {
 inline void store_mixed_entry(int32_t part, int32_t L, int32_t kp, int64_t i, const FA<float, 1>& x,
                               const FA<float, 1>& b) {
   if (kp == 2) {
-    bvp::PHI_COEF(part)(bvp::lev3(L), i) = x(i);
-    bvp::PHI_HIST(part)(L, i) = b(i);
+    bvp::bvp_state().potential_coef_hist_of(part)(bvp::lev3(L), i) = x(i);
+    bvp::bvp_state().potential_hist_of(part)(L, i) = b(i);
   } else if (kp == 1 || kp == 3) {
-    bvp::PHIN_COEF(part)(bvp::lev3(L), i) = x(i);
-    bvp::PHIN_HIST(part)(bvp::lev3(L), i) = b(i);
+    bvp::bvp_state().normal_velocity_coef_hist_of(part)(bvp::lev3(L), i) = x(i);
+    bvp::bvp_state().normal_velocity_hist_of(part)(bvp::lev3(L), i) = b(i);
   }
 }
 
@@ -52,8 +54,8 @@ inline void store_mixed_entry(int32_t part, int32_t L, int32_t kp, int64_t i, co
 // every thread of the enclosing region (no barrier at the end).
 void store_mixed_solution(const RunState& run, int32_t part, int32_t L, size_t n) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  const FA<float, 1>& x = bvp::bvp_sol(part);
-  FA<float, 1>& b = bvp::bvp_known(part);
+  const FA<float, 1>& x = bvp::bvp_state().bvp_sol[part];
+  FA<float, 1>& b = bvp::bvp_state().bvp_known[part];
   geometry::spline_panel_values_team(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom,
                                      std::span<const float>(x.data(), n),
                                      std::span<float>(b.data(), n));
@@ -101,8 +103,8 @@ struct MixedStoreChunks {
     const MixedStoreChunks& c = *static_cast<const MixedStoreChunks*>(context);
     const geometry::PANEL_ARRAYS& pa = panel_arrays;
     const Rows& r = c.rows[static_cast<size_t>(chunk)];
-    const FA<float, 1>& x = bvp::bvp_sol(part);
-    FA<float, 1>& b = bvp::bvp_known(part);
+    const FA<float, 1>& x = bvp::bvp_state().bvp_sol[part];
+    FA<float, 1>& b = bvp::bvp_state().bvp_known[part];
     const int32_t n1 = pa.NP1(r.sheet), n2 = pa.NP2(r.sheet), kp = pa.KP(r.sheet);
     const std::span<const float> xs(x.data(), c.n);
     const std::span<float> bs(b.data(), c.n);
@@ -124,8 +126,9 @@ void MIXBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L) 
   work.resize(n);
   {
     platform::BlasThreads threads(run.blas_threads);
-    solve_influence(part, inp.INFINVS, std::span<const float>(bvp::bvp_known(part).data(), n),
-                    std::span<float>(bvp::bvp_sol(part).data(), n), work, "mixbvp", listing_unit);
+    solve_influence(
+        part, inp.INFINVS, std::span<const float>(bvp::bvp_state().bvp_known[part].data(), n),
+        std::span<float>(bvp::bvp_state().bvp_sol[part].data(), n), work, "mixbvp", listing_unit);
   }
   // The entry values of the solution and their histories, in one region.
 #pragma omp parallel num_threads(platform::loop_team(panels, entry_store_ns, 1))
@@ -186,9 +189,10 @@ bool operator_solves_in_one_region(const input::TavikInp& inp, RunState& run, in
   const size_t n = static_cast<size_t>(panels);
   const platform::BlasThreads threads(run.blas_threads);
   solve_operator_both(
-      {std::span<const float>(bvp::bvp_known(0).data(), n),
-       std::span<const float>(bvp::bvp_known(1).data(), n)},
-      {std::span<float>(bvp::bvp_sol(0).data(), n), std::span<float>(bvp::bvp_sol(1).data(), n)},
+      {std::span<const float>(bvp::bvp_state().bvp_known[0].data(), n),
+       std::span<const float>(bvp::bvp_state().bvp_known[1].data(), n)},
+      {std::span<float>(bvp::bvp_state().bvp_sol[0].data(), n),
+       std::span<float>(bvp::bvp_state().bvp_sol[1].data(), n)},
       before, {static_cast<int32_t>(stores.rows.size()), &MixedStoreChunks::run_chunk, &stores});
   return true;
 }
@@ -247,10 +251,11 @@ int32_t BodyConditionAndSolves::prepare(const input::TavikInp& inp, RunState& ru
   p.conditions.plan(run, *p.body);
   const size_t n = static_cast<size_t>(panels);
   const std::array<std::span<const float>, 2> known{
-      std::span<const float>(bvp::bvp_known(0).data(), n),
-      std::span<const float>(bvp::bvp_known(1).data(), n)};
-  const std::array<std::span<float>, 2> solution{std::span<float>(bvp::bvp_sol(0).data(), n),
-                                                 std::span<float>(bvp::bvp_sol(1).data(), n)};
+      std::span<const float>(bvp::bvp_state().bvp_known[0].data(), n),
+      std::span<const float>(bvp::bvp_state().bvp_known[1].data(), n)};
+  const std::array<std::span<float>, 2> solution{
+      std::span<float>(bvp::bvp_state().bvp_sol[0].data(), n),
+      std::span<float>(bvp::bvp_state().bvp_sol[1].data(), n)};
   const int32_t conditions = static_cast<int32_t>(p.conditions.pieces.size());
   const int32_t stores = static_cast<int32_t>(p.stores.rows.size());
   if (!p.lu) {
@@ -344,8 +349,12 @@ void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, int32_t L) {
   // The calling thread's; the region's threads reach it through this name.
   static thread_local SideBySideSolves own_solves;
   SideBySideSolves& solves = own_solves;
-  auto known = [&](int32_t part) { return std::span<const float>(bvp::bvp_known(part).data(), n); };
-  auto solution = [&](int32_t part) { return std::span<float>(bvp::bvp_sol(part).data(), n); };
+  auto known = [&](int32_t part) {
+    return std::span<const float>(bvp::bvp_state().bvp_known[part].data(), n);
+  };
+  auto solution = [&](int32_t part) {
+    return std::span<float>(bvp::bvp_state().bvp_sol[part].data(), n);
+  };
   solves.prepare(inp.INFINVS, team, {known(0), known(1)}, {solution(0), solution(1)}, "mixbvp",
                  listing_unit);
 #pragma omp parallel num_threads(team)
@@ -407,11 +416,12 @@ void OFFBVP(const input::TavikInp&, RunState& run, int32_t part, int32_t L) {
       run, part == 0 ? oa.offbody_infl1 : oa.offbody_infl1_asym,
       part == 0 ? oa.offbody_infl2 : oa.offbody_infl2_asym,
       [&](int64_t i, int32_t kp) {
-        return kp == 2 ? bvp::PHI_COEF(part)(bvp::lev3(L), i)
-                       : bvp::PHIN_COEF(part)(bvp::lev3(L), i);
+        return kp == 2 ? bvp::bvp_state().potential_coef_hist_of(part)(bvp::lev3(L), i)
+                       : bvp::bvp_state().normal_velocity_coef_hist_of(part)(bvp::lev3(L), i);
       },
       [&](int64_t i, int32_t kp) {
-        return kp == 2 ? bvp::PHIN_HIST(part)(bvp::lev3(L), i) : bvp::PHI_HIST(part)(L, i);
+        return kp == 2 ? bvp::bvp_state().normal_velocity_hist_of(part)(bvp::lev3(L), i)
+                       : bvp::bvp_state().potential_hist_of(part)(L, i);
       },
       w);
   FA<float, 2>& hist = part == 0 ? oa.offbody_scalar5_hist : oa.offbody_scalar5_hist_asym;

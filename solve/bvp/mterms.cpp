@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "input/input_files.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
+#include "solve/state/panel_model.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
 
@@ -35,7 +37,7 @@ void MTERMS_RHS(int32_t unit, int32_t listing, int64_t ntot) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = solver_dims;
   const SolverPanelArrays& s = solver_panel_arrays;
-  FA<float, 2>& rhs = bvp::mterm_rhs();
+  FA<float, 2>& rhs = bvp::bvp_state().mterm_rhs;
   rhs.fill(0.0f);
   const int32_t n_hull = d.nbodpan, ndof = d.nmot;
   const bool half = d.isym != 0;
@@ -52,9 +54,9 @@ void MTERMS_RHS(int32_t unit, int32_t listing, int64_t ntot) {
                                  std::to_string(P) + ", hull point " + std::to_string(q) + ": " +
                                  st.message});
       const int32_t H = pa.body_panel_list(q);
-      const float d1 = bvp::base_vel_x()(H) - bvp::steady_vel_x()(H);
-      const float d2 = bvp::base_vel_y()(H) - bvp::steady_vel_y()(H);
-      const float d3 = bvp::base_vel_z()(H);
+      const float d1 = solver_panel_arrays.baseflow_vel1(H) - solver_panel_arrays.fs_term_1(H);
+      const float d2 = solver_panel_arrays.baseflow_vel2(H) - solver_panel_arrays.fs_term_2(H);
+      const float d3 = solver_panel_arrays.baseflow_vel3(H);
       if (!half) {
         const float sv = c[0] * d1 + c[1] * d2 + c[2] * d3;
         for (int32_t m = 1; m <= ndof; ++m) rhs(m, P) += pa.mode_normal(m, H) * sv;
@@ -105,7 +107,7 @@ void MTERMS(int32_t listing) {
                 u_fs = open_text("compare_FS.txt", listing),
                 u_b = open_text("compare_B.txt", listing);
   auto gather = [&](int32_t part) {
-    const FA<float, 2>& M = bvp::RHSMAT(part);
+    const FA<float, 2>& M = bvp::bvp_state().RHSMAT[part];
     for (int32_t j = 1; j <= n; ++j) {
       const int32_t hj = pa.body_panel_list(j);
       // M is stored transposed: M(hj, r) is row r's entry in column hj.
@@ -125,8 +127,8 @@ void MTERMS(int32_t listing) {
     }
   };
   auto solve_mode = [&](int32_t m) {
-    FA<float, 2>& mterm = bvp::mterm();
-    const FA<float, 2>& rhs = bvp::mterm_rhs();
+    FA<float, 2>& mterm = bvp::bvp_state().mterm;
+    const FA<float, 2>& rhs = bvp::bvp_state().mterm_rhs;
     for (int32_t i = 1; i <= n; ++i) b[static_cast<size_t>(i - 1)] = rhs(m, pa.body_panel_list(i));
     if (LAPACKE_sgetrs(LAPACK_COL_MAJOR, 'N', n, 1, rmat.data(), n, ipiv.data(), b.data(), n) != 0)
       stop_lines(listing,

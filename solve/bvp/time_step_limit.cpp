@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/state/array_sizing.hpp"
@@ -81,10 +82,12 @@ std::vector<FreeSurfaceCell> free_surface_cells(const input::TavikInp& inp, cons
     cell.hv = std::hypot(tv[0], tv[1]);
     const double det = tu[0] * tv[1] - tu[1] * tv[0];
     if (!(cell.hu > 0) || !(cell.hv > 0) || !(std::fabs(det) > 0)) return;
-    const bool frame =
-        bvp::steady_vel_x().allocated() && static_cast<size_t>(i) <= bvp::steady_vel_x().size();
-    const double vx = (frame ? at(bvp::steady_vel_x(), i) : inp.SPEEDX) - at(bvp::base_vel_x(), i);
-    const double vy = (frame ? at(bvp::steady_vel_y(), i) : 0.0) - at(bvp::base_vel_y(), i);
+    const bool frame = solver_panel_arrays.fs_term_1.allocated() &&
+                       static_cast<size_t>(i) <= solver_panel_arrays.fs_term_1.size();
+    const double vx = (frame ? at(solver_panel_arrays.fs_term_1, i) : inp.SPEEDX) -
+                      at(solver_panel_arrays.baseflow_vel1, i);
+    const double vy = (frame ? at(solver_panel_arrays.fs_term_2, i) : 0.0) -
+                      at(solver_panel_arrays.baseflow_vel2, i);
     // The flow in grid lines per unit time, (a, b) of V = a dX/du + b dX/dv:
     // on a skewed grid round the ends of the hull the flow's projections on
     // the two lines would count it twice.

@@ -4,11 +4,12 @@
 #include <cmath>
 
 #include "geometry/debug_log.hpp"
+#include "geometry/panel_arrays.hpp"
 #include "include/tavik/force_library.h"
 #include "platform/fp_env.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/state/panel_model.hpp"
 #include "solve/state/run_state.hpp"
 #include "solve/waves/incident_wave.hpp"
@@ -228,7 +229,7 @@ bool library_free_surface(int32_t ILIN, float REFSPEEDY, float SPEEDX, const Run
   cells.npatch = static_cast<int32_t>(f.g1.size());
   cells.g1 = f.g1.data(), cells.g2 = f.g2.data(), cells.kind = f.kind.data();
   cells.nodes = &f.nodes, cells.weights = &f.weights, cells.ref_point = &f.ref_point;
-  cells.E_s = &bvp::ZETA_HIST(0), cells.E_a = &bvp::ZETA_HIST(1);
+  cells.E_s = &bvp::fs_wave_hist_of(0), cells.E_a = &bvp::fs_wave_hist_of(1);
   cells.isym = solver_dims.isym;
   cells.REFSPEEDY = REFSPEEDY, cells.SPEEDX = SPEEDX, cells.ILIN = ILIN;
   return true;

@@ -7,6 +7,7 @@
 #include "input/solver_input.hpp"
 #include "runtime/format.hpp"
 #include "solve/body/mode_shapes.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/output/outpt_kinematics.hpp"
 #include "solve/output/output_files.hpp"
 #include "solve/output/pressure_files.hpp"
@@ -69,21 +70,20 @@ struct NodePressure {
 };
 
 NodePressure node_pressure(int64_t node, const BodyEntries& b, bool mirror) {
-  const SolverPanelArrays& s = solver_panel_arrays;
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const FA<float, 1>& Q = pressure::panel_total_pressure();
   const FA<float, 1>& H = pressure::point_hydrostatic_pressure();
   const FA<float, 1>& K = pressure::point_froude_krylov_pressure();
   NodePressure r;
-  if (node > s.neighbour_index.extent(2)) return r;
+  if (node > bvp::bvp_state().neighbour_index.extent(2)) return r;
   for (int32_t q = 1; q <= 4; ++q) {
-    const int32_t p = s.neighbour_index(q, node);
+    const int32_t p = bvp::bvp_state().neighbour_index(q, node);
     if (p < 1 || static_cast<size_t>(p) >= b.at.size() || b.at[static_cast<size_t>(p)] == 0)
       continue;
     const int32_t i = b.at[static_cast<size_t>(p)] + (mirror ? b.mirror : 0);
     const int32_t k = pa.body_pan(i);
     if (i > H.extent(1) || k < 1 || k > Q.extent(1)) continue;
-    const float w = s.neighbour_data_b(q, node), fk = H(i) + K(i);
+    const float w = bvp::bvp_state().neighbour_data_b(q, node), fk = H(i) + K(i);
     r.dynamic += w * (Q(k) - fk);
     r.incident_static += w * fk;
   }
@@ -100,13 +100,13 @@ float node_normal_velocity(const input::TavikInp& inp, int64_t node, int32_t it,
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const int32_t ndof = solver_dims.nmot;
   float v = 0.0f;
-  if (node > s.neighbour_index.extent(2)) return v;
+  if (node > bvp::bvp_state().neighbour_index.extent(2)) return v;
   for (int32_t q = 1; q <= 4; ++q) {
-    const int32_t p = s.neighbour_index(q, node);
+    const int32_t p = bvp::bvp_state().neighbour_index(q, node);
     if (p < 1 || p > pa.mode_normal.extent(2)) continue;
     float modes = 0.0f;
     for (int32_t j = 1; j <= ndof; ++j) {
-      const float m = p <= s.mterm_modes_1.extent(2) ? s.mterm_modes_1(j, p) : 0.0f;
+      const float m = p <= bvp::bvp_state().mterm.extent(2) ? bvp::bvp_state().mterm(j, p) : 0.0f;
       const float term = s.SVEL(it, j) * pa.mode_normal(j, p) + s.SDIS(it, j) * m;
       modes += mirror && !pa.mode_sym(j) ? -term : term;
     }
@@ -115,7 +115,7 @@ float node_normal_velocity(const input::TavikInp& inp, int64_t node, int32_t it,
       steady -= s.baseflow_vel1(p) * pa.mode_normal(1, p) +
                 s.baseflow_vel2(p) * pa.mode_normal(2, p) +
                 s.baseflow_vel3(p) * pa.mode_normal(3, p);
-    v += s.neighbour_data_b(q, node) * (modes + steady);
+    v += bvp::bvp_state().neighbour_data_b(q, node) * (modes + steady);
   }
   return v;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "input/input_checks.hpp"
 #include "input/numerical_utils.hpp"
 #include "input/solver_input.hpp"
@@ -12,7 +13,7 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/units.hpp"
 #include "solve/body/waterline.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/forces/forces.hpp"
 #include "solve/morison/morison_data.hpp"
 #include "solve/motions/auxiliary_forces.hpp"
@@ -23,6 +24,7 @@
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/interpreted_input.hpp"
+#include "solve/state/panel_model.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
 
@@ -76,9 +78,9 @@ void memory_flow_with_local_flow(const input::TavikInp& inp, int32_t it, int32_t
   const SolverPanelArrays& s = solver_panel_arrays;
   copy_vector(s.FM, ndof, out);
   if (inp.ILIN == 0) {
-    matrix_times_level(bvp::RLC(), s.SDIS, it, ndof, out, -1.0f);
-    matrix_times_level(bvp::RLB(), s.SVEL, it, ndof, out, -1.0f);
-    matrix_times_level(bvp::RLA(), s.body_acc_hist, it, ndof, out, -1.0f);
+    matrix_times_level(solver_panel_arrays.mode_force_d, s.SDIS, it, ndof, out, -1.0f);
+    matrix_times_level(solver_panel_arrays.mode_force_c, s.SVEL, it, ndof, out, -1.0f);
+    matrix_times_level(solver_panel_arrays.mode_force_a, s.body_acc_hist, it, ndof, out, -1.0f);
   } else {
     for (int32_t k = 1; k <= ndof; ++k)
       out[static_cast<size_t>(k - 1)] += s.flocal_1(k) + s.flocal_2(k) + s.flocal_3(k);

@@ -4,10 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "geometry/panel_arrays.hpp"
 #include "solve/body/index_sets.hpp"
 #include "solve/body/mode_shapes.hpp"
 #include "solve/bvp/boundary_value.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/output/steering_output.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"

@@ -11,6 +11,7 @@
 #include "runtime/text.hpp"
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/output/continuation_state.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/steering/pilot_arrays.hpp"
@@ -92,13 +93,15 @@ std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState&
     r.push_back(history(fs_c));
     r.push_back(history(fsc, first ? "Save free surface conditon contribution" : nullptr));
   };
-  bvp(s.potential_hist, s.potential_coef_hist, s.normal_velocity_hist, s.normal_velocity_coef_hist,
-      s.fs_wave_hist, s.fs_wave_coef_hist, s.fsc_contrib_hist, true);
+  bvp(bvp::bvp_state().potential_hist, bvp::bvp_state().potential_coef_hist,
+      bvp::bvp_state().normal_velocity_hist, bvp::bvp_state().normal_velocity_coef_hist,
+      s.fs_wave_hist, bvp::bvp_state().fs_wave_coef_hist, bvp::bvp_state().fsc_contrib_hist, true);
   if (half) {
     const size_t at = r.size();
-    bvp(s.potential_hist_asym, s.potential_coef_hist_asym, s.normal_velocity_hist_asym,
-        s.normal_velocity_coef_hist_asym, s.fs_wave_hist_asym, s.fs_wave_coef_hist_asym,
-        s.fsc_contrib_hist_asym, false);
+    bvp(bvp::bvp_state().potential_hist_asym, bvp::bvp_state().potential_coef_hist_asym,
+        bvp::bvp_state().normal_velocity_hist_asym, bvp::bvp_state().normal_velocity_coef_hist_asym,
+        s.fs_wave_hist_asym, bvp::bvp_state().fs_wave_coef_hist_asym,
+        bvp::bvp_state().fsc_contrib_hist_asym, false);
     r[at].trace = "Save the same data for the anti-symmetric part";
   }
   const size_t motions = r.size();

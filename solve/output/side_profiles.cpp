@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "geometry/debug_log.hpp"
+#include "geometry/panel_arrays.hpp"
 #include "input/input_files.hpp"
 #include "runtime/list_directed.hpp"
 #include "solve/bvp/boundary_value.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
 #include "solve/waves/incident_kinematics.hpp"
@@ -122,8 +123,8 @@ void side_wave_profiles(const input::TavikInp& inp, RunState& run) {
   // The disturbance elevation of the last step (the profiles lie at y > 0:
   // the symmetric plus the antisymmetric part of a half body) and the
   // incident elevation at the panel's earth position.
-  const FA<float, 2>& sym = bvp::ZETA_HIST(0);
-  const FA<float, 2>& anti = bvp::ZETA_HIST(1);
+  const FA<float, 2>& sym = bvp::fs_wave_hist_of(0);
+  const FA<float, 2>& anti = bvp::fs_wave_hist_of(1);
   const bool half = solver_dims.isym == 1;
   const float x0 = run.x0ssg[4];
   mesh.elevation = [&](int64_t p) {

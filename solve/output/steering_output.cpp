@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "solve/bvp/bvp_arrays.hpp"
+#include "geometry/panel_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/output/outpt_kinematics.hpp"
 #include "solve/output/vtf_scenes.hpp"
 #include "solve/state/array_sizing.hpp"
@@ -21,16 +22,15 @@ constexpr float centre_line = 1e-5f;
 }  // namespace
 
 NodeElevation node_elevation(int64_t node, int32_t it) {
-  const SolverPanelArrays& s = solver_panel_arrays;
-  const FA<float, 2>& sym = bvp::ZETA_HIST(0);
-  const FA<float, 2>& anti = bvp::ZETA_HIST(1);
+  const FA<float, 2>& sym = bvp::fs_wave_hist_of(0);
+  const FA<float, 2>& anti = bvp::fs_wave_hist_of(1);
   const bool half = solver_dims.isym == 1;
   const int64_t level = bvp::lev3(it);
   NodeElevation e;
-  if (node > s.neighbour_index.extent(2)) return e;
+  if (node > bvp::bvp_state().neighbour_index.extent(2)) return e;
   for (int32_t q = 1; q <= 4; ++q) {
-    const int32_t p = s.neighbour_index(q, node);
-    const float w = s.neighbour_data_b(q, node);
+    const int32_t p = bvp::bvp_state().neighbour_index(q, node);
+    const float w = bvp::bvp_state().neighbour_data_b(q, node);
     if (p < 1) continue;
     if (p <= sym.extent(2)) e.sym += w * sym(level, p);
     if (half && p <= anti.extent(2)) e.anti += w * anti(level, p);

@@ -4,9 +4,10 @@
 #include <span>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "geometry/panel_mode_sums.hpp"
 #include "platform/threads.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/local_flow.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/array_sizing.hpp"
@@ -250,24 +251,26 @@ KinematicsPieces prepare(const RunState& run, const KinematicsCall& call, Deriva
     std::vector<float>& d = dense_phi_kept[part];
     d.clear();
     if (kind == Derivatives::dense) {
-      const FA<float, 2>& phi = bvp::PHI_HIST(part);
+      const FA<float, 2>& phi = bvp::bvp_state().potential_hist_of(part);
       d.resize(static_cast<size_t>(run.ntot));
       for (int64_t p = 1; p <= run.ntot; ++p) d[static_cast<size_t>(p - 1)] = phi(level, p);
     }
-    FA<float, 3>& G = bvp::GRAD15(part);
-    const FA<float, 2>& phi = bvp::PHI_HIST(part);
+    FA<float, 3>& G = bvp::flow_vector_hist_of(part);
+    const FA<float, 2>& phi = bvp::bvp_state().potential_hist_of(part);
     PartArrays& a = plan.arrays[part];
     a.indom = pa.indom.data();
     a.stencil = kind == Derivatives::splines ? pa.neighbour_stencil.data() : nullptr;
     a.jacobian = kind == Derivatives::splines ? pa.panel_jacobian_inv.data()
                                               : pa.centroid_jacobian_inv.data();
     a.wdi = run.spline_weights_di.data(), a.wdj = run.spline_weights_dj.data();
-    a.coef = kind == Derivatives::splines ? level_view(bvp::PHI_COEF(part)) : LevelView{};
-    a.vn = level_view(bvp::PHIN_HIST(part));
+    a.coef = kind == Derivatives::splines
+                 ? level_view(bvp::bvp_state().potential_coef_hist_of(part))
+                 : LevelView{};
+    a.vn = level_view(bvp::bvp_state().normal_velocity_hist_of(part));
     a.dense_phi = d;
     a.g = &G(level, 1, 1), a.g_dir = G.extent(1), a.g_pos = G.extent(1) * G.extent(2);
     a.phi = &phi(0, 1), a.phi_pos = phi.extent(1);
-    a.sx = bvp::steady_vel_x().data(), a.sy = bvp::steady_vel_y().data();
+    a.sx = solver_panel_arrays.fs_term_1.data(), a.sy = solver_panel_arrays.fs_term_2.data();
     a.point = point.data();
     const int32_t component = part == 0 ? pc::memory_sym : pc::memory_asym;
     a.c = C.size() > 0 ? &C(1, 1, component) : nullptr, a.c_point = C.extent(1);
@@ -330,8 +333,8 @@ void DEFORM_PANEL_GEOMETRY(const RunState& run, int32_t IT) {
   SolverPanelArrays& s = solver_panel_arrays;
   const int32_t ndof = solver_dims.nmot, level = IT + 2;
   if (ndof <= 0) return;
-  const FA<float, 3>& change = s.ifsbc3_modes;  // (3, panel, mode)
-  const FA<float, 2>& saved = s.ifsbc3_vec3;    // (3, panel)
+  const FA<float, 3>& change = bvp::bvp_state().ifsbc3_modes;  // (3, panel, mode)
+  const FA<float, 2>& saved = bvp::bvp_state().ifsbc3_vec3;    // (3, panel)
   int64_t o = 0;
   for (int32_t sh = 1; sh <= run.nsheet; ++sh) {
     const int64_t np = pa.NP(sh);
@@ -349,9 +352,11 @@ void DEFORM_PANEL_GEOMETRY(const RunState& run, int32_t IT) {
           m[1] += -change(2, p, k) * q;
           m[2] += (sym ? 1.0f : -1.0f) * change(3, p, k) * q;
         }
-        bvp::base_vel_x()(p) = b[0], bvp::base_vel_y()(p) = b[1], bvp::base_vel_z()(p) = b[2];
+        solver_panel_arrays.baseflow_vel1(p) = b[0], solver_panel_arrays.baseflow_vel2(p) = b[1],
+        solver_panel_arrays.baseflow_vel3(p) = b[2];
         if (solver_dims.isym == 1)
-          s.kappa_vec_1(p) = m[0], s.kappa_vec_2(p) = m[1], s.kappa_vec_3(p) = m[2];
+          bvp::bvp_state().kappa_vec_1(p) = m[0], bvp::bvp_state().kappa_vec_2(p) = m[1],
+          bvp::bvp_state().kappa_vec_3(p) = m[2];
       }
     o += np;
   }

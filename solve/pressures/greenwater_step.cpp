@@ -10,12 +10,14 @@
 #include <span>
 
 #include "geometry/debug_log.hpp"
+#include "geometry/panel_arrays.hpp"
 #include "solve/body/mode_shapes.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/greenwater/deck_flow.hpp"
 #include "solve/greenwater/deck_inflow.hpp"
 #include "solve/greenwater/greenwater_data.hpp"
 #include "solve/pressures/pressures.hpp"
+#include "solve/state/panel_model.hpp"
 #include "solve/state/run_waves.hpp"
 #include "solve/waves/incident_kinematics.hpp"
 #include "solve/waves/incident_wave.hpp"
@@ -72,17 +74,22 @@ DeckInflowInputs inflow_inputs(const input::TavikInp& inp, const RunState& run,
   };
   const int64_t ntot = run.ntot;
   auto sized1 = [ntot](const FA<float, 1>& a) { return a.extent(1) >= ntot ? &a : nullptr; };
-  in.frame_vel_x = sized1(bvp::steady_vel_x()), in.frame_vel_y = sized1(bvp::steady_vel_y());
-  in.base_vel_x = sized1(bvp::base_vel_x()), in.base_vel_y = sized1(bvp::base_vel_y());
+  in.frame_vel_x = sized1(solver_panel_arrays.fs_term_1),
+  in.frame_vel_y = sized1(solver_panel_arrays.fs_term_2);
+  in.base_vel_x = sized1(solver_panel_arrays.baseflow_vel1),
+  in.base_vel_y = sized1(solver_panel_arrays.baseflow_vel2);
   if (inp.WET_PAN != 0) {
     const bool half = solver_dims.isym == 1;
-    if (bvp::ZETA_HIST(0).extent(2) >= ntot) in.zeta_sym = &bvp::ZETA_HIST(0);
-    if (half && bvp::ZETA_HIST(1).extent(2) >= ntot) in.zeta_anti = &bvp::ZETA_HIST(1);
-    in.zeta_row = bvp::ZETA_HIST(0).lbound(1) + (L - 2);
-    if (bvp::GRAD15(0).extent(3) >= ntot) in.grad_sym = &bvp::GRAD15(0);
-    if (half && bvp::GRAD15(1).extent(3) >= ntot) in.grad_anti = &bvp::GRAD15(1);
-    if (bvp::v1loc().extent(3) >= ntot) in.v1loc = &bvp::v1loc();
-    if (bvp::v2loc().extent(3) >= ntot) in.v2loc = &bvp::v2loc();
+    if (bvp::fs_wave_hist_of(0).extent(2) >= ntot) in.zeta_sym = &bvp::fs_wave_hist_of(0);
+    if (half && bvp::fs_wave_hist_of(1).extent(2) >= ntot) in.zeta_anti = &bvp::fs_wave_hist_of(1);
+    in.zeta_row = bvp::fs_wave_hist_of(0).lbound(1) + (L - 2);
+    if (bvp::flow_vector_hist_of(0).extent(3) >= ntot) in.grad_sym = &bvp::flow_vector_hist_of(0);
+    if (half && bvp::flow_vector_hist_of(1).extent(3) >= ntot)
+      in.grad_anti = &bvp::flow_vector_hist_of(1);
+    if (solver_panel_arrays.local_flow_vel.extent(3) >= ntot)
+      in.v1loc = &solver_panel_arrays.local_flow_vel;
+    if (solver_panel_arrays.local_flow_disp.extent(3) >= ntot)
+      in.v2loc = &solver_panel_arrays.local_flow_disp;
     in.modes_sym = {s.mode_list_sym.data(), s.mode_list_sym.size()};
     in.modes_asym = {s.mode_list_asym.data(), s.mode_list_asym.size()};
   }

@@ -4,12 +4,14 @@
 #include <span>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "solve/bvp/boundary_value.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/fd_weights_by_neighbour.hpp"
 #include "solve/motions/motions.hpp"
 #include "solve/pressures/body_kinematics.hpp"
 #include "solve/state/array_sizing.hpp"
+#include "solve/state/panel_model.hpp"
 #include "solve/waves/incident_kinematics.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/mirror_parts.hpp"
@@ -65,8 +67,8 @@ void interpolate_memory_flow(const RunState& run, int32_t part, int32_t level) {
   }
   rt::FArray<float, 2> G(3, n);
   for (int32_t p = 1; p <= n; ++p) {
-    q[static_cast<size_t>(p - 1)] = bvp::PHI_HIST(part)(level, p);
-    for (int d = 1; d <= 3; ++d) G(d, p) = bvp::GRAD15(part)(level, d, p);
+    q[static_cast<size_t>(p - 1)] = bvp::bvp_state().potential_hist_of(part)(level, p);
+    for (int d = 1; d <= 3; ++d) G(d, p) = bvp::flow_vector_hist_of(part)(level, d, p);
   }
   fd_weights_by_neighbour(f, od.noff, value, dx, dy, dz, od.nout, q, G, n, solver_dims.isym, part);
   for (int32_t i = 1; i <= od.nout; ++i) {

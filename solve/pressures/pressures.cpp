@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "geometry/debug_log.hpp"
+#include "geometry/panel_arrays.hpp"
 #include "geometry/panel_mode_sums.hpp"
 #include "platform/threads.hpp"
 #include "runtime/format.hpp"
@@ -20,7 +21,7 @@
 #include "runtime/units.hpp"
 #include "solve/body/panel_motion.hpp"
 #include "solve/bvp/boundary_value.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/pressures/body_kinematics.hpp"
 #include "solve/pressures/geometry_pressures.hpp"
 #include "solve/pressures/slamming_call.hpp"
@@ -211,12 +212,14 @@ void point_pressure_call(const input::TavikInp& inp, const RunState& run, const 
   in.IBERNOULLI = inp.IBERNOULLI;
   in.threads = run.omp_threads;
   in.pa = &panel_arrays;
-  in.PLA = &bvp::PLA(), in.PLB = &bvp::PLB(), in.PLC = &bvp::PLC();
-  in.potloc1 = &bvp::potloc1(), in.potloc2 = &bvp::potloc2();
-  in.v1loc = &bvp::v1loc(), in.v2loc = &bvp::v2loc();
-  in.steady_vel_x = &bvp::steady_vel_x(), in.steady_vel_y = &bvp::steady_vel_y();
-  in.base_vel_x = &bvp::base_vel_x(), in.base_vel_y = &bvp::base_vel_y(),
-  in.base_vel_z = &bvp::base_vel_z();
+  in.PLA = &bvp::bvp_state().PLA, in.PLB = &bvp::bvp_state().PLB, in.PLC = &bvp::bvp_state().PLC;
+  in.potloc1 = &bvp::bvp_state().potloc1, in.potloc2 = &bvp::bvp_state().potloc2;
+  in.v1loc = &solver_panel_arrays.local_flow_vel, in.v2loc = &solver_panel_arrays.local_flow_disp;
+  in.steady_vel_x = &solver_panel_arrays.fs_term_1,
+  in.steady_vel_y = &solver_panel_arrays.fs_term_2;
+  in.base_vel_x = &solver_panel_arrays.baseflow_vel1,
+  in.base_vel_y = &solver_panel_arrays.baseflow_vel2,
+  in.base_vel_z = &solver_panel_arrays.baseflow_vel3;
   in.acc = history_level(s.body_acc_hist, level, ndof, 1);
   in.vel = history_level(s.SVEL, level, ndof, 2);
   in.disp = history_level(s.SDIS, level, ndof, 3);
@@ -285,7 +288,7 @@ void added_mass_of_wet_points(const input::TavikInp& inp, int32_t ndof, int32_t 
   in.npan_dry = npan - nwet;
   in.isym = solver_dims.isym;
   in.pa = &panel_arrays;
-  in.hull_modes = &bvp::PLA();
+  in.hull_modes = &bvp::bvp_state().PLA;
   in.slam_modes = &pressure_vectors.panel_slam_modal;
   in.dry_modes = &offbody_arrays.mode_panel_matrix;
   in.pressure = pressure;
@@ -585,11 +588,11 @@ void WETTED_PANELS(const input::TavikInp& inp, const RunState& run, int32_t IT, 
     if (inp.WET_PAN == 1 && static_cast<size_t>(i) <= fs_index.size()) {
       const int32_t f = fs_index(i);
       const int64_t L = IT;  // three-level history index of the step
-      if (f >= 1 && f <= bvp::ZETA_HIST(0).extent(2)) {
-        const float sym = bvp::ZETA_HIST(0)(bvp::ZETA_HIST(0).lbound(1) + L, f);
+      if (f >= 1 && f <= bvp::fs_wave_hist_of(0).extent(2)) {
+        const float sym = bvp::fs_wave_hist_of(0)(bvp::fs_wave_hist_of(0).lbound(1) + L, f);
         float anti = 0.0f;
-        if (solver_dims.isym == 1 && f <= bvp::ZETA_HIST(1).extent(2))
-          anti = bvp::ZETA_HIST(1)(bvp::ZETA_HIST(1).lbound(1) + L, f);
+        if (solver_dims.isym == 1 && f <= bvp::fs_wave_hist_of(1).extent(2))
+          anti = bvp::fs_wave_hist_of(1)(bvp::fs_wave_hist_of(1).lbound(1) + L, f);
         eta += solver_dims.isym != 1 ? sym : (pa.body_xct(2, i) > 0.0f ? sym + anti : sym - anti);
       }
     }

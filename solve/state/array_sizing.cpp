@@ -18,63 +18,6 @@ namespace tavik::solve {
 
 namespace {
 
-// ---- allocation ------------------------------------------------------------
-
-int64_t extent_of(int64_t n) {
-  return std::max<int64_t>(n, 0);
-}
-int64_t extent_of(rt::Bounds b) {
-  return b.extent();
-}
-rt::Bounds dim_of(int64_t n) {
-  return rt::Bounds{1, std::max<int64_t>(n, 0)};
-}
-rt::Bounds dim_of(rt::Bounds b) {
-  return b;
-}
-
-// Allocates the arrays of one sizing routine; the first failure writes the
-// routine's four listing records and ends the run.
-class Allocator {
- public:
-  Allocator(int32_t listing, const char* detected) : listing_(listing), detected_(detected) {}
-
-  template <class T, int R, class... D>
-  void operator()(FA<T, R>& a, D... dims) {
-    bool overflow = false;
-    const uint64_t bytes = checked_byte_size({extent_of(dims)...}, sizeof(T), overflow);
-    if (overflow || bytes > sizing_limits.max_bytes) fail();
-    try {
-      a.allocate(dim_of(dims)...);  // value-initialised: zero-filled
-    } catch (const std::bad_alloc&) {
-      fail();
-    }
-  }
-
-  // A group allocated by another routine: a memory failure there is this one's.
-  template <class F>
-  void group(uint64_t bytes, bool overflow, F&& allocate_group) {
-    if (overflow || bytes > sizing_limits.max_bytes) fail();
-    try {
-      allocate_group();
-    } catch (const std::bad_alloc&) {
-      fail();
-    }
-  }
-
-  [[noreturn]] void fail() {
-    (void)rt::write_text_record(listing_, "");
-    (void)rt::write_list(listing_, detected_);
-    (void)rt::write_list(listing_, "Can't Allocate required memory");
-    (void)rt::write_text_record(listing_, "");
-    support::error_stop();
-  }
-
- private:
-  int32_t listing_;
-  const char* detected_;
-};
-
 // ---- header records of the sheet, dry-geometry and mode files ------------
 
 // Free-format reads of one input file with the record count, so that a short
@@ -186,11 +129,10 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   const int64_t npan_dry = d.npan_dry;
   const bool half = d.isym == 1;
   const int64_t nt_a = half ? ntot : 1;  // last extent of the antisymmetric arrays
-  Allocator alloc(units.listing, "ERROR: Detected in SET_ARRAYDIM:");
-  SOLVER_MATRICES& m = solver_matrices;
+  SizingAllocator alloc(units.listing, "ERROR: Detected in SET_ARRAYDIM:");
   SolverPanelArrays& s = solver_panel_arrays;
   OFFBODY_ARRAYS& o = offbody_arrays;
-  const rt::Bounds L4{0, 4}, L2{0, 2}, L12{1, 2};
+  const rt::Bounds L4{0, 4}, L2{0, 2};
 
   // First panel-model arrays (the geometry's panel model) and the first
   // off-body array.
@@ -214,25 +156,7 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   for (int32_t i = 1; i <= d.nmot; ++i) panel_arrays.mode_sym(i) = s.mode_is_sym(i) != 0;
   alloc(o.panel_int_a, npan);
 
-  // Banded free-surface operators.
-  alloc(m.ipiv_bmat, d.nfstot);
-  alloc(m.ipiv_bmat2, d.nfstot);
-  alloc(m.ipiv_cmat, d.nfstot);
-  alloc(m.BMAT, d.ldbmat, d.nfstot);
-  alloc(m.BMAT2, d.ldbmat, d.nfstot);
-  alloc(m.CMAT, d.ldcmat, d.nfstot);
-  // Influence matrix of the symmetric part and its solve vectors.
-  alloc(m.A, ntot, ntot);
-  alloc(m.solve_vec_1, ntot);
-  alloc(m.solve_vec_2, ntot);
-  // Coefficient marks, free-surface coefficient and index vectors, output vectors.
-  alloc(m.coef_marks6, 6, ntot);
-  alloc(m.fsc_coef_1, ntot);
-  alloc(m.fsc_coef_2, ntot);
-  alloc(m.fsc_coef_3, ntot);
-  alloc(m.fsc_coef_4, ntot);
-  alloc(m.fsc_coef_5, ntot);
-  alloc(m.fsc_index, ntot);
+  // Output vectors.
   const int64_t out_big = std::max<int64_t>(d.npan_all, 2 * ntot);
   alloc(s.output_vec_1, 2 * ntot);
   alloc(s.output_vec_2, out_big);
@@ -240,23 +164,10 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   alloc(s.autopilot_1, nmot, nmot);
   alloc(s.autopilot_2, nmot, nmot);
 
-  // Further panel-model arrays.
-  for (auto* v : {&s.baseflow_1, &s.baseflow_vel1, &s.baseflow_vel2, &s.baseflow_vel3,
-                  &s.baseflow_5, &s.baseflow_6, &s.baseflow_7, &s.kappa_vec_1, &s.kappa_vec_2,
-                  &s.kappa_vec_3, &s.kappa_vec_4, &s.fs_term_1, &s.fs_term_2, &s.wl_term_1,
-                  &s.wl_term_2, &s.pres_coef_1, &s.pres_coef_2})
+  // Further panel-model arrays: the frame and base-flow velocities of the
+  // boundary-value problem that the lower libraries read.
+  for (auto* v : {&s.baseflow_vel1, &s.baseflow_vel2, &s.baseflow_vel3, &s.fs_term_1, &s.fs_term_2})
     alloc(*v, ntot);
-  alloc(s.coef_number_a, ntot);
-  alloc(s.coef_number_b, ntot);
-  alloc(s.neighbour_index, 4, ntot);
-  alloc(s.neighbour_data_b, 4, ntot);
-  alloc(s.neighbour_data_c, 4, ntot);
-  alloc(s.output_coef2, 2 * ntot);
-  for (auto* v : {&s.mterm_modes_1, &s.mterm_modes_2, &s.mterm_modes_3, &s.mterm_modes_4,
-                  &s.local_modes_1, &s.local_modes_2, &s.local_modes_3, &s.local_modes_4,
-                  &s.local_modes_5, &s.local_modes_6, &s.local_modes_7})
-    alloc(*v, nmot, ntot);
-  alloc(s.veldif, 3, ntot);
   for (auto* v : {&s.panel_pres_a, &s.panel_pres_b, &s.panel_pres_c}) alloc(*v, npan);
   alloc(s.point_pres, nunk);
   alloc(s.pass_acc, nunk);
@@ -307,49 +218,25 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
     alloc(s.flex_shape_vec3, 3, rt::Bounds{7, nmot}, nunk);
     alloc(s.flex_node_vec3, 3, d.nnodes);
   }
-  if (inp.IFSBC == 3) {
-    alloc(s.ifsbc3_modes, 3, ntot, nmot);
-    alloc(s.ifsbc3_vec3, 3, ntot);
-  }
   alloc(o.panel_int_b, npan);
   alloc(o.panel_real_a, npan);
 
-  // Patch vector, stencils and sheet block data.
-  alloc(m.fs_patch, ntot);
-  alloc(m.fd_index_i, 3, ntot);
-  alloc(m.fd_weight_i, 3, ntot);
-  alloc(m.fd_index_j, 3, ntot);
-  alloc(m.fd_weight_j, 3, ntot);
-  alloc(m.fd_marks, 2, 2, ntot);
-  alloc(m.panel_grad_fd, 3, 3, ntot);
   // Flow-vector history and local-flow solutions.
   alloc(s.flow_vector_hist, L4, 3, ntot);
   alloc(s.local_flow_vel, 3, nmot, ntot);
   alloc(s.local_flow_disp, 3, nmot, ntot);
   alloc(s.node_vec_1, 3, d.nnodes_sheets);
   alloc(s.node_vec_2, 3, d.nnodes_sheets);
-  // Pivots and m-terms matrix of the symmetric part, under their conditions.
-  const bool pivots = inp.INFINVS > 0;
-  const bool mterms = inp.INFINVS >= 0 || inp.IFSBC == 2;
-  if (pivots) alloc(m.ipvta, ntot);
-  if (mterms) alloc(m.rmat, ntot, ntot);
   alloc(s.panel_vector, npan);
   alloc(s.panel_mode_loads, nmot, npan);
 
-  // State histories; the constant memory-flow sums between the free-surface
-  // wave coefficients and the normal-velocity coefficients.
-  alloc(s.potential_hist, L4, ntot);
-  alloc(s.potential_coef_hist, L2, ntot);
-  alloc(s.normal_velocity_hist, L2, ntot);
+  // The elevation history; the constant memory-flow sums.
   alloc(s.fs_wave_hist, L2, ntot);
-  alloc(s.fs_wave_coef_hist, L2, ntot);
   for (auto* v : {&o.cmf_potential, &o.cmf_normal_velocity}) alloc(*v, ntot);
   alloc(o.cmf_flow_vector, 3, ntot);
   for (auto* v :
        {&o.cmf_potential_coef, &o.cmf_normal_velocity_coef, &o.cmf_fs_wave, &o.cmf_fs_wave_coef})
     alloc(*v, ntot);
-  alloc(s.normal_velocity_coef_hist, L2, ntot);
-  alloc(s.fsc_contrib_hist, L12, ntot);
   for (auto* v : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
                   &s.body_acc_hist, &s.motion_hist_fs})
     alloc(*v, L4, nmot);
@@ -374,18 +261,8 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
     alloc(s.filter_sheet_file, sizing_counts.nsheet_ssg);
     s.filter_sheet_file.fill(std::string(200, ' '));
   }
-  // Antisymmetric set: full for a half body, else dummies of last extent 1.
-  alloc(m.AA, nt_a, nt_a);
-  if (half ? pivots : true) alloc(m.ipvtaa, nt_a);
-  if (half ? mterms : true) alloc(m.rmata, nt_a, nt_a);
-  alloc(m.solve_vec_1_asym, nt_a);
-  alloc(m.solve_vec_2_asym, nt_a);
-  alloc(s.potential_hist_asym, L4, nt_a);
-  for (auto* v :
-       {&s.potential_coef_hist_asym, &s.normal_velocity_hist_asym,
-        &s.normal_velocity_coef_hist_asym, &s.fs_wave_hist_asym, &s.fs_wave_coef_hist_asym})
-    alloc(*v, L2, nt_a);
-  alloc(s.fsc_contrib_hist_asym, L12, nt_a);
+  // Antisymmetric histories: full for a half body, else dummies of last extent 1.
+  alloc(s.fs_wave_hist_asym, L2, nt_a);
   alloc(s.flow_vector_hist_asym, L4, 3, nt_a);
   // Geometry-pressure block.
   if (inp.GEOPRESS) {
@@ -411,6 +288,14 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
 
 }  // namespace
 
+void SizingAllocator::fail() {
+  (void)rt::write_text_record(listing_, "");
+  (void)rt::write_list(listing_, detected_);
+  (void)rt::write_list(listing_, "Can't Allocate required memory");
+  (void)rt::write_text_record(listing_, "");
+  support::error_stop();
+}
+
 uint64_t checked_byte_size(std::initializer_list<int64_t> extents, uint64_t element_size,
                            bool& overflow) {
   overflow = false;
@@ -431,7 +316,6 @@ void SetArrayDim(const SizingUnits& units, std::string_view prog, const input::T
   d = SOLVER_DIMS{};
   c = SizingCounts{};
   // The groups are created here, once per run, from nothing.
-  solver_matrices = SOLVER_MATRICES{};
   solver_panel_arrays = SolverPanelArrays{};
   offbody_arrays = OFFBODY_ARRAYS{};
   const bool mp0_to_2 = input::solver_input_scalars.KP2MP0_ALLOWED;
@@ -586,7 +470,7 @@ void SetArrayDim(const SizingUnits& units, std::string_view prog, const input::T
 void allocate_mode_lists() {
   const SOLVER_DIMS& d = solver_dims;
   SolverPanelArrays& s = solver_panel_arrays;
-  Allocator alloc(6, "ERROR: Detected in SET_ARRAYDIM:");
+  SizingAllocator alloc(6, "ERROR: Detected in SET_ARRAYDIM:");
   alloc(s.mode_list_sym, d.nmot_sym);
   alloc(s.mode_list_asym, d.nmot_asym);
   alloc(s.mode_is_sym, d.nmot);
@@ -606,7 +490,7 @@ void SET_ARRAYDIMOFF(int32_t listing_unit, int32_t unit, int32_t ntot) {
     return;
   }
   const int32_t isym = solver_dims.isym;
-  Allocator alloc(listing_unit, "ERROR detected in SET_ARRAYDIMOFF:");
+  SizingAllocator alloc(listing_unit, "ERROR detected in SET_ARRAYDIMOFF:");
   std::string name = rt::inquire_unit(unit).name;
   if (name.empty()) name = "on unit " + std::to_string(unit);
   int64_t record = 0;

@@ -4,7 +4,9 @@
 // record of the dry-geometry file and the header of the mode file, writes
 // them to debug.log and allocates the groups in one fixed sequence;
 // SET_ARRAYDIMOFF does the same for the off-body group from the set-up
-// program's off-body point file.
+// program's off-body point file. The boundary-value problem sizes its own
+// state from these dimensions (size_bvp_state, solve/bvp) with the same
+// allocator.
 //
 // Every array is allocated zero-filled; an extent below 1 gives an empty
 // array; the byte size is checked for overflow, and a failed allocation ends
@@ -14,6 +16,8 @@
 // are one-column (or 1 x 1) dummies so that they can still be passed on.
 
 #include <cstdint>
+#include <initializer_list>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,51 +67,22 @@ struct SizingCounts {
 };
 inline SizingCounts sizing_counts;
 
-// Influence matrices, solve vectors and free-surface operators.
-struct SOLVER_MATRICES {
-  FA<float, 2> A, rmat;  // ntot x ntot: influence and m-terms matrix, symmetric part
-  FA<int32_t, 1> ipvta;  // ntot: pivots of A (INFINVS > 0)
-  FA<float, 1> solve_vec_1, solve_vec_2;  // ntot: the symmetric part's mixed-problem vectors
-  FA<float, 2> AA, rmata;                 // the same for the antisymmetric part
-  FA<int32_t, 1> ipvtaa;
-  bool A_tiles = false, AA_tiles = false;  // A, AA hold LU factors in tiles (lu_substitution.hpp)
-  FA<float, 1> solve_vec_1_asym, solve_vec_2_asym;
-  FA<float, 2> BMAT, BMAT2;                         // ldbmat x nfstot, band storage
-  FA<float, 2> CMAT;                                // ldcmat x nfstot, band storage
-  FA<int32_t, 1> ipiv_bmat, ipiv_bmat2, ipiv_cmat;  // nfstot
-  FA<float, 2> CMAT_A;  // CMAT of a half body's antisymmetric part (INFBND = 0)
-  FA<int32_t, 1> ipiv_cmat_a;
-  // Sparse free-surface matrices in one compressed-row structure (SETFSC).
-  FA<int32_t, 1> fsc_rowindex, fsc_columns;
-  FA<double, 1> fsc_values_kin, fsc_values_full, fsc_values_half;
-  FA<int32_t, 2> fd_index_i, fd_index_j;  // 3 x ntot: finite-difference stencils
-  FA<float, 2> fd_weight_i, fd_weight_j;  // 3 x ntot
-  FA<int32_t, 3> fd_marks;                // 2 x 2 x ntot
-  FA<int32_t, 2> coef_marks6;             // 6 x ntot: coefficient marks of the sheet readers
-  FA<float, 1> fsc_coef_1, fsc_coef_2, fsc_coef_3, fsc_coef_4, fsc_coef_5;  // ntot
-  FA<int32_t, 1> fsc_index;                                                 // ntot
-  FA<float, 1> fs_patch;       // ntot: free-surface patch vector
-  FA<float, 3> panel_grad_fd;  // 3 x 3 x ntot: sheet block data
-};
-inline SOLVER_MATRICES solver_matrices;
-
 // The solver's own members of the panel model: stepped state, per-mode terms,
 // pass accumulators and the optional groups. (The sheet tables, nodes and
 // per-position geometry are geometry::PANEL_ARRAYS.)
 struct SolverPanelArrays {
-  // Time-level histories of the boundary-value problem (level first).
-  FA<float, 2> potential_hist;             // 0:4 x ntot
-  FA<float, 2> potential_coef_hist;        // 0:2 x ntot
-  FA<float, 2> normal_velocity_hist;       // 0:2 x ntot
-  FA<float, 2> normal_velocity_coef_hist;  // 0:2 x ntot
-  FA<float, 2> fs_wave_hist;               // 0:2 x ntot
-  FA<float, 2> fs_wave_coef_hist;          // 0:2 x ntot
-  FA<float, 2> fsc_contrib_hist;           // 1:2 x ntot
-  FA<float, 2> potential_hist_asym, potential_coef_hist_asym, normal_velocity_hist_asym,
-      normal_velocity_coef_hist_asym, fs_wave_hist_asym, fs_wave_coef_hist_asym,
-      fsc_contrib_hist_asym;           // the same, last extent 1 unless isym = 1
-  FA<float, 3> flow_vector_hist;       // 0:4 x 3 x ntot
-  FA<float, 3> flow_vector_hist_asym;  // 0:4 x 3 x ntot (x 1 unless isym = 1)
+  // Arrays of the boundary-value problem (solve/bvp/bvp_state.hpp) that
+  // libraries below it read as well: the elevation history (ZETA_HIST), the
+  // flow-vector history (GRAD15), the frame and base-flow velocities
+  // (FRAME_VEL, BF_VEL), the local-flow velocities (RL_FS) and the local-flow
+  // matrices (RLA, RLB, RLC). The antisymmetric twins have last extent 1
+  // unless isym = 1.
+  FA<float, 2> fs_wave_hist, fs_wave_hist_asym;              // 0:2 x ntot
+  FA<float, 3> flow_vector_hist, flow_vector_hist_asym;      // 0:4 x 3 x ntot
+  FA<float, 1> fs_term_1, fs_term_2;                         // ntot: FRAME_VEL x, y
+  FA<float, 1> baseflow_vel1, baseflow_vel2, baseflow_vel3;  // ntot: BF_VEL x, y, z
+  FA<float, 3> local_flow_vel, local_flow_disp;  // 3 x nmot x ntot: unit velocity, displacement
+  FA<float, 2> mode_force_a, mode_force_c, mode_force_d;  // nmot x nmot: RLA, RLB, RLC
   // Motion histories, 0:4 x nmot: displacement, velocity, the integral of the
   // displacement, force, body-axes velocity, acceleration, body-axes acceleration.
   FA<float, 2> SDIS, SVEL, sdis_integral_hist, force_hist, body_vel_hist, SACC, body_acc_hist;
@@ -128,8 +103,7 @@ struct SolverPanelArrays {
   // restoring_matrix (also named hydrostatic_restoring): the hydrostatic
   // restoring of the mean wetted hull; gravity_matrix: that of the body's
   // weight in body axes (both from RESTOR, divided by rho g).
-  FA<float, 2> mass_matrix, restoring_matrix, gravity_matrix, rcij, rcij_b, mode_force_a,
-      mode_force_c, mode_force_d, panel_mode_matrix;
+  FA<float, 2> mass_matrix, restoring_matrix, gravity_matrix, rcij, rcij_b, panel_mode_matrix;
   FA<float, 3> add_damp2_modes;
   // Per-mode vectors, nmot.
   FA<float, 1> FTOT, inertia_force, inertia_force_global, loads_mode_vec, FV, FG, FINERT, Fregs,
@@ -145,18 +119,6 @@ struct SolverPanelArrays {
   FA<int32_t, 1> mode_list_sym;   // nmot_sym: 1, 3, 5, then 7 ..
   FA<int32_t, 1> mode_list_asym;  // nmot_asym: 2, 4, 6, then nflex + 7 ..
   FA<int32_t, 1> mode_is_sym;     // nmot: -1 for a mode of the symmetric problem, else 0
-  // Coefficient terms of the forward-speed and free-surface set-up, ntot each.
-  FA<float, 1> baseflow_1, baseflow_vel1, baseflow_vel2, baseflow_vel3, baseflow_5, baseflow_6,
-      baseflow_7, kappa_vec_1, kappa_vec_2, kappa_vec_3, kappa_vec_4, fs_term_1, fs_term_2,
-      wl_term_1, wl_term_2, pres_coef_1, pres_coef_2;
-  FA<int32_t, 1> coef_number_a, coef_number_b;
-  FA<int32_t, 2> neighbour_index;                                           // 4 x ntot
-  FA<float, 2> neighbour_data_b, neighbour_data_c;                          // 4 x ntot
-  FA<float, 1> output_coef2;                                                // 2 ntot
-  FA<float, 2> mterm_modes_1, mterm_modes_2, mterm_modes_3, mterm_modes_4;  // nmot x ntot
-  FA<float, 2> local_modes_1, local_modes_2, local_modes_3, local_modes_4, local_modes_5,
-      local_modes_6, local_modes_7;  // nmot x ntot
-  FA<float, 2> veldif;               // 3 x ntot, released after the symmetry check
   FA<float, 1> panel_pres_a, panel_pres_b, panel_pres_c;                            // npan
   FA<float, 1> point_pres;                                                          // nunk
   FA<float, 1> rel_point_out_a, rel_point_out_b, rel_point_out_c, rel_point_out_d;  // NREL
@@ -172,15 +134,11 @@ struct SolverPanelArrays {
   // Flexible-mode group (nmot > 6).
   FA<float, 3> flex_shape_vec3;  // 3 x 7:nmot x nunk
   FA<float, 2> flex_node_vec3;   // 3 x nnodes
-  // Free-surface condition option 3 (IFSBC = 3).
-  FA<float, 3> ifsbc3_modes;  // 3 x ntot x nmot
-  FA<float, 2> ifsbc3_vec3;   // 3 x ntot
   // Animation, detailed forces, user force library.
   FA<float, 2> anim_values;     // nunk x 1 (ANIMTYPE not "0")
   FA<int32_t, 1> detfrc_units;  // 40 (DETFRC not "0")
   FA<float, 2> FDLL;            // nmot x NPOSDLL (USE_DLL)
   // Other arrays of the sizing outside the named groups.
-  FA<float, 3> local_flow_vel, local_flow_disp;             // 3 x nmot x ntot
   FA<float, 2> node_vec_1, node_vec_2;                      // 3 x nnodes_sheets
   FA<float, 1> output_vec_1;                                // 2 ntot
   FA<float, 1> output_vec_2, output_vec_3;                  // max(npan_all, 2 ntot)
@@ -278,7 +236,8 @@ struct SizingLimits {
 inline SizingLimits sizing_limits;
 
 // Derives every dimension from the run's files, writes the dump to debug.log
-// and allocates the solver's arrays (geometry::panel_arrays included).
+// and allocates the solver's arrays (geometry::panel_arrays included; the
+// boundary-value problem's state is size_bvp_state's).
 //   [in] units, prog ("solve"), inp (file names, MFFB, SPLINES and the sizing
 //   options)  -> solver_dims, sizing_counts and every array group
 void SetArrayDim(const SizingUnits& units, std::string_view prog, const input::TavikInp& inp);
@@ -295,5 +254,48 @@ void SET_ARRAYDIMOFF(int32_t listing_unit, int32_t unit, int32_t ntot);
 // 0 with overflow = true when it does not fit in 64 bits.
 uint64_t checked_byte_size(std::initializer_list<int64_t> extents, uint64_t element_size,
                            bool& overflow);
+
+// Allocates the arrays of one sizing routine: each zero-filled, an extent
+// below 1 empty, the byte size checked for overflow and against
+// sizing_limits; the first failure writes the routine's four listing records
+// (the "detected" line names the routine) and ends the run.
+class SizingAllocator {
+ public:
+  SizingAllocator(int32_t listing, const char* detected) : listing_(listing), detected_(detected) {}
+
+  template <class T, int R, class... D>
+  void operator()(FA<T, R>& a, D... dims) {
+    bool overflow = false;
+    const uint64_t bytes = checked_byte_size({extent_of(dims)...}, sizeof(T), overflow);
+    if (overflow || bytes > sizing_limits.max_bytes) fail();
+    try {
+      a.allocate(dim_of(dims)...);  // value-initialised: zero-filled
+    } catch (const std::bad_alloc&) {
+      fail();
+    }
+  }
+
+  // A group allocated by another routine: a memory failure there is this one's.
+  template <class F>
+  void group(uint64_t bytes, bool overflow, F&& allocate_group) {
+    if (overflow || bytes > sizing_limits.max_bytes) fail();
+    try {
+      allocate_group();
+    } catch (const std::bad_alloc&) {
+      fail();
+    }
+  }
+
+  [[noreturn]] void fail();
+
+ private:
+  static int64_t extent_of(int64_t n) { return n > 0 ? n : 0; }
+  static int64_t extent_of(rt::Bounds b) { return b.extent(); }
+  static rt::Bounds dim_of(int64_t n) { return rt::Bounds{1, extent_of(n)}; }
+  static rt::Bounds dim_of(rt::Bounds b) { return b; }
+
+  int32_t listing_;
+  const char* detected_;
+};
 
 }  // namespace tavik::solve

@@ -1,12 +1,11 @@
 #pragma once
-// The aging of the time histories at the end of a step: every level but the
+// The aging of a time history at the end of a step: every level but the
 // newest takes the next newer level's value, the newest keeps its own.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "runtime/farray.hpp"
-#include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
 
@@ -32,16 +31,5 @@ void shift_levels(rt::FArray<float, R>& a) {
   if (nl < 2 || a.size() == 0) return;
   shift_levels(a.data(), nl, a.size() / nl);
 }
-
-// The columns of the boundary-value histories, both symmetry parts of a
-// half body: the work that age_boundary_value_histories shares.
-int64_t boundary_value_history_columns(const RunState& run);
-// The boundary-value histories of the symmetric part (and the antisymmetric
-// one of a half body): the potential, its coefficients, the normal velocity
-// and its coefficients, the elevation and its coefficients (the oldest
-// level of these two through the time filter), the incident convective
-// term and the flow vector. In a parallel region each thread ages its own
-// columns (no barrier at the end); outside one, all of them.
-void age_boundary_value_histories(const RunState& run);
 
 }  // namespace tavik::solve

@@ -18,10 +18,11 @@
 #include <vector>
 
 #include "geometry/connectivity.hpp"
+#include "geometry/panel_arrays.hpp"
 #include "input/input_files.hpp"
 #include "platform/threads.hpp"
 #include "runtime/text.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/bvp/influence_solve.hpp"
@@ -30,6 +31,7 @@
 #include "solve/motions/prescribed_motion.hpp"
 #include "solve/motions/rotavo.hpp"
 #include "solve/output/output_files.hpp"
+#include "solve/state/panel_model.hpp"
 #include "solve/tests/fs_fixture.hpp"
 #include "solve/tests/rotavo_data_sets.hpp"
 #include "solve/tests/step_fixture.hpp"
@@ -61,22 +63,25 @@ using testing_step::StepFixture;
 TEST_F(StepFixture, BodyConditionIsTheFrameTermAtActiveHullEntries) {
   const float U = 0.3f;
   for (int64_t p = 1; p <= ntot; ++p) {
-    bvp::steady_vel_x()(p) = U;
+    solver_panel_arrays.fs_term_1(p) = U;
     panel_arrays.mode_normal(1, p) = 0.6f;
-    bvp::bvp_sol(0)(p) = static_cast<float>(p);
+    bvp::bvp_state().bvp_sol[0](p) = static_cast<float>(p);
   }
   run.inp->IFSBC = -1;
   BODYBC(*run.inp, run);
   for (int64_t p = 1; p <= hull; ++p) {
     const float expect = panel_arrays.indom(p) != 0 ? U * 0.6f : 0.0f;
-    EXPECT_FLOAT_EQ(bvp::PHIN_HIST(0)(bvp::lev3(4), p), expect) << p;
-    EXPECT_FLOAT_EQ(bvp::bvp_known(0)(p), expect) << p;
-    EXPECT_EQ(bvp::PHIN_COEF(0)(bvp::lev3(4), p), static_cast<float>(p));
+    EXPECT_FLOAT_EQ(bvp::bvp_state().normal_velocity_hist_of(0)(bvp::lev3(4), p), expect) << p;
+    EXPECT_FLOAT_EQ(bvp::bvp_state().bvp_known[0](p), expect) << p;
+    EXPECT_EQ(bvp::bvp_state().normal_velocity_coef_hist_of(0)(bvp::lev3(4), p),
+              static_cast<float>(p));
   }
-  for (int64_t p = hull + 1; p <= ntot; ++p) EXPECT_EQ(bvp::PHIN_HIST(0)(bvp::lev3(4), p), 0.0f);
+  for (int64_t p = hull + 1; p <= ntot; ++p)
+    EXPECT_EQ(bvp::bvp_state().normal_velocity_hist_of(0)(bvp::lev3(4), p), 0.0f);
   run.inp->IFSBC = 4;  // constant memory flow: no frame term
   BODYBC(*run.inp, run);
-  for (int64_t p = 1; p <= hull; ++p) EXPECT_EQ(bvp::PHIN_HIST(0)(bvp::lev3(4), p), 0.0f);
+  for (int64_t p = 1; p <= hull; ++p)
+    EXPECT_EQ(bvp::bvp_state().normal_velocity_hist_of(0)(bvp::lev3(4), p), 0.0f);
 }
 
 // The body condition with many wave components shares the hull entries
@@ -89,7 +94,8 @@ TEST(BodyCondition, ThreadsGiveTheSerialRunsNumbers) {
   for (int32_t threads : {1, 4}) {
     platform::set_loop_threads(threads);
     BODYBC(*run.inp, run);
-    std::vector<float> v(bvp::bvp_known(0).data(), bvp::bvp_known(0).data() + ntot);
+    std::vector<float> v(bvp::bvp_state().bvp_known[0].data(),
+                         bvp::bvp_state().bvp_known[0].data() + ntot);
     if (threads == 1)
       serial = v;
     else

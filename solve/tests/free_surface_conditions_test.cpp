@@ -18,12 +18,13 @@
 #include <vector>
 
 #include "geometry/connectivity.hpp"
+#include "geometry/panel_arrays.hpp"
 #include "input/input_files.hpp"
 #include "platform/threads.hpp"
 #include "runtime/text.hpp"
 #include "solve/body/panel_motion.hpp"
 #include "solve/bvp/body_condition.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/bvp/influence_solve.hpp"
@@ -33,6 +34,7 @@
 #include "solve/motions/prescribed_motion.hpp"
 #include "solve/motions/rotavo.hpp"
 #include "solve/output/output_files.hpp"
+#include "solve/state/panel_model.hpp"
 #include "solve/tests/fs_fixture.hpp"
 #include "solve/tests/rotavo_data_sets.hpp"
 #include "solve/tests/step_fixture.hpp"
@@ -70,14 +72,14 @@ TEST_F(StepFixture, KinematicStepAdvancesTheElevationByTheVerticalVelocity) {
       run.inp->ISCHEME = scheme;
       auto w = [](float x, float y) { return 0.3f + x * x - 0.5f * y; };
       each_real_fs([&](int64_t p, float x, float y) {
-        bvp::PHIN_HIST(0)(bvp::lev3(3), p) = w(x, y);
-        bvp::ZETA_HIST(0)(bvp::lev3(3), p) = 0.0f;
-        bvp::ZETA_HIST(0)(bvp::lev3(2), p) = 0.125f;
+        bvp::bvp_state().normal_velocity_hist_of(0)(bvp::lev3(3), p) = w(x, y);
+        bvp::fs_wave_hist_of(0)(bvp::lev3(3), p) = 0.0f;
+        bvp::fs_wave_hist_of(0)(bvp::lev3(2), p) = 0.125f;
       });
       KINFSC(*run.inp, run);
       each_real_fs([&](int64_t p, float x, float y) {
         const float expect = scheme == 1 ? 0.05f * w(x, y) : 0.125f + 0.1f * w(x, y);
-        EXPECT_NEAR(bvp::ZETA_HIST(0)(bvp::lev3(4), p), expect, 1e-6f) << p;
+        EXPECT_NEAR(bvp::fs_wave_hist_of(0)(bvp::lev3(4), p), expect, 1e-6f) << p;
       });
     }
   }
@@ -91,13 +93,13 @@ TEST_F(StepFixture, HalfBodyStepsBothPartsOnTheirOwnData) {
   run.ntot_asym = ntot;
   operators(true);
   each_real_fs([&](int64_t p, float x, float) {
-    bvp::PHIN_HIST(0)(bvp::lev3(3), p) = 1.0f + x;
-    bvp::PHIN_HIST(1)(bvp::lev3(3), p) = 2.0f - x;
+    bvp::bvp_state().normal_velocity_hist_of(0)(bvp::lev3(3), p) = 1.0f + x;
+    bvp::bvp_state().normal_velocity_hist_of(1)(bvp::lev3(3), p) = 2.0f - x;
   });
   KINFSC(*run.inp, run);
   each_real_fs([&](int64_t p, float x, float) {
-    EXPECT_NEAR(bvp::ZETA_HIST(0)(bvp::lev3(4), p), 0.05f * (1.0f + x), 1e-6f) << p;
-    EXPECT_NEAR(bvp::ZETA_HIST(1)(bvp::lev3(4), p), 0.05f * (2.0f - x), 1e-6f) << p;
+    EXPECT_NEAR(bvp::fs_wave_hist_of(0)(bvp::lev3(4), p), 0.05f * (1.0f + x), 1e-6f) << p;
+    EXPECT_NEAR(bvp::fs_wave_hist_of(1)(bvp::lev3(4), p), 0.05f * (2.0f - x), 1e-6f) << p;
   });
 }
 
@@ -119,27 +121,28 @@ TEST_F(StepFixture, HalfBodyConditionsStoreBothPartsOnEveryTeamSize) {
     const ::tavik::testing::TeamsForEveryLoop teams;
     platform::set_loop_threads(threads);
     each_real_fs([&](int64_t p, float x, float y) {
-      bvp::PHIN_HIST(0)(bvp::lev3(3), p) = 1.0f + x;
-      bvp::PHIN_HIST(1)(bvp::lev3(3), p) = 2.0f - x;
-      bvp::PHI_HIST(0)(3, p) = 1.0f - x * y;
-      bvp::PHI_HIST(1)(3, p) = 0.5f * y;
+      bvp::bvp_state().normal_velocity_hist_of(0)(bvp::lev3(3), p) = 1.0f + x;
+      bvp::bvp_state().normal_velocity_hist_of(1)(bvp::lev3(3), p) = 2.0f - x;
+      bvp::bvp_state().potential_hist_of(0)(3, p) = 1.0f - x * y;
+      bvp::bvp_state().potential_hist_of(1)(3, p) = 0.5f * y;
     });
     KINFSC(*run.inp, run);
     DYNFSC(*run.inp, run);
     std::vector<float> got[8];
     for (int part = 0; part < 2; ++part)
       for (int64_t p = 1; p <= ntot; ++p) {
-        got[4 * part].push_back(bvp::ZETA_HIST(part)(bvp::lev3(4), p));
-        got[4 * part + 1].push_back(bvp::ZETA_COEF(part)(bvp::lev3(4), p));
-        got[4 * part + 2].push_back(bvp::PHI_HIST(part)(4, p));
-        got[4 * part + 3].push_back(bvp::PHI_COEF(part)(bvp::lev3(4), p));
+        got[4 * part].push_back(bvp::fs_wave_hist_of(part)(bvp::lev3(4), p));
+        got[4 * part + 1].push_back(bvp::bvp_state().fs_wave_coef_hist_of(part)(bvp::lev3(4), p));
+        got[4 * part + 2].push_back(bvp::bvp_state().potential_hist_of(part)(4, p));
+        got[4 * part + 3].push_back(bvp::bvp_state().potential_coef_hist_of(part)(bvp::lev3(4), p));
       }
     each_real_fs([&](int64_t p, float x, float y) {
       const float z0 = 0.05f * (1.0f + x), z1 = 0.05f * (2.0f - x);
-      EXPECT_NEAR(bvp::ZETA_HIST(0)(bvp::lev3(4), p), z0, 1e-6f) << p;
-      EXPECT_NEAR(bvp::ZETA_HIST(1)(bvp::lev3(4), p), z1, 1e-6f) << p;
-      EXPECT_NEAR(bvp::PHI_HIST(0)(4, p), 1.0f - x * y - 0.05f * z0, 1e-6f) << p;
-      EXPECT_NEAR(bvp::PHI_HIST(1)(4, p), 0.5f * y - 0.05f * z1, 1e-6f) << p;
+      EXPECT_NEAR(bvp::fs_wave_hist_of(0)(bvp::lev3(4), p), z0, 1e-6f) << p;
+      EXPECT_NEAR(bvp::fs_wave_hist_of(1)(bvp::lev3(4), p), z1, 1e-6f) << p;
+      EXPECT_NEAR(bvp::bvp_state().potential_hist_of(0)(4, p), 1.0f - x * y - 0.05f * z0, 1e-6f)
+          << p;
+      EXPECT_NEAR(bvp::bvp_state().potential_hist_of(1)(4, p), 0.5f * y - 0.05f * z1, 1e-6f) << p;
     });
     for (int k = 0; k < 8; ++k) {
       if (threads == 1)
@@ -160,18 +163,20 @@ TEST_F(StepFixture, DynamicStepTakesTheNewElevationOffThePotential) {
     auto phi = [](float x, float y) { return 1.0f - x * y; };
     auto zeta = [](float x, float) { return 0.2f * x; };
     each_real_fs([&](int64_t p, float x, float y) {
-      bvp::PHI_HIST(0)(3, p) = phi(x, y);
-      bvp::ZETA_HIST(0)(bvp::lev3(4), p) = zeta(x, y);
+      bvp::bvp_state().potential_hist_of(0)(3, p) = phi(x, y);
+      bvp::fs_wave_hist_of(0)(bvp::lev3(4), p) = zeta(x, y);
     });
     if (splines)
       DYNFSC(*run.inp, run);
     else
       DYNFSC_BAND(*run.inp, run);
     each_real_fs([&](int64_t p, float x, float y) {
-      EXPECT_NEAR(bvp::PHI_HIST(0)(4, p), phi(x, y) - 0.05f * zeta(x, y), 1e-6f) << p;
+      EXPECT_NEAR(bvp::bvp_state().potential_hist_of(0)(4, p), phi(x, y) - 0.05f * zeta(x, y),
+                  1e-6f)
+          << p;
     });
     for (int64_t p = 1; p <= hull; ++p)
-      EXPECT_EQ(bvp::PHI_HIST(0)(4, p), 0.0f);  // hull values untouched
+      EXPECT_EQ(bvp::bvp_state().potential_hist_of(0)(4, p), 0.0f);  // hull values untouched
   }
 }
 
@@ -198,13 +203,14 @@ TEST_F(StepFixture, TransomEdgeTakesTheHullPotentialAtTheTransomPoint) {
                   r = static_cast<int32_t>((q - 1) / 5 + 1);
     const float x = h * static_cast<float>(c - 1) - h / 2,
                 y = h * static_cast<float>(r - 1) - h / 2;
-    for (int32_t l = 2; l <= 3; ++l) bvp::PHI_COEF(0)(bvp::lev3(l), q) = (2 * x + y) / 64;
+    for (int32_t l = 2; l <= 3; ++l)
+      bvp::bvp_state().potential_coef_hist_of(0)(bvp::lev3(l), q) = (2 * x + y) / 64;
   }
   DYNFSC(*run.inp, run);
   float edge_value = 0;
   for (int m = 1; m <= 9; ++m)
-    edge_value +=
-        edge_value_weights[1][m - 1] * bvp::PHI_COEF(0)(bvp::lev3(4), pa.neighbour_stencil(m, P));
+    edge_value += edge_value_weights[1][m - 1] * bvp::bvp_state().potential_coef_hist_of(0)(
+                                                     bvp::lev3(4), pa.neighbour_stencil(m, P));
   const float yT = 0.5f * 0.05f + 0.5f * 0.15f;
   EXPECT_NEAR(edge_value, 2 * transom_data.transom_x(P) + yT, 1e-6f);
 }
@@ -226,7 +232,8 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   for (int64_t p = 1; p <= ntot; ++p) {
     panel_arrays.mode_normal(1, p) = 0.6f, panel_arrays.mode_normal(2, p) = 0.48f;
     panel_arrays.mode_normal(3, p) = panel_arrays.KP(1) == 2 && p <= hull ? -0.64f : 1.0f;
-    bvp::base_vel_x()(p) = 0.3f, bvp::base_vel_y()(p) = -0.1f * panel_arrays.xct(2, p);
+    solver_panel_arrays.baseflow_vel1(p) = 0.3f,
+    solver_panel_arrays.baseflow_vel2(p) = -0.1f * panel_arrays.xct(2, p);
   }
   input::TavikInp& inp = *run.inp;
   inp.MODE = -1, inp.IFSCOND = 1, inp.ILIN_SURF = 3;
@@ -249,10 +256,11 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
     for (int part = 0; part < 2; ++part) {
       r.kin[part].resize(static_cast<size_t>(solver_dims.nfstot));
       KINFSC_RHS(inp, run, part, r.kin[part]);
-      r.body[part].assign(bvp::bvp_known(part).data(), bvp::bvp_known(part).data() + hull);
+      r.body[part].assign(bvp::bvp_state().bvp_known[part].data(),
+                          bvp::bvp_state().bvp_known[part].data() + hull);
       for (int64_t p = hull + 1; p <= ntot; ++p) {
         if (panel_arrays.indom(p) != 1) continue;
-        r.conv[part].push_back(bvp::INC_CONV(part)(bvp::levc(4), p));
+        r.conv[part].push_back(bvp::bvp_state().fsc_contrib_hist_of(part)(bvp::levc(4), p));
         r.quad[part].push_back(DYNFSC_QUAD(inp, run, part, p));
       }
     }
@@ -357,11 +365,11 @@ TEST_F(StepFixture, ExtremeWaveVelocityOnTheDisplacedSurface) {
   each_real_fs([&](int64_t p, float x, float y) {
     const float at[3] = {x, y, 0.0f};
     rec.pan_eta(static_cast<int32_t>(p)) = waves::iwave_elevation(at, run.time, rec);
-    bvp::ZETA_HIST(0)(bvp::lev3(4), p) = 0.02f * static_cast<float>(p % 5) - 0.04f;
+    bvp::fs_wave_hist_of(0)(bvp::lev3(4), p) = 0.02f * static_cast<float>(p % 5) - 0.04f;
   });
   int checked = 0;
   each_real_fs([&](int64_t p, float x, float y) {
-    const float z = bvp::ZETA_HIST(0)(bvp::lev3(4), p) + rec.pan_eta(static_cast<int32_t>(p));
+    const float z = bvp::fs_wave_hist_of(0)(bvp::lev3(4), p) + rec.pan_eta(static_cast<int32_t>(p));
     const float at[3] = {x, y, z};
     float v[3];
     waves::inc_velocity_xtr(at, v);
@@ -403,11 +411,11 @@ TEST_F(StepFixture, HosmFieldVelocityOnTheDisplacedSurface) {
   each_real_fs([&](int64_t p, float x, float y) {
     const float at[3] = {x, y, 0.0f};
     rec.pan_eta(static_cast<int32_t>(p)) = waves::iwave_elevation(at, run.time, rec);
-    bvp::ZETA_HIST(0)(bvp::lev3(4), p) = 0.02f * static_cast<float>(p % 5) - 0.04f;
+    bvp::fs_wave_hist_of(0)(bvp::lev3(4), p) = 0.02f * static_cast<float>(p % 5) - 0.04f;
   });
   int checked = 0;
   each_real_fs([&](int64_t p, float x, float y) {
-    const float z = bvp::ZETA_HIST(0)(bvp::lev3(4), p) + rec.pan_eta(static_cast<int32_t>(p));
+    const float z = bvp::fs_wave_hist_of(0)(bvp::lev3(4), p) + rec.pan_eta(static_cast<int32_t>(p));
     const float at[3] = {x, y, z};
     float v[3];
     waves::inc_velocity_hosm(v, at);
@@ -487,14 +495,15 @@ TEST_F(StepFixture, FilterStepProjectsTheFreeSurfaceSheetsOwnCoefficients) {
   const auto step = [&](bool filter, bool memory) {
     run.inp->B_FILTER = filter, run.inp->MEM_FILTER = memory;
     run.filter_step_flag = 1;
-    bvp::bspline_filter_solve.records.assign(1, F);
+    bvp::bvp_state().bspline_filters.assign(1, F);
     each_real_fs([&](int64_t p, float x, float y) {
-      bvp::PHIN_HIST(0)(bvp::lev3(3), p) = 0.3f + x * x * y - 0.5f * y + std::sin(7 * x);
+      bvp::bvp_state().normal_velocity_hist_of(0)(bvp::lev3(3), p) =
+          0.3f + x * x * y - 0.5f * y + std::sin(7 * x);
     });
     KINFSC(*run.inp, run);
     std::vector<float> c(static_cast<size_t>(ntot));
     for (int64_t i = 1; i <= ntot; ++i)
-      c[static_cast<size_t>(i - 1)] = bvp::ZETA_COEF(0)(bvp::lev3(4), i);
+      c[static_cast<size_t>(i - 1)] = bvp::bvp_state().fs_wave_coef_hist_of(0)(bvp::lev3(4), i);
     return c;
   };
   const auto projected = [&](std::vector<float> c) {
@@ -519,7 +528,7 @@ TEST_F(StepFixture, FilterStepProjectsTheFreeSurfaceSheetsOwnCoefficients) {
     EXPECT_NEAR(again[i], read[i], 1e-5f * scale) << i + 1;
   }
   EXPECT_GT(raw_change, 1e-3f * scale);
-  bvp::bspline_filter_solve = {};
+  bvp::bvp_state().bspline_filters.clear();
 }
 
 // The free-surface sheet's spline coefficients of level 3 of a field f: the
@@ -556,8 +565,9 @@ TEST_F(StepFixture, ConvectedElevationIsTheRateSeenFromTheMovingGrid) {
     SCOPED_TRACE(::testing::Message() << "ILIN " << c.ILIN << " CONVECT_SSG " << c.CONVECT_SSG
                                       << " zeta " << c.a << " x + " << c.b << " y, r " << c.r);
     inp.ILIN = c.ILIN, inp.CONVECT_SSG = c.CONVECT_SSG;
-    bvp::VEL_HIST()(4, 1) = c.u, bvp::VEL_HIST()(4, 2) = c.v, bvp::VEL_HIST()(4, 6) = c.r;
-    fs_coefficients(hull, 8, 7, h, bvp::ZETA_COEF(0),
+    solver_panel_arrays.body_vel_hist(4, 1) = c.u, solver_panel_arrays.body_vel_hist(4, 2) = c.v,
+                                         solver_panel_arrays.body_vel_hist(4, 6) = c.r;
+    fs_coefficients(hull, 8, 7, h, bvp::bvp_state().fs_wave_coef_hist_of(0),
                     [&](float x, float y) { return c.a * x + c.b * y; });
     std::vector<float> rhs(static_cast<size_t>(solver_dims.nfstot));
     KINFSC_RHS(inp, run, 0, rhs);
@@ -585,9 +595,11 @@ TEST_F(StepFixture, DynamicConvectionIsThePotentialsRateSeenFromTheBody) {
     return A / w * std::sin(k * (x * std::cos(beta) + y * std::sin(beta)) - w * t);
   };
   const double u1 = 0.3, u2 = -0.05, om = 0.4;
-  bvp::VEL_HIST()(4, 1) = static_cast<float>(u1), bvp::VEL_HIST()(4, 2) = static_cast<float>(u2);
-  bvp::VEL_HIST()(4, 6) = static_cast<float>(om);
-  auto& G = bvp::GRAD15(0);
+  solver_panel_arrays.body_vel_hist(4, 1) = static_cast<float>(u1),
+                                       solver_panel_arrays.body_vel_hist(4, 2) =
+                                           static_cast<float>(u2);
+  solver_panel_arrays.body_vel_hist(4, 6) = static_cast<float>(om);
+  auto& G = bvp::flow_vector_hist_of(0);
   each_real_fs([&](int64_t p, float x, float y) {
     const double th = k * (x * std::cos(beta) + y * std::sin(beta));
     G(3, 1, p) = static_cast<float>(A / w * k * std::cos(beta) * std::cos(th));
@@ -626,9 +638,9 @@ TEST(ConvectedElevation, PlaneWaveConvectsAtTheEncounterShiftToSecondOrder) {
     input::preset_tavik_inp(*run.inp);
     input::TavikInp& inp = *run.inp;
     inp.TSTEP = 0.05f, inp.ISCHEME = 1, inp.ILIN = 1, inp.CONVECT_SSG = 1;
-    bvp::VEL_HIST()(4, 1) = U;
+    solver_panel_arrays.body_vel_hist(4, 1) = U;
     const int64_t hull = panel_arrays.NP(1);
-    fs_coefficients(hull, n + 2, 6, side, bvp::ZETA_COEF(0),
+    fs_coefficients(hull, n + 2, 6, side, bvp::bvp_state().fs_wave_coef_hist_of(0),
                     [&](float x, float) { return A * std::cos(k * x); });
     std::vector<float> rhs(static_cast<size_t>(solver_dims.nfstot));
     KINFSC_RHS(inp, run, 0, rhs);
@@ -655,9 +667,12 @@ TEST_F(StepFixture, HalfBodyConvectedElevationSplitsByTheMirrorRule) {
   input::TavikInp& inp = *run.inp;
   inp.ISCHEME = 1, inp.ILIN = 1, inp.CONVECT_SSG = 1;
   const float a = 0.2f, b = -0.1f, c = 0.05f, u = 0.3f, v = 0.05f, r = 0.4f;
-  bvp::VEL_HIST()(4, 1) = u, bvp::VEL_HIST()(4, 2) = v, bvp::VEL_HIST()(4, 6) = r;
-  fs_coefficients(hull, 8, 7, h, bvp::ZETA_COEF(0), [&](float x, float) { return a * x + c; });
-  fs_coefficients(hull, 8, 7, h, bvp::ZETA_COEF(1), [&](float, float y) { return b * y; });
+  solver_panel_arrays.body_vel_hist(4, 1) = u, solver_panel_arrays.body_vel_hist(4, 2) = v,
+                                       solver_panel_arrays.body_vel_hist(4, 6) = r;
+  fs_coefficients(hull, 8, 7, h, bvp::bvp_state().fs_wave_coef_hist_of(0),
+                  [&](float x, float) { return a * x + c; });
+  fs_coefficients(hull, 8, 7, h, bvp::bvp_state().fs_wave_coef_hist_of(1),
+                  [&](float, float y) { return b * y; });
   std::vector<float> sym(static_cast<size_t>(solver_dims.nfstot)), anti(sym.size());
   KINFSC_RHS(inp, run, 0, sym);
   KINFSC_RHS(inp, run, 1, anti);
@@ -689,8 +704,8 @@ TEST_F(StepFixture, GhostRowOnTheSymmetryPlaneKeepsEachPartsParity) {
       run.inp->INFBND = infbnd;
       operators(splines);
       each_real_fs([&](int64_t p, float x, float y) {
-        bvp::PHIN_HIST(0)(bvp::lev3(3), p) = 1.0f + x + y * y;
-        bvp::PHIN_HIST(1)(bvp::lev3(3), p) = y * (1.0f + x);
+        bvp::bvp_state().normal_velocity_hist_of(0)(bvp::lev3(3), p) = 1.0f + x + y * y;
+        bvp::bvp_state().normal_velocity_hist_of(1)(bvp::lev3(3), p) = y * (1.0f + x);
       });
       KINFSC(*run.inp, run);
       int32_t on_plane = 0;
@@ -701,9 +716,12 @@ TEST_F(StepFixture, GhostRowOnTheSymmetryPlaneKeepsEachPartsParity) {
         float value = 0, slope = 0, odd_slope = 0;
         for (int m = 1; m <= 9; ++m) {
           const int64_t q = pa.neighbour_stencil(m, p);
-          value += edge_value_weights[1][m - 1] * bvp::ZETA_COEF(1)(bvp::lev3(4), q);
-          odd_slope += edge_dv_weights[1][m - 1] * bvp::ZETA_COEF(1)(bvp::lev3(4), q);
-          slope += edge_dv_weights[1][m - 1] * bvp::ZETA_COEF(0)(bvp::lev3(4), q);
+          value += edge_value_weights[1][m - 1] *
+                   bvp::bvp_state().fs_wave_coef_hist_of(1)(bvp::lev3(4), q);
+          odd_slope +=
+              edge_dv_weights[1][m - 1] * bvp::bvp_state().fs_wave_coef_hist_of(1)(bvp::lev3(4), q);
+          slope +=
+              edge_dv_weights[1][m - 1] * bvp::bvp_state().fs_wave_coef_hist_of(0)(bvp::lev3(4), q);
         }
         // Elevations up to 0.08 from float solves (the banded one pivots):
         // a few 1e-6 of them, 2e-7 (an inward tie of the odd part leaves
@@ -713,7 +731,7 @@ TEST_F(StepFixture, GhostRowOnTheSymmetryPlaneKeepsEachPartsParity) {
           EXPECT_NEAR(value, 0.0f, 2e-7f) << p;
         else
           EXPECT_NEAR(odd_slope, 0.0f, 2e-7f) << p;
-        EXPECT_GT(std::fabs(bvp::ZETA_HIST(1)(bvp::lev3(4), p)), 1e-4f) << p;
+        EXPECT_GT(std::fabs(bvp::fs_wave_hist_of(1)(bvp::lev3(4), p)), 1e-4f) << p;
       });
       EXPECT_EQ(on_plane, 6);
       release_sparse_handles();
@@ -794,19 +812,21 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheKinematicCondition) {
     run.ntot_asym = ntot;
     run.time = 0.3f;
     inp.MODE = -1, inp.ISCHEME = 1, inp.ILIN = c.ILIN, inp.CONVECT_SSG = 1, inp.ILIN_SURF = 6;
-    bvp::VEL_HIST()(4, 1) = 0.1f;
-    bvp::DISP_HIST()(4, 6) = c.psi;
+    solver_panel_arrays.body_vel_hist(4, 1) = 0.1f;
+    solver_panel_arrays.SDIS(4, 6) = c.psi;
     for (int64_t p = 1; p <= ntot; ++p) {
-      bvp::steady_vel_x()(p) = Fx, bvp::base_vel_x()(p) = Bx, bvp::base_vel_y()(p) = By;
+      solver_panel_arrays.fs_term_1(p) = Fx, solver_panel_arrays.baseflow_vel1(p) = Bx,
+      solver_panel_arrays.baseflow_vel2(p) = By;
     }
     stream_wave_record(run, ntot, c.half, c.psi);
     const auto zeta = [&](float x, float y) { return c0 + a * x + b * y; };
     const auto even = [&](float x, float) { return c0 + a * x; };
     const auto odd = [&](float, float y) { return b * y; };
     const auto set = [&](int32_t part, auto&& f) {
-      fs_coefficients(hull, 8, 7, h, bvp::ZETA_COEF(part), f);
-      each_real_fs(
-          [&](int64_t p, float x, float y) { bvp::ZETA_HIST(part)(bvp::lev3(3), p) = f(x, y); });
+      fs_coefficients(hull, 8, 7, h, bvp::bvp_state().fs_wave_coef_hist_of(part), f);
+      each_real_fs([&](int64_t p, float x, float y) {
+        bvp::fs_wave_hist_of(part)(bvp::lev3(3), p) = f(x, y);
+      });
     };
     if (c.half)
       set(0, even), set(1, odd);
@@ -889,11 +909,11 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheDynamicCondition) {
     stream_wave_record(run, ntot, c.half, 0.0f);
     each_real_fs([&](int64_t p, float x, float y) {
       // A half body: the even part at x and the odd part along y.
-      bvp::ZETA_HIST(0)(bvp::lev3(3), p) = c.half ? z3(x, 0) : z3(x, y);
-      bvp::ZETA_HIST(0)(bvp::lev3(4), p) = c.half ? z4(x, 0) : z4(x, y);
+      bvp::fs_wave_hist_of(0)(bvp::lev3(3), p) = c.half ? z3(x, 0) : z3(x, y);
+      bvp::fs_wave_hist_of(0)(bvp::lev3(4), p) = c.half ? z4(x, 0) : z4(x, y);
       if (c.half) {
-        bvp::ZETA_HIST(1)(bvp::lev3(3), p) = z3(x, y) - z3(x, 0);
-        bvp::ZETA_HIST(1)(bvp::lev3(4), p) = z4(x, y) - z4(x, 0);
+        bvp::fs_wave_hist_of(1)(bvp::lev3(3), p) = z3(x, y) - z3(x, 0);
+        bvp::fs_wave_hist_of(1)(bvp::lev3(4), p) = z4(x, y) - z4(x, 0);
       }
     });
     std::vector<float> rhs[2];
@@ -964,7 +984,7 @@ TEST_F(StepFixture, StreamWaveVelocityOnTheDisplacedSurface) {
   stream_wave_record(run, ntot, false, 0.0f);
   const IWAVE_REC& rec = run.iwave_rec;
   each_real_fs([&](int64_t p, float, float) {
-    bvp::ZETA_HIST(0)(bvp::lev3(4), p) = 0.02f * static_cast<float>(p % 5) - 0.04f;
+    bvp::fs_wave_hist_of(0)(bvp::lev3(4), p) = 0.02f * static_cast<float>(p % 5) - 0.04f;
   });
   inp.ILIN_SURF = 4;
   std::vector<float> rhs(static_cast<size_t>(solver_dims.nfstot));
@@ -972,7 +992,7 @@ TEST_F(StepFixture, StreamWaveVelocityOnTheDisplacedSurface) {
   inp.ILIN_SURF = 5;
   each_real_fs([&](int64_t p, float x, float y) {
     const int32_t r = static_cast<int32_t>(p);
-    const float eta = rec.pan_eta(r), z = bvp::ZETA_HIST(0)(bvp::lev3(4), p);
+    const float eta = rec.pan_eta(r), z = bvp::fs_wave_hist_of(0)(bvp::lev3(4), p);
     const float on[3] = {x, y, eta + z}, at[3] = {x, y, eta};
     float v[3], v1[3];
     waves::inc_velocity_stream(v, on, run.time);
@@ -1028,20 +1048,20 @@ TEST_F(StepFixture, StageChainsGiveTheBitsOfTheFourStepsInTurn) {
     const auto seed_state = [&] {
       for (int32_t part = 0; part < parts; ++part) {
         const unsigned o = 10u * static_cast<unsigned>(part);
-        fill(bvp::ZETA_HIST(part), 1 + o, 0.01f);
-        fill(bvp::ZETA_COEF(part), 2 + o, 0.001f);
-        fill(bvp::PHI_HIST(part), 3 + o, 0.01f);
-        fill(bvp::PHI_COEF(part), 4 + o, 0.001f);
-        fill(bvp::PHIN_HIST(part), 5 + o, 0.01f);
-        fill(bvp::INC_CONV(part), 6 + o, 0.01f);
-        fill(bvp::GRAD15(part), 7 + o, 0.01f);
+        fill(bvp::fs_wave_hist_of(part), 1 + o, 0.01f);
+        fill(bvp::bvp_state().fs_wave_coef_hist_of(part), 2 + o, 0.001f);
+        fill(bvp::bvp_state().potential_hist_of(part), 3 + o, 0.01f);
+        fill(bvp::bvp_state().potential_coef_hist_of(part), 4 + o, 0.001f);
+        fill(bvp::bvp_state().normal_velocity_hist_of(part), 5 + o, 0.01f);
+        fill(bvp::bvp_state().fsc_contrib_hist_of(part), 6 + o, 0.01f);
+        fill(bvp::flow_vector_hist_of(part), 7 + o, 0.01f);
       }
-      fill(bvp::steady_vel_x(), 31, 0.3f);
-      fill(bvp::steady_vel_y(), 32, 0.1f);
-      fill(bvp::potnm1(), 33, 0.1f);
-      fill(bvp::potnm2(), 34, 0.1f);
-      fill(bvp::VEL_HIST(), 35, 0.01f);
-      fill(bvp::DISP_HIST(), 36, 0.01f);
+      fill(solver_panel_arrays.fs_term_1, 31, 0.3f);
+      fill(solver_panel_arrays.fs_term_2, 32, 0.1f);
+      fill(bvp::bvp_state().potnm1, 33, 0.1f);
+      fill(bvp::bvp_state().potnm2, 34, 0.1f);
+      fill(solver_panel_arrays.body_vel_hist, 35, 0.01f);
+      fill(solver_panel_arrays.SDIS, 36, 0.01f);
     };
     // The new level of every field of the stage, as bits.
     const auto outcome = [&] {
@@ -1050,13 +1070,14 @@ TEST_F(StepFixture, StageChainsGiveTheBitsOfTheFourStepsInTurn) {
         for (int64_t i = 1; i <= ntot; ++i) bits.push_back(std::bit_cast<uint32_t>(a(l, i)));
       };
       for (int32_t part = 0; part < parts; ++part) {
-        take(bvp::ZETA_HIST(part), bvp::lev3(4));
-        take(bvp::ZETA_COEF(part), bvp::lev3(4));
-        take(bvp::PHI_HIST(part), 4);
-        take(bvp::PHI_COEF(part), bvp::lev3(4));
-        take(bvp::INC_CONV(part), bvp::levc(4));
+        take(bvp::fs_wave_hist_of(part), bvp::lev3(4));
+        take(bvp::bvp_state().fs_wave_coef_hist_of(part), bvp::lev3(4));
+        take(bvp::bvp_state().potential_hist_of(part), 4);
+        take(bvp::bvp_state().potential_coef_hist_of(part), bvp::lev3(4));
+        take(bvp::bvp_state().fsc_contrib_hist_of(part), bvp::levc(4));
         // The last solve's coefficients and entry values, as the mixed problem reads them.
-        for (const rt::FArray<float, 1>* a : {&bvp::bvp_sol(part), &bvp::bvp_known(part)})
+        for (const rt::FArray<float, 1>* a :
+             {&bvp::bvp_state().bvp_sol[part], &bvp::bvp_state().bvp_known[part]})
           for (int64_t i = 1; i <= ntot; ++i) bits.push_back(std::bit_cast<uint32_t>((*a)(i)));
       }
       return bits;

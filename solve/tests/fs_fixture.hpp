@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
 #include "solve/state/run_state.hpp"
@@ -88,9 +89,9 @@ inline int32_t build_flat_model(const std::vector<FlatSheet>& sheets) {
   d.nband = 2 * b + 4, d.ldbmat = 6 * b + 13;
   SolverPanelArrays& sp = solver_panel_arrays;
   for (auto* a : {&sp.fs_term_1, &sp.fs_term_2, &sp.baseflow_vel1, &sp.baseflow_vel2,
-                  &sp.baseflow_vel3, &sp.kappa_vec_4, &sp.baseflow_7})
+                  &sp.baseflow_vel3, &bvp::bvp_state().steady_dyn, &bvp::bvp_state().base_factor})
     a->allocate(ntot);
-  SOLVER_MATRICES& m = solver_matrices;
+  bvp::BvpState& m = bvp::bvp_state();
   m.CMAT.allocate(d.ldcmat, nfstot);
   m.BMAT.allocate(d.ldbmat, nfstot);
   m.BMAT2.allocate(d.ldbmat, nfstot);
@@ -109,25 +110,27 @@ inline void allocate_step_state(int32_t ntot, int32_t isym) {
   SolverPanelArrays& s = solver_panel_arrays;
   const int32_t na = isym == 1 ? ntot : 1;
   const rt::Bounds L4{0, 4}, L2{0, 2}, L12{1, 2};
-  s.potential_hist.allocate(L4, ntot);
-  s.potential_hist_asym.allocate(L4, na);
-  for (auto* a : {&s.potential_coef_hist, &s.normal_velocity_hist, &s.normal_velocity_coef_hist,
-                  &s.fs_wave_hist, &s.fs_wave_coef_hist})
+  bvp::bvp_state().potential_hist.allocate(L4, ntot);
+  bvp::bvp_state().potential_hist_asym.allocate(L4, na);
+  for (auto* a : {&bvp::bvp_state().potential_coef_hist, &bvp::bvp_state().normal_velocity_hist,
+                  &bvp::bvp_state().normal_velocity_coef_hist, &s.fs_wave_hist,
+                  &bvp::bvp_state().fs_wave_coef_hist})
     a->allocate(L2, ntot);
   for (auto* a :
-       {&s.potential_coef_hist_asym, &s.normal_velocity_hist_asym,
-        &s.normal_velocity_coef_hist_asym, &s.fs_wave_hist_asym, &s.fs_wave_coef_hist_asym})
+       {&bvp::bvp_state().potential_coef_hist_asym, &bvp::bvp_state().normal_velocity_hist_asym,
+        &bvp::bvp_state().normal_velocity_coef_hist_asym, &s.fs_wave_hist_asym,
+        &bvp::bvp_state().fs_wave_coef_hist_asym})
     a->allocate(L2, na);
-  s.fsc_contrib_hist.allocate(L12, ntot);
-  s.fsc_contrib_hist_asym.allocate(L12, na);
+  bvp::bvp_state().fsc_contrib_hist.allocate(L12, ntot);
+  bvp::bvp_state().fsc_contrib_hist_asym.allocate(L12, na);
   s.flow_vector_hist.allocate(L4, 3, ntot);
   s.flow_vector_hist_asym.allocate(L4, 3, na);
   for (auto* a : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
                   &s.body_acc_hist, &s.motion_hist_fs})
     a->allocate(L4, 6);
-  for (auto* a :
-       {&s.local_modes_1, &s.local_modes_2, &s.local_modes_3, &s.local_modes_4, &s.local_modes_5,
-        &s.local_modes_6, &s.local_modes_7, &s.mterm_modes_1, &s.mterm_modes_3})
+  for (auto* a : {&bvp::bvp_state().potloc1, &bvp::bvp_state().potnm1, &bvp::bvp_state().potloc2,
+                  &bvp::bvp_state().potnm2, &bvp::bvp_state().PLA, &bvp::bvp_state().PLB,
+                  &bvp::bvp_state().PLC, &bvp::bvp_state().mterm, &bvp::bvp_state().mterm_rhs})
     a->allocate(6, ntot);
   s.local_flow_vel.allocate(3, 6, ntot);
   s.local_flow_disp.allocate(3, 6, ntot);
@@ -135,12 +138,12 @@ inline void allocate_step_state(int32_t ntot, int32_t isym) {
   s.mode_list_sym.allocate(3);
   s.mode_list_asym.allocate(3);
   for (int k = 1; k <= 3; ++k) s.mode_list_sym(k) = 2 * k - 1, s.mode_list_asym(k) = 2 * k;
-  SOLVER_MATRICES& m = solver_matrices;
+  bvp::BvpState& m = bvp::bvp_state();
   m.fs_patch.allocate(ntot);
-  m.solve_vec_1.allocate(ntot);
-  m.solve_vec_2.allocate(ntot);
-  m.solve_vec_1_asym.allocate(na);
-  m.solve_vec_2_asym.allocate(na);
+  m.bvp_known[0].allocate(ntot);
+  m.bvp_sol[0].allocate(ntot);
+  m.bvp_known[1].allocate(na);
+  m.bvp_sol[1].allocate(na);
 }
 
 // Makes the model built last a half body: entry i + ntot is the mirror image

@@ -18,10 +18,11 @@
 #include <vector>
 
 #include "geometry/connectivity.hpp"
+#include "geometry/panel_arrays.hpp"
 #include "input/input_files.hpp"
 #include "platform/threads.hpp"
 #include "runtime/text.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/bvp/influence_solve.hpp"
@@ -31,6 +32,7 @@
 #include "solve/motions/prescribed_motion.hpp"
 #include "solve/motions/rotavo.hpp"
 #include "solve/output/output_files.hpp"
+#include "solve/state/panel_model.hpp"
 #include "solve/state/run_waves.hpp"
 #include "solve/tests/fs_fixture.hpp"
 #include "solve/tests/rotavo_data_sets.hpp"
@@ -62,16 +64,16 @@ using testing_step::StepFixture;
 TEST_F(StepFixture, InitialStateOfAFixedHullInCalmWater) {
   for (int32_t k = 1; k <= 6; ++k) run.inp->SDIS0(k) = 0.01f * static_cast<float>(k);
   run.inp->MODE = -1;
-  INIT(*run.inp, run);
+  INIT(*run.inp, run, bvp::bvp_state());
   for (int32_t k = 1; k <= 6; ++k) {
-    EXPECT_FLOAT_EQ(bvp::DISP_HIST()(3, k),
+    EXPECT_FLOAT_EQ(solver_panel_arrays.SDIS(3, k),
                     0.01f * k + 0.0f);  // motion reference point at the origin
-    EXPECT_EQ(bvp::DISP_HIST()(4, k), bvp::DISP_HIST()(3, k));
-    EXPECT_EQ(bvp::VEL_HIST()(3, k), 0.0f);
+    EXPECT_EQ(solver_panel_arrays.SDIS(4, k), solver_panel_arrays.SDIS(3, k));
+    EXPECT_EQ(solver_panel_arrays.body_vel_hist(3, k), 0.0f);
   }
   for (int64_t p = 1; p <= ntot; ++p) {
-    for (int32_t l = 0; l <= 4; ++l) ASSERT_EQ(bvp::PHI_HIST(0)(l, p), 0.0f);
-    ASSERT_EQ(bvp::PHIN_HIST(0)(bvp::lev3(3), p), 0.0f);
+    for (int32_t l = 0; l <= 4; ++l) ASSERT_EQ(bvp::bvp_state().potential_hist_of(0)(l, p), 0.0f);
+    ASSERT_EQ(bvp::bvp_state().normal_velocity_hist_of(0)(bvp::lev3(3), p), 0.0f);
   }
 }
 
@@ -89,9 +91,10 @@ TEST_F(StepFixture, ForcedMotionStartsFromItsLaw) {
   for (int32_t mode : {5, 3}) {
     SCOPED_TRACE(mode);
     run.inp->MODE = mode;
-    INIT(*run.inp, run);
-    EXPECT_FLOAT_EQ(bvp::DISP_HIST()(3, mode), a[0] * std::cos(e[0]) + a[1] * std::cos(e[1]));
-    EXPECT_FLOAT_EQ(bvp::VEL_HIST()(3, mode),
+    INIT(*run.inp, run, bvp::bvp_state());
+    EXPECT_FLOAT_EQ(solver_panel_arrays.SDIS(3, mode),
+                    a[0] * std::cos(e[0]) + a[1] * std::cos(e[1]));
+    EXPECT_FLOAT_EQ(solver_panel_arrays.body_vel_hist(3, mode),
                     a[0] * w[0] * std::sin(e[0]) + a[1] * w[1] * std::sin(e[1]));
   }
 }
@@ -112,18 +115,21 @@ TEST_F(StepFixture, FirstBodyConditionSeesTheStartYaw) {
   input::solver_input_scalars.SEA_DEPTH = -1;
   for (int64_t p = 1; p <= hull; ++p)
     panel_arrays.mode_normal(1, p) = 0.6f, panel_arrays.mode_normal(3, p) = -0.8f;
-  INIT(inp, run);
+  INIT(inp, run, bvp::bvp_state());
   const int64_t p = 5 + 2;  // an active hull entry
   ASSERT_EQ(panel_arrays.indom(p), 1);
   float r[2], w;
   const float x = panel_arrays.xct(1, p), y = panel_arrays.xct(2, p);
-  const float X = std::cos(0.3f) * x - std::sin(0.3f) * y + bvp::DISP_HIST()(3, 1) + run.x0ssg[3];
-  const float Y = std::sin(0.3f) * x + std::cos(0.3f) * y + bvp::DISP_HIST()(3, 2) + run.y0ssg[3];
+  const float X =
+      std::cos(0.3f) * x - std::sin(0.3f) * y + solver_panel_arrays.SDIS(3, 1) + run.x0ssg[3];
+  const float Y =
+      std::sin(0.3f) * x + std::cos(0.3f) * y + solver_panel_arrays.SDIS(3, 2) + run.y0ssg[3];
   INCVELS(0, X, Y, std::min(panel_arrays.xct(3, p), 0.0f), 0.0f, run_components(inp, run), r[0],
           r[1], w);
   ROTXY(r, 0.3f);
-  EXPECT_FLOAT_EQ(bvp::PHIN_HIST(0)(bvp::lev3(3), p), -(0.6f * r[0] - 0.8f * w));
-  EXPECT_EQ(bvp::DISP_HIST()(4, 6), 0.0f);
+  EXPECT_FLOAT_EQ(bvp::bvp_state().normal_velocity_hist_of(0)(bvp::lev3(3), p),
+                  -(0.6f * r[0] - 0.8f * w));
+  EXPECT_EQ(solver_panel_arrays.SDIS(4, 6), 0.0f);
   input::solver_input_scalars = input::SolverInputScalars{};
 }
 
@@ -184,7 +190,7 @@ TEST_F(StepFixture, PrescribedStartTakesTheFirstRecordsAtTheBodyOrigin) {
     }
     inp.SDIS0(1) += c.offset;
     const float sdis0_1 = inp.SDIS0(1);
-    EXPECT_EQ(stop_status([&] { INIT(inp, run); }), c.status);
+    EXPECT_EQ(stop_status([&] { INIT(inp, run, bvp::bvp_state()); }), c.status);
     (void)rt::close_unit(150);
     (void)rt::close_unit(151);
     if (c.status != testing::no_stop) {
@@ -198,16 +204,16 @@ TEST_F(StepFixture, PrescribedStartTakesTheFirstRecordsAtTheBodyOrigin) {
     // Velocities: the file's rates carried to the origin: u - (r x w).
     const float X = 0.1f, Y = 0.02f, Z = -0.05f;
     const float p = solver_units(3, true);
-    EXPECT_NEAR(bvp::VEL_HIST()(3, 1), solver_units(0, true), 1e-7f);
-    EXPECT_NEAR(bvp::VEL_HIST()(3, 2), Z * p, 1e-7f);
-    EXPECT_NEAR(bvp::VEL_HIST()(3, 3), -Y * p, 1e-7f);
-    EXPECT_NEAR(bvp::VEL_HIST()(3, 4), p, 1e-7f);
+    EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 1), solver_units(0, true), 1e-7f);
+    EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 2), Z * p, 1e-7f);
+    EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 3), -Y * p, 1e-7f);
+    EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 4), p, 1e-7f);
     for (int k = 4; k <= 6; ++k)
-      EXPECT_NEAR(bvp::DISP_HIST()(3, k), solver_units(k - 1, false), 1e-7f) << k;
+      EXPECT_NEAR(solver_panel_arrays.SDIS(3, k), solver_units(k - 1, false), 1e-7f) << k;
     // The origin: SDIS0 moved by the rotation about r (small angles, ILIN = 0).
     const float a = solver_units(3, false), b = solver_units(4, false), cc = solver_units(5, false);
-    EXPECT_NEAR(bvp::DISP_HIST()(3, 1), sdis0_1 - Z * b + Y * cc, 1e-7f);
-    EXPECT_NEAR(bvp::DISP_HIST()(3, 3), solver_units(2, false) + X * b - Y * a, 1e-7f);
+    EXPECT_NEAR(solver_panel_arrays.SDIS(3, 1), sdis0_1 - Z * b + Y * cc, 1e-7f);
+    EXPECT_NEAR(solver_panel_arrays.SDIS(3, 3), solver_units(2, false) + X * b - Y * a, 1e-7f);
   }
   input::solver_input_scalars = input::SolverInputScalars{};
   output_file_units = OutputFileUnits{};
@@ -281,7 +287,7 @@ TEST_F(StepFixture, RotavoStartTakesTheFirstRecordAtItsMotionLocation) {
     }
     inp.SDIS0(1) += offset;
     const float sdis0_1 = inp.SDIS0(1);
-    const int32_t status = stop_status([&] { INIT(inp, run); });
+    const int32_t status = stop_status([&] { INIT(inp, run, bvp::bvp_state()); });
     if (offset > 0.0f) {
       EXPECT_EQ(status, support::error_stop_status);
       (void)rt::flush_unit(6);
@@ -291,16 +297,16 @@ TEST_F(StepFixture, RotavoStartTakesTheFirstRecordAtItsMotionLocation) {
     } else {
       ASSERT_EQ(status, testing::no_stop);
       const float p = v[3] * rate;
-      EXPECT_NEAR(bvp::VEL_HIST()(3, 1), v[0] / vel, 1e-7f);
-      EXPECT_NEAR(bvp::VEL_HIST()(3, 2), r[2] * p, 1e-7f);
-      EXPECT_NEAR(bvp::VEL_HIST()(3, 3), -r[1] * p, 1e-7f);
-      EXPECT_NEAR(bvp::VEL_HIST()(3, 4), p, 1e-7f);
+      EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 1), v[0] / vel, 1e-7f);
+      EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 2), r[2] * p, 1e-7f);
+      EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 3), -r[1] * p, 1e-7f);
+      EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 4), p, 1e-7f);
       // The angles as given; the origin is SDIS0 moved about the input's
       // motion reference point, here the origin itself.
       for (int k = 4; k <= 6; ++k)
-        EXPECT_EQ(bvp::DISP_HIST()(3, k), d[static_cast<size_t>(k - 1)]) << k;
-      EXPECT_EQ(bvp::DISP_HIST()(3, 1), sdis0_1);
-      EXPECT_EQ(bvp::DISP_HIST()(3, 3), d[2] / L);
+        EXPECT_EQ(solver_panel_arrays.SDIS(3, k), d[static_cast<size_t>(k - 1)]) << k;
+      EXPECT_EQ(solver_panel_arrays.SDIS(3, 1), sdis0_1);
+      EXPECT_EQ(solver_panel_arrays.SDIS(3, 3), d[2] / L);
       // Rewound: the next record read is the first one again.
       std::vector<float> first;
       ASSERT_TRUE(read_rotavo_motion_step(units[0], 2, 6, first));
@@ -336,18 +342,18 @@ TEST_F(StepFixture, StartFrameOfTheSheetGrid) {
     for (int k = 1; k <= 6; ++k) inp.SDIS0(k) = inp.SVEL0(k) = 0.0f;
     inp.SDIS0(3) = -0.01f, inp.SDIS0(6) = psi;
     inp.SVEL0(1) = c.u, inp.SVEL0(2) = c.v;
-    INIT(inp, run);
+    INIT(inp, run, bvp::bvp_state());
     const EulerState& e = motion_state.euler;
     if (c.ILIN > 0) {
       EXPECT_NEAR(e.frame_velocity(1), c.u, 1e-7f);
       EXPECT_NEAR(e.frame_velocity(2), c.v, 1e-7f);
     } else {
       EXPECT_EQ(e.frame_velocity(1),
-                bvp::EVEL_HIST()(3, 1));  // small angles: the earth-axis velocity
+                solver_panel_arrays.SVEL(3, 1));  // small angles: the earth-axis velocity
     }
     EXPECT_EQ(e.frame_motion(1), 0.0f);
     EXPECT_EQ(e.frame_motion(2), 0.0f);
-    EXPECT_EQ(e.frame_motion(3), bvp::DISP_HIST()(3, 3));
+    EXPECT_EQ(e.frame_motion(3), solver_panel_arrays.SDIS(3, 3));
     EXPECT_NEAR(e.frame_motion(6), c.heading, 1e-7f);
   }
   motion_state = MotionState{};
@@ -398,7 +404,7 @@ TEST_F(StepFixture, StartPlacesThePanelModelAtTheStartPosition) {
     for (int k = 1; k <= 6; ++k) inp.SDIS0(k) = static_cast<float>(e[k - 1]);
     offbody_arrays.panel_pos_prev.allocate(3, nbody);
     inp.GEOPRESS = true;
-    INIT(inp, run);
+    INIT(inp, run, bvp::bvp_state());
     const FA<float, 2>& P = solver_panel_arrays.coll_xyz;
     for (int32_t j = 1; j <= nbody; ++j) {
       const int64_t g = panel_arrays.body_slot(j);
@@ -431,7 +437,7 @@ TEST_F(StepFixture, StartPositionsOfThePressureOutputOnlyWithGeometryPressures) 
   inp.GEOPRESS = false;
   offbody_arrays.panel_pos_prev.allocate(3, 3);
   offbody_arrays.panel_pos_prev.fill(-1.0f);
-  INIT(inp, run);
+  INIT(inp, run, bvp::bvp_state());
   for (float v : offbody_arrays.panel_pos_prev) EXPECT_EQ(v, -1.0f);
   offbody_arrays = OFFBODY_ARRAYS{};
 }

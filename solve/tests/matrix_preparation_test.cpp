@@ -14,6 +14,7 @@
 #include "geometry/tests/solver_model.hpp"
 #include "input/journal_records.hpp"
 #include "runtime/units.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/constant_memory_flow.hpp"
 #include "solve/bvp/forward_speed.hpp"
 #include "solve/bvp/free_surface_damping.hpp"
@@ -61,13 +62,15 @@ struct Prelim : ::testing::Test {
     solver_dims.isym = 1;
     SolverPanelArrays& s = solver_panel_arrays;
     s = SolverPanelArrays{};
-    for (auto* a : {&s.fs_term_1, &s.fs_term_2, &s.baseflow_1, &s.baseflow_vel1, &s.baseflow_vel2,
-                    &s.baseflow_vel3, &s.baseflow_5, &s.baseflow_6, &s.baseflow_7, &s.kappa_vec_4})
+    bvp::bvp_state() = bvp::BvpState{};
+    for (auto* a : {&s.fs_term_1, &s.fs_term_2, &bvp::bvp_state().baseflow_1, &s.baseflow_vel1,
+                    &s.baseflow_vel2, &s.baseflow_vel3, &bvp::bvp_state().baseflow_5,
+                    &bvp::bvp_state().baseflow_6, &bvp::bvp_state().base_factor,
+                    &bvp::bvp_state().steady_dyn})
       a->allocate(ntot);
-    s.mterm_modes_1.allocate(6, ntot);
-    s.mterm_modes_2.allocate(6, ntot);
-    solver_matrices = SOLVER_MATRICES{};
-    solver_matrices.fs_patch.allocate(ntot);
+    bvp::bvp_state().mterm.allocate(6, ntot);
+    bvp::bvp_state().mterm_modes_2.allocate(6, ntot);
+    bvp::bvp_state().fs_patch.allocate(ntot);
     offbody_arrays = OFFBODY_ARRAYS{};
     offbody_dims = OFFBODY_DIMS{};
   }
@@ -94,7 +97,6 @@ TEST_F(Prelim, UniformStreamMtermsOfOgilvieAndTuck) {
     o.IKAPPA = {1, 1, 1};
     o.FMTERMS = 2.0f;
     BFSPEED(o);
-    const SolverPanelArrays& s = solver_panel_arrays;
     int32_t real = 0;
     for (int32_t i = 1; i <= ntot; ++i) {
       const float n2 = panel_arrays.mode_normal(2, i), n3 = panel_arrays.mode_normal(3, i);
@@ -102,11 +104,11 @@ TEST_F(Prelim, UniformStreamMtermsOfOgilvieAndTuck) {
       real += is_real;
       const float expected[6] = {0, 0, 0, 0, is_real ? U * n3 : 0.0f, is_real ? -U * n2 : 0.0f};
       for (int32_t j = 1; j <= 6; ++j) {
-        ASSERT_EQ(s.mterm_modes_1(j, i), expected[j - 1]) << "panel " << i << " mode " << j;
-        ASSERT_EQ(s.mterm_modes_2(j, i), IFSBC == 0 ? expected[j - 1] : 0.0f)
+        ASSERT_EQ(bvp::bvp_state().mterm(j, i), expected[j - 1]) << "panel " << i << " mode " << j;
+        ASSERT_EQ(bvp::bvp_state().mterm_modes_2(j, i), IFSBC == 0 ? expected[j - 1] : 0.0f)
             << "panel " << i << " mode " << j;
       }
-      ASSERT_EQ(s.kappa_vec_4(i), 0.0f);
+      ASSERT_EQ(bvp::bvp_state().steady_dyn(i), 0.0f);
     }
     EXPECT_GT(real, 0);
   }
@@ -117,9 +119,11 @@ TEST_F(Prelim, UniformStreamMtermsOfOgilvieAndTuck) {
 // at the run's speed; a file that ends early stops naming the mode.
 TEST_F(Prelim, VelocityCoefficientsOfOption3) {
   SolverPanelArrays& s = solver_panel_arrays;
-  s.ifsbc3_modes.allocate(3, ntot, 6);
-  s.ifsbc3_vec3.allocate(3, ntot);
-  for (auto* a : {&s.kappa_vec_1, &s.kappa_vec_2, &s.kappa_vec_3}) a->allocate(ntot);
+  bvp::bvp_state().ifsbc3_modes.allocate(3, ntot, 6);
+  bvp::bvp_state().ifsbc3_vec3.allocate(3, ntot);
+  for (auto* a : {&bvp::bvp_state().kappa_vec_1, &bvp::bvp_state().kappa_vec_2,
+                  &bvp::bvp_state().kappa_vec_3})
+    a->allocate(ntot);
   for (int32_t i = 1; i <= ntot; ++i)
     s.baseflow_vel1(i) = 1.0f, s.baseflow_vel2(i) = -2.0f, s.baseflow_vel3(i) = 0.5f;
   for (const int32_t records : {3, 2}) {
@@ -154,12 +158,13 @@ TEST_F(Prelim, VelocityCoefficientsOfOption3) {
         for (int32_t k = 1; k <= 3; ++k) {
           const bool read = j >= 3 && j <= 5;
           const float expected = read ? static_cast<float>(1000 * j + 3 * (i - 1) + (k - 1)) : 0.0f;
-          ASSERT_EQ(s.ifsbc3_modes(k, i, j), expected) << k << ", " << i << ", " << j;
+          ASSERT_EQ(bvp::bvp_state().ifsbc3_modes(k, i, j), expected)
+              << k << ", " << i << ", " << j;
         }
     for (int32_t i = 1; i <= ntot; ++i) {
-      ASSERT_EQ(s.ifsbc3_vec3(1, i), 2.0f);
-      ASSERT_EQ(s.ifsbc3_vec3(2, i), -4.0f);
-      ASSERT_EQ(s.kappa_vec_3(i), 1.0f);
+      ASSERT_EQ(bvp::bvp_state().ifsbc3_vec3(1, i), 2.0f);
+      ASSERT_EQ(bvp::bvp_state().ifsbc3_vec3(2, i), -4.0f);
+      ASSERT_EQ(bvp::bvp_state().kappa_vec_3(i), 1.0f);
     }
   }
 }
@@ -173,7 +178,7 @@ TEST_F(Prelim, BeachOfTheFreeSurfaceByGridType) {
   float xmax = 2.0f, xmin = -2.0f;
   BeachOptions o;
   o.nsheet = nsheet, o.isym = 1, o.DAMP_FS = &damp;
-  const auto& fs = solver_matrices.fs_patch;
+  const auto& fs = bvp::bvp_state().fs_patch;
   const int32_t f0 = first_panel(4);
   auto free_surface_panels = [&](auto&& check) {
     for (int32_t p = f0; p < f0 + panel_arrays.NP(4); ++p)

@@ -18,11 +18,12 @@
 #include <vector>
 
 #include "geometry/connectivity.hpp"
+#include "geometry/panel_arrays.hpp"
 #include "input/input_files.hpp"
 #include "platform/threads.hpp"
 #include "runtime/text.hpp"
 #include "solve/bvp/body_condition.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/bvp/influence_solve.hpp"
@@ -31,6 +32,7 @@
 #include "solve/motions/prescribed_motion.hpp"
 #include "solve/motions/rotavo.hpp"
 #include "solve/output/output_files.hpp"
+#include "solve/state/panel_model.hpp"
 #include "solve/tests/fs_fixture.hpp"
 #include "solve/tests/rotavo_data_sets.hpp"
 #include "solve/tests/step_fixture.hpp"
@@ -70,16 +72,16 @@ TEST_F(StepFixture, HalfBodyOperatorSolvesInOneRegionGiveThePartByPartBits) {
   run.ntot_asym = ntot;
   std::mt19937 gen(29);
   std::uniform_real_distribution<float> u(-1, 1);
-  SOLVER_MATRICES& m = solver_matrices;
-  m.A.allocate(ntot, ntot);
-  m.AA.allocate(ntot, ntot);
-  for (FA<float, 2>* a : {&m.A, &m.AA})
+  bvp::BvpState& m = bvp::bvp_state();
+  m.system_matrix[0].allocate(ntot, ntot);
+  m.system_matrix[1].allocate(ntot, ntot);
+  for (FA<float, 2>* a : {&m.system_matrix[0], &m.system_matrix[1]})
     for (int64_t j = 1; j <= ntot; ++j)
       for (int64_t i = 1; i <= ntot; ++i) (*a)(i, j) = u(gen) / 16.0f;
   // The body condition's frame term U n_x at the hull entries.
   run.inp->IFSBC = -1;
   for (int64_t p = 1; p <= ntot; ++p) {
-    bvp::steady_vel_x()(p) = u(gen);
+    solver_panel_arrays.fs_term_1(p) = u(gen);
     panel_arrays.mode_normal(1, p) = u(gen);
   }
   std::array<std::vector<float>, 2> known, last;  // the data and the last solution
@@ -91,20 +93,23 @@ TEST_F(StepFixture, HalfBodyOperatorSolvesInOneRegionGiveThePartByPartBits) {
   auto solve = [&](auto&& stage) {
     for (int32_t part = 0; part < 2; ++part) {
       const size_t p = static_cast<size_t>(part);
-      std::copy(known[p].begin(), known[p].end(), bvp::bvp_known(part).data());
-      std::copy(last[p].begin(), last[p].end(), bvp::bvp_sol(part).data());
-      for (FA<float, 2>* a : {&bvp::PHI_COEF(part), &bvp::PHIN_COEF(part), &bvp::PHIN_HIST(part)})
+      std::copy(known[p].begin(), known[p].end(), bvp::bvp_state().bvp_known[part].data());
+      std::copy(last[p].begin(), last[p].end(), bvp::bvp_state().bvp_sol[part].data());
+      for (FA<float, 2>* a : {&bvp::bvp_state().potential_coef_hist_of(part),
+                              &bvp::bvp_state().normal_velocity_coef_hist_of(part),
+                              &bvp::bvp_state().normal_velocity_hist_of(part)})
         a->fill(-7.0f);
-      bvp::PHI_HIST(part).fill(-7.0f);
+      bvp::bvp_state().potential_hist_of(part).fill(-7.0f);
     }
     stage();
     std::vector<float> got;
     for (int32_t part = 0; part < 2; ++part)
       for (int64_t i = 1; i <= ntot; ++i)
-        for (float v :
-             {bvp::bvp_sol(part)(i), bvp::bvp_known(part)(i), bvp::PHI_COEF(part)(bvp::lev3(4), i),
-              bvp::PHI_HIST(part)(4, i), bvp::PHIN_COEF(part)(bvp::lev3(4), i),
-              bvp::PHIN_HIST(part)(bvp::lev3(4), i)})
+        for (float v : {bvp::bvp_state().bvp_sol[part](i), bvp::bvp_state().bvp_known[part](i),
+                        bvp::bvp_state().potential_coef_hist_of(part)(bvp::lev3(4), i),
+                        bvp::bvp_state().potential_hist_of(part)(4, i),
+                        bvp::bvp_state().normal_velocity_coef_hist_of(part)(bvp::lev3(4), i),
+                        bvp::bvp_state().normal_velocity_hist_of(part)(bvp::lev3(4), i)})
           got.push_back(v);
     return got;
   };
@@ -123,7 +128,7 @@ TEST_F(StepFixture, HalfBodyOperatorSolvesInOneRegionGiveThePartByPartBits) {
   const int64_t active = 12 + 2;  // second row, second column of the hull sheet
   ASSERT_EQ(panel_arrays.indom(active), 1);
   EXPECT_EQ(ref[6 * static_cast<size_t>(active - 1) + 5],
-            bvp::steady_vel_x()(active) * panel_arrays.mode_normal(1, active) + 0.0f);
+            solver_panel_arrays.fs_term_1(active) * panel_arrays.mode_normal(1, active) + 0.0f);
   EXPECT_EQ(ref[6 * static_cast<size_t>(active - 1) + 4], last[0][static_cast<size_t>(active - 1)]);
   // Loop threads and the maths library's count: equal, and the library's
   // lower (its scope's team takes the region).
@@ -159,11 +164,11 @@ TEST_F(StepFixture, OffBodyPotentialIsTheTwoInfluenceProducts) {
     const bool on_hull = p <= hull;
     const float u1 = 0.01f * static_cast<float>(p), u2 = 1.0f - 0.002f * static_cast<float>(p);
     if (on_hull) {
-      bvp::PHI_COEF(0)(bvp::lev3(4), p) = u1;
-      bvp::PHIN_HIST(0)(bvp::lev3(4), p) = u2;
+      bvp::bvp_state().potential_coef_hist_of(0)(bvp::lev3(4), p) = u1;
+      bvp::bvp_state().normal_velocity_hist_of(0)(bvp::lev3(4), p) = u2;
     } else {
-      bvp::PHIN_COEF(0)(bvp::lev3(4), p) = u1;
-      bvp::PHI_HIST(0)(4, p) = u2;
+      bvp::bvp_state().normal_velocity_coef_hist_of(0)(bvp::lev3(4), p) = u1;
+      bvp::bvp_state().potential_hist_of(0)(4, p) = u2;
     }
     for (int j = 1; j <= 2; ++j) {
       oa.offbody_infl1(p, j) = static_cast<float>(j) / static_cast<float>(p);
@@ -203,8 +208,12 @@ TEST_F(StepFixture, OffBodyPotentialOfTheStoredMeansIsTheWindowMean) {
   for (int32_t k = 1; k <= steps; ++k) {
     for (int64_t p = 1; p <= ntot; ++p) {
       const float a = r(gen), b = r(gen), c = r(gen), d = r(gen);
-      bvp::PHI_COEF(0)(bvp::lev3(4), p) = a, bvp::PHIN_HIST(0)(bvp::lev3(4), p) = b;
-      bvp::PHIN_COEF(0)(bvp::lev3(4), p) = c, bvp::PHI_HIST(0)(4, p) = d;
+      bvp::bvp_state().potential_coef_hist_of(0)(
+          bvp::lev3(4), p) = a,
+                        bvp::bvp_state().normal_velocity_hist_of(0)(bvp::lev3(4), p) = b;
+      bvp::bvp_state().normal_velocity_coef_hist_of(0)(
+          bvp::lev3(4), p) = c,
+                        bvp::bvp_state().potential_hist_of(0)(4, p) = d;
       // The storing run's sums, divided by the count when written.
       oa.cmf_potential_coef(p) += a / steps, oa.cmf_normal_velocity(p) += b / steps;
       oa.cmf_normal_velocity_coef(p) += c / steps, oa.cmf_potential(p) += d / steps;
@@ -244,7 +253,7 @@ TEST(InfluenceSolve, TheThreeStoredFormsAgree) {
       M[static_cast<size_t>(i + n * j)] = u(gen);
     }
   for (float& v : b) v = u(gen);
-  SOLVER_MATRICES& m = solver_matrices;
+  bvp::BvpState& m = bvp::bvp_state();
   // Column-major src into dst as stored: LU factors as they are, the
   // operators that are only multiplied with transposed.
   auto load = [&](FA<float, 2>& dst, const std::vector<float>& src, bool transposed) {
@@ -255,14 +264,14 @@ TEST(InfluenceSolve, TheThreeStoredFormsAgree) {
   };
   std::vector<float> x1(static_cast<size_t>(n)), x0(static_cast<size_t>(n)),
       xm(static_cast<size_t>(n)), work(static_cast<size_t>(n));
-  load(m.rmat, M, true);
+  load(m.RHSMAT[0], M, true);
   std::vector<float> F = S;
-  m.ipvta.allocate(n);
-  ASSERT_EQ(LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, F.data(), n, m.ipvta.data()), 0);
-  load(m.A, F, false);
+  m.pivots[0].allocate(n);
+  ASSERT_EQ(LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, F.data(), n, m.pivots[0].data()), 0);
+  load(m.system_matrix[0], F, false);
   solve_influence(0, 1, b, x1, work, "test", 6);
-  ASSERT_EQ(LAPACKE_sgetri(LAPACK_COL_MAJOR, n, F.data(), n, m.ipvta.data()), 0);
-  load(m.A, F, true);
+  ASSERT_EQ(LAPACKE_sgetri(LAPACK_COL_MAJOR, n, F.data(), n, m.pivots[0].data()), 0);
+  load(m.system_matrix[0], F, true);
   solve_influence(0, 0, b, x0, work, "test", 6);
   // The complete operator is A^-1 RHSMAT.
   std::vector<float> op(static_cast<size_t>(n * n), 0.0f);
@@ -271,7 +280,7 @@ TEST(InfluenceSolve, TheThreeStoredFormsAgree) {
       for (int32_t k = 0; k < n; ++k)
         op[static_cast<size_t>(i + n * j)] +=
             F[static_cast<size_t>(i + n * k)] * M[static_cast<size_t>(k + n * j)];
-  load(m.A, op, true);
+  load(m.system_matrix[0], op, true);
   solve_influence(0, -1, b, xm, work, "test", 6);
   // The residual of the system itself, S x = M b, in double precision.
   std::vector<double> rhs(static_cast<size_t>(n), 0.0);
@@ -290,12 +299,12 @@ TEST(InfluenceSolve, TheThreeStoredFormsAgree) {
     EXPECT_NEAR(x0[static_cast<size_t>(i)], x1[static_cast<size_t>(i)], 2e-6f) << i;
     EXPECT_NEAR(xm[static_cast<size_t>(i)], x1[static_cast<size_t>(i)], 2e-6f) << i;
   }
-  m.ipvta.fill(0);  // factors never read
+  m.pivots[0].fill(0);  // factors never read
   CapturedUnit listing(6, "listing.txt");
   EXPECT_EQ(stop_status([&] { solve_influence(0, 1, b, x1, work, "mixbvp", 6); }),
             support::error_stop_status);
   EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: Error detected in mixbvp"));
-  m = SOLVER_MATRICES{};
+  m = bvp::BvpState{};
 }
 
 // Both parts' solves side by side in one region give, on every team, the
@@ -309,7 +318,7 @@ TEST(InfluenceSolve, SideBySideSolvesGiveTheOneThreadBits) {
   const int32_t n = 1100;
   std::mt19937 gen(13);
   std::uniform_real_distribution<float> u(-1, 1);
-  SOLVER_MATRICES& m = solver_matrices;
+  bvp::BvpState& m = bvp::bvp_state();
   std::array<std::vector<float>, 2> b, factors, op;
   for (int32_t part = 0; part < 2; ++part) {
     const size_t p = static_cast<size_t>(part);
@@ -321,25 +330,25 @@ TEST(InfluenceSolve, SideBySideSolvesGiveTheOneThreadBits) {
             u(gen) / 64.0f + (i == (j * 7 + part) % n ? 1.0f : 0.0f);  // needs row swaps
         op[p][static_cast<size_t>(i) + static_cast<size_t>(n) * j] = u(gen);
       }
-    FA<int32_t, 1>& ipiv = bvp::pivots(part);
+    FA<int32_t, 1>& ipiv = bvp::bvp_state().pivots[part];
     ipiv.allocate(n);
     ASSERT_EQ(LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, factors[p].data(), n, ipiv.data()), 0);
     b[p].resize(static_cast<size_t>(n));
     for (float& v : b[p]) v = u(gen);
   }
-  m.A.allocate(n, n);
-  m.AA.allocate(n, n);
-  m.rmat.allocate(n, n);
-  m.rmata.allocate(n, n);
+  m.system_matrix[0].allocate(n, n);
+  m.system_matrix[1].allocate(n, n);
+  m.RHSMAT[0].allocate(n, n);
+  m.RHSMAT[1].allocate(n, n);
   // Part 1's factors in tiles, as the solver stores them.
   auto load = [&](int32_t INFINVS) {
     for (int32_t part = 0; part < 2; ++part) {
       const size_t p = static_cast<size_t>(part);
       std::vector<float> a = INFINVS > 0 ? factors[p] : op[p];
       if (INFINVS > 0 && part == 1) store_lu_tiles(a, n);
-      bvp::factor_tiles(part) = INFINVS > 0 && part == 1;
-      std::copy(a.begin(), a.end(), bvp::system_matrix(part).data());
-      std::copy(op[1 - p].begin(), op[1 - p].end(), bvp::RHSMAT(part).data());
+      bvp::bvp_state().factor_tiles[part] = INFINVS > 0 && part == 1;
+      std::copy(a.begin(), a.end(), bvp::bvp_state().system_matrix[part].data());
+      std::copy(op[1 - p].begin(), op[1 - p].end(), bvp::bvp_state().RHSMAT[part].data());
     }
   };
   std::vector<float> work(static_cast<size_t>(n));
@@ -385,7 +394,7 @@ TEST(InfluenceSolve, SideBySideSolvesGiveTheOneThreadBits) {
     EXPECT_EQ(x[1], ref[1]);
   }
   load(1);
-  bvp::pivots(1).fill(0);  // factors never read
+  bvp::bvp_state().pivots[1].fill(0);  // factors never read
   CapturedUnit listing(6, "listing.txt");
   SideBySideSolves solves;
   std::array<std::vector<float>, 2> x{std::vector<float>(static_cast<size_t>(n)),
@@ -395,7 +404,7 @@ TEST(InfluenceSolve, SideBySideSolvesGiveTheOneThreadBits) {
             }),
             support::error_stop_status);
   EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: Error detected in mixbvp"));
-  m = SOLVER_MATRICES{};
+  m = bvp::BvpState{};
 }
 
 }  // namespace

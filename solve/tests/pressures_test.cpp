@@ -28,6 +28,7 @@
 
 #include "platform/threads.hpp"
 #include "solve/body/panel_motion.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/pressures/body_kinematics.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
@@ -500,8 +501,8 @@ void mirrored_body(RunState& run, int32_t ntot, int32_t npan) {
     for (int32_t k = 1; k <= ndof; ++k)
       pa.body_nvec(k, i) = field(static_cast<size_t>(i * k), 0.3f);
   }
-  for (auto* a :
-       {&s.local_modes_1, &s.local_modes_3, &s.local_modes_5, &s.local_modes_6, &s.local_modes_7}) {
+  for (auto* a : {&bvp::bvp_state().potloc1, &bvp::bvp_state().potloc2, &bvp::bvp_state().PLA,
+                  &bvp::bvp_state().PLB, &bvp::bvp_state().PLC}) {
     a->allocate(ndof, ntot);
     for (size_t e = 0; e < a->size(); ++e) a->data()[e] = field(e, 0.013f);
   }
@@ -604,21 +605,25 @@ void kinematics_sheet(RunState& run, int32_t n1, int32_t n2) {
     }
   SolverPanelArrays& s = solver_panel_arrays;
   const rt::Bounds L4{0, 4}, L2{0, 2};
-  for (auto* a : {&s.potential_hist, &s.potential_hist_asym}) a->allocate(L4, n);
-  for (auto* a : {&s.potential_coef_hist, &s.potential_coef_hist_asym, &s.normal_velocity_hist,
-                  &s.normal_velocity_hist_asym})
+  for (auto* a : {&bvp::bvp_state().potential_hist, &bvp::bvp_state().potential_hist_asym})
+    a->allocate(L4, n);
+  for (auto* a :
+       {&bvp::bvp_state().potential_coef_hist, &bvp::bvp_state().potential_coef_hist_asym,
+        &bvp::bvp_state().normal_velocity_hist, &bvp::bvp_state().normal_velocity_hist_asym})
     a->allocate(L2, n);
   for (auto* a : {&s.flow_vector_hist, &s.flow_vector_hist_asym}) a->allocate(L4, 3, n);
   for (int32_t p = 1; p <= n; ++p) {
     for (int L = 0; L <= 2; ++L) {
-      s.potential_coef_hist(L, p) = std::sin(0.7f * p + L),
-                               s.potential_coef_hist_asym(L, p) = std::cos(0.3f * p - L);
-      s.normal_velocity_hist(L, p) = 0.01f * p + L,
-                                s.normal_velocity_hist_asym(L, p) = -0.02f * p + L;
+      bvp::bvp_state().potential_coef_hist(L, p) = std::sin(0.7f * p + L),
+                                              bvp::bvp_state().potential_coef_hist_asym(L, p) =
+                                                  std::cos(0.3f * p - L);
+      bvp::bvp_state().normal_velocity_hist(L, p) = 0.01f * p + L,
+                                               bvp::bvp_state().normal_velocity_hist_asym(L, p) =
+                                                   -0.02f * p + L;
     }
     for (int L = 0; L <= 4; ++L)
-      s.potential_hist(L, p) = 0.05f * L * std::sin(0.1f * p),
-                          s.potential_hist_asym(L, p) = -0.025f * L;
+      bvp::bvp_state().potential_hist(L, p) = 0.05f * L * std::sin(0.1f * p),
+                                         bvp::bvp_state().potential_hist_asym(L, p) = -0.025f * L;
   }
 }
 
@@ -700,9 +705,8 @@ TEST(PressureStep, StageInACallersRegionWaitsForEachPartsSolution) {
     run.wave_omega(1) = 1.2f, run.wave_k(1) = 1.44f;
   };
   const auto store = [&](int32_t part, bool solved) {
-    SolverPanelArrays& s = solver_panel_arrays;
-    FA<float, 2>& phi = part == 0 ? s.potential_hist : s.potential_hist_asym;
-    FA<float, 2>& coef = part == 0 ? s.potential_coef_hist : s.potential_coef_hist_asym;
+    FA<float, 2>& phi = bvp::bvp_state().potential_hist_of(part);
+    FA<float, 2>& coef = bvp::bvp_state().potential_coef_hist_of(part);
     for (int32_t p = 1; p <= n1 * n2; ++p) {
       phi(4, p) = solved ? 0.3f * std::cos(0.2f * p + part) : -1.0f;
       coef(2, p) = solved ? 0.5f * std::sin(0.4f * p - part) : -1.0f;

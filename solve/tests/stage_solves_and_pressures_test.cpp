@@ -14,13 +14,15 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "platform/threads.hpp"
 #include "solve/bvp/boundary_value.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
+#include "solve/bvp/history_aging.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/pressures/pressures_forces.hpp"
-#include "solve/state/history_aging.hpp"
+#include "solve/state/panel_model.hpp"
 #include "solve/tests/half_body_stage.hpp"
 #include "support/run/exit_program.hpp"
 #include "testing/test_support.hpp"
@@ -40,9 +42,12 @@ std::vector<std::vector<float>> stage_results() {
   std::vector<std::vector<float>> r;
   const auto keep = [&](const auto& a) { r.emplace_back(a.data(), a.data() + a.size()); };
   for (int32_t part = 0; part < 2; ++part) {
-    keep(bvp::bvp_sol(part)), keep(bvp::bvp_known(part)), keep(bvp::GRAD15(part));
+    keep(bvp::bvp_state().bvp_sol[part]), keep(bvp::bvp_state().bvp_known[part]),
+        keep(bvp::flow_vector_hist_of(part));
     for (FA<float, 2>* a :
-         {&bvp::PHI_HIST(part), &bvp::PHI_COEF(part), &bvp::PHIN_HIST(part), &bvp::PHIN_COEF(part)})
+         {&bvp::bvp_state().potential_hist_of(part), &bvp::bvp_state().potential_coef_hist_of(part),
+          &bvp::bvp_state().normal_velocity_hist_of(part),
+          &bvp::bvp_state().normal_velocity_coef_hist_of(part)})
       keep(*a);
   }
   const SolverPanelArrays& s = solver_panel_arrays;
@@ -89,7 +94,8 @@ TEST(StageSolvesAndPressures, OneRegionGivesTheBitsOfTheCallsInTurn) {
     }
     // The stage did its work: the hull potential took the solution, the
     // kinematics reached the points (a memory-flow force).
-    EXPECT_EQ(bvp::PHI_COEF(0)(bvp::lev3(4), 44), bvp::bvp_sol(0)(44));
+    EXPECT_EQ(bvp::bvp_state().potential_coef_hist_of(0)(bvp::lev3(4), 44),
+              bvp::bvp_state().bvp_sol[0](44));
     EXPECT_NE(solver_panel_arrays.FM(3), 0.0f);
     const testing::TeamsForEveryLoop teams;
     for (const auto& [threads, blas] : {std::pair{8, 8}, std::pair{8, 3}, std::pair{3, 3}}) {
@@ -123,7 +129,7 @@ TEST(StageSolvesAndPressures, OneRegionGivesTheBitsOfTheCallsInTurn) {
     }
   }
   platform::set_loop_threads(loops);
-  solver_matrices = SOLVER_MATRICES{};
+  bvp::bvp_state() = bvp::BvpState{};
 }
 
 // The whole stage in one region (the chained free-surface conditions of
@@ -150,16 +156,17 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
     };
     for (int32_t part = 0; part < 2; ++part) {
       const unsigned o = 10u * static_cast<unsigned>(part);
-      fill(bvp::ZETA_HIST(part), 1 + o, 0.01f);
-      fill(bvp::ZETA_COEF(part), 2 + o, 0.001f);
-      fill(bvp::INC_CONV(part), 6 + o, 0.01f);
+      fill(bvp::fs_wave_hist_of(part), 1 + o, 0.01f);
+      fill(bvp::bvp_state().fs_wave_coef_hist_of(part), 2 + o, 0.001f);
+      fill(bvp::bvp_state().fsc_contrib_hist_of(part), 6 + o, 0.01f);
     }
   };
   const auto results = [] {
     std::vector<std::vector<float>> r = stage_results();
     for (int32_t part = 0; part < 2; ++part)
       for (const FA<float, 2>* a :
-           {&bvp::ZETA_HIST(part), &bvp::ZETA_COEF(part), &bvp::INC_CONV(part)})
+           {&bvp::fs_wave_hist_of(part), &bvp::bvp_state().fs_wave_coef_hist_of(part),
+            &bvp::bvp_state().fsc_contrib_hist_of(part)})
         r.emplace_back(a->data(), a->data() + a->size());
     return r;
   };
@@ -186,7 +193,7 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
       BODYBC_MIXBVP_BOTH(*run.inp, run);
       body_kinematics_and_pressures(*run.inp, run, 2);
       ref = results();
-      age_boundary_value_histories(run);
+      bvp::age_bvp_histories(bvp::bvp_state(), run);
       ref_aged = results();
       release_sparse_handles();
     }
@@ -220,7 +227,7 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
     }
   }
   platform::set_loop_threads(loops);
-  solver_matrices = SOLVER_MATRICES{};
+  bvp::bvp_state() = bvp::BvpState{};
 }
 
 // A kinematic solve that fails in the whole-stage region (no factors to
@@ -255,7 +262,7 @@ TEST(StageSolvesAndPressures, AFailedConditionSolveEndsTheWholeStageRegionAndSto
     }
   }
   platform::set_loop_threads(loops);
-  solver_matrices = SOLVER_MATRICES{};
+  bvp::bvp_state() = bvp::BvpState{};
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 
 #include <cstdint>
 
+#include "geometry/panel_arrays.hpp"
 #include "input/input_files.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/influence_solve.hpp"
+#include "solve/state/panel_model.hpp"
 #include "solve/tests/fs_fixture.hpp"
 #include "testing/test_support.hpp"
 
@@ -40,12 +42,12 @@ struct StepFixture : ::testing::Test {
     run.inp->TSTEP = 0.05f;
     // The mixed solve as a complete solution operator: the identity.
     run.inp->INFINVS = -1;
-    solver_matrices.A.allocate(ntot, ntot);
-    for (int64_t i = 1; i <= ntot; ++i) solver_matrices.A(i, i) = 1.0f;
+    bvp::bvp_state().system_matrix[0].allocate(ntot, ntot);
+    for (int64_t i = 1; i <= ntot; ++i) bvp::bvp_state().system_matrix[0](i, i) = 1.0f;
   }
   ~StepFixture() override {
     release_sparse_handles();
-    solver_matrices = SOLVER_MATRICES{};
+    bvp::bvp_state() = bvp::BvpState{};
   }
   void operators(bool splines) {
     run.inp->SPLINES = splines;

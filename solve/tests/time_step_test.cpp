@@ -17,6 +17,7 @@
 #include "platform/fp_env.hpp"
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/input_interpretation.hpp"
 #include "solve/output/restart_file.hpp"
 #include "solve/state/array_sizing.hpp"
@@ -43,17 +44,19 @@ void allocate_state(int32_t ntot, int32_t isym) {
   s = SolverPanelArrays{};
   const int32_t na = isym == 1 ? ntot : 1;
   const rt::Bounds L4{0, 4}, L2{0, 2}, L12{1, 2};
-  s.potential_hist.allocate(L4, ntot);
-  s.potential_hist_asym.allocate(L4, na);
-  for (auto* a : {&s.potential_coef_hist, &s.normal_velocity_hist, &s.normal_velocity_coef_hist,
-                  &s.fs_wave_hist, &s.fs_wave_coef_hist})
+  bvp::bvp_state().potential_hist.allocate(L4, ntot);
+  bvp::bvp_state().potential_hist_asym.allocate(L4, na);
+  for (auto* a : {&bvp::bvp_state().potential_coef_hist, &bvp::bvp_state().normal_velocity_hist,
+                  &bvp::bvp_state().normal_velocity_coef_hist, &s.fs_wave_hist,
+                  &bvp::bvp_state().fs_wave_coef_hist})
     a->allocate(L2, ntot);
   for (auto* a :
-       {&s.potential_coef_hist_asym, &s.normal_velocity_hist_asym,
-        &s.normal_velocity_coef_hist_asym, &s.fs_wave_hist_asym, &s.fs_wave_coef_hist_asym})
+       {&bvp::bvp_state().potential_coef_hist_asym, &bvp::bvp_state().normal_velocity_hist_asym,
+        &bvp::bvp_state().normal_velocity_coef_hist_asym, &s.fs_wave_hist_asym,
+        &bvp::bvp_state().fs_wave_coef_hist_asym})
     a->allocate(L2, na);
-  s.fsc_contrib_hist.allocate(L12, ntot);
-  s.fsc_contrib_hist_asym.allocate(L12, na);
+  bvp::bvp_state().fsc_contrib_hist.allocate(L12, ntot);
+  bvp::bvp_state().fsc_contrib_hist_asym.allocate(L12, na);
   s.flow_vector_hist.allocate(L4, 3, ntot);
   s.flow_vector_hist_asym.allocate(L4, 3, na);
   for (auto* a : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
@@ -95,11 +98,14 @@ TEST(EndOfStep, LevelsMoveAndTheFreeSurfaceIsFiltered) {
   for (int j = 1; j <= 2; ++j) {
     // Filter with c = 0.2 on (1, 2, 4): level 0 = 2 + 0.2 (5 - 4) = 2.2, level 1 = 4.
     s.fs_wave_hist(0, j) = 1, s.fs_wave_hist(1, j) = 2, s.fs_wave_hist(2, j) = 4;
-    s.fs_wave_coef_hist_asym(0, j) = 1, s.fs_wave_coef_hist_asym(1, j) = 2,
-                                s.fs_wave_coef_hist_asym(2, j) = 4;
-    for (int l = 0; l <= 2; ++l) s.normal_velocity_hist(l, j) = static_cast<float>(10 * j + l);
-    for (int l = 0; l <= 4; ++l) s.potential_hist(l, j) = static_cast<float>(100 * j + l);
-    s.fsc_contrib_hist(1, j) = 1, s.fsc_contrib_hist(2, j) = 2;
+    bvp::bvp_state().fs_wave_coef_hist_asym(0, j) = 1,
+                                               bvp::bvp_state().fs_wave_coef_hist_asym(1, j) = 2,
+                                               bvp::bvp_state().fs_wave_coef_hist_asym(2, j) = 4;
+    for (int l = 0; l <= 2; ++l)
+      bvp::bvp_state().normal_velocity_hist(l, j) = static_cast<float>(10 * j + l);
+    for (int l = 0; l <= 4; ++l)
+      bvp::bvp_state().potential_hist(l, j) = static_cast<float>(100 * j + l);
+    bvp::bvp_state().fsc_contrib_hist(1, j) = 1, bvp::bvp_state().fsc_contrib_hist(2, j) = 2;
   }
   for (int l = 0; l <= 4; ++l) s.SDIS(l, 3) = static_cast<float>(l);
   run.mstep = 7;
@@ -108,13 +114,14 @@ TEST(EndOfStep, LevelsMoveAndTheFreeSurfaceIsFiltered) {
     SCOPED_TRACE(j);
     EXPECT_FLOAT_EQ(s.fs_wave_hist(0, j), 2.2f);
     EXPECT_EQ(s.fs_wave_hist(1, j), 4.0f);
-    EXPECT_FLOAT_EQ(s.fs_wave_coef_hist_asym(0, j), 2.2f);
-    EXPECT_EQ(s.normal_velocity_hist(0, j), 10.0f * j + 1);
-    EXPECT_EQ(s.normal_velocity_hist(1, j), 10.0f * j + 2);
-    EXPECT_EQ(s.normal_velocity_hist(2, j), 10.0f * j + 2);
-    for (int l = 0; l <= 3; ++l) EXPECT_EQ(s.potential_hist(l, j), 100.0f * j + l + 1);
-    EXPECT_EQ(s.potential_hist(4, j), 100.0f * j + 4);
-    EXPECT_EQ(s.fsc_contrib_hist(1, j), 2.0f);
+    EXPECT_FLOAT_EQ(bvp::bvp_state().fs_wave_coef_hist_asym(0, j), 2.2f);
+    EXPECT_EQ(bvp::bvp_state().normal_velocity_hist(0, j), 10.0f * j + 1);
+    EXPECT_EQ(bvp::bvp_state().normal_velocity_hist(1, j), 10.0f * j + 2);
+    EXPECT_EQ(bvp::bvp_state().normal_velocity_hist(2, j), 10.0f * j + 2);
+    for (int l = 0; l <= 3; ++l)
+      EXPECT_EQ(bvp::bvp_state().potential_hist(l, j), 100.0f * j + l + 1);
+    EXPECT_EQ(bvp::bvp_state().potential_hist(4, j), 100.0f * j + 4);
+    EXPECT_EQ(bvp::bvp_state().fsc_contrib_hist(1, j), 2.0f);
   }
   for (int l = 0; l <= 3; ++l) EXPECT_EQ(s.SDIS(l, 3), static_cast<float>(l + 1));
   EXPECT_EQ(s.SDIS(4, 3), 4.0f);
@@ -129,20 +136,20 @@ TEST(EndOfStep, HistoriesAgedOnATeamAreTheSerialOnes) {
   const ::tavik::testing::TeamsForEveryLoop teams;
   SolverPanelArrays& s = solver_panel_arrays;
   const auto histories = [&s] {
-    return std::vector<rt::FArray<float, 2>*>{&s.potential_hist,
-                                              &s.potential_coef_hist,
-                                              &s.normal_velocity_hist,
-                                              &s.normal_velocity_coef_hist,
+    return std::vector<rt::FArray<float, 2>*>{&bvp::bvp_state().potential_hist,
+                                              &bvp::bvp_state().potential_coef_hist,
+                                              &bvp::bvp_state().normal_velocity_hist,
+                                              &bvp::bvp_state().normal_velocity_coef_hist,
                                               &s.fs_wave_hist,
-                                              &s.fs_wave_coef_hist,
-                                              &s.fsc_contrib_hist,
-                                              &s.potential_hist_asym,
-                                              &s.potential_coef_hist_asym,
-                                              &s.normal_velocity_hist_asym,
-                                              &s.normal_velocity_coef_hist_asym,
+                                              &bvp::bvp_state().fs_wave_coef_hist,
+                                              &bvp::bvp_state().fsc_contrib_hist,
+                                              &bvp::bvp_state().potential_hist_asym,
+                                              &bvp::bvp_state().potential_coef_hist_asym,
+                                              &bvp::bvp_state().normal_velocity_hist_asym,
+                                              &bvp::bvp_state().normal_velocity_coef_hist_asym,
                                               &s.fs_wave_hist_asym,
-                                              &s.fs_wave_coef_hist_asym,
-                                              &s.fsc_contrib_hist_asym};
+                                              &bvp::bvp_state().fs_wave_coef_hist_asym,
+                                              &bvp::bvp_state().fsc_contrib_hist_asym};
   };
   std::vector<std::vector<float>> aged[2];
   for (int32_t threads : {1, 4}) {
@@ -267,16 +274,20 @@ TEST(RestartFile, SaveThenReadRestoresEveryBit) {
         p[i] = std::bit_cast<float>(b);
       }
     };
-    for (auto* a : {&s.potential_hist, &s.potential_coef_hist, &s.normal_velocity_hist,
-                    &s.normal_velocity_coef_hist, &s.fs_wave_hist, &s.fs_wave_coef_hist,
-                    &s.fsc_contrib_hist, &s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist,
-                    &s.body_vel_hist, &s.SACC, &s.body_acc_hist})
+    for (auto* a :
+         {&bvp::bvp_state().potential_hist, &bvp::bvp_state().potential_coef_hist,
+          &bvp::bvp_state().normal_velocity_hist, &bvp::bvp_state().normal_velocity_coef_hist,
+          &s.fs_wave_hist, &bvp::bvp_state().fs_wave_coef_hist, &bvp::bvp_state().fsc_contrib_hist,
+          &s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
+          &s.body_acc_hist})
       arrays.push_back(a);
     // The antisymmetric part is in the file of a half body only.
     if (isym == 1)
-      for (auto* a : {&s.potential_hist_asym, &s.potential_coef_hist_asym,
-                      &s.normal_velocity_hist_asym, &s.normal_velocity_coef_hist_asym,
-                      &s.fs_wave_hist_asym, &s.fs_wave_coef_hist_asym, &s.fsc_contrib_hist_asym})
+      for (auto* a :
+           {&bvp::bvp_state().potential_hist_asym, &bvp::bvp_state().potential_coef_hist_asym,
+            &bvp::bvp_state().normal_velocity_hist_asym,
+            &bvp::bvp_state().normal_velocity_coef_hist_asym, &s.fs_wave_hist_asym,
+            &bvp::bvp_state().fs_wave_coef_hist_asym, &bvp::bvp_state().fsc_contrib_hist_asym})
         arrays.push_back(a);
     for (auto* a : arrays) fill(a->data(), a->size());
     // At the end of a step the newest level equals the one before, which is
@@ -374,20 +385,20 @@ TEST(RestartFile, EveryOptionalRecordInTheWritersLayoutAndBack) {
     if (levels > 1) settle_last_level(d, levels, n);
     all.push_back({d, n});
   };
-  for (auto* a : {&s.potential_hist,
-                  &s.potential_coef_hist,
-                  &s.normal_velocity_hist,
-                  &s.normal_velocity_coef_hist,
+  for (auto* a : {&bvp::bvp_state().potential_hist,
+                  &bvp::bvp_state().potential_coef_hist,
+                  &bvp::bvp_state().normal_velocity_hist,
+                  &bvp::bvp_state().normal_velocity_coef_hist,
                   &s.fs_wave_hist,
-                  &s.fs_wave_coef_hist,
-                  &s.fsc_contrib_hist,
-                  &s.potential_hist_asym,
-                  &s.potential_coef_hist_asym,
-                  &s.normal_velocity_hist_asym,
-                  &s.normal_velocity_coef_hist_asym,
+                  &bvp::bvp_state().fs_wave_coef_hist,
+                  &bvp::bvp_state().fsc_contrib_hist,
+                  &bvp::bvp_state().potential_hist_asym,
+                  &bvp::bvp_state().potential_coef_hist_asym,
+                  &bvp::bvp_state().normal_velocity_hist_asym,
+                  &bvp::bvp_state().normal_velocity_coef_hist_asym,
                   &s.fs_wave_hist_asym,
-                  &s.fs_wave_coef_hist_asym,
-                  &s.fsc_contrib_hist_asym,
+                  &bvp::bvp_state().fs_wave_coef_hist_asym,
+                  &bvp::bvp_state().fsc_contrib_hist_asym,
                   &s.SDIS,
                   &s.SVEL,
                   &s.sdis_integral_hist,

@@ -11,9 +11,11 @@
 #include <complex>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "solve/bvp/boundary_value.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
+#include "solve/state/panel_model.hpp"
 #include "solve/tests/fs_fixture.hpp"
 #include "testing/test_support.hpp"
 
@@ -42,7 +44,7 @@ FscOptions options(float TSTEP, float SPEEDX) {
 // The difference stencils, the edge closure and the unfactorised BMAT and
 // BMAT2 of the model built last, for a frame moving at (U, 0).
 void banded_convection_operators(int32_t nsheet, float TSTEP, float U) {
-  SOLVER_MATRICES& m = solver_matrices;
+  bvp::BvpState& m = bvp::bvp_state();
   const SOLVER_DIMS& d = solver_dims;
   for (int64_t p = 1; p <= panel_arrays.indom.extent(1); ++p) solver_panel_arrays.fs_term_1(p) = U;
   const FscOptions o = options(TSTEP, U);
@@ -62,7 +64,7 @@ double bmat_row(int32_t e, const std::vector<double>& v) {
   const SOLVER_DIMS& d = solver_dims;
   double s = 0;
   for (int32_t j = std::max(1, e - d.nband); j <= std::min(d.nfstot, e + d.nband); ++j)
-    s += band(solver_matrices.BMAT, d.nband, e, j) * v[static_cast<size_t>(j - 1)];
+    s += band(bvp::bvp_state().BMAT, d.nband, e, j) * v[static_cast<size_t>(j - 1)];
   return s;
 }
 
@@ -138,7 +140,7 @@ TEST(BandedConvection, PlaneWaveKeepsItsAmplitudeThroughTheKinematicAndDynamicSt
         const double x = panel_arrays.xct(1, p);
         const double w =
             panel_arrays.indom(p) == 1 ? (phase == 0 ? std::cos(k * x) : std::sin(k * x)) : 0.0;
-        bvp::ZETA_HIST(0)(bvp::lev3(3), p) = static_cast<float>(w);
+        bvp::fs_wave_hist_of(0)(bvp::lev3(3), p) = static_cast<float>(w);
         v[static_cast<size_t>(p - hull - 1)] = w;
       }
       std::vector<float> rhs(static_cast<size_t>(solver_dims.nfstot));
@@ -193,7 +195,7 @@ TEST(BandedConvection, OnlyTheDownstreamEdgeDifferencesAreClosed) {
     SCOPED_TRACE(::testing::Message() << "U = " << c.U);
     build_flat_model({{3, 6, 5, 0.1f, 0.0f}});
     banded_convection_operators(1, 0.05f, c.U);
-    SOLVER_MATRICES& m = solver_matrices;
+    bvp::BvpState& m = bvp::bvp_state();
     for (int32_t r = 2; r <= 6; ++r) {
       const int32_t kept = (r - 1) * 8 + c.kept, closed = (r - 1) * 8 + c.closed,
                     mid = (r - 1) * 8 + 4;

@@ -30,9 +30,11 @@
 #include <numbers>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "solve/bvp/boundary_value.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
+#include "solve/state/panel_model.hpp"
 #include "solve/tests/fs_fixture.hpp"
 #include "testing/test_support.hpp"
 
@@ -82,7 +84,7 @@ struct FlatSurface {
   // Row e of a compressed operator times the coefficients c.
   static double row_times(const rt::FArray<double, 1>& values, int32_t e,
                           const std::vector<double>& c) {
-    const SOLVER_MATRICES& m = solver_matrices;
+    const bvp::BvpState& m = bvp::bvp_state();
     double s = 0;
     for (int32_t q = m.fsc_rowindex(e); q < m.fsc_rowindex(e + 1); ++q)
       s += values(q) * c[static_cast<size_t>(m.fsc_columns(q) - 1)];
@@ -102,14 +104,14 @@ struct FlatSurface {
       for (int32_t j = 1; j <= nfs; ++j) {
         const double w = phase == 0 ? std::cos(k * x_of(j)) : std::sin(k * x_of(j));
         c[static_cast<size_t>(j - 1)] = w;
-        bvp::ZETA_COEF(0)(bvp::lev3(3), hull + j) = static_cast<float>(w);
-        bvp::ZETA_HIST(0)(bvp::lev3(3), hull + j) = 0.0f;  // the rate alone
+        bvp::bvp_state().fs_wave_coef_hist_of(0)(bvp::lev3(3), hull + j) = static_cast<float>(w);
+        bvp::fs_wave_hist_of(0)(bvp::lev3(3), hull + j) = 0.0f;  // the rate alone
       }
       std::vector<float> rhs(static_cast<size_t>(nfs));
       KINFSC_RHS(*run.inp, run, 0, rhs);
       rate[phase] = rhs[static_cast<size_t>(e - 1)] / dt;
-      value[phase] = row_times(solver_matrices.fsc_values_kin, e, c);
-      full[phase] = row_times(solver_matrices.fsc_values_full, e, c);
+      value[phase] = row_times(bvp::bvp_state().fsc_values_kin, e, c);
+      full[phase] = row_times(bvp::bvp_state().fsc_values_full, e, c);
     }
     // An operator D acting as D exp(ikx) = s exp(ikx) gives D cos + i D sin
     // = s (cos + i sin) at the entry: the ratios of the complex responses.

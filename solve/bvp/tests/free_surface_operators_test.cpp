@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "geometry/sheet_filters.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/tests/fs_fixture.hpp"
 #include "testing/test_support.hpp"
 
@@ -103,7 +104,7 @@ void centre(int32_t c, int32_t r, float& x, float& y) {
 
 // Product of one row of a compressed matrix with a vector of equations.
 double row_times(const rt::FArray<double, 1>& values, int32_t e, const std::vector<double>& v) {
-  const SOLVER_MATRICES& m = solver_matrices;
+  const bvp::BvpState& m = bvp::bvp_state();
   double s = 0;
   for (int32_t q = m.fsc_rowindex(e); q < m.fsc_rowindex(e + 1); ++q)
     s += values(q) * v[static_cast<size_t>(m.fsc_columns(q) - 1)];
@@ -131,7 +132,7 @@ struct SparseFixture : ::testing::Test {
 
 TEST_F(SparseFixture, RowsAreCompressedSortedAndTheCollocationRowsInterpolate) {
   SETFSC(*run.inp, run);
-  const SOLVER_MATRICES& m = solver_matrices;
+  const bvp::BvpState& m = bvp::bvp_state();
   const int32_t n = solver_dims.nfstot;
   ASSERT_EQ(n, 8 * 7);
   // 9 entries per real row, 2 per ghost-ring row.
@@ -210,7 +211,7 @@ TEST_F(SparseFixture, ConvectionRowsAreTheDerivativeAlongTheRelativeFlow) {
     run.inp->TSTEP = 0.05f;
     run.inp->ISCHEME = k.scheme;
     SETFSC(*run.inp, run);
-    const SOLVER_MATRICES& m = solver_matrices;
+    const bvp::BvpState& m = bvp::bvp_state();
     const std::vector<double> c = exact();
     for (int32_t r = 2; r <= 6; ++r)
       for (int32_t col = 2; col <= 7; ++col) {
@@ -239,7 +240,7 @@ TEST_F(SparseFixture, BandedCollocationSolveAgreesWithTheSparseOne) {
   for (int32_t e = 1; e <= n; ++e)
     b[static_cast<size_t>(e - 1)] = bf[static_cast<size_t>(e - 1)] = std::sin(0.37f * e);
   fsc_solve(FscHandle::kin, b, work, 6);
-  SOLVER_MATRICES& m = solver_matrices;
+  bvp::BvpState& m = bvp::bvp_state();
   ASSERT_EQ(LAPACKE_sgbtrs(LAPACK_COL_MAJOR, 'N', n, solver_dims.nbandc, solver_dims.nbandc, 1,
                            m.CMAT.data(), solver_dims.ldcmat, m.ipiv_cmat.data(), bf.data(), n),
             0);
@@ -264,7 +265,7 @@ TEST_F(SparseFixture, FiniteDifferenceConvectionOperatorIsTheDerivative) {
   o.base_vel_x = solver_panel_arrays.baseflow_vel1.data();
   o.base_vel_y = solver_panel_arrays.baseflow_vel2.data();
   const SOLVER_DIMS& d = solver_dims;
-  SOLVER_MATRICES& m = solver_matrices;
+  bvp::BvpState& m = bvp::bvp_state();
   fs_jacobian.allocate(4, d.nfstot);
   setup_finite_difference(run.nsheet, panel_arrays, m.fd_index_i, m.fd_index_j, m.fd_weight_i,
                           m.fd_weight_j, fs_jacobian);
@@ -298,7 +299,7 @@ TEST_F(SparseFixture, FactorSolveMatchesUmfpackAndSolvesTheRows) {
   for (int64_t p = 1; p <= ntot; ++p) solver_panel_arrays.fs_term_1(p) = 0.7f;
   run.inp->TSTEP = 0.05f;
   SETFSC(*run.inp, run);
-  const SOLVER_MATRICES& m = solver_matrices;
+  const bvp::BvpState& m = bvp::bvp_state();
   const int32_t n = solver_dims.nfstot;
   SparseHandles& sh = sparse_handles;
   sh.odd_ties.clear();
@@ -412,7 +413,7 @@ TEST_F(SparseFixture, JoinedSolvesGiveTheOneThreadBits) {
   for (int64_t p = 1; p <= ntot; ++p) solver_panel_arrays.fs_term_1(p) = 0.7f;
   run.inp->TSTEP = 0.05f;
   SETFSC(*run.inp, run);
-  const SOLVER_MATRICES& m = solver_matrices;
+  const bvp::BvpState& m = bvp::bvp_state();
   SparseHandles& sh = sparse_handles;
   sh.odd_ties.clear();
   for (int32_t e = 1; e <= 8; ++e)
@@ -528,7 +529,7 @@ TEST_F(SparseFixture, SolveWithoutFactorsFailsAndASingularOperatorStops) {
               support::error_stop_status);
     EXPECT_TRUE(any_line_has(listing.lines(), "Solver returned error code"));
   }
-  SOLVER_MATRICES& m = solver_matrices;
+  bvp::BvpState& m = bvp::bvp_state();
   const int32_t e = 3 * 8 + 4;  // a real row
   for (int32_t q = m.fsc_rowindex(e); q < m.fsc_rowindex(e + 1); ++q) m.fsc_values_full(q) = 0.0;
   CapturedUnit listing(6, "listing.txt");

@@ -11,10 +11,12 @@
 #include <random>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "geometry/sheet_filters.hpp"
 #include "platform/system_info.hpp"
 #include "platform/threads.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
+#include "solve/state/panel_model.hpp"
 #include "solve/tests/fs_fixture.hpp"
 
 namespace tavik::solve {
@@ -160,10 +162,11 @@ TEST(SelectiveFilter, FilterStepGivesThePlainLoopsBitsOnBothPartsAndAnyTeam) {
     const bool elevation = field == FreeSurfaceField::elevation;
     const int64_t lv = elevation ? lc : 4;
     auto coef = [&](int32_t part) -> rt::FArray<float, 2>& {
-      return elevation ? bvp::ZETA_COEF(part) : bvp::PHI_COEF(part);
+      return elevation ? bvp::bvp_state().fs_wave_coef_hist_of(part)
+                       : bvp::bvp_state().potential_coef_hist_of(part);
     };
     auto value = [&](int32_t part) -> rt::FArray<float, 2>& {
-      return elevation ? bvp::ZETA_HIST(part) : bvp::PHI_HIST(part);
+      return elevation ? bvp::fs_wave_hist_of(part) : bvp::bvp_state().potential_hist_of(part);
     };
     // The expected coefficients and values of each part.
     std::vector<std::vector<float>> start(2), want_c(2), want_v(2);

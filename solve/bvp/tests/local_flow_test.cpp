@@ -6,8 +6,9 @@
 #include <limits>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
 
@@ -99,10 +100,12 @@ TEST(LOCALOFF, CarriesTheLocalFlowToAnOutputPoint) {
   pa.MP = rt::FArray<int32_t, 1>(1);
   pa.KP(1) = 2, pa.NP(1) = 1, pa.MP(1) = 1;
   pa.mode_normal = rt::FArray<float, 2>(6, 1);
-  bvp::mterm() = rt::FArray<float, 2>(6, 1);
-  bvp::mterm().fill(1.0f);
-  for (auto* a : {&bvp::potloc1(), &bvp::potloc2()}) *a = rt::FArray<float, 2>(6, 1);
-  for (auto* a : {&bvp::v1loc(), &bvp::v2loc()}) *a = rt::FArray<float, 3>(3, 6, 1);
+  bvp::bvp_state().mterm = rt::FArray<float, 2>(6, 1);
+  bvp::bvp_state().mterm.fill(1.0f);
+  for (auto* a : {&bvp::bvp_state().potloc1, &bvp::bvp_state().potloc2})
+    *a = rt::FArray<float, 2>(6, 1);
+  for (auto* a : {&solver_panel_arrays.local_flow_vel, &solver_panel_arrays.local_flow_disp})
+    *a = rt::FArray<float, 3>(3, 6, 1);
   const int32_t saved_isym = solver_dims.isym;
   solver_dims.isym = 1;
   offbody_dims.noff = 7, offbody_dims.nout = 1;
@@ -136,7 +139,7 @@ TEST(LOCALOFF, CarriesTheLocalFlowToAnOutputPoint) {
   inp.SPEEDX = 0.5f, inp.SPEEDY = 0.0f;
   RunState run;
   run.nsheet = 1, run.ntot = 1;
-  LOCALOFF(inp, run, x_vel, x_disp);
+  LOCALOFF(inp, run, x_vel, x_disp, bvp::bvp_state());
   const float W[3] = {0.4f, -0.2f, -0.3f}, df[3] = {2, -3, 0.5f}, dg[3] = {1, 0.25f, -2};
   for (int32_t J = 1; J <= 6; ++J) {
     SCOPED_TRACE(J);

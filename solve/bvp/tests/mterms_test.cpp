@@ -10,10 +10,12 @@
 #include <sstream>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "input/journal_records.hpp"
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
+#include "solve/state/panel_model.hpp"
 #include "solve/tests/fs_fixture.hpp"
 #include "testing/test_support.hpp"
 
@@ -58,25 +60,26 @@ TEST(MTerms, SolveTheHullEquationsAndReportTheirReproduction) {
   std::mt19937 gen(3);
   std::uniform_real_distribution<float> u(-1, 1);
   // The operator K, stored transposed: K(i, j) in M(j, i).
-  FA<float, 2>& M = solver_matrices.rmat;
+  FA<float, 2>& M = bvp::bvp_state().RHSMAT[0];
   M.allocate(ntot, ntot);
   for (int64_t j = 1; j <= ntot; ++j)
     for (int64_t i = 1; i <= ntot; ++i) M(i, j) = u(gen) + (i == j ? 6.0f : 0.0f);
   const auto hull = [](int32_t i) { return panel_arrays.body_panel_list(i); };
   FA<double, 2> known(6, n);
   for (int m = 1; m <= 6; ++m) {
-    for (int64_t p = 1; p <= ntot; ++p) bvp::mterm_rhs()(m, p) = u(gen), bvp::mterm()(m, p) = -9.0f;
+    for (int64_t p = 1; p <= ntot; ++p)
+      bvp::bvp_state().mterm_rhs(m, p) = u(gen), bvp::bvp_state().mterm(m, p) = -9.0f;
     for (int32_t j = 1; j <= n; ++j) known(m, j) = u(gen);
     for (int32_t i = 1; i <= n; ++i) {
       double r = 0.0;
       for (int32_t j = 1; j <= n; ++j) r += double{M(hull(j), hull(i))} * known(m, j);
-      bvp::mterm_rhs()(m, hull(i)) = static_cast<float>(r);
+      bvp::bvp_state().mterm_rhs(m, hull(i)) = static_cast<float>(r);
     }
   }
   MTERMS(6);
   for (int m = 1; m <= 6; ++m)
     for (int32_t j = 1; j <= n; ++j)
-      EXPECT_NEAR(bvp::mterm()(m, hull(j)), known(m, j), 2e-6)
+      EXPECT_NEAR(bvp::bvp_state().mterm(m, hull(j)), known(m, j), 2e-6)
           << m << ", " << j;  // condition below 2
   EXPECT_EQ(read_lines("rmat.txt").size(), static_cast<size_t>(n));
   EXPECT_EQ(read_lines("compare_FS.txt").size(), static_cast<size_t>(6 * solver_dims.nfspan));
@@ -91,13 +94,13 @@ TEST(MTerms, SolveTheHullEquationsAndReportTheirReproduction) {
   }
   for (int64_t p = 1; p <= ntot; ++p) {
     const bool hull_point = p <= panel_arrays.NP(1) && panel_arrays.indom(p) == 1;
-    for (int m = 1; m <= 6; ++m) EXPECT_EQ(bvp::mterm()(m, p) == -9.0f, !hull_point) << p;
+    for (int m = 1; m <= 6; ++m) EXPECT_EQ(bvp::bvp_state().mterm(m, p) == -9.0f, !hull_point) << p;
   }
   solver_dims.nbodpan = 0;  // no hull points: the empty matrix is a failed factorisation
   CapturedUnit listing(6, "listing.txt");
   EXPECT_EQ(stop_status([] { MTERMS(6); }), support::error_stop_status);
   EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: Error decomposing matrix in rmat"));
-  solver_matrices = SOLVER_MATRICES{};
+  bvp::bvp_state() = bvp::BvpState{};
 }
 
 // The right-hand side sums over the hull points the mode's normal times the
@@ -108,7 +111,7 @@ TEST(MTerms, RightHandSidesFromTheVelocityCoefficients) {
   const int32_t ntot = model();
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   for (int64_t p = 1; p <= ntot; ++p) {
-    bvp::base_vel_x()(p) = 0.2f;
+    solver_panel_arrays.baseflow_vel1(p) = 0.2f;
     panel_arrays.mode_normal(1, p) = 0.5f;
   }
   auto write_jou4 = [&](int32_t drop) {
@@ -135,8 +138,8 @@ TEST(MTerms, RightHandSidesFromTheVelocityCoefficients) {
   // s = c . d with d = (0.2, 0, 0): 0.2 per hull point; six hull points.
   for (int64_t P = 1; P <= ntot; ++P) {
     const float expect = pa.indom(P) == 1 ? 6 * 0.5f * 0.2f : 0.0f;
-    EXPECT_FLOAT_EQ(bvp::mterm_rhs()(1, P), expect) << P;
-    EXPECT_EQ(bvp::mterm_rhs()(2, P), 0.0f);
+    EXPECT_FLOAT_EQ(bvp::bvp_state().mterm_rhs(1, P), expect) << P;
+    EXPECT_EQ(bvp::bvp_state().mterm_rhs(2, P), 0.0f);
   }
   rt::RecordReader rest;
   EXPECT_FALSE(rest.next(14).ok());  // every record was read
@@ -201,10 +204,11 @@ SpherePanels sphere_model(int32_t nt, int32_t np) {
     std::array<double, 3> W;
     double dW[3][3];
     sphere_flow(x, W, dW);
-    bvp::steady_vel_x()(q) = static_cast<float>(SpherePanels::U), bvp::steady_vel_y()(q) = 0.0f;
-    bvp::base_vel_x()(q) = static_cast<float>(W[0] + SpherePanels::U);
-    bvp::base_vel_y()(q) = static_cast<float>(W[1]),
-    bvp::base_vel_z()(q) = static_cast<float>(W[2]);
+    solver_panel_arrays.fs_term_1(q) = static_cast<float>(SpherePanels::U),
+    solver_panel_arrays.fs_term_2(q) = 0.0f;
+    solver_panel_arrays.baseflow_vel1(q) = static_cast<float>(W[0] + SpherePanels::U);
+    solver_panel_arrays.baseflow_vel2(q) = static_cast<float>(W[1]),
+    solver_panel_arrays.baseflow_vel3(q) = static_cast<float>(W[2]);
     hull.push_back(static_cast<int32_t>(q));
     s.x.push_back(x), s.nrm.push_back(e);
     s.area.push_back(SpherePanels::a * SpherePanels::a * std::sin(t) * dt * dp);
@@ -227,8 +231,8 @@ SpherePanels sphere_model(int32_t nt, int32_t np) {
 // self panel is a disc of its area (potential 2 pi R, no tangential
 // velocity).
 void write_sphere_rows(const SpherePanels& s) {
-  FA<float, 2>& M = solver_matrices.rmat;
-  FA<float, 2>& Ma = solver_matrices.rmata;
+  FA<float, 2>& M = bvp::bvp_state().RHSMAT[0];
+  FA<float, 2>& Ma = bvp::bvp_state().RHSMAT[1];
   M.allocate(s.ntot, s.ntot);
   Ma.allocate(s.ntot, s.ntot);
   M.fill(0.0f), Ma.fill(0.0f);
@@ -307,7 +311,8 @@ TEST(MTerms, SphereInTheDoubleBodyStreamGivesTheClosedFormMTerms) {
         big[j] = std::max(big[j], std::fabs(m[j]));
         if (inner)
           err[j] = std::max(
-              err[j], std::fabs(bvp::mterm()(j + 1, panel_arrays.body_panel_list(i + 1)) - m[j]));
+              err[j],
+              std::fabs(bvp::bvp_state().mterm(j + 1, panel_arrays.body_panel_list(i + 1)) - m[j]));
       }
     }
     double worst = 0;
@@ -321,7 +326,7 @@ TEST(MTerms, SphereInTheDoubleBodyStreamGivesTheClosedFormMTerms) {
             << errors[1] << " (24 x 24)\n";
   EXPECT_LT(errors[1], 0.12);
   EXPECT_GT(errors[0] / errors[1], 1.6);
-  solver_matrices = SOLVER_MATRICES{};
+  bvp::bvp_state() = bvp::BvpState{};
 }
 
 }  // namespace

@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "geometry/panel_mode_sums.hpp"
 #include "platform/threads.hpp"
 #include "runtime/units.hpp"
-#include "solve/bvp/bvp_arrays.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
@@ -51,9 +52,11 @@ void one_panel_sheet(RunState& run, int32_t kp) {
   SolverPanelArrays& s = solver_panel_arrays;
   s = SolverPanelArrays{};
   const rt::Bounds L4{0, 4}, L2{0, 2};
-  for (auto* a : {&s.potential_hist, &s.potential_hist_asym}) a->allocate(L4, n);
-  for (auto* a : {&s.potential_coef_hist, &s.potential_coef_hist_asym, &s.normal_velocity_hist,
-                  &s.normal_velocity_hist_asym})
+  for (auto* a : {&bvp::bvp_state().potential_hist, &bvp::bvp_state().potential_hist_asym})
+    a->allocate(L4, n);
+  for (auto* a :
+       {&bvp::bvp_state().potential_coef_hist, &bvp::bvp_state().potential_coef_hist_asym,
+        &bvp::bvp_state().normal_velocity_hist, &bvp::bvp_state().normal_velocity_hist_asym})
     a->allocate(L2, n);
   for (auto* a : {&s.flow_vector_hist, &s.flow_vector_hist_asym}) a->allocate(L4, 3, n);
   for (auto* a : {&s.fs_term_1, &s.fs_term_2}) a->allocate(n);
@@ -69,9 +72,13 @@ TEST(BodyKinematics, SplineVelocityAndMovingFrameRateOfAPointAndItsMirror) {
   // weights); normal velocity 1 (2); potential levels L (2L): the order-3
   // rate 1 / dt (2 / dt).
   for (int32_t m = 1; m <= 9; ++m)
-    s.potential_coef_hist(2, m) = m, s.potential_coef_hist_asym(2, m) = 2.0f * m;
-  s.normal_velocity_hist(2, 5) = 1.0f, s.normal_velocity_hist_asym(2, 5) = 2.0f;
-  for (int L = 0; L <= 4; ++L) s.potential_hist(L, 5) = L, s.potential_hist_asym(L, 5) = 2.0f * L;
+    bvp::bvp_state().potential_coef_hist(2, m) = m, bvp::bvp_state().potential_coef_hist_asym(
+                                                        2, m) = 2.0f * m;
+  bvp::bvp_state().normal_velocity_hist(2, 5) = 1.0f,
+                                           bvp::bvp_state().normal_velocity_hist_asym(2, 5) = 2.0f;
+  for (int L = 0; L <= 4; ++L)
+    bvp::bvp_state().potential_hist(L, 5) = L,
+                                       bvp::bvp_state().potential_hist_asym(L, 5) = 2.0f * L;
   s.fs_term_1(5) = 0.5f;  // frame velocity along x: the rate less 0.5 vx
   const float dt = 0.25f;
   WVPR(*run.inp, run, KinematicsCall{2, 3, dt, 1});
@@ -87,8 +94,8 @@ TEST(BodyKinematics, SplineVelocityAndMovingFrameRateOfAPointAndItsMirror) {
   EXPECT_EQ(record(2, pc::memory_asym), (std::array<float, 4>{-128, 384, -2, -ta}));
   EXPECT_EQ(s.flow_vector_hist(4, 2, 5), 192.0f);  // the current level of the history
   // The initial state takes the second level and p4 / dt.
-  for (int32_t m = 1; m <= 9; ++m) s.potential_coef_hist(1, m) = 0.0f;
-  s.normal_velocity_hist(1, 5) = 0.0f;
+  for (int32_t m = 1; m <= 9; ++m) bvp::bvp_state().potential_coef_hist(1, m) = 0.0f;
+  bvp::bvp_state().normal_velocity_hist(1, 5) = 0.0f;
   WVPR(*run.inp, run, KinematicsCall{1, 3, dt, 1});
   EXPECT_EQ(record(1, pc::memory_sym), (std::array<float, 4>{0, 0, 0, 3.0f / dt}));
   EXPECT_EQ(s.flow_vector_hist(3, 2, 5), 0.0f);
@@ -139,22 +146,25 @@ TEST(BodyKinematics, PanelsTakenTogetherKeepTheirOwnStencilsAndGradients) {
   SolverPanelArrays& s = solver_panel_arrays;
   s = SolverPanelArrays{};
   const rt::Bounds L4{0, 4}, L2{0, 2};
-  for (auto* a : {&s.potential_hist, &s.potential_hist_asym}) a->allocate(L4, n);
-  for (auto* a : {&s.potential_coef_hist, &s.potential_coef_hist_asym, &s.normal_velocity_hist,
-                  &s.normal_velocity_hist_asym})
+  for (auto* a : {&bvp::bvp_state().potential_hist, &bvp::bvp_state().potential_hist_asym})
+    a->allocate(L4, n);
+  for (auto* a :
+       {&bvp::bvp_state().potential_coef_hist, &bvp::bvp_state().potential_coef_hist_asym,
+        &bvp::bvp_state().normal_velocity_hist, &bvp::bvp_state().normal_velocity_hist_asym})
     a->allocate(L2, n);
   for (auto* a : {&s.flow_vector_hist, &s.flow_vector_hist_asym}) a->allocate(L4, 3, n);
   for (auto* a : {&s.fs_term_1, &s.fs_term_2}) a->allocate(n);
   s.pass_acc_levels.allocate(5, 2 * npts, 15);
   for (int32_t p = 1; p <= n; ++p) {
     for (int L = 0; L <= 2; ++L) {
-      s.potential_coef_hist(L, p) = std::sin(0.7f * p + L);
-      s.potential_coef_hist_asym(L, p) = std::cos(0.3f * p - L);
-      s.normal_velocity_hist(L, p) = 0.1f * p + L;
-      s.normal_velocity_hist_asym(L, p) = -0.2f * p + L;
+      bvp::bvp_state().potential_coef_hist(L, p) = std::sin(0.7f * p + L);
+      bvp::bvp_state().potential_coef_hist_asym(L, p) = std::cos(0.3f * p - L);
+      bvp::bvp_state().normal_velocity_hist(L, p) = 0.1f * p + L;
+      bvp::bvp_state().normal_velocity_hist_asym(L, p) = -0.2f * p + L;
     }
     for (int L = 0; L <= 4; ++L)
-      s.potential_hist(L, p) = 0.5f * L * p, s.potential_hist_asym(L, p) = -0.25f * L;
+      bvp::bvp_state().potential_hist(L, p) = 0.5f * L * p,
+                                         bvp::bvp_state().potential_hist_asym(L, p) = -0.25f * L;
   }
   const float dt = 0.5f;
   const int32_t threads = platform::loop_threads();
@@ -176,8 +186,10 @@ TEST(BodyKinematics, PanelsTakenTogetherKeepTheirOwnStencilsAndGradients) {
   EXPECT_TRUE(same_bits(pressure::pressure_components(), serial_C));
   const FA<float, 3>& C = pressure::pressure_components();
   for (int32_t part = 0; part < 2; ++part) {
-    const FA<float, 2>& c = part == 0 ? s.potential_coef_hist : s.potential_coef_hist_asym;
-    const FA<float, 2>& vn = part == 0 ? s.normal_velocity_hist : s.normal_velocity_hist_asym;
+    const FA<float, 2>& c = part == 0 ? bvp::bvp_state().potential_coef_hist
+                                      : bvp::bvp_state().potential_coef_hist_asym;
+    const FA<float, 2>& vn = part == 0 ? bvp::bvp_state().normal_velocity_hist
+                                       : bvp::bvp_state().normal_velocity_hist_asym;
     const FA<float, 3>& G = part == 0 ? s.flow_vector_hist : s.flow_vector_hist_asym;
     for (int32_t r = 2; r < n2; ++r)
       for (int32_t q = 2; q < n1; ++q) {
@@ -229,29 +241,31 @@ TEST(BodyKinematics, BaseFlowOfTheDisplacedBody) {
   RunState run;
   one_panel_sheet(run, 2);
   SolverPanelArrays& s = solver_panel_arrays;
-  s.ifsbc3_vec3.allocate(3, 9), s.ifsbc3_modes.allocate(3, 9, 6);
-  for (auto* a : {&s.baseflow_vel1, &s.baseflow_vel2, &s.baseflow_vel3, &s.kappa_vec_1,
-                  &s.kappa_vec_2, &s.kappa_vec_3})
+  bvp::bvp_state().ifsbc3_vec3.allocate(3, 9), bvp::bvp_state().ifsbc3_modes.allocate(3, 9, 6);
+  for (auto* a :
+       {&s.baseflow_vel1, &s.baseflow_vel2, &s.baseflow_vel3, &bvp::bvp_state().kappa_vec_1,
+        &bvp::bvp_state().kappa_vec_2, &bvp::bvp_state().kappa_vec_3})
     a->allocate(9);
   s.SDIS.allocate(rt::Bounds{0, 4}, 6);
   s.mode_is_sym.allocate(6);
   for (int32_t k = 1; k <= 6; ++k) s.mode_is_sym(k) = k % 2 == 1 ? -1 : 0;
-  for (int d = 1; d <= 3; ++d) s.ifsbc3_vec3(d, 5) = static_cast<float>(d);
+  for (int d = 1; d <= 3; ++d) bvp::bvp_state().ifsbc3_vec3(d, 5) = static_cast<float>(d);
   DEFORM_PANEL_GEOMETRY(run, 1);
-  EXPECT_EQ(bvp::base_vel_x()(5), 1.0f);
-  EXPECT_EQ(bvp::base_vel_z()(5), 3.0f);
+  EXPECT_EQ(solver_panel_arrays.baseflow_vel1(5), 1.0f);
+  EXPECT_EQ(solver_panel_arrays.baseflow_vel3(5), 3.0f);
   // Heave 0.5 (symmetric) with change (1, 2, 4), sway 0.25 (antisymmetric)
   // with change (8, 16, 32).
   s.SDIS(3, 3) = 0.5f, s.SDIS(3, 2) = 0.25f;
   const float h[3] = {1, 2, 4}, w[3] = {8, 16, 32};
   for (int d = 1; d <= 3; ++d)
-    s.ifsbc3_modes(d, 5, 3) = h[d - 1], s.ifsbc3_modes(d, 5, 2) = w[d - 1];
+    bvp::bvp_state().ifsbc3_modes(d, 5, 3) = h[d - 1],
+                                        bvp::bvp_state().ifsbc3_modes(d, 5, 2) = w[d - 1];
   DEFORM_PANEL_GEOMETRY(run, 1);
-  EXPECT_EQ(bvp::base_vel_x()(5), 1.0f + 0.5f + 2.0f);
-  EXPECT_EQ(bvp::base_vel_y()(5), 2.0f + 1.0f + 4.0f);
-  EXPECT_EQ(s.kappa_vec_1(5), 1.0f + 0.5f - 2.0f);
-  EXPECT_EQ(s.kappa_vec_2(5), 2.0f - 1.0f - 4.0f);
-  EXPECT_EQ(s.kappa_vec_3(5), 3.0f + 2.0f - 8.0f);
+  EXPECT_EQ(solver_panel_arrays.baseflow_vel1(5), 1.0f + 0.5f + 2.0f);
+  EXPECT_EQ(solver_panel_arrays.baseflow_vel2(5), 2.0f + 1.0f + 4.0f);
+  EXPECT_EQ(bvp::bvp_state().kappa_vec_1(5), 1.0f + 0.5f - 2.0f);
+  EXPECT_EQ(bvp::bvp_state().kappa_vec_2(5), 2.0f - 1.0f - 4.0f);
+  EXPECT_EQ(bvp::bvp_state().kappa_vec_3(5), 3.0f + 2.0f - 8.0f);
 }
 
 // The slamming dump's records for the outside slamming program: the header

@@ -15,10 +15,18 @@
 #include "input/tavik_inp.hpp"
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
+#include "solve/bvp/bvp_state.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
 namespace {
+
+// The solver's sizing as its start-up runs it: the dimensions and the
+// program-wide groups, then the boundary-value problem's state.
+void size_solver(const input::TavikInp& inp) {
+  SetArrayDim(SizingUnits{}, "solve", inp);
+  bvp::size_bvp_state(bvp::bvp_state(), 6, inp);
+}
 
 namespace fs = std::filesystem;
 using ::tavik::testing::any_line_has;
@@ -77,7 +85,7 @@ TEST(SetArrayDim, DumpEqualsTheCountsOfTheSheetFiles) {
     CapturedUnit listing(6, "listing.txt");
     CapturedUnit debug(123, "debug.log");
     input::TavikInp inp = run_input(c.ssg, c.fs);
-    ASSERT_EQ(stop_status([&] { SetArrayDim(SizingUnits{}, "solve", inp); }), testing::no_stop);
+    ASSERT_EQ(stop_status([&] { size_solver(inp); }), testing::no_stop);
     const auto log = debug.lines();
 
     // Independent count: per sheet (NP1 + 2)(NP2 + 2) coefficients and
@@ -118,12 +126,12 @@ TEST(SetArrayDim, DumpEqualsTheCountsOfTheSheetFiles) {
     EXPECT_EQ(solver_dims.isym, isym);
     EXPECT_EQ(sizing_counts.ntot, ntot);
     // Calm-water arrays exist with their extents.
-    EXPECT_EQ(solver_matrices.A.extent(1), ntot);
-    EXPECT_EQ(solver_panel_arrays.potential_hist.lbound(1), 0);
-    EXPECT_EQ(solver_panel_arrays.potential_hist.ubound(1), 4);
-    EXPECT_EQ(solver_panel_arrays.fsc_contrib_hist.lbound(1), 1);
-    EXPECT_EQ(solver_panel_arrays.potential_hist_asym.extent(2), isym == 1 ? ntot : 1);
-    EXPECT_EQ(solver_matrices.AA.extent(1), isym == 1 ? ntot : 1);
+    EXPECT_EQ(bvp::bvp_state().system_matrix[0].extent(1), ntot);
+    EXPECT_EQ(bvp::bvp_state().potential_hist.lbound(1), 0);
+    EXPECT_EQ(bvp::bvp_state().potential_hist.ubound(1), 4);
+    EXPECT_EQ(bvp::bvp_state().fsc_contrib_hist.lbound(1), 1);
+    EXPECT_EQ(bvp::bvp_state().potential_hist_asym.extent(2), isym == 1 ? ntot : 1);
+    EXPECT_EQ(bvp::bvp_state().system_matrix[1].extent(1), isym == 1 ? ntot : 1);
   }
 }
 
@@ -198,13 +206,13 @@ TEST(SetArrayDim, ConditionsAndFailures) {
     inp.IFSBC = 1;
     inp.NLOAD2 = 3;
     inp.SPLINES = false;
-    ASSERT_EQ(stop_status([&] { SetArrayDim(SizingUnits{}, "solve", inp); }), testing::no_stop);
-    EXPECT_FALSE(solver_matrices.ipvta.allocated());
-    EXPECT_FALSE(solver_matrices.rmat.allocated());
+    ASSERT_EQ(stop_status([&] { size_solver(inp); }), testing::no_stop);
+    EXPECT_FALSE(bvp::bvp_state().pivots[0].allocated());
+    EXPECT_FALSE(bvp::bvp_state().RHSMAT[0].allocated());
     EXPECT_FALSE(solver_panel_arrays.load_cuts[0].cut_loads.allocated());
     EXPECT_EQ(solver_panel_arrays.load_cuts[1].cut_loads_parts.extent(3), 40);
     // Without free-surface sheets the banded operators are empty.
-    EXPECT_EQ(solver_matrices.BMAT.size(), 0u);
+    EXPECT_EQ(bvp::bvp_state().BMAT.size(), 0u);
     EXPECT_EQ(solver_dims.nband, 4);
     EXPECT_EQ(solver_dims.ldbmat, 13);
   }
@@ -226,6 +234,22 @@ TEST(SetArrayDim, ConditionsAndFailures) {
     input::TavikInp inp = run_input("box.ssg");
     sizing_limits.max_bytes = 1000;
     EXPECT_EQ(stop_status([&] { SetArrayDim(SizingUnits{}, "solve", inp); }),
+              support::error_stop_status);
+    sizing_limits = SizingLimits{};
+    const auto lines = listing.lines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[lines.size() - 3], " ERROR: Detected in SET_ARRAYDIM:");
+    EXPECT_EQ(lines[lines.size() - 2], " Can't Allocate required memory");
+  }
+  {
+    // The boundary-value problem's state fails as the rest of the sizing:
+    // after a sizing that fits, its first allocation over the limit.
+    CapturedUnit listing(6, "listing4.txt");
+    CapturedUnit debug(123, "debug4.log");
+    input::TavikInp inp = run_input("box.ssg");
+    ASSERT_EQ(stop_status([&] { SetArrayDim(SizingUnits{}, "solve", inp); }), testing::no_stop);
+    sizing_limits.max_bytes = 1000;
+    EXPECT_EQ(stop_status([&] { bvp::size_bvp_state(bvp::bvp_state(), 6, inp); }),
               support::error_stop_status);
     sizing_limits = SizingLimits{};
     const auto lines = listing.lines();

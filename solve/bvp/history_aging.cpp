@@ -1,10 +1,10 @@
-#include "solve/state/history_aging.hpp"
+#include "solve/bvp/history_aging.hpp"
 
 #include <omp.h>
 
-#include "solve/state/array_sizing.hpp"
+#include "solve/state/history_aging.hpp"
 
-namespace tavik::solve {
+namespace tavik::solve::bvp {
 
 namespace {
 
@@ -50,15 +50,16 @@ void shift_filtered(rt::FArray<float, 2>& a, float c) {
   }
 }
 
-void shift_bvp_part(SolverPanelArrays& s, bool asym, float c) {
-  auto& phi = asym ? s.potential_hist_asym : s.potential_hist;
-  auto& phic = asym ? s.potential_coef_hist_asym : s.potential_coef_hist;
-  auto& vn = asym ? s.normal_velocity_hist_asym : s.normal_velocity_hist;
-  auto& vnc = asym ? s.normal_velocity_coef_hist_asym : s.normal_velocity_coef_hist;
-  auto& fs = asym ? s.fs_wave_hist_asym : s.fs_wave_hist;
-  auto& fsc = asym ? s.fs_wave_coef_hist_asym : s.fs_wave_coef_hist;
-  auto& contrib = asym ? s.fsc_contrib_hist_asym : s.fsc_contrib_hist;
-  auto& flow = asym ? s.flow_vector_hist_asym : s.flow_vector_hist;
+void shift_bvp_part(BvpState& s, bool asym, float c) {
+  const int32_t part = asym ? 1 : 0;
+  auto& phi = s.potential_hist_of(part);
+  auto& phic = s.potential_coef_hist_of(part);
+  auto& vn = s.normal_velocity_hist_of(part);
+  auto& vnc = s.normal_velocity_coef_hist_of(part);
+  auto& fs = fs_wave_hist_of(part);
+  auto& fsc = s.fs_wave_coef_hist_of(part);
+  auto& contrib = s.fsc_contrib_hist_of(part);
+  auto& flow = flow_vector_hist_of(part);
   shift_three(phic);
   shift_three(vn);
   shift_three(vnc);
@@ -75,14 +76,13 @@ bool antisymmetric_part(const RunState& run) {
 
 }  // namespace
 
-int64_t boundary_value_history_columns(const RunState& run) {
+int64_t bvp_history_columns(const RunState& run) {
   return (antisymmetric_part(run) ? 2 : 1) * static_cast<int64_t>(run.ntot);
 }
 
-void age_boundary_value_histories(const RunState& run) {
-  SolverPanelArrays& s = solver_panel_arrays;
-  shift_bvp_part(s, false, run.time_filter_coef);
-  if (antisymmetric_part(run)) shift_bvp_part(s, true, run.time_filter_coef);
+void age_bvp_histories(BvpState& state, const RunState& run) {
+  shift_bvp_part(state, false, run.time_filter_coef);
+  if (antisymmetric_part(run)) shift_bvp_part(state, true, run.time_filter_coef);
 }
 
-}  // namespace tavik::solve
+}  // namespace tavik::solve::bvp

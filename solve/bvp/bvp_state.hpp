@@ -1,0 +1,171 @@
+#pragma once
+// The boundary-value problem's own state: the influence systems and their
+// pivots, the banded and sparse free-surface operators and their stencils,
+// the time-level histories of the potential, the normal velocity and the
+// elevation coefficients, the forward-speed coefficient terms, the local-flow
+// solutions, the m-terms and the B-spline filters of the free-surface sheets.
+// size_bvp_state allocates it from the solver's dimensions.
+//
+// Levels: the five-level histories keep their index 0..4 (level 4 the step
+// being computed, 3 the last completed one); the three-level histories hold
+// levels 2..4 at index 0..2, and the free-surface condition contribution its
+// levels 3..4 at index 1..2 (the restart file writes the lower ones).
+//
+// The arrays of the problem that lower libraries read too (the elevation and
+// flow-vector histories, the frame and base-flow velocities, the local-flow
+// velocities and the local-flow matrices) are still in the solver's panel
+// arrays under the same names until those libraries take them as arguments;
+// fs_wave_hist_of and flow_vector_hist_of select them by symmetry part.
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/bspline_filter.hpp"
+#include "input/tavik_inp.hpp"
+#include "solve/state/array_sizing.hpp"
+
+namespace tavik::solve::bvp {
+
+// Index of level L (2..4) of a three-level history; of level L (3..4) of the
+// free-surface condition contribution.
+constexpr int64_t lev3(int32_t L) {
+  return L - 2;
+}
+constexpr int64_t levc(int32_t L) {
+  return L - 2;
+}
+
+struct BvpState {
+  // Influence systems (ntot x ntot) per symmetry part (0 symmetric, 1
+  // antisymmetric): RHSMAT/ARHS, A and their pivots.
+  // Layout: a matrix that is only multiplied with is stored transposed, its
+  // rows one after another, so that a product runs over contiguous rows:
+  // RHSMAT[part](j, i) holds the right-hand-side operator's entry (i, j) (the
+  // journal's row i is stored column i), and so does system_matrix[part] for
+  // the inverse (INFINVS = 0) and the complete solution operator (INFINVS < 0).
+  // LU factors (INFINVS > 0) keep their column-major layout for the back
+  // substitution. The antisymmetric part of a body that is not a half body is
+  // a 1 x 1 dummy.
+  FA<float, 2> system_matrix[2];
+  FA<float, 2> RHSMAT[2];
+  FA<int32_t, 1> pivots[2];               // ntot: pivots of system_matrix (INFINVS > 0)
+  bool factor_tiles[2] = {false, false};  // system_matrix holds LU factors in tiles
+                                          // (store_lu_tiles) rather than in columns
+  FA<float, 1> bvp_known[2], bvp_sol[2];  // ntot: BVP_KNOWN and BVP_SOL of a part
+  // Banded free-surface operators.
+  FA<float, 2> BMAT, BMAT2;                         // ldbmat x nfstot, band storage
+  FA<float, 2> CMAT;                                // ldcmat x nfstot, band storage
+  FA<int32_t, 1> ipiv_bmat, ipiv_bmat2, ipiv_cmat;  // nfstot
+  FA<float, 2> CMAT_A;  // CMAT of a half body's antisymmetric part (INFBND = 0)
+  FA<int32_t, 1> ipiv_cmat_a;
+  // Sparse free-surface matrices in one compressed-row structure (SETFSC).
+  FA<int32_t, 1> fsc_rowindex, fsc_columns;
+  FA<double, 1> fsc_values_kin, fsc_values_full, fsc_values_half;
+  FA<int32_t, 2> fd_index_i, fd_index_j;  // 3 x ntot: finite-difference stencils
+  FA<float, 2> fd_weight_i, fd_weight_j;  // 3 x ntot
+  FA<int32_t, 3> fd_marks;                // 2 x 2 x ntot
+  FA<int32_t, 2> coef_marks6;             // 6 x ntot: coefficient marks of the sheet readers
+  FA<float, 1> fsc_coef_1, fsc_coef_2, fsc_coef_3, fsc_coef_4, fsc_coef_5;  // ntot
+  FA<int32_t, 1> fsc_index;                                                 // ntot
+  FA<float, 1> fs_patch;       // ntot: free-surface patch vector
+  FA<float, 3> panel_grad_fd;  // 3 x 3 x ntot: sheet block data
+
+  // Time-level histories (level first): PHI_HIST, PHI_COEF, PHIN_HIST,
+  // PHIN_COEF, ZETA_COEF, INC_CONV; the antisymmetric twins have last extent
+  // 1 unless isym = 1.
+  FA<float, 2> potential_hist;             // 0:4 x ntot
+  FA<float, 2> potential_coef_hist;        // 0:2 x ntot
+  FA<float, 2> normal_velocity_hist;       // 0:2 x ntot
+  FA<float, 2> normal_velocity_coef_hist;  // 0:2 x ntot
+  FA<float, 2> fs_wave_coef_hist;          // 0:2 x ntot
+  FA<float, 2> fsc_contrib_hist;           // 1:2 x ntot
+  FA<float, 2> potential_hist_asym, potential_coef_hist_asym, normal_velocity_hist_asym,
+      normal_velocity_coef_hist_asym, fs_wave_coef_hist_asym, fsc_contrib_hist_asym;
+
+  // Coefficient terms of the forward-speed and free-surface set-up, ntot
+  // each: base_factor is STEADY_W, steady_dyn STEADY_DYN.
+  FA<float, 1> baseflow_1, baseflow_5, baseflow_6, base_factor, kappa_vec_1, kappa_vec_2,
+      kappa_vec_3, steady_dyn, wl_term_1, wl_term_2, pres_coef_1, pres_coef_2;
+  FA<int32_t, 1> coef_number_a, coef_number_b;
+  FA<int32_t, 2> neighbour_index;                   // 4 x ntot
+  FA<float, 2> neighbour_data_b, neighbour_data_c;  // 4 x ntot
+  FA<float, 1> output_coef2;                        // 2 ntot
+  // m-terms (MJ_TERM) and their right-hand sides, nmot x ntot.
+  FA<float, 2> mterm, mterm_modes_2, mterm_rhs, mterm_modes_4;
+  // Local-flow results (nmot x ntot): potentials of the unit-velocity and
+  // unit-displacement problems on the hull (RL_PHI), their normal derivatives
+  // (FS_MODE_VEL_COEF, FS_MODE_DISP_COEF), and the local-flow pressure per
+  // unit acceleration, velocity and displacement.
+  FA<float, 2> potloc1, potnm1, potloc2, potnm2, PLA, PLB, PLC;
+  FA<float, 2> veldif;  // 3 x ntot, released after the symmetry check
+  // Free-surface condition option 3 (IFSBC = 3).
+  FA<float, 3> ifsbc3_modes;  // 3 x ntot x nmot
+  FA<float, 2> ifsbc3_vec3;   // 3 x ntot
+
+  // The B-spline filters of the free-surface sheets, one per free-surface
+  // sheet in sheet order (their units and files are filter_sheet_flag and
+  // filter_sheet_file of the panel arrays). With MEM_FILTER the matrix
+  // preparation reads them once and they are kept for the run; otherwise the
+  // free-surface steps read each one around its use.
+  std::vector<geometry::bspline_filter_2d> bspline_filters;
+
+  // The histories of a symmetry part.
+  FA<float, 2>& potential_hist_of(int32_t part) {
+    return part == 0 ? potential_hist : potential_hist_asym;
+  }
+  FA<float, 2>& potential_coef_hist_of(int32_t part) {
+    return part == 0 ? potential_coef_hist : potential_coef_hist_asym;
+  }
+  FA<float, 2>& normal_velocity_hist_of(int32_t part) {
+    return part == 0 ? normal_velocity_hist : normal_velocity_hist_asym;
+  }
+  FA<float, 2>& normal_velocity_coef_hist_of(int32_t part) {
+    return part == 0 ? normal_velocity_coef_hist : normal_velocity_coef_hist_asym;
+  }
+  FA<float, 2>& fs_wave_coef_hist_of(int32_t part) {
+    return part == 0 ? fs_wave_coef_hist : fs_wave_coef_hist_asym;
+  }
+  FA<float, 2>& fsc_contrib_hist_of(int32_t part) {
+    return part == 0 ? fsc_contrib_hist : fsc_contrib_hist_asym;
+  }
+};
+
+// The elevation history (ZETA_HIST, 0:2 x ntot) and the flow-vector history
+// (GRAD15, the disturbance velocity at the five levels, 0:4 x 3 x ntot) of a
+// symmetry part.
+inline FA<float, 2>& fs_wave_hist_of(int32_t part) {
+  return part == 0 ? solver_panel_arrays.fs_wave_hist : solver_panel_arrays.fs_wave_hist_asym;
+}
+inline FA<float, 3>& flow_vector_hist_of(int32_t part) {
+  return part == 0 ? solver_panel_arrays.flow_vector_hist
+                   : solver_panel_arrays.flow_vector_hist_asym;
+}
+
+// The run's instance. The solver's set-up hands it to the sizing, the matrix
+// preparation, the local flow and the initial state; the step routines that
+// do not take the state as an argument yet reach it here, through this one
+// accessor.
+namespace detail {
+inline BvpState bvp_state_instance;
+}
+inline BvpState& bvp_state() {
+  return detail::bvp_state_instance;
+}
+
+// Allocates the state from the solver's dimensions (solver_dims,
+// sizing_counts) and the sizing options of the input, zero-filled, with the
+// byte-size checks and the failure records of the array sizing.
+//   [in] listing unit, inp (INFINVS, IFSBC)  [out] state
+void size_bvp_state(BvpState& state, int32_t listing, const input::TavikInp& inp);
+
+// The motion integrator's flag and stage counter, which choose the factor of
+// the dynamic condition (the half-step operator in the middle stages of a
+// Runge-Kutta step). The integrator sets them; until it does every pass
+// solves with the full-step operator.
+struct MotionIntegratorFlags {
+  int32_t MOTION_FIRST = 1;
+  int32_t MOTION_STAGE = 1;
+};
+inline MotionIntegratorFlags motion_integrator_flags;
+
+}  // namespace tavik::solve::bvp
