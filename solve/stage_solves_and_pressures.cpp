@@ -6,6 +6,8 @@
 
 #include "platform/threads.hpp"
 #include "solve/bvp/boundary_value.hpp"
+#include "solve/bvp/bvp_scratch.hpp"
+#include "solve/pressures/pressure_scratch.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/pressures/pressures_forces.hpp"
 #include "solve/state/history_aging.hpp"
@@ -28,10 +30,8 @@ StoredSolution stored_solution(const BodyConditionAndSolves& solves) {
 bool solves_and_pressures_in_one_region(const input::TavikInp& inp, RunState& run, int32_t IT,
                                         const std::function<void()>& between) {
   // The calling thread's; the region's threads reach them through these names.
-  static thread_local BodyConditionAndSolves own_solves;
-  static thread_local LinearPressureStage own_pressures;
-  BodyConditionAndSolves& solves = own_solves;
-  LinearPressureStage& pressures = own_pressures;
+  BodyConditionAndSolves& solves = bvp_thread_scratch(run).stage;
+  LinearPressureStage& pressures = pressure_thread_scratch(run).stage;
   const int32_t team = kinematics_and_pressures_fit(inp) ? solves.prepare(inp, run) : 0;
   if (team < 2) return false;
   between();
@@ -54,12 +54,10 @@ bool whole_stage_in_one_region(const input::TavikInp& inp, RunState& run, int32_
                                const StageTraces& traces) {
   if (inp.INFINVS == 0 || !free_surface_stage_chained(inp, run)) return false;
   // The calling thread's; the region's threads reach them through these names.
-  static thread_local FreeSurfaceChains own_chains;
-  static thread_local BodyConditionAndSolves own_solves;
-  static thread_local LinearPressureStage own_pressures;
-  FreeSurfaceChains& chains = own_chains;
-  BodyConditionAndSolves& solves = own_solves;
-  LinearPressureStage& pressures = own_pressures;
+  BvpThreadScratch& bvp = bvp_thread_scratch(run);
+  FreeSurfaceChains& chains = bvp.chains;
+  BodyConditionAndSolves& solves = bvp.stage;
+  LinearPressureStage& pressures = pressure_thread_scratch(run).stage;
   traces.dynamic();
   const int32_t chains_team = chains.prepare(inp, run);
   traces.solves();

@@ -14,6 +14,8 @@
 // with either stored form: there a region of its own would cost the
 // pressure step a wake of the sleeping team (the LU factors' Wigley step
 // about 0.9 of its time with it). The same results as the calls in turn.
+// The regions' pieces are the calling thread's slots of the run's scratch
+// (BvpScratch, PressureScratch).
 
 #include <cstdint>
 #include <functional>

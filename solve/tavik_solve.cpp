@@ -30,6 +30,7 @@
 #include "runtime/units.hpp"
 #include "solve/body/index_sets.hpp"
 #include "solve/bvp/boundary_value.hpp"
+#include "solve/bvp/bvp_scratch.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/local_flow.hpp"
 #include "solve/bvp/matrix_preparation.hpp"
@@ -51,6 +52,7 @@
 #include "solve/output/restart_file.hpp"
 #include "solve/output/result_output.hpp"
 #include "solve/output/sectional_load_files.hpp"
+#include "solve/pressures/pressure_scratch.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/pressures/pressures_forces.hpp"
 #include "solve/stage_solves_and_pressures.hpp"
@@ -232,6 +234,11 @@ void thread_setup(RunState& run) {
   const platform::RunThreads t = platform::set_run_threads(scalars().NTHRDS);
   run.omp_threads = t.omp_threads;
   run.blas_threads = t.blas_threads;
+  // The per-thread scratch of the solver's libraries, one slot for each
+  // thread of the largest team the run's count allows.
+  run.scratch = SolverScratch{};
+  (void)bvp_scratch(run);
+  (void)pressure_scratch(run);
 }
 
 void closing_sweep(RunState& run);
