@@ -2,10 +2,11 @@
 // Per-thread scratch of the solver's libraries. Each library keeps the work
 // buffers of its threads in a scratch object of its own folder (the BVP's in
 // solve/bvp/bvp_scratch.hpp, the pressure step's in
-// solve/pressures/pressure_scratch.hpp), one slot per thread of the largest team the run can start;
-// the run state holds them (RunState::scratch) and the routines reach them through it. Nothing read
-// from a slot carries over from one call to the next but buffer sizes, the pieces a region's
-// threads were handed and the team choices of the substitutions.
+// solve/pressures/pressure_scratch.hpp), one slot per thread of the largest
+// team the run can start; the run state holds them (RunState::scratch) and
+// the routines reach them through it. Nothing read from a slot carries over
+// from one call to the next but buffer sizes, the pieces a region's threads
+// were handed and the team choices of the substitutions.
 
 #include <omp.h>
 
@@ -15,8 +16,10 @@
 namespace tavik::solve {
 
 // The slot of the calling thread: its number in the innermost parallel
-// region that has a team (0 outside every region, and for the thread
-// that starts a region), so that no two threads running at once share one.
+// region that has a team (0 outside every region, and for the thread that
+// starts a region). A region inside a team's thread runs on that thread
+// alone and keeps its slot; the solver runs one level of teams (the
+// OpenMP default it keeps), so no two threads running at once share one.
 inline int32_t thread_slot() {
   for (int32_t level = omp_get_level(); level >= 1; --level)
     if (omp_get_team_size(level) > 1) return omp_get_ancestor_thread_num(level);
