@@ -177,8 +177,9 @@ void BM_Mixbvp(benchmark::State& st) {
   load_system(n, form);
   std::vector<float> b(static_cast<size_t>(n), 1.0f), x(b.size()), work(b.size());
   tavik::platform::BlasThreads threads;
+  tavik::solve::LuWork lu;
   for (auto _ : st) {
-    solve_influence(0, form, b, x, work, "mixbvp", 6);
+    solve_influence(0, form, b, x, work, lu, "mixbvp", 6);
     benchmark::DoNotOptimize(x.data());
   }
   st.counters["bytes_per_s"] =
@@ -265,8 +266,9 @@ void BM_SelectiveFilter(benchmark::State& state) {
   const int32_t n = static_cast<int32_t>(state.range(0));
   std::vector<float> c(static_cast<size_t>(n) * n);
   for (size_t i = 0; i < c.size(); ++i) c[i] = std::sin(0.37f * static_cast<float>(i));
+  tavik::solve::FilterLineWork lw;
   for (auto _ : state) {
-    tavik::solve::selective_sheet_filter(0, n, n, c, 0.1);
+    tavik::solve::selective_sheet_filter(lw, 0, n, n, c, 0.1);
     benchmark::DoNotOptimize(c.data());
   }
 }

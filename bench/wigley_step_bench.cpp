@@ -349,6 +349,7 @@ void BM_WigleyStep(benchmark::State& st) {
   // shares of 64-column groups, then (INFINVS = 1) the substitution on the
   // half.
   tavik::solve::LuSharedSolve shared[2];
+  tavik::solve::LuWork lu_work;  // the calling thread's, kept as the program keeps it
   std::vector<float> xs[2] = {std::vector<float>(n), std::vector<float>(n)};
   const auto stage_anchor = [&](bool side_by_side) {
     const int32_t team = tavik::platform::blas_threads(), half = team / 2;
@@ -364,7 +365,7 @@ void BM_WigleyStep(benchmark::State& st) {
             cblas_sgemv(CblasColMajor, CblasTrans, n, n, 1.0f, rmat[part].data(), n, b.data(), 1,
                         0.0f, xs[part].data(), 1);
             if (infinvs > 0)
-              tavik::solve::lu_substitution(lu_tiles[part], n, ipvt[part], xs[part], 0,
+              tavik::solve::lu_substitution(lu_tiles[part], n, ipvt[part], xs[part], lu_work, 0,
                                             tavik::solve::lu_substitution_block,
                                             tavik::solve::LuStorage::tiles);
           }
@@ -663,6 +664,7 @@ void BM_LuSubstitution(benchmark::State& st) {
   std::vector<float> sweep(size_t{16} << 20, 1.0f), x(n);
   std::vector<double> times;
   int parity = 0;
+  tavik::solve::LuWork lu_work;
   for (auto _ : st) {
     float s = 0.0f;
     for (size_t i = 0; i < sweep.size(); i += 16) s += sweep[i];
@@ -670,7 +672,7 @@ void BM_LuSubstitution(benchmark::State& st) {
     std::fill(x.begin(), x.end(), 1.0f);
     const auto t0 = Clock::now();
     tavik::solve::lu_substitution(
-        lu[parity], n, ipvt[parity], x, team, tavik::solve::lu_substitution_block,
+        lu[parity], n, ipvt[parity], x, lu_work, team, tavik::solve::lu_substitution_block,
         tiles ? tavik::solve::LuStorage::tiles : tavik::solve::LuStorage::columns);
     times.push_back(ms_since(t0));
     benchmark::DoNotOptimize(x.data());

@@ -6,9 +6,13 @@
 
 #include "platform/threads.hpp"
 #include "solve/bvp/boundary_value.hpp"
+#include "solve/bvp/bvp_scratch.hpp"
 #include "solve/bvp/history_aging.hpp"
+#include "solve/pressures/pressure_scratch.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/pressures/pressures_forces.hpp"
+#include "solve/state/array_sizing.hpp"
+#include "solve/state/panel_model.hpp"
 
 namespace tavik::solve {
 
@@ -23,15 +27,86 @@ StoredSolution stored_solution(const BodyConditionAndSolves& solves) {
           &solves};
 }
 
+// The stage's solves, off-body values, kinematics and pressures, call after
+// call.
+void solves_and_pressures_in_turn(const input::TavikInp& inp, RunState& run,
+                                  const StageTrace& trace) {
+  // Each part's off-body values read that part's solution alone.
+  if (solver_dims.isym == 1) {
+    trace("Enter MIXBVP...");
+    BODYBC_MIXBVP_BOTH(inp, run);
+  } else {
+    BODYBC(inp, run);
+    trace("Enter MIXBVP...");
+    MIXBVP(inp, run, 0);
+  }
+  if (offbody_dims.noff >= 1) {
+    OFFBVP(inp, run, 0);
+    if (solver_dims.isym == 1) OFFBVP(inp, run, 1);
+  }
+  if (offbody_dims.nout >= 1) {
+    trace("Enter WVPR...");
+    if (inp.SPLINES)
+      WVPR(inp, run, 2);
+    else
+      WVPR_DENSE(inp, run, 2);
+    trace("Enter WVPROFF...");
+    WVPROFF(inp, run, 2);
+    trace("Enter PRESSURES...");
+    PRESSURES(inp, run, 2);
+  } else {
+    // Nothing between them: the body kinematics and the pressure step of
+    // the stage together.
+    trace("Enter WVPR...");
+    trace("Enter PRESSURES...");
+    body_kinematics_and_pressures(inp, run, 2);
+  }
+  if (offbody_dims.nout >= 1) {
+    OUTPOINT_INCIDENT(inp, run, 2);
+    OUTPOINT_PRESSURE(inp, run, 2);
+  }
+}
+
 }  // namespace
+
+void run_stage(const input::TavikInp& inp, RunState& run, const StageTrace& trace) {
+  bool free_surface = false;
+  for (int32_t s = 1; s <= run.nsheet; ++s)
+    if (panel_arrays.KP(s) == 3) free_surface = true;
+  // Nothing between the solves and the pressure step of the stage.
+  const bool solves_then_pressures =
+      solver_dims.isym == 1 && offbody_dims.noff < 1 && offbody_dims.nout < 1;
+  const StageTraces traces{[&] { trace("Enter DYNFSC..."); },
+                           [&] {
+                             trace("Enter BODYBC...");
+                             trace("Enter MIXBVP...");
+                           },
+                           [&] {
+                             trace("Enter WVPR...");
+                             trace("Enter PRESSURES...");
+                           }};
+  if (free_surface) trace("Enter KINFSC...");
+  // The conditions, the solves and the pressure step in one region where
+  // they fit (it clears the pass's accumulators of the pressure step too),
+  // else call after call.
+  if (free_surface && solves_then_pressures && whole_stage_in_one_region(inp, run, 2, traces))
+    return;
+  clear_pass_accumulators();
+  if (free_surface) free_surface_conditions(inp, run, traces.dynamic);
+  if (solves_then_pressures) {
+    traces.solves();
+    solves_and_pressures_of_stage(inp, run, 2, traces.pressures);
+  } else {
+    trace("Enter BODYBC...");
+    solves_and_pressures_in_turn(inp, run, trace);
+  }
+}
 
 bool solves_and_pressures_in_one_region(const input::TavikInp& inp, RunState& run, int32_t IT,
                                         const std::function<void()>& between) {
   // The calling thread's; the region's threads reach them through these names.
-  static thread_local BodyConditionAndSolves own_solves;
-  static thread_local LinearPressureStage own_pressures;
-  BodyConditionAndSolves& solves = own_solves;
-  LinearPressureStage& pressures = own_pressures;
+  BodyConditionAndSolves& solves = bvp_thread_scratch(run).stage;
+  LinearPressureStage& pressures = pressure_thread_scratch(run).stage;
   const int32_t team = kinematics_and_pressures_fit(inp) ? solves.prepare(inp, run) : 0;
   if (team < 2) return false;
   between();
@@ -54,12 +129,10 @@ bool whole_stage_in_one_region(const input::TavikInp& inp, RunState& run, int32_
                                const StageTraces& traces) {
   if (inp.INFINVS == 0 || !free_surface_stage_chained(inp, run)) return false;
   // The calling thread's; the region's threads reach them through these names.
-  static thread_local FreeSurfaceChains own_chains;
-  static thread_local BodyConditionAndSolves own_solves;
-  static thread_local LinearPressureStage own_pressures;
-  FreeSurfaceChains& chains = own_chains;
-  BodyConditionAndSolves& solves = own_solves;
-  LinearPressureStage& pressures = own_pressures;
+  BvpThreadScratch& bvp = bvp_thread_scratch(run);
+  FreeSurfaceChains& chains = bvp.chains;
+  BodyConditionAndSolves& solves = bvp.stage;
+  LinearPressureStage& pressures = pressure_thread_scratch(run).stage;
   traces.dynamic();
   const int32_t chains_team = chains.prepare(inp, run);
   traces.solves();

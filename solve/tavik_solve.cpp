@@ -32,6 +32,7 @@
 #include "runtime/units.hpp"
 #include "solve/body/index_sets.hpp"
 #include "solve/bvp/boundary_value.hpp"
+#include "solve/bvp/bvp_scratch.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/history_aging.hpp"
@@ -55,6 +56,7 @@
 #include "solve/output/restart_file.hpp"
 #include "solve/output/result_output.hpp"
 #include "solve/output/sectional_load_files.hpp"
+#include "solve/pressures/pressure_scratch.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/pressures/pressures_forces.hpp"
 #include "solve/stage_solves_and_pressures.hpp"
@@ -236,6 +238,11 @@ void thread_setup(RunState& run) {
   const platform::RunThreads t = platform::set_run_threads(scalars().NTHRDS);
   run.omp_threads = t.omp_threads;
   run.blas_threads = t.blas_threads;
+  // The per-thread scratch of the solver's libraries, one slot for each
+  // thread of the largest team the run's count allows.
+  run.scratch = SolverScratch{};
+  (void)bvp_scratch(run);
+  (void)pressure_scratch(run);
 }
 
 void closing_sweep(RunState& run);
@@ -855,80 +862,9 @@ void pass_opening(RunState& run) {
   if (!waves::iwave_calm(run.iwave_rec) && !same_wave) incident_wave(run);
 }
 
-// The stage's solves, off-body values, kinematics and pressures, call after
-// call.
-void solves_and_pressures_in_turn(RunState& run) {
-  input::TavikInp& inp = *run.inp;
-  // Each part's off-body values read that part's solution alone.
-  if (solver_dims.isym == 1) {
-    loop_trace(run, "Enter MIXBVP...");
-    BODYBC_MIXBVP_BOTH(inp, run);
-  } else {
-    BODYBC(inp, run);
-    loop_trace(run, "Enter MIXBVP...");
-    MIXBVP(inp, run, 0);
-  }
-  if (offbody_dims.noff >= 1) {
-    OFFBVP(inp, run, 0);
-    if (solver_dims.isym == 1) OFFBVP(inp, run, 1);
-  }
-  if (offbody_dims.nout >= 1) {
-    loop_trace(run, "Enter WVPR...");
-    if (inp.SPLINES)
-      WVPR(inp, run, 2);
-    else
-      WVPR_DENSE(inp, run, 2);
-    loop_trace(run, "Enter WVPROFF...");
-    WVPROFF(inp, run, 2);
-    loop_trace(run, "Enter PRESSURES...");
-    PRESSURES(inp, run, 2);
-  } else {
-    // Nothing between them: the body kinematics and the pressure step of
-    // the stage together.
-    loop_trace(run, "Enter WVPR...");
-    loop_trace(run, "Enter PRESSURES...");
-    body_kinematics_and_pressures(inp, run, 2);
-  }
-  if (offbody_dims.nout >= 1) {
-    OUTPOINT_INCIDENT(inp, run, 2);
-    OUTPOINT_PRESSURE(inp, run, 2);
-  }
-}
-
 void pass_physics(RunState& run) {
   input::TavikInp& inp = *run.inp;
-  bool free_surface = false;
-  for (int32_t s = 1; s <= run.nsheet; ++s)
-    if (panel_arrays.KP(s) == 3) free_surface = true;
-  // Nothing between the solves and the pressure step of the stage.
-  const bool solves_then_pressures =
-      solver_dims.isym == 1 && offbody_dims.noff < 1 && offbody_dims.nout < 1;
-  const StageTraces traces{[&] { loop_trace(run, "Enter DYNFSC..."); },
-                           [&] {
-                             loop_trace(run, "Enter BODYBC...");
-                             loop_trace(run, "Enter MIXBVP...");
-                           },
-                           [&] {
-                             loop_trace(run, "Enter WVPR...");
-                             loop_trace(run, "Enter PRESSURES...");
-                           }};
-  if (free_surface) loop_trace(run, "Enter KINFSC...");
-  // The conditions, the solves and the pressure step in one region where
-  // they fit (it clears the pass's accumulators of the pressure step too),
-  // else call after call.
-  const bool one_region =
-      free_surface && solves_then_pressures && whole_stage_in_one_region(inp, run, 2, traces);
-  if (!one_region) {
-    clear_pass_accumulators();
-    if (free_surface) free_surface_conditions(inp, run, traces.dynamic);
-    if (solves_then_pressures) {
-      traces.solves();
-      solves_and_pressures_of_stage(inp, run, 2, traces.pressures);
-    } else {
-      loop_trace(run, "Enter BODYBC...");
-      solves_and_pressures_in_turn(run);
-    }
-  }
+  run_stage(inp, run, [&](std::string_view text) { loop_trace(run, text); });
   loop_trace(run, "Enter FORCE...");
   if (inp.LOUTGLO) solver_panel_arrays.rcij.fill(0.0f);
   FORCE(inp, run, 2);

@@ -17,6 +17,7 @@
 #include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
 #include "solve/body/mode_shapes.hpp"
+#include "solve/bvp/bvp_scratch.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/condition_common.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
@@ -423,14 +424,9 @@ void apply_sheet_filter(int32_t listing, const geometry::bspline_filter_2d& fmat
 
 namespace {
 
-// The incident elevation gradient at the free-surface entries 1..n, split
-// into the parts of a half body (the antisymmetric part 0 for a whole body):
-// the component set's gradient by GRADETA, or the wave model's gradient of
-// the step from the record.
-struct IncidentGradient {
-  std::vector<float> sx, sy, ax, ay;
-};
-
+// The incident elevation gradient at the free-surface entries 1..n
+// (IncidentGradient): the component set's gradient by GRADETA, or the wave
+// model's gradient of the step from the record.
 // Fills g (its vectors keep their storage from call to call).
 void incident_gradient(const input::TavikInp& inp, const RunState& run, int32_t n,
                        IncidentGradient& g) {
@@ -439,7 +435,7 @@ void incident_gradient(const input::TavikInp& inp, const RunState& run, int32_t 
   for (std::vector<float>* v : {&g.sx, &g.sy, &g.ax, &g.ay})
     v->assign(static_cast<size_t>(n), 0.0f);
   if (waves::iwave_calm(run.iwave_rec)) {
-    static thread_local std::vector<float> points;
+    std::vector<float>& points = bvp_thread_scratch(run).incident_points;
     points.resize(3 * static_cast<size_t>(n));
     for (int64_t i = 1; i <= n; ++i)
       earth_position(run, i, false, 4, &points[3 * static_cast<size_t>(i - 1)]);
@@ -769,9 +765,8 @@ bool kinematic_parts_coupled(const input::TavikInp& inp, const RunState& run) {
 // Right-hand-side buffers of the free-surface conditions, one per part (0,
 // 1), kept from step to step; 2 and 3 those of the dynamic condition where
 // it is formed while the kinematic one is still being solved.
-std::span<float> condition_rhs(int32_t part, int32_t n) {
-  static std::vector<float> kept[4];
-  std::vector<float>& v = kept[part];
+std::span<float> condition_rhs(const RunState& run, int32_t part, int32_t n) {
+  std::vector<float>& v = bvp_scratch(run).condition_rhs[static_cast<size_t>(part)];
   v.resize(static_cast<size_t>(n));
   return v;
 }
@@ -785,7 +780,7 @@ bool reads_incident_gradient(const input::TavikInp& inp) {
 const IncidentGradient& step_incident_gradient(const input::TavikInp& inp, const RunState& run) {
   static const IncidentGradient none;
   if (!reads_incident_gradient(inp)) return none;
-  static thread_local IncidentGradient kept;
+  IncidentGradient& kept = bvp_thread_scratch(run).incident_gradient;
   incident_gradient(inp, run, run.ntot, kept);
   return kept;
 }
@@ -834,7 +829,8 @@ void KINFSC(const input::TavikInp& inp, RunState& run) {
   // The incident elevation gradient, when a term of the step reads it.
   const IncidentGradient& GI = step_incident_gradient(inp, run);
   const int32_t parts = condition_parts(run);
-  const std::span<float> rhs[2] = {condition_rhs(0, d.nfstot), condition_rhs(1, d.nfstot)};
+  const std::span<float> rhs[2] = {condition_rhs(run, 0, d.nfstot),
+                                   condition_rhs(run, 1, d.nfstot)};
   const auto solve = [&](int32_t part) {
     if (inp.SPLINES) {
       sparse_solve(FscHandle::kin, part, rhs[part]);
@@ -1190,7 +1186,8 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bool banded) {
   if (!banded && inp.ILIN_SURF == 6) need_velocity_derivative_kind(run);
   const int32_t parts = condition_parts(run);
   const bool second = second_dynamic_stage();
-  const std::span<float> rhs[2] = {condition_rhs(0, d.nfstot), condition_rhs(1, d.nfstot)};
+  const std::span<float> rhs[2] = {condition_rhs(run, 0, d.nfstot),
+                                   condition_rhs(run, 1, d.nfstot)};
   // The parts are independent: both right-hand sides, then their sparse
   // solves side by side, in one parallel region.
   for (int32_t part = 0; part < parts; ++part)
@@ -1385,8 +1382,8 @@ int32_t FreeSurfaceChains::prepare(const input::TavikInp& inp, RunState& run) {
   c.parts = condition_parts(run), c.n = d.nfstot;
   c.dynamic_factors = second_dynamic_stage() ? FscHandle::half : FscHandle::full;
   for (int32_t part = 0; part < 2; ++part) {
-    c.kin[part] = condition_rhs(part, c.n);
-    c.dyn[part] = condition_rhs(2 + part, c.n);
+    c.kin[part] = condition_rhs(run, part, c.n);
+    c.dyn[part] = condition_rhs(run, 2 + part, c.n);
   }
   // The transom entries of both conditions on this thread, where a stop at
   // their set-up can end the run: the dynamic ones read the potential of the
@@ -1494,8 +1491,7 @@ namespace {
 
 void stage_chains(const input::TavikInp& inp, RunState& run) {
   // The calling thread's; the region's threads reach it through this name.
-  static thread_local FreeSurfaceChains own_chains;
-  FreeSurfaceChains& chains = own_chains;
+  FreeSurfaceChains& chains = bvp_thread_scratch(run).chains;
   const int32_t team = chains.prepare(inp, run);
 #pragma omp parallel num_threads(team)
   chains.run();

@@ -13,6 +13,7 @@
 #include "geometry/sheet_filters.hpp"
 #include "platform/system_info.hpp"
 #include "platform/threads.hpp"
+#include "solve/bvp/bvp_scratch.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
@@ -35,33 +36,20 @@ bool& selective_filter_wide_lanes() {
 
 namespace {
 
-// Work of the grid lines of this thread, kept from call to call.
-struct LineWork {
-  std::vector<double> w, t;
-  void size(size_t n) {
-    if (w.size() < n) w.resize(n), t.resize(n);
-  }
-};
-LineWork& line_work() {
-  static thread_local LineWork work;
-  return work;
-}
-
 // The rows of n values each, `rows` of them, filtered together: row r read
 // from in + r n stride (values at stride apart), the result in out + r n
 // (contiguous; out may be in). Each of the selective_filter_half_order
 // passes takes the second difference -delta^2 / 4 (symbol sin^2(theta / 2))
 // of every row, the ends reflecting (the value beyond an end repeats it);
 // a pass runs over all rows before the next reads them.
-inline void filter_rows_lanes(const float* in, int64_t stride, float* out, int32_t n, int32_t rows,
-                              double strength) {
+inline void filter_rows_lanes(FilterLineWork& lw, const float* in, int64_t stride, float* out,
+                              int32_t n, int32_t rows, double strength) {
   const int64_t count = static_cast<int64_t>(n) * rows;
   if (n < 2) {
     for (int64_t i = 0; i < count; ++i) out[i] = in[i * stride];
     return;
   }
   static_assert(selective_filter_half_order % 2 == 0);  // the result ends in w
-  LineWork& lw = line_work();
   lw.size(static_cast<size_t>(count));
   double* w = lw.w.data();
   double* t = lw.t.data();
@@ -89,10 +77,10 @@ inline void filter_rows_lanes(const float* in, int64_t stride, float* out, int32
 // together: the block's rows side by side in a work array, each pass a
 // three-point stencil over whole rows. With store, the results go to
 // store[k * store_stride] as well (k the position in the block).
-inline void filter_columns_lanes(float* base, int32_t NP1, int32_t NP2, int32_t j0, int32_t m,
-                                 double strength, float* store, int64_t store_stride) {
+inline void filter_columns_lanes(FilterLineWork& lw, float* base, int32_t NP1, int32_t NP2,
+                                 int32_t j0, int32_t m, double strength, float* store,
+                                 int64_t store_stride) {
   if (NP2 >= 2) {
-    LineWork& lw = line_work();
     lw.size(static_cast<size_t>(m) * NP2);
     double* W = lw.w.data();
     double* T = lw.t.data();
@@ -125,40 +113,41 @@ inline void filter_columns_lanes(float* base, int32_t NP1, int32_t NP2, int32_t 
 // The kernels in the processor's widest vectors: four lanes of double in
 // AVX2 where the processor has it, else two in SSE2. Neither form fuses a
 // multiply and an add, so that both give the same values bit for bit.
-[[gnu::flatten]] void filter_rows_2wide(const float* in, int64_t stride, float* out, int32_t n,
-                                        int32_t rows, double strength) {
-  filter_rows_lanes(in, stride, out, n, rows, strength);
+[[gnu::flatten]] void filter_rows_2wide(FilterLineWork& lw, const float* in, int64_t stride,
+                                        float* out, int32_t n, int32_t rows, double strength) {
+  filter_rows_lanes(lw, in, stride, out, n, rows, strength);
 }
-[[gnu::flatten, gnu::target("avx2")]] void filter_rows_4wide(const float* in, int64_t stride,
-                                                             float* out, int32_t n, int32_t rows,
-                                                             double strength) {
-  filter_rows_lanes(in, stride, out, n, rows, strength);
+[[gnu::flatten, gnu::target("avx2")]] void filter_rows_4wide(FilterLineWork& lw, const float* in,
+                                                             int64_t stride, float* out, int32_t n,
+                                                             int32_t rows, double strength) {
+  filter_rows_lanes(lw, in, stride, out, n, rows, strength);
 }
-[[gnu::flatten]] void filter_columns_2wide(float* base, int32_t NP1, int32_t NP2, int32_t j0,
-                                           int32_t m, double strength, float* store,
-                                           int64_t store_stride) {
-  filter_columns_lanes(base, NP1, NP2, j0, m, strength, store, store_stride);
+[[gnu::flatten]] void filter_columns_2wide(FilterLineWork& lw, float* base, int32_t NP1,
+                                           int32_t NP2, int32_t j0, int32_t m, double strength,
+                                           float* store, int64_t store_stride) {
+  filter_columns_lanes(lw, base, NP1, NP2, j0, m, strength, store, store_stride);
 }
-[[gnu::flatten, gnu::target("avx2")]] void filter_columns_4wide(float* base, int32_t NP1,
-                                                                int32_t NP2, int32_t j0, int32_t m,
+[[gnu::flatten, gnu::target("avx2")]] void filter_columns_4wide(FilterLineWork& lw, float* base,
+                                                                int32_t NP1, int32_t NP2,
+                                                                int32_t j0, int32_t m,
                                                                 double strength, float* store,
                                                                 int64_t store_stride) {
-  filter_columns_lanes(base, NP1, NP2, j0, m, strength, store, store_stride);
+  filter_columns_lanes(lw, base, NP1, NP2, j0, m, strength, store, store_stride);
 }
 
-void filter_rows(const float* in, int64_t stride, float* out, int32_t n, int32_t rows,
-                 double strength) {
+void filter_rows(FilterLineWork& lw, const float* in, int64_t stride, float* out, int32_t n,
+                 int32_t rows, double strength) {
   if (selective_filter_wide_lanes())
-    filter_rows_4wide(in, stride, out, n, rows, strength);
+    filter_rows_4wide(lw, in, stride, out, n, rows, strength);
   else
-    filter_rows_2wide(in, stride, out, n, rows, strength);
+    filter_rows_2wide(lw, in, stride, out, n, rows, strength);
 }
-void filter_columns(float* base, int32_t NP1, int32_t NP2, int32_t j0, int32_t m, double strength,
-                    float* store, int64_t store_stride) {
+void filter_columns(FilterLineWork& lw, float* base, int32_t NP1, int32_t NP2, int32_t j0,
+                    int32_t m, double strength, float* store, int64_t store_stride) {
   if (selective_filter_wide_lanes())
-    filter_columns_4wide(base, NP1, NP2, j0, m, strength, store, store_stride);
+    filter_columns_4wide(lw, base, NP1, NP2, j0, m, strength, store, store_stride);
   else
-    filter_columns_2wide(base, NP1, NP2, j0, m, strength, store, store_stride);
+    filter_columns_2wide(lw, base, NP1, NP2, j0, m, strength, store, store_stride);
 }
 
 // Blocks of a sheet's rows or columns for a team of threads: at most about
@@ -211,8 +200,8 @@ double spectral_radius(Matrix m, int n) {
 
 }  // namespace
 
-void selective_sheet_filter(int64_t e, int32_t NP1, int32_t NP2, std::span<float> c,
-                            double strength) {
+void selective_sheet_filter(FilterLineWork& lw, int64_t e, int32_t NP1, int32_t NP2,
+                            std::span<float> c, double strength) {
   if (NP1 < 1 || NP2 < 1) return;
   // The rows, then blocks of whole columns, shared over the threads of an
   // enclosing parallel region.
@@ -224,22 +213,16 @@ void selective_sheet_filter(int64_t e, int32_t NP1, int32_t NP2, std::span<float
   for (int32_t q = 0; q < row_blocks; ++q) {
     const auto [b0, b1] = block_lines(q, row_blocks, NP2);
     float* rows = base + static_cast<int64_t>(b0) * NP1;
-    filter_rows(rows, 1, rows, NP1, b1 - b0, strength);
+    filter_rows(lw, rows, 1, rows, NP1, b1 - b0, strength);
   }
 #pragma omp for schedule(static)
   for (int32_t q = 0; q < column_blocks; ++q) {
     const auto [j0, j1] = block_lines(q, column_blocks, NP1);
-    filter_columns(base, NP1, NP2, j0, j1 - j0, strength, nullptr, 0);
+    filter_columns(lw, base, NP1, NP2, j0, j1 - j0, strength, nullptr, 0);
   }
 }
 
 namespace {
-
-// A free-surface sheet of the filter: its positions before it and its size.
-struct FilterSheet {
-  int64_t o;
-  int32_t n1, n2;
-};
 
 // The free-surface sheets of the model (into sheets, this thread's, kept
 // from call to call), their rows and positions.
@@ -250,7 +233,7 @@ struct FilterSheets {
 };
 FilterSheets filter_sheets(const RunState& run) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  static thread_local std::vector<FilterSheet> kept;
+  std::vector<FilterSheet>& kept = bvp_thread_scratch(run).filter_sheets;
   kept.clear();
   FilterSheets f;
   for (int64_t s = 1, o = 0; s <= run.nsheet; o += pa.NP(s), ++s)
@@ -283,16 +266,18 @@ struct FilterField {
 // of the coefficients into c; the columns [first, last) of c filtered and
 // stored back to level 4; row b (0-based) of entry values from c (v the
 // part's work values) stored to level 4 of the values.
-void filter_sheet_rows(const FilterField& f, int32_t part, const FilterSheet& sh, int32_t first,
-                       int32_t last, float* c, double strength) {
+void filter_sheet_rows(FilterLineWork& lw, const FilterField& f, int32_t part,
+                       const FilterSheet& sh, int32_t first, int32_t last, float* c,
+                       double strength) {
   rt::FArray<float, 2>& coef = f.coef(part);
   const int64_t k = sh.o + static_cast<int64_t>(first) * sh.n1;
-  filter_rows(&coef(f.lc(), k + 1), coef.extent(1), c + k, sh.n1, last - first, strength);
+  filter_rows(lw, &coef(f.lc(), k + 1), coef.extent(1), c + k, sh.n1, last - first, strength);
 }
-void filter_sheet_columns(const FilterField& f, int32_t part, const FilterSheet& sh, int32_t first,
-                          int32_t last, float* c, double strength) {
+void filter_sheet_columns(FilterLineWork& lw, const FilterField& f, int32_t part,
+                          const FilterSheet& sh, int32_t first, int32_t last, float* c,
+                          double strength) {
   rt::FArray<float, 2>& coef = f.coef(part);
-  filter_columns(c + sh.o, sh.n1, sh.n2, first, last - first, strength, &coef(f.lc(), sh.o + 1),
+  filter_columns(lw, c + sh.o, sh.n1, sh.n2, first, last - first, strength, &coef(f.lc(), sh.o + 1),
                  coef.extent(1));
 }
 void filter_sheet_values(const FilterField& f, int32_t part, const FilterSheet& sh, int32_t b,
@@ -315,7 +300,8 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run, FreeSurfaceF
   // Buffers kept from call to call (this thread's; the region's threads
   // share them): the free-surface sheets, and per part the coefficients and
   // entry values at every position.
-  static thread_local std::vector<float> c_kept, v_kept;
+  BvpThreadScratch& scratch = bvp_thread_scratch(run);
+  std::vector<float>&c_kept = scratch.filter_coef, &v_kept = scratch.filter_values;
   const FilterSheets fs = filter_sheets(run);
   const int32_t rows = fs.rows;
   if (rows == 0) return;
@@ -344,6 +330,7 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run, FreeSurfaceF
   constexpr double filter_entry_ns = 7.0;
 #pragma omp parallel num_threads(platform::loop_team(parts* fs.entries, filter_entry_ns, 3))
   {
+    FilterLineWork& lw = bvp_thread_scratch(run).filter_lines;
     // Row blocks and column blocks of a part's sheets (every thread the same).
     const int32_t per_part = (omp_get_num_threads() + parts - 1) / parts;
     int32_t row_blocks = 0, column_blocks = 0;
@@ -373,13 +360,13 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run, FreeSurfaceF
     for (int32_t q = 0; q < parts * row_blocks; ++q) {
       const int32_t part = q / row_blocks;
       const Block bl = block_of(q % row_blocks, true);
-      filter_sheet_rows(f, part, *bl.sheet, bl.first, bl.last, c + part * ntot, strength);
+      filter_sheet_rows(lw, f, part, *bl.sheet, bl.first, bl.last, c + part * ntot, strength);
     }
 #pragma omp for schedule(static)
     for (int32_t q = 0; q < parts * column_blocks; ++q) {
       const int32_t part = q / column_blocks;
       const Block bl = block_of(q % column_blocks, false);
-      filter_sheet_columns(f, part, *bl.sheet, bl.first, bl.last, c + part * ntot, strength);
+      filter_sheet_columns(lw, f, part, *bl.sheet, bl.first, bl.last, c + part * ntot, strength);
     }
 #pragma omp for schedule(static)
     for (int32_t r = 0; r < parts * rows; ++r) {
@@ -395,7 +382,9 @@ void filter_free_surface_part(const input::TavikInp& inp, RunState& run, FreeSur
   const double strength = selective_filter_strength(inp.TSTEP, bounded_ship_length(run));
   const FilterField f{field == FreeSurfaceField::elevation};
   // This thread's work coefficients and values of the part, kept.
-  static thread_local std::vector<float> c_kept, v_kept;
+  BvpThreadScratch& scratch = bvp_thread_scratch(run);
+  std::vector<float>&c_kept = scratch.part_filter_coef, &v_kept = scratch.part_filter_values;
+  FilterLineWork& lw = scratch.filter_lines;
   const FilterSheets fs = filter_sheets(run);
   if (fs.rows == 0) return;
   const int64_t ntot = run.ntot;
@@ -409,14 +398,14 @@ void filter_free_surface_part(const input::TavikInp& inp, RunState& run, FreeSur
     const int32_t blocks = line_blocks(sh.n2, sh.n1, 1);
     for (int32_t q = 0; q < blocks; ++q) {
       const auto [first, last] = block_lines(q, blocks, sh.n2);
-      filter_sheet_rows(f, part, sh, first, last, c, strength);
+      filter_sheet_rows(lw, f, part, sh, first, last, c, strength);
     }
   }
   for (const FilterSheet& sh : fs.sheets) {
     const int32_t blocks = line_blocks(sh.n1, sh.n2, 1);
     for (int32_t q = 0; q < blocks; ++q) {
       const auto [first, last] = block_lines(q, blocks, sh.n1);
-      filter_sheet_columns(f, part, sh, first, last, c, strength);
+      filter_sheet_columns(lw, f, part, sh, first, last, c, strength);
     }
   }
   for (const FilterSheet& sh : fs.sheets)

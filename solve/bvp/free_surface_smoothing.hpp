@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "input/tavik_inp.hpp"
 #include "solve/state/run_state.hpp"
@@ -45,13 +46,29 @@ double selective_filter_strength(double TSTEP, double hull_length = 1.0);
 // from one panel to the next: 1 - strength sin^(2 p)(theta / 2).
 double selective_filter_gain(double theta, double strength = 1.0);
 
+// The work of the selective filter's grid lines, one per thread that
+// filters, kept from call to call.
+struct FilterLineWork {
+  std::vector<double> w, t;
+  void size(size_t n) {
+    if (w.size() < n) w.resize(n), t.resize(n);
+  }
+};
+
+// A free-surface sheet of the filter: its positions before it and its size.
+struct FilterSheet {
+  int64_t o;
+  int32_t n1, n2;
+};
+
 // Filters the NP1 x NP2 coefficients of one sheet (columns fastest, from
 // offset e of c) along its rows and then its columns. The ends of each grid
 // line are reflecting (the value beyond the end repeats the end value), so
 // a level surface stays level and no grid line gains energy. Inside a
-// parallel region every thread calls it and the lines are shared.
-void selective_sheet_filter(int64_t e, int32_t NP1, int32_t NP2, std::span<float> c,
-                            double strength);
+// parallel region every thread calls it, each with its own lw, and the
+// lines are shared.
+void selective_sheet_filter(FilterLineWork& lw, int64_t e, int32_t NP1, int32_t NP2,
+                            std::span<float> c, double strength);
 
 // Whether the filter runs in AVX2 (true where the processor has it) or in
 // SSE2; both give the same bits. A test may set it.

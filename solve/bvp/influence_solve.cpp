@@ -90,7 +90,7 @@ void product(const float* A, int32_t n, const float* b, float* y) {
 }  // namespace
 
 void solve_influence(int32_t part, int32_t INFINVS, std::span<const float> b, std::span<float> x,
-                     std::span<float> work, std::string_view routine, int32_t listing) {
+                     std::span<float> work, LuWork& lu, std::string_view routine, int32_t listing) {
   const int32_t n = static_cast<int32_t>(b.size());
   const float* S = bvp::bvp_state().system_matrix[part].data();
   // A zero divided by a negative pivot, or a sum of negative zeros, is -0:
@@ -118,7 +118,7 @@ void solve_influence(int32_t part, int32_t INFINVS, std::span<const float> b, st
   // streams them on every thread of the scope.
   const std::span<const int32_t> ipiv(bvp::bvp_state().pivots[part].data(), static_cast<size_t>(n));
   lu_substitution(std::span<const float>(S, static_cast<size_t>(n) * static_cast<size_t>(n)), n,
-                  ipiv, x.first(static_cast<size_t>(n)), 0, lu_substitution_block,
+                  ipiv, x.first(static_cast<size_t>(n)), lu, 0, lu_substitution_block,
                   bvp::bvp_state().factor_tiles[part] ? LuStorage::tiles : LuStorage::columns);
   plain_zeros();
 }
@@ -161,7 +161,7 @@ void SideBySideSolves::run(int32_t thread) {
     for (int32_t part = 0; part < 2; ++part) {
       const size_t p = static_cast<size_t>(part);
       // No work array: the factors and the operator need none.
-      solve_influence(part, infinvs_, b_[p], x_[p], {}, "", 0);
+      solve_influence(part, infinvs_, b_[p], x_[p], {}, alone_, "", 0);
     }
     for (Count& c : solved_) c.value.store(team_ / 2, std::memory_order_release);
     platform::notify_waiters();

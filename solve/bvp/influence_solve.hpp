@@ -24,9 +24,9 @@ namespace tavik::solve {
 // the reason on the listing and stops. The solves run on the calling
 // scope's BLAS threads; with the maths library's OpenMP build each entry of
 // a product is the number of a one-thread product whatever their count.
-//   [in] part, INFINVS, b  [out] x  [scratch] work
+//   [in] part, INFINVS, b  [out] x  [scratch] work, lu
 void solve_influence(int32_t part, int32_t INFINVS, std::span<const float> b, std::span<float> x,
-                     std::span<float> work, std::string_view routine, int32_t listing);
+                     std::span<float> work, LuWork& lu, std::string_view routine, int32_t listing);
 
 // Both symmetry parts' solves side by side on the threads of one parallel
 // region (INFINVS 1 or -1): threads 0 .. h-1 solve part 0 and h .. 2h-1
@@ -70,6 +70,7 @@ class SideBySideSolves {
   std::array<std::span<float>, 2> x_;
   std::array<LuSharedSolve, 2> lu_;
   LuTeamChoice choice_;
+  LuWork alone_;  // the substitution's work where the first thread solves alone
   bool parallel_ = true, chosen_ = false;
   double substitution_s_ = 0.0;
 };

@@ -18,6 +18,7 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "solve/bvp/bvp_scratch.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/fd_weights_by_neighbour.hpp"
 #include "solve/bvp/influence_solve.hpp"
@@ -208,8 +209,9 @@ void LOCAL(const input::TavikInp& inp, RunState& run, bvp::BvpState& state) {
     const int32_t part = isym == 0 || pa.mode_sym(j) ? 0 : 1;
     if (part == 0 && inp.INFINVS >= 0 && input::solver_input_scalars.DEBUGLOG)
       geometry::write_debug_log("Write VM:");
-    solve_influence(part, inp.INFINVS, b1, x1, work, "LOCAL", listing_unit);
-    solve_influence(part, inp.INFINVS, b2, x2, work, "LOCAL", listing_unit);
+    LuWork& lu = bvp_thread_scratch(run).lu;
+    solve_influence(part, inp.INFINVS, b1, x1, work, lu, "LOCAL", listing_unit);
+    solve_influence(part, inp.INFINVS, b2, x2, work, lu, "LOCAL", listing_unit);
     if (offbody && j <= 6)
       for (int32_t i = 1; i <= ntot; ++i) {
         x_vel(j, i) = x1[static_cast<size_t>(i - 1)];

@@ -36,8 +36,6 @@ void notify() {
   platform::notify_waiters(platform::WaitChannel::substitution);
 }
 
-thread_local LuTeamChoice team_choice;
-
 // The column updates in AVX2 where the processor has it (no FMA: the same
 // products and differences, so the same bits as the plain build).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -412,13 +410,14 @@ void store_lu_tiles(std::span<float> factors, int32_t n, int32_t block) {
 }
 
 void lu_substitution(std::span<const float> factors, int64_t ld, std::span<const int32_t> ipiv,
-                     std::span<float> x, int32_t threads, int32_t block, LuStorage storage) {
+                     std::span<float> x, LuWork& work, int32_t threads, int32_t block,
+                     LuStorage storage) {
   const int32_t n = static_cast<int32_t>(x.size());
   if (n == 0) return;
   block = std::max(block, 1);
   // The solution is formed in a buffer aligned to cache lines, so that two
   // threads' rows share no line of it; it keeps its size between solves.
-  static thread_local std::vector<float> buffer;
+  std::vector<float>& buffer = work.buffer;
   constexpr size_t line = 64 / sizeof(float);
   if (buffer.size() < static_cast<size_t>(n) + line) buffer.resize(static_cast<size_t>(n) + line);
   const size_t misalign = (reinterpret_cast<uintptr_t>(buffer.data()) / sizeof(float)) % line;
@@ -435,7 +434,7 @@ void lu_substitution(std::span<const float> factors, int64_t ld, std::span<const
   if (n < parallel_rows || omp_in_parallel()) team = 1;
   team = std::min(team, s.shares());
   const bool chosen = threads <= 0 && team > 1;
-  const bool parallel = team > 1 && (!chosen || team_choice.parallel_next());
+  const bool parallel = team > 1 && (!chosen || work.team_choice.parallel_next());
   const auto t0 = std::chrono::steady_clock::now();
   if (parallel) {
 #pragma omp parallel num_threads(team)
@@ -444,7 +443,7 @@ void lu_substitution(std::span<const float> factors, int64_t ld, std::span<const
     s.run(0, 1);
   }
   if (chosen)
-    team_choice.record(
+    work.team_choice.record(
         parallel, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
                       (static_cast<double>(n) * n));
   std::copy(y, y + n, x.begin());

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/threads.hpp"
 
@@ -58,6 +59,13 @@ void store_lu_tiles(std::span<float> factors, int32_t n, int32_t block = lu_subs
 // either way. One per thread that calls lu_substitution.
 using LuTeamChoice = platform::TeamChoice;
 
+// A calling thread's work of lu_substitution, kept from solve to solve: the
+// solution's buffer (it keeps its size) and the choice of its team.
+struct LuWork {
+  std::vector<float> buffer;
+  LuTeamChoice team_choice;
+};
+
 // Solves A x = b in place (x holds b on entry) with the LU factors of the
 // n x n matrix A (n = x.size()) and its pivot record, every pivot in 1..n
 // (the caller checks the record). threads: the team size, at most; 0 takes
@@ -67,10 +75,10 @@ using LuTeamChoice = platform::TeamChoice;
 // thread alone inside a parallel region or for a system below 1024 unknowns.
 // Factors in tiles are those of store_lu_tiles with the same n and block
 // (ld is then n).
-//   [in] factors (ld x n), ld >= n, ipiv (n)  [in,out] x
+//   [in] factors (ld x n), ld >= n, ipiv (n)  [in,out] x  [scratch] work
 void lu_substitution(std::span<const float> factors, int64_t ld, std::span<const int32_t> ipiv,
-                     std::span<float> x, int32_t threads = 0, int32_t block = lu_substitution_block,
-                     LuStorage storage = LuStorage::columns);
+                     std::span<float> x, LuWork& work, int32_t threads = 0,
+                     int32_t block = lu_substitution_block, LuStorage storage = LuStorage::columns);
 
 // The same solve run by a sub-team of the threads of an enclosing parallel
 // region, beside other work of the region (another system's solve on the

@@ -15,6 +15,7 @@
 #include "runtime/list_directed.hpp"
 #include "solve/bvp/body_condition.hpp"
 #include "solve/bvp/body_condition_entries.hpp"
+#include "solve/bvp/bvp_scratch.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/condition_common.hpp"
 #include "solve/bvp/influence_solve.hpp"
@@ -122,13 +123,15 @@ void MIXBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L) 
   const int64_t panels = mixed_unknowns(run);
   if (panels == 0) return;
   const size_t n = static_cast<size_t>(panels);
-  static thread_local std::vector<float> work;
+  BvpThreadScratch& scratch = bvp_thread_scratch(run);
+  std::vector<float>& work = scratch.mixed_work;
   work.resize(n);
   {
     platform::BlasThreads threads(run.blas_threads);
-    solve_influence(
-        part, inp.INFINVS, std::span<const float>(bvp::bvp_state().bvp_known[part].data(), n),
-        std::span<float>(bvp::bvp_state().bvp_sol[part].data(), n), work, "mixbvp", listing_unit);
+    solve_influence(part, inp.INFINVS,
+                    std::span<const float>(bvp::bvp_state().bvp_known[part].data(), n),
+                    std::span<float>(bvp::bvp_state().bvp_sol[part].data(), n), work, scratch.lu,
+                    "mixbvp", listing_unit);
   }
   // The entry values of the solution and their histories, in one region.
 #pragma omp parallel num_threads(platform::loop_team(panels, entry_store_ns, 1))
@@ -168,6 +171,18 @@ struct BodyConditionChunks {
   }
 };
 
+}  // namespace
+
+struct OperatorSolvePieces::Chunks {
+  MixedStoreChunks stores;
+  BodyConditionChunks conditions;
+};
+
+OperatorSolvePieces::OperatorSolvePieces() : chunks_(std::make_unique<Chunks>()) {}
+OperatorSolvePieces::~OperatorSolvePieces() = default;
+
+namespace {
+
 // With the solution operator, a half body's stage in one region: the whole
 // team takes the body condition's pieces (when given) as it wakes, then
 // both parts' product shares in turn and the entry values and stores of a
@@ -177,8 +192,9 @@ bool operator_solves_in_one_region(const input::TavikInp& inp, RunState& run, in
                                    const BodyConditionEntries* body) {
   const int64_t panels = mixed_unknowns(run);
   if (inp.INFINVS >= 0 || panels <= 0) return false;
-  static thread_local MixedStoreChunks stores;
-  static thread_local BodyConditionChunks conditions;
+  OperatorSolvePieces::Chunks& pieces = bvp_thread_scratch(run).operator_pieces.chunks();
+  MixedStoreChunks& stores = pieces.stores;
+  BodyConditionChunks& conditions = pieces.conditions;
   if (!stores.plan(run, L, static_cast<size_t>(panels))) return false;
   PartChunks before;
   if (body != nullptr) {
@@ -321,8 +337,7 @@ void BodyConditionAndSolves::finish() {
 
 void BODYBC_MIXBVP_BOTH(const input::TavikInp& inp, RunState& run) {
   // The calling thread's; the region's threads reach it through this name.
-  static thread_local BodyConditionAndSolves own_stage;
-  BodyConditionAndSolves& stage = own_stage;
+  BodyConditionAndSolves& stage = bvp_thread_scratch(run).stage;
   if (const int32_t team = stage.prepare(inp, run); team > 1) {
 #pragma omp parallel num_threads(team)
     stage.run();
@@ -347,8 +362,7 @@ void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, int32_t L) {
   }
   const size_t n = static_cast<size_t>(panels);
   // The calling thread's; the region's threads reach it through this name.
-  static thread_local SideBySideSolves own_solves;
-  SideBySideSolves& solves = own_solves;
+  SideBySideSolves& solves = bvp_thread_scratch(run).side_by_side;
   auto known = [&](int32_t part) {
     return std::span<const float>(bvp::bvp_state().bvp_known[part].data(), n);
   };
@@ -381,7 +395,9 @@ void offbody_products(const RunState& run, const FA<float, 2>& MX, const FA<floa
   const int32_t noff = offbody_dims.noff;
   const size_t n = static_cast<size_t>(run.ntot);
   // Kept from call to call (this thread's).
-  static thread_local std::vector<float> u1, u2, w;
+  BvpThreadScratch& scratch = bvp_thread_scratch(run);
+  std::vector<float>&u1 = scratch.offbody_unknown, &u2 = scratch.offbody_known,
+  &w = scratch.offbody_product;
   u1.assign(n, 0.0f);
   u2.assign(n, 0.0f);
   w.resize(static_cast<size_t>(noff));
@@ -410,7 +426,7 @@ void offbody_products(const RunState& run, const FA<float, 2>& MX, const FA<floa
 void OFFBVP(const input::TavikInp&, RunState& run, int32_t part, int32_t L) {
   OFFBODY_ARRAYS& oa = offbody_arrays;
   const int32_t noff = offbody_dims.noff;
-  static thread_local std::vector<float> w;
+  std::vector<float>& w = bvp_thread_scratch(run).offbody_result;
   w.resize(static_cast<size_t>(noff));
   offbody_products(
       run, part == 0 ? oa.offbody_infl1 : oa.offbody_infl1_asym,

@@ -57,6 +57,22 @@ class BodyConditionAndSolves {
   struct Pieces;
   std::unique_ptr<Pieces> pieces_;
 };
+// The pieces of the solution operator's solves in one region (the entry
+// stores of the parts and the body condition's entries), planned by the
+// thread that starts the region; kept from call to call.
+class OperatorSolvePieces {
+ public:
+  OperatorSolvePieces();
+  ~OperatorSolvePieces();
+  OperatorSolvePieces(const OperatorSolvePieces&) = delete;
+  OperatorSolvePieces& operator=(const OperatorSolvePieces&) = delete;
+  struct Chunks;
+  Chunks& chunks() { return *chunks_; }
+
+ private:
+  std::unique_ptr<Chunks> chunks_;
+};
+
 void OFFBVP(const input::TavikInp& inp, RunState& run, int32_t part, int32_t L = 4);
 // The off-body potential of the stored constant memory flow.
 void OFFBVP_CMF(const RunState& run, std::span<float> result);

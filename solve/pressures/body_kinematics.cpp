@@ -9,6 +9,7 @@
 #include "platform/threads.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/local_flow.hpp"
+#include "solve/pressures/pressure_scratch.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
@@ -20,9 +21,8 @@ namespace pc = geometry::pressure_component;
 
 // Body point of every panel position of the modelled half (0: none), in a
 // buffer kept from call to call.
-const std::vector<int32_t>& points_of_positions(int32_t npoints) {
+const std::vector<int32_t>& points_of_positions(int32_t npoints, std::vector<int32_t>& point) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  static thread_local std::vector<int32_t> point;
   point.assign(pa.xct.size() / 3 + 1, 0);
   for (int32_t i = 1; i <= npoints; ++i) {
     const int32_t g = pa.body_slot(i);
@@ -223,8 +223,20 @@ struct Plan {
   }
 };
 
-// The plan of the last call prepared on this thread.
-thread_local Plan plan_kept;
+}  // namespace
+
+struct KinematicsBuffers::Kept {
+  std::vector<int32_t> point;
+  // The dense form differentiates the potential of the current level.
+  std::vector<float> dense_phi[2];
+  // The plan of the last call prepared on this thread.
+  Plan plan;
+};
+
+KinematicsBuffers::KinematicsBuffers() : kept_(std::make_unique<Kept>()) {}
+KinematicsBuffers::~KinematicsBuffers() = default;
+
+namespace {
 
 KinematicsPieces prepare(const RunState& run, const KinematicsCall& call, Derivatives kind) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
@@ -232,7 +244,8 @@ KinematicsPieces prepare(const RunState& run, const KinematicsCall& call, Deriva
   const int32_t nwet = run.panel_counts.nbody;
   const int32_t level = call.IT + 2;
   const int32_t parts = isym == 1 && run.ntot_asym == run.ntot ? 2 : 1;
-  Plan& plan = plan_kept;
+  KinematicsBuffers::Kept& kept = pressure_thread_scratch(run).kinematics.kept();
+  Plan& plan = kept.plan;
   plan.pieces.clear();
   const auto inner_sheet = [&](int32_t sh) {
     const int32_t KP = pa.KP(sh);
@@ -243,12 +256,10 @@ KinematicsPieces prepare(const RunState& run, const KinematicsCall& call, Deriva
     if (inner_sheet(sh))
       items += static_cast<int64_t>(std::max(pa.NP1(sh) - 2, 0)) * std::max(pa.NP2(sh) - 2, 0);
   if (items == 0) return {};
-  const std::vector<int32_t>& point = points_of_positions(isym == 1 ? nwet / 2 : nwet);
+  const std::vector<int32_t>& point = points_of_positions(isym == 1 ? nwet / 2 : nwet, kept.point);
   FA<float, 3>& C = pressure::pressure_components();
-  // The dense form differentiates the potential of the current level.
-  static thread_local std::vector<float> dense_phi_kept[2];
   for (int32_t part = 0; part < parts; ++part) {
-    std::vector<float>& d = dense_phi_kept[part];
+    std::vector<float>& d = kept.dense_phi[part];
     d.clear();
     if (kind == Derivatives::dense) {
       const FA<float, 2>& phi = bvp::bvp_state().potential_hist_of(part);

@@ -11,6 +11,7 @@
 // the initial displacement of the modes.
 
 #include <cstdint>
+#include <memory>
 
 #include "input/tavik_inp.hpp"
 #include "solve/state/run_state.hpp"
@@ -49,7 +50,8 @@ void WVPR(const input::TavikInp& inp, const RunState& run, const KinematicsCall&
 // The kinematics of a call (WVPR with SPLINES, else WVPR_DENSE) in pieces,
 // for a caller that runs them inside a parallel region of its own: every
 // piece by itself, in any order, on any thread. The pieces stay valid until
-// the next call prepared on the same thread.
+// the next call prepared on the same thread (they are held in its
+// KinematicsBuffers).
 struct KinematicsPieces {
   int32_t count = 0;
   double work_ns = 0.0;  // their serial work, as measured on the Wigley step
@@ -61,6 +63,22 @@ struct KinematicsPieces {
 KinematicsPieces body_kinematics_pieces(const input::TavikInp& inp, const RunState& run,
                                         const KinematicsCall& call);
 void WVPR_DENSE(const input::TavikInp& inp, const RunState& run, const KinematicsCall& call);
+
+// A thread's buffers of the body kinematics, kept from call to call: the
+// body point of each panel position, the dense form's potentials and the
+// plan of the last call it prepared (whose pieces a region's threads run).
+class KinematicsBuffers {
+ public:
+  KinematicsBuffers();
+  ~KinematicsBuffers();
+  KinematicsBuffers(const KinematicsBuffers&) = delete;
+  KinematicsBuffers& operator=(const KinematicsBuffers&) = delete;
+  struct Kept;
+  Kept& kept() { return *kept_; }
+
+ private:
+  std::unique_ptr<Kept> kept_;
+};
 
 // Base flow on the body panels of the displacement of level IT + 2 of sdis:
 // the saved base flow plus the change per unit displacement of every mode.

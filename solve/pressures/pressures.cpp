@@ -24,6 +24,7 @@
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/pressures/body_kinematics.hpp"
 #include "solve/pressures/geometry_pressures.hpp"
+#include "solve/pressures/pressure_scratch.hpp"
 #include "solve/pressures/slamming_call.hpp"
 #include "solve/state/interpreted_input.hpp"
 #include "solve/state/output_units.hpp"
@@ -34,6 +35,16 @@
 #include "support/run/run_outputs.hpp"
 
 namespace tavik::solve {
+namespace {
+struct PointTerm;
+}  // namespace
+
+struct PressureStepBuffers::Kept {
+  std::vector<float> motion;
+  std::vector<PointTerm> terms;
+  std::vector<float> partial;
+};
+
 namespace {
 
 namespace pc = geometry::pressure_component;
@@ -157,8 +168,7 @@ PointPositions point_position_arrays(const RunState& run, int32_t ndof, int32_t 
   const FA<float, 3>& D = panel_motion.DXCT;
   const int64_t P = D.allocated() ? D.extent(3) : 0;
   // The modes' displacements and velocities of the level.
-  static thread_local std::vector<float> motion_kept;
-  std::vector<float>& motion = motion_kept;
+  std::vector<float>& motion = pressure_thread_scratch(run).step.kept().motion;
   const size_t nd = static_cast<size_t>(std::max(ndof, 0));
   motion.resize(2 * nd);
   for (size_t k = 0; k < nd; ++k)
@@ -309,6 +319,13 @@ struct PointTerm {
   bool hull;  // a hull point adds to all twelve vectors, a dry one to the first six
 };
 
+}  // namespace
+
+PressureStepBuffers::PressureStepBuffers() : kept_(std::make_unique<Kept>()) {}
+PressureStepBuffers::~PressureStepBuffers() = default;
+
+namespace {
+
 // The serial work of a point term and mode [ns], as measured on the Wigley step.
 constexpr double pressure_term_ns = 5.0;
 
@@ -409,8 +426,9 @@ struct PointTerms {
   const float* c5[9];  // the components' pressures of point 1 (point i at (i - 1) cp further)
   int64_t cp;
 
+  // kept: the terms' storage, kept from call to call.
   PointTerms(const input::TavikInp& inp, const PressureCall& call, int32_t nwet_, int32_t npan,
-             int32_t isym)
+             int32_t isym, std::vector<PointTerm>& terms_kept)
       : nwet(nwet_),
         M(call.M),
         mirrored(isym == 1),
@@ -419,7 +437,6 @@ struct PointTerms {
     hull_count = mirrored ? 2 * (nwet / 2) : nwet;
     count = hull_count + (inp.ILIN == 3 ? std::max(npan - nwet, 0) : 0);
     blocks = (count + block - 1) / block;
-    static thread_local std::vector<PointTerm> terms_kept;
     terms_kept.resize(static_cast<size_t>(count));
     all = terms_kept.data();
     const FA<float, 3>& C = pressure::pressure_components();
@@ -937,10 +954,10 @@ bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
                       pv.bsflow.data(),  pv.memory_flow_asym.data()};
   std::copy(std::begin(v), std::end(v), vectors);
   nd = static_cast<size_t>(ndof);
-  terms.emplace(inp, call, nwet, npan, isym);
+  PressureStepBuffers::Kept& kept = pressure_thread_scratch(run).step.kept();
+  terms.emplace(inp, call, nwet, npan, isym, kept.terms);
   width = hull_vectors * nd;
-  static thread_local std::vector<float> partial_kept;
-  std::vector<float>& partial = partial_kept;
+  std::vector<float>& partial = kept.partial;
   partial.resize(static_cast<size_t>(terms->blocks) * width);
   block_sums = partial.data();
   if (!linear) return true;

@@ -124,6 +124,23 @@ struct KinematicsPieces;
 void PRESSURES(const input::TavikInp& inp, RunState& run, const PressureCall& call,
                const KinematicsPieces& kinematics);
 
+// A thread's buffers of the pressure step, kept from call to call: the
+// modes' motion of a level, the point terms and the block sums of the force
+// vectors (the terms and sums of a step this thread prepared, which a
+// region's threads fill).
+class PressureStepBuffers {
+ public:
+  PressureStepBuffers();
+  ~PressureStepBuffers();
+  PressureStepBuffers(const PressureStepBuffers&) = delete;
+  PressureStepBuffers& operator=(const PressureStepBuffers&) = delete;
+  struct Kept;
+  Kept& kept() { return *kept_; }
+
+ private:
+  std::unique_ptr<Kept> kept_;
+};
+
 // The stage's solution as the caller's region completes it:
 // ready(context, part) holds once the entry values and histories of
 // symmetry part `part` (0 or 1) are stored.

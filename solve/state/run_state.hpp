@@ -17,6 +17,7 @@
 #include "runtime/farray.hpp"
 #include "solve/state/drag_boxes.hpp"
 #include "solve/state/progress_file.hpp"
+#include "solve/state/thread_scratch.hpp"
 #include "solve/waves/iwave_rec.hpp"
 
 namespace tavik::solve {
@@ -45,6 +46,9 @@ struct RunState {
   // Threads of phase 3.
   int32_t omp_threads = 1;
   int32_t blas_threads = 1;
+  // The per-thread work buffers of the solver's libraries (made by their
+  // own code; not part of the run's values, so held mutable).
+  mutable SolverScratch scratch;
 
   // Wave-component arrays of the main routine (PERIOD, BETA, AMPLTD, PHASE
   // are the input's own members).

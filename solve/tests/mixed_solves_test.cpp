@@ -264,15 +264,16 @@ TEST(InfluenceSolve, TheThreeStoredFormsAgree) {
   };
   std::vector<float> x1(static_cast<size_t>(n)), x0(static_cast<size_t>(n)),
       xm(static_cast<size_t>(n)), work(static_cast<size_t>(n));
+  LuWork lu;
   load(m.RHSMAT[0], M, true);
   std::vector<float> F = S;
   m.pivots[0].allocate(n);
   ASSERT_EQ(LAPACKE_sgetrf(LAPACK_COL_MAJOR, n, n, F.data(), n, m.pivots[0].data()), 0);
   load(m.system_matrix[0], F, false);
-  solve_influence(0, 1, b, x1, work, "test", 6);
+  solve_influence(0, 1, b, x1, work, lu, "test", 6);
   ASSERT_EQ(LAPACKE_sgetri(LAPACK_COL_MAJOR, n, F.data(), n, m.pivots[0].data()), 0);
   load(m.system_matrix[0], F, true);
-  solve_influence(0, 0, b, x0, work, "test", 6);
+  solve_influence(0, 0, b, x0, work, lu, "test", 6);
   // The complete operator is A^-1 RHSMAT.
   std::vector<float> op(static_cast<size_t>(n * n), 0.0f);
   for (int32_t j = 0; j < n; ++j)
@@ -281,7 +282,7 @@ TEST(InfluenceSolve, TheThreeStoredFormsAgree) {
         op[static_cast<size_t>(i + n * j)] +=
             F[static_cast<size_t>(i + n * k)] * M[static_cast<size_t>(k + n * j)];
   load(m.system_matrix[0], op, true);
-  solve_influence(0, -1, b, xm, work, "test", 6);
+  solve_influence(0, -1, b, xm, work, lu, "test", 6);
   // The residual of the system itself, S x = M b, in double precision.
   std::vector<double> rhs(static_cast<size_t>(n), 0.0);
   for (int32_t j = 0; j < n; ++j)
@@ -301,7 +302,7 @@ TEST(InfluenceSolve, TheThreeStoredFormsAgree) {
   }
   m.pivots[0].fill(0);  // factors never read
   CapturedUnit listing(6, "listing.txt");
-  EXPECT_EQ(stop_status([&] { solve_influence(0, 1, b, x1, work, "mixbvp", 6); }),
+  EXPECT_EQ(stop_status([&] { solve_influence(0, 1, b, x1, work, lu, "mixbvp", 6); }),
             support::error_stop_status);
   EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: Error detected in mixbvp"));
   m = bvp::BvpState{};
@@ -352,6 +353,7 @@ TEST(InfluenceSolve, SideBySideSolvesGiveTheOneThreadBits) {
     }
   };
   std::vector<float> work(static_cast<size_t>(n));
+  LuWork lu;
   for (const int32_t INFINVS : {1, -1}) {
     load(INFINVS);
     std::array<std::vector<float>, 2> ref;
@@ -359,13 +361,13 @@ TEST(InfluenceSolve, SideBySideSolvesGiveTheOneThreadBits) {
       ref[static_cast<size_t>(part)].resize(static_cast<size_t>(n));
       const platform::BlasThreads one(1);
       solve_influence(part, INFINVS, b[static_cast<size_t>(part)], ref[static_cast<size_t>(part)],
-                      work, "test", 6);
+                      work, lu, "test", 6);
     }
     for (const int32_t count : {3, 8}) {
       SCOPED_TRACE(::testing::Message() << "INFINVS " << INFINVS << " BLAS count " << count);
       std::vector<float> x(static_cast<size_t>(n));
       const platform::BlasThreads threads(count);
-      solve_influence(0, INFINVS, b[0], x, work, "test", 6);
+      solve_influence(0, INFINVS, b[0], x, work, lu, "test", 6);
       EXPECT_EQ(x, ref[0]);
     }
     SideBySideSolves solves;

@@ -69,6 +69,41 @@ void expect_same_bits(const std::vector<std::vector<float>>& got,
   }
 }
 
+// Noise at every level the free-surface conditions read, the same at every
+// call.
+void seed_free_surface() {
+  const auto fill = [](auto& a, unsigned seed, float scale) {
+    std::mt19937 gen(seed);
+    std::normal_distribution<float> noise;
+    for (size_t k = 0; k < a.size(); ++k) a.data()[k] = scale * noise(gen);
+  };
+  for (int32_t part = 0; part < 2; ++part) {
+    const unsigned o = 10u * static_cast<unsigned>(part);
+    fill(bvp::fs_wave_hist_of(part), 1 + o, 0.01f);
+    fill(bvp::bvp_state().fs_wave_coef_hist_of(part), 2 + o, 0.001f);
+    fill(bvp::bvp_state().fsc_contrib_hist_of(part), 6 + o, 0.01f);
+  }
+}
+
+// What the whole stage writes: the stage's results and the free surface.
+std::vector<std::vector<float>> whole_stage_results() {
+  std::vector<std::vector<float>> r = stage_results();
+  for (int32_t part = 0; part < 2; ++part)
+    for (const FA<float, 2>* a :
+         {&bvp::fs_wave_hist_of(part), &bvp::bvp_state().fs_wave_coef_hist_of(part),
+          &bvp::bvp_state().fsc_contrib_hist_of(part)})
+      r.emplace_back(a->data(), a->data() + a->size());
+  return r;
+}
+
+// The half body with its free surface set up and seeded.
+void whole_stage_model(RunState& run, const StoredSystems& systems) {
+  stage_model(run, systems);
+  run.inp->SPLINES = true;
+  SETFSC(*run.inp, run);
+  seed_free_surface();
+}
+
 // The stage in one region on teams of 3 and 8 (with the solution operator
 // the maths library's count takes the region where the loops have more; the
 // LU factors then are solved in turn), called repeatedly so that awake
@@ -147,35 +182,6 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
   const int32_t loops = platform::loop_threads();
   const testing::TempWorkdir wd("whole_stage");
   const testing::CapturedUnit debug{123, "debug.log"};  // the operators' set-up reports there
-  // Noise at every level the conditions read, the same at every call.
-  const auto seed_free_surface = [] {
-    const auto fill = [](auto& a, unsigned seed, float scale) {
-      std::mt19937 gen(seed);
-      std::normal_distribution<float> noise;
-      for (size_t k = 0; k < a.size(); ++k) a.data()[k] = scale * noise(gen);
-    };
-    for (int32_t part = 0; part < 2; ++part) {
-      const unsigned o = 10u * static_cast<unsigned>(part);
-      fill(bvp::fs_wave_hist_of(part), 1 + o, 0.01f);
-      fill(bvp::bvp_state().fs_wave_coef_hist_of(part), 2 + o, 0.001f);
-      fill(bvp::bvp_state().fsc_contrib_hist_of(part), 6 + o, 0.01f);
-    }
-  };
-  const auto results = [] {
-    std::vector<std::vector<float>> r = stage_results();
-    for (int32_t part = 0; part < 2; ++part)
-      for (const FA<float, 2>* a :
-           {&bvp::fs_wave_hist_of(part), &bvp::bvp_state().fs_wave_coef_hist_of(part),
-            &bvp::bvp_state().fsc_contrib_hist_of(part)})
-        r.emplace_back(a->data(), a->data() + a->size());
-    return r;
-  };
-  const auto model = [&](RunState& run, const StoredSystems& systems) {
-    stage_model(run, systems);
-    run.inp->SPLINES = true;
-    SETFSC(*run.inp, run);
-    seed_free_surface();
-  };
   for (const auto& [INFINVS, npass] : {std::pair{-1, 1}, std::pair{-1, 2}, std::pair{1, 1}}) {
     const StoredSystems systems = stored_systems(INFINVS, StageSize{}.entries());
     ASSERT_EQ(systems.info, 0);
@@ -183,7 +189,7 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
     std::vector<std::vector<float>> ref, ref_aged;
     {
       RunState run;
-      model(run, systems);
+      whole_stage_model(run, systems);
       run.npass = npass;
       platform::set_loop_threads(1);
       run.blas_threads = run.omp_threads = 1;
@@ -192,9 +198,9 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
       free_surface_conditions(*run.inp, run, [] {});
       BODYBC_MIXBVP_BOTH(*run.inp, run);
       body_kinematics_and_pressures(*run.inp, run, 2);
-      ref = results();
+      ref = whole_stage_results();
       bvp::age_bvp_histories(bvp::bvp_state(), run);
-      ref_aged = results();
+      ref_aged = whole_stage_results();
       release_sparse_handles();
     }
     const testing::TeamsForEveryLoop teams;
@@ -206,7 +212,7 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
                      " passes, " + std::to_string(threads) + " loop threads, " +
                      std::to_string(blas) + " BLAS threads, call " + std::to_string(call));
         RunState run;
-        model(run, systems);
+        whole_stage_model(run, systems);
         run.npass = npass;
         platform::set_loop_threads(threads);
         run.omp_threads = threads, run.blas_threads = blas;
@@ -221,9 +227,62 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
         EXPECT_EQ(traces, "dsp");
         const bool aged = one_region && npass == 1;
         EXPECT_EQ(run.bvp_histories_aged, aged);
-        expect_same_bits(results(), aged ? ref_aged : ref);
+        expect_same_bits(whole_stage_results(), aged ? ref_aged : ref);
         release_sparse_handles();
       }
+    }
+  }
+  platform::set_loop_threads(loops);
+  bvp::bvp_state() = bvp::BvpState{};
+}
+
+// The stage as the pass runs it (run_stage) on a half body with a free
+// surface and nothing between its solves and its pressure step: with one
+// team for the loops and the solves (the whole stage in one region, the
+// histories aged there in the step's last pass) and with one loop thread
+// beside eight of the maths library (the calls in regions of their own), it
+// gives bit for bit the conditions, solves and pressure step called in turn
+// on one thread, and traces every call once in the order of the step.
+TEST(StageSolvesAndPressures, RunStageGivesTheBitsAndTracesOfTheCallsInTurn) {
+  const int32_t loops = platform::loop_threads();
+  const testing::TempWorkdir wd("run_stage");
+  const testing::CapturedUnit debug{123, "debug.log"};
+  const std::vector<std::string> calls{"Enter KINFSC...", "Enter DYNFSC...", "Enter BODYBC...",
+                                       "Enter MIXBVP...", "Enter WVPR...",   "Enter PRESSURES..."};
+  for (const int32_t INFINVS : {-1, 1}) {
+    const StoredSystems systems = stored_systems(INFINVS, StageSize{}.entries());
+    ASSERT_EQ(systems.info, 0);
+    std::vector<std::vector<float>> ref, ref_aged;
+    {
+      RunState run;
+      whole_stage_model(run, systems);
+      platform::set_loop_threads(1);
+      run.blas_threads = run.omp_threads = 1;
+      clear_pass_accumulators();
+      free_surface_conditions(*run.inp, run, [] {});
+      BODYBC_MIXBVP_BOTH(*run.inp, run);
+      body_kinematics_and_pressures(*run.inp, run, 2);
+      ref = whole_stage_results();
+      bvp::age_bvp_histories(bvp::bvp_state(), run);
+      ref_aged = whole_stage_results();
+      release_sparse_handles();
+    }
+    const testing::TeamsForEveryLoop teams;
+    for (const auto& [threads, blas] : {std::pair{8, 8}, std::pair{1, 8}}) {
+      SCOPED_TRACE("INFINVS " + std::to_string(INFINVS) + ", " + std::to_string(threads) +
+                   " loop threads, " + std::to_string(blas) + " BLAS threads");
+      RunState run;
+      whole_stage_model(run, systems);
+      run.npass = 1;  // the step's last pass
+      platform::set_loop_threads(threads);
+      run.omp_threads = threads, run.blas_threads = blas;
+      std::vector<std::string> traced;
+      run_stage(*run.inp, run, [&](std::string_view text) { traced.emplace_back(text); });
+      EXPECT_EQ(traced, calls);
+      const bool aged = threads == blas;
+      EXPECT_EQ(run.bvp_histories_aged, aged);
+      expect_same_bits(whole_stage_results(), aged ? ref_aged : ref);
+      release_sparse_handles();
     }
   }
   platform::set_loop_threads(loops);

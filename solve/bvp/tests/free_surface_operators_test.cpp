@@ -473,7 +473,7 @@ TEST(SparseOperators, ConvectionOperatorsSolveToRoundingAtEveryStep) {
   RunState run;
   run.nsheet = 1;
   run.ntot = ntot;
-  const SOLVER_MATRICES& m = solver_matrices;
+  const bvp::BvpState& m = bvp::bvp_state();
   double worst = 0;
   for (int j = 0; j <= 24; ++j) {
     FscOptions o;

@@ -45,7 +45,8 @@ TEST(SelectiveFilter, GainLeavesResolvedWavesAndRemovesGridScaleOnes) {
 TEST(SelectiveFilter, SheetFilterMatchesItsGainAndGainsNoEnergy) {
   const int32_t n1 = 60, n2 = 5;
   std::vector<float> c(static_cast<size_t>(n1 * n2) + 3, 2.5f);
-  selective_sheet_filter(3, n1, n2, c, 1.0);
+  FilterLineWork lw;
+  selective_sheet_filter(lw, 3, n1, n2, c, 1.0);
   for (float v : c) EXPECT_FLOAT_EQ(v, 2.5f);
 
   for (double panels : {3.0, 4.0, 6.0}) {
@@ -54,7 +55,7 @@ TEST(SelectiveFilter, SheetFilterMatchesItsGainAndGainsNoEnergy) {
     for (int32_t r = 0; r < n2; ++r)
       for (int32_t a = 0; a < n1; ++a)
         c[3 + static_cast<size_t>(r * n1 + a)] = static_cast<float>(std::cos(th * a));
-    selective_sheet_filter(3, n1, n2, c, 0.5);
+    selective_sheet_filter(lw, 3, n1, n2, c, 0.5);
     const double g = selective_filter_gain(th, 0.5);
     for (int32_t a = 15; a < n1 - 15; ++a)
       EXPECT_NEAR(c[3 + static_cast<size_t>(2 * n1 + a)], g * std::cos(th * a), 1e-6)
@@ -66,7 +67,7 @@ TEST(SelectiveFilter, SheetFilterMatchesItsGainAndGainsNoEnergy) {
   for (float& v : c) v = noise(gen);
   double before = 0, after = 0;
   for (size_t i = 3; i < c.size(); ++i) before += double(c[i]) * c[i];
-  selective_sheet_filter(3, n1, n2, c, 1.0);
+  selective_sheet_filter(lw, 3, n1, n2, c, 1.0);
   for (size_t i = 3; i < c.size(); ++i) after += double(c[i]) * c[i];
   EXPECT_LT(after, before);
 }
@@ -128,7 +129,10 @@ TEST(SelectiveFilter, SheetFilterGivesThePlainLoopsBitsOnEveryShape) {
         selective_filter_wide_lanes() = lanes;
         std::vector<float> got = orig;
 #pragma omp parallel num_threads(team)
-        selective_sheet_filter(3, sh.n1, sh.n2, got, 0.7);
+        {
+          FilterLineWork lw;  // each thread's own
+          selective_sheet_filter(lw, 3, sh.n1, sh.n2, got, 0.7);
+        }
         EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(float)), 0);
       }
   }

@@ -49,7 +49,8 @@ struct TestSystem {
   }
   std::vector<float> solve(int32_t threads, int32_t block) const {
     std::vector<float> x = b;
-    lu_substitution(lu, n, ipiv, x, threads, block);
+    LuWork work;
+    lu_substitution(lu, n, ipiv, x, work, threads, block);
     return x;
   }
   // The same with the factors stored in tiles of `block`.
@@ -57,7 +58,8 @@ struct TestSystem {
     std::vector<float> tiles = lu;
     store_lu_tiles(tiles, n, block);
     std::vector<float> x = b;
-    lu_substitution(tiles, n, ipiv, x, threads, block, LuStorage::tiles);
+    LuWork work;
+    lu_substitution(tiles, n, ipiv, x, work, threads, block, LuStorage::tiles);
     return x;
   }
 };
