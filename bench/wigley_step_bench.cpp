@@ -544,10 +544,7 @@ void BM_WigleyStepThreads(benchmark::State& st) {
       for (const int32_t setting : {0, 1, 2}) {  // one thread, chosen teams, whole team
         // The programs the bench starts read the count at their start.
         setenv("OMP_NUM_THREADS", std::to_string(setting == 0 ? 1 : team).c_str(), 1);
-        if (setting == 2)
-          setenv("OMP_DYNAMIC", "false", 1);
-        else
-          unsetenv("OMP_DYNAMIC");
+        setenv("OMP_DYNAMIC", setting == 2 ? "false" : "true", 1);
         const auto t1 = folder.run_times(25, member, "threads"),
                    t2 = folder.run_times(125, member, "threads");
         if (t1.wall < 0.0 || t2.wall < 0.0) {

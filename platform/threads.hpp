@@ -195,8 +195,12 @@ class TeamChoice {
 // /proc/loadavg), the calling thread included; -1 when it cannot be read.
 int32_t runnable_threads();
 
-// False when the user has fixed the team (OMP_DYNAMIC=false): each time step
-// then runs on the loops' whole count.
+// True when the user lets the team of each time step follow the machine
+// (OMP_DYNAMIC=true). Otherwise every step runs on the loops' whole count:
+// the off-body products (the maths library's matrix-vector products) round
+// by the team that runs them, so a chosen team would make the last digits of
+// the off-body velocities, and of a constant memory-flow file, depend on the
+// machine's load.
 bool step_team_adapts();
 
 // The team of each time step of a run: the largest team whose threads the
