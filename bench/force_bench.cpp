@@ -26,7 +26,7 @@
 #include "solve/forces/forces.hpp"
 #include "solve/input_interpretation.hpp"
 #include "solve/motions/motions.hpp"
-#include "solve/tests/rigid_body_arrays.hpp"
+#include "solve/state/tests/rigid_body_arrays.hpp"
 
 namespace {
 

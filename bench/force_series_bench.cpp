@@ -20,7 +20,7 @@
 #include "runtime/units.hpp"
 #include "solve/output/force_series.hpp"
 #include "solve/pressures/pressures.hpp"
-#include "solve/tests/rigid_body_arrays.hpp"
+#include "solve/state/tests/rigid_body_arrays.hpp"
 
 namespace {
 

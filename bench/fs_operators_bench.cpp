@@ -69,8 +69,8 @@
 #include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/bvp/influence_solve.hpp"
+#include "solve/bvp/tests/fs_fixture.hpp"
 #include "solve/state/panel_model.hpp"
-#include "solve/tests/fs_fixture.hpp"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "solve/tests/linear_wave_reference.hpp"
 #include "solve/tests/solve_examples.hpp"
+#include "solve/waves/tests/linear_wave_reference.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {

@@ -487,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(Reproduction, F2tDriftRun, ::testing::Values(0, 1));
 }  // namespace
 }  // namespace tavik::solve
 
-#include "solve/tests/rotavo_data_sets.hpp"
+#include "solve/motions/tests/rotavo_data_sets.hpp"
 
 namespace tavik::solve {
 namespace {

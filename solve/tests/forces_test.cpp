@@ -8,7 +8,7 @@
 #include "solve/input_interpretation.hpp"
 #include "solve/motions/auxiliary_forces.hpp"
 #include "solve/motions/motions.hpp"
-#include "solve/tests/rigid_body_arrays.hpp"
+#include "solve/state/tests/rigid_body_arrays.hpp"
 
 namespace tavik::solve {
 namespace {

@@ -15,11 +15,11 @@
 #include "solve/body/panel_motion.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/lu_substitution.hpp"
+#include "solve/bvp/tests/fs_fixture.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
 #include "solve/state/run_state.hpp"
-#include "solve/tests/fs_fixture.hpp"
 
 namespace tavik::solve::testing_stage {
 

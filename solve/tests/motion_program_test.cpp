@@ -13,7 +13,7 @@
 #include "geometry/hydrostatics.hpp"
 #include "runtime/text.hpp"
 #include "solve/body/mode_file.hpp"
-#include "solve/tests/rotavo_data_sets.hpp"
+#include "solve/motions/tests/rotavo_data_sets.hpp"
 #include "solve/tests/solve_examples.hpp"
 #include "testing/test_support.hpp"
 

@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "solve/tests/fourier_wave_reference.hpp"
-#include "solve/tests/fourier_wave_swd.hpp"
 #include "solve/tests/series_fit.hpp"
 #include "solve/tests/solve_examples.hpp"
 #include "solve/waves/swd/tests/swd_test_files.hpp"
+#include "solve/waves/tests/fourier_wave_reference.hpp"
+#include "solve/waves/tests/fourier_wave_swd.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve::test {

@@ -13,9 +13,9 @@
 #include "solve/input_interpretation.hpp"
 #include "solve/motions/auxiliary_forces.hpp"
 #include "solve/motions/prescribed_motion.hpp"
+#include "solve/motions/tests/rotavo_data_sets.hpp"
 #include "solve/output/output_files.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/tests/rotavo_data_sets.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "solve/output/tests/vtf_file_walk.hpp"
 #include "solve/tests/solve_examples.hpp"
-#include "solve/tests/vtf_file_walk.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve::test {

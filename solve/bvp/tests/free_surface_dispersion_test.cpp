@@ -34,8 +34,8 @@
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
+#include "solve/bvp/tests/fs_fixture.hpp"
 #include "solve/state/panel_model.hpp"
-#include "solve/tests/fs_fixture.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {

@@ -16,7 +16,7 @@
 
 #include "geometry/sheet_filters.hpp"
 #include "solve/bvp/bvp_state.hpp"
-#include "solve/tests/fs_fixture.hpp"
+#include "solve/bvp/tests/fs_fixture.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {

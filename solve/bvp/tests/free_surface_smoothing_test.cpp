@@ -16,8 +16,8 @@
 #include "platform/system_info.hpp"
 #include "platform/threads.hpp"
 #include "solve/bvp/bvp_state.hpp"
+#include "solve/bvp/tests/fs_fixture.hpp"
 #include "solve/state/panel_model.hpp"
-#include "solve/tests/fs_fixture.hpp"
 
 namespace tavik::solve {
 namespace {

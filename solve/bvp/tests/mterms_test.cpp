@@ -15,8 +15,8 @@
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
 #include "solve/bvp/bvp_state.hpp"
+#include "solve/bvp/tests/fs_fixture.hpp"
 #include "solve/state/panel_model.hpp"
-#include "solve/tests/fs_fixture.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {

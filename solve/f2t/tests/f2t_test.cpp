@@ -19,7 +19,7 @@
 #include "solve/f2t/f2t_state.hpp"
 #include "solve/f2t/f2t_waves.hpp"
 #include "solve/motions/rotavo.hpp"
-#include "solve/tests/rotavo_data_sets.hpp"
+#include "solve/motions/tests/rotavo_data_sets.hpp"
 #include "solve/waves/airy/fft_wave_grid.hpp"
 #include "support/run/exit_program.hpp"
 #include "testing/test_support.hpp"

@@ -16,7 +16,7 @@
 #include "runtime/units.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/tests/rigid_body_arrays.hpp"
+#include "solve/state/tests/rigid_body_arrays.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {

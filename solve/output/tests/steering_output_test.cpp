@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "solve/state/panel_model.hpp"
-#include "solve/tests/rigid_body_arrays.hpp"
+#include "solve/state/tests/rigid_body_arrays.hpp"
 
 namespace tavik::solve {
 namespace {

@@ -15,8 +15,8 @@
 
 #include "runtime/format.hpp"
 #include "runtime/units.hpp"
+#include "solve/output/tests/vtf_file_walk.hpp"
 #include "solve/output/vtf/vtf_writer.hpp"
-#include "solve/tests/vtf_file_walk.hpp"
 #include "support/run/exit_program.hpp"
 #include "testing/test_support.hpp"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "runtime/units.hpp"
-#include "solve/tests/vtf_file_walk.hpp"
+#include "solve/output/tests/vtf_file_walk.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "input/tavik_inp.hpp"
-#include "solve/tests/linear_wave_reference.hpp"
 #include "solve/waves/incident_wave.hpp"
+#include "solve/waves/tests/linear_wave_reference.hpp"
 #include "solve/waves/wave_number.hpp"
 
 namespace tavik::waves {

@@ -13,14 +13,14 @@
 #include <numbers>
 
 #include "input/tavik_inp.hpp"
-#include "solve/tests/fourier_wave_reference.hpp"
-#include "solve/tests/fourier_wave_swd.hpp"
 #include "solve/waves/fields/swd_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/stokes/stokes5_setup.hpp"
 #include "solve/waves/stokes/stokes5_wave.hpp"
 #include "solve/waves/stream/stream_wave.hpp"
 #include "solve/waves/swd/tests/swd_test_files.hpp"
+#include "solve/waves/tests/fourier_wave_reference.hpp"
+#include "solve/waves/tests/fourier_wave_swd.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::waves {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "input/tavik_inp.hpp"
-#include "solve/tests/linear_wave_reference.hpp"
 #include "solve/waves/incident_kinematics.hpp"
+#include "solve/waves/tests/linear_wave_reference.hpp"
 
 namespace tavik::solve {
 namespace {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "input/tavik_inp.hpp"
-#include "solve/tests/fourier_wave_reference.hpp"
 #include "solve/waves/incident_wave.hpp"
+#include "solve/waves/tests/fourier_wave_reference.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::waves {

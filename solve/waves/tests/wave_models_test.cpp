@@ -22,7 +22,6 @@
 
 #include "input/tavik_inp.hpp"
 #include "runtime/units.hpp"
-#include "solve/tests/linear_wave_reference.hpp"
 #include "solve/waves/airy/airy_wave.hpp"
 #include "solve/waves/airy/component_waves.hpp"
 #include "solve/waves/airy/constant_frequency_input.hpp"
@@ -30,6 +29,7 @@
 #include "solve/waves/extreme/extreme_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/stokes/stokes3_wave.hpp"
+#include "solve/waves/tests/linear_wave_reference.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::waves {

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "input/tavik_inp.hpp"
-#include "solve/tests/linear_wave_reference.hpp"
 #include "solve/waves/airy/airy_wave.hpp"
 #include "solve/waves/airy/component_waves.hpp"
 #include "solve/waves/incident_kinematics.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/mirror_parts.hpp"
+#include "solve/waves/tests/linear_wave_reference.hpp"
 
 namespace tavik::waves {
 namespace {

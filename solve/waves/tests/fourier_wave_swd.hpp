@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "solve/tests/fourier_wave_reference.hpp"
+#include "solve/waves/tests/fourier_wave_reference.hpp"
 
 namespace tavik::solve::reference {
 
