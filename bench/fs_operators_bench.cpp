@@ -80,7 +80,7 @@ using namespace tavik::solve;
 tavik::solve::RunState flat_free_surface(bvp::BvpState& bvp_state, int32_t n1, int32_t n2) {
   RunState run;
   const int32_t ntot =
-      testing_fs::build_flat_model(run.dims, bvp_state, {{3, n1, n2, 0.05f, 0.0f}});
+      testing_fs::build_flat_model(panel_arrays, run.dims, bvp_state, {{3, n1, n2, 0.05f, 0.0f}});
   for (int64_t p = 1; p <= ntot; ++p) bvp_state.fs_term_1(p) = 0.3f;
   run.nsheet = 1;
   run.ntot = ntot;
@@ -223,9 +223,9 @@ void BM_ReadBandwidth(benchmark::State& st) {
 void BM_BodyCondition(benchmark::State& st) {
   bvp::BvpState bvp_state;  // the benchmark's own boundary-value state
   RunState run;
-  const int32_t ntot = testing_fs::body_condition_case(run, bvp_state, 48);
+  const int32_t ntot = testing_fs::body_condition_case(panel_arrays, run, bvp_state, 48);
   tavik::platform::set_loop_threads(static_cast<int32_t>(st.range(0)));
-  for (auto _ : st) BODYBC(*run.inp, run, bvp_state);
+  for (auto _ : st) BODYBC(*run.inp, run, panel_arrays, bvp_state);
   st.counters["entries"] = ntot;
 }
 
@@ -234,7 +234,7 @@ void BM_BodyCondition(benchmark::State& st) {
 template <class Rhs>
 void free_surface_rhs(bvp::BvpState& bvp_state, benchmark::State& st, Rhs&& rhs_of) {
   RunState run;
-  testing_fs::free_surface_condition_case(run, bvp_state, 50);
+  testing_fs::free_surface_condition_case(panel_arrays, run, bvp_state, 50);
   tavik::platform::set_loop_threads(static_cast<int32_t>(st.range(0)));
   std::vector<float> rhs(static_cast<size_t>(run.dims.nfstot));
   for (auto _ : st)
@@ -245,14 +245,14 @@ void free_surface_rhs(bvp::BvpState& bvp_state, benchmark::State& st, Rhs&& rhs_
 void BM_KinematicRhs(benchmark::State& st) {
   bvp::BvpState bvp_state;  // the benchmark's own boundary-value state
   free_surface_rhs(bvp_state, st, [&](RunState& run, int part, std::vector<float>& rhs) {
-    KINFSC_RHS(*run.inp, run, bvp_state, part, rhs);
+    KINFSC_RHS(*run.inp, run, panel_arrays, bvp_state, part, rhs);
   });
 }
 
 void BM_DynamicRhs(benchmark::State& st) {
   bvp::BvpState bvp_state;  // the benchmark's own boundary-value state
   free_surface_rhs(bvp_state, st, [&](RunState& run, int part, std::vector<float>& rhs) {
-    DYNFSC_RHS(*run.inp, run, bvp_state, part, false, rhs);
+    DYNFSC_RHS(*run.inp, run, panel_arrays, bvp_state, part, false, rhs);
   });
 }
 
@@ -462,7 +462,7 @@ void BM_FilterFreeSurfaceWigley(benchmark::State& state) {
     selective_filter_wide_lanes() = tavik::geometry::spline_values_wide_lanes() = false;
   RunState run;
   const int32_t ntot = testing_fs::build_flat_model(
-      run.dims, bvp_state, {{2, 16, 26, 0.05f, -0.1f}, {3, 32, 40, 0.05f, 0.0f}});
+      panel_arrays, run.dims, bvp_state, {{2, 16, 26, 0.05f, -0.1f}, {3, 32, 40, 0.05f, 0.0f}});
   testing_fs::allocate_step_state(run.dims, bvp_state, ntot, 1);
   run.nsheet = 2;
   run.ntot = run.ntot_asym = ntot;
@@ -476,7 +476,7 @@ void BM_FilterFreeSurfaceWigley(benchmark::State& state) {
           std::cos(0.23f * static_cast<float>(i + part));
     }
   for (auto _ : state) {
-    filter_free_surface(*run.inp, run, bvp_state, FreeSurfaceField::elevation);
+    filter_free_surface(*run.inp, run, panel_arrays, bvp_state, FreeSurfaceField::elevation);
     benchmark::DoNotOptimize(bvp_state.fs_wave_hist_of(1).data());
   }
   state.counters["entries"] = 2.0 * ntot;
@@ -492,7 +492,7 @@ void BM_SplineValuesWigley(benchmark::State& state) {
   bvp::BvpState bvp_state;  // the benchmark's own boundary-value state
   SOLVER_DIMS dims;
   const int32_t ntot = testing_fs::build_flat_model(
-      dims, bvp_state, {{2, 16, 26, 0.05f, -0.1f}, {3, 32, 40, 0.05f, 0.0f}});
+      panel_arrays, dims, bvp_state, {{2, 16, 26, 0.05f, -0.1f}, {3, 32, 40, 0.05f, 0.0f}});
   const tavik::geometry::PANEL_ARRAYS& pa = panel_arrays;
   std::vector<float> c(static_cast<size_t>(ntot)), v(c.size());
   for (size_t i = 0; i < c.size(); ++i) c[i] = std::sin(0.37f * static_cast<float>(i));
@@ -509,7 +509,7 @@ void BM_FreeSurfaceStageWigley(benchmark::State& state) {
   bvp::BvpState bvp_state;  // the benchmark's own boundary-value state
   RunState run;
   const int32_t ntot = testing_fs::build_flat_model(
-      run.dims, bvp_state, {{2, 16, 26, 0.05f, -0.1f}, {3, 32, 40, 0.05f, 0.0f}});
+      panel_arrays, run.dims, bvp_state, {{2, 16, 26, 0.05f, -0.1f}, {3, 32, 40, 0.05f, 0.0f}});
   testing_fs::allocate_step_state(run.dims, bvp_state, ntot, 1);
   run.nsheet = 2;
   run.ntot = run.ntot_asym = ntot;
@@ -531,12 +531,12 @@ void BM_FreeSurfaceStageWigley(benchmark::State& state) {
     state.SkipWithError("the stage does not run as chains");
   for (auto _ : state) {
     if (chained) {
-      free_surface_conditions(inp, run, bvp_state, [] {});
+      free_surface_conditions(inp, run, panel_arrays, bvp_state, [] {});
     } else {
-      KINFSC(inp, run, bvp_state);
-      filter_free_surface(inp, run, bvp_state, FreeSurfaceField::elevation);
-      DYNFSC(inp, run, bvp_state);
-      filter_free_surface(inp, run, bvp_state, FreeSurfaceField::potential);
+      KINFSC(inp, run, panel_arrays, bvp_state);
+      filter_free_surface(inp, run, panel_arrays, bvp_state, FreeSurfaceField::elevation);
+      DYNFSC(inp, run, panel_arrays, bvp_state);
+      filter_free_surface(inp, run, panel_arrays, bvp_state, FreeSurfaceField::potential);
     }
     benchmark::DoNotOptimize(bvp_state.potential_hist_of(1).data());
   }

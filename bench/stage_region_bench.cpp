@@ -36,6 +36,7 @@
 #include "solve/bvp/free_surface_operators.hpp"
 #include "solve/pressures/pressures_forces.hpp"
 #include "solve/stage_solves_and_pressures.hpp"
+#include "solve/state/panel_model.hpp"
 #include "solve/tests/half_body_stage.hpp"
 
 namespace {
@@ -103,7 +104,7 @@ void BM_StageInTurn(benchmark::State& state) {
   const BoardCounts from = BoardCounts::now();
   for (auto _ : state) {
     evict_caches(state);
-    solve::BODYBC_MIXBVP_BOTH(*run.inp, run, bvp_state);
+    solve::BODYBC_MIXBVP_BOTH(*run.inp, run, solve::panel_arrays, bvp_state);
     solve::body_kinematics_and_pressures(
         *run.inp, run, bvp_state,
         solve::PressureModels{pressures, greenwater, slamming, body, motions, offbody}, 2);
@@ -155,7 +156,7 @@ void BM_WholeStage(benchmark::State& state) {
   solve::RunState run;
   stage_model(run, bvp_state, pressures, body, motions, INFINVS);
   run.inp->SPLINES = true;
-  solve::SETFSC(*run.inp, run, bvp_state);
+  solve::SETFSC(*run.inp, run, solve::panel_arrays, bvp_state);
   solve::testing_stage::seed_free_surface(bvp_state);
   run.npass = 2;  // a first pass: no aging
   const solve::StageTraces traces{[] {}, [] {}, [] {}};

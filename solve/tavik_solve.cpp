@@ -634,7 +634,7 @@ void set_up(RunState& run, SolverState& solver) {
   check_journal_setup(inp, run, journal_inputs);
   geometry::write_debug_log("Enter PRELIM...");
   rcij_trace("rcij from *****    ");
-  PRELIM(inp, run, boundary_value, solver.greenwater, solver.body, solver.offbody);
+  PRELIM(inp, run, panel_arrays, boundary_value, solver.greenwater, solver.body, solver.offbody);
   geometry::write_debug_log("Enter OUTPUT_BFvelocities...");
   rcij_trace("rcij from *****    ");
   OUTPUT_BFvelocities(inp, run);
@@ -645,10 +645,10 @@ void set_up(RunState& run, SolverState& solver) {
     geometry::write_debug_log("Enter SETFSC...");
     rcij_trace("rcij from *****    ");
     if (inp.SPLINES)
-      SETFSC(inp, run, solver.bvp);
+      SETFSC(inp, run, panel_arrays, solver.bvp);
     else
-      SETFSC_BAND(inp, run, solver.bvp);
-    check_time_step_limit(inp, run, solver.bvp);
+      SETFSC_BAND(inp, run, panel_arrays, solver.bvp);
+    check_time_step_limit(inp, run, panel_arrays, solver.bvp);
   }
   // 29 - 31
   geometry::write_debug_log("Enter OUTHIST...");
@@ -657,7 +657,7 @@ void set_up(RunState& run, SolverState& solver) {
   print_particulars(run, solver.morison, run.units.ship_particulars);
   geometry::write_debug_log("Enter LOCAL...");
   rcij_trace("rcij from *****    ");
-  LOCAL(inp, run, boundary_value, solver.motions, run.output_units, solver.offbody);
+  LOCAL(inp, run, panel_arrays, boundary_value, solver.motions, run.output_units, solver.offbody);
   if (given(inp.FILEPR)) {
     geometry::write_debug_log("Enter OUTGEO2...");
     OUTGEO(inp, run, solver.morison);
@@ -665,7 +665,7 @@ void set_up(RunState& run, SolverState& solver) {
   // 32, 33
   geometry::write_debug_log("Enter INIT...");
   rcij_trace("rcij from *****    ");
-  INIT(inp, run, boundary_value, solver.body, solver.motions, solver.offbody);
+  INIT(inp, run, panel_arrays, boundary_value, solver.body, solver.motions, solver.offbody);
   if (scalars().DEBUGLOG) {
     eul_trace(run, "EUL from INIT    ");
     geometry::write_debug_log("Enter INIT_PILOT...");

@@ -11,7 +11,6 @@
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/condition_common.hpp"
 #include "solve/motions/motions.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/steering/propellers.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/mirror_parts.hpp"
@@ -42,9 +41,9 @@ namespace {
 
 // The incident wave's normal velocity at hull entry i, the whole value or
 // the part of a half body (part 0 symmetric, 1 antisymmetric), at level L.
-float incident_normal_velocity(const input::TavikInp& inp, const RunState& run, int64_t i,
-                               int32_t part, int32_t L) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+float incident_normal_velocity(const input::TavikInp& inp, const RunState& run,
+                               const geometry::PANEL_ARRAYS& pa, int64_t i, int32_t part,
+                               int32_t L) {
   const int32_t isym = run.dims.isym;
   const float N[3] = {pa.mode_normal(1, i), pa.mode_normal(2, i), pa.mode_normal(3, i)};
   const IWAVE_REC& rec = run.iwave_rec;
@@ -58,7 +57,7 @@ float incident_normal_velocity(const input::TavikInp& inp, const RunState& run, 
   const WaveComponents w = run_components(inp, run);
   if (inp.ILIN != 3) {
     float p[3];
-    earth_position(run, i, false, L, p);
+    earth_position(run, pa, i, false, L, p);
     return part == 0 ? INCVNS(isym, p[0], p[1], p[2], run.time, w, N[0], N[1], N[2])
                      : INCVNA(p[0], p[1], p[2], run.time, w, N[0], N[1], N[2]);
   }
@@ -67,7 +66,7 @@ float incident_normal_velocity(const input::TavikInp& inp, const RunState& run, 
   const float psi = solver_panel_arrays.SDIS(L, 6);
   const auto h_at = [&](bool mirror) {
     float p[3], u, v, wz;
-    earth_position(run, i, mirror, L, p);
+    earth_position(run, pa, i, mirror, L, p);
     INCVELS(0, p[0], p[1], std::min(p[2], 0.0f), run.time, w, u, v, wz);
     turn(u, v, psi);
     return u * N[0] + (mirror ? -v : v) * N[1] + wz * N[2];
@@ -83,11 +82,10 @@ namespace {
 
 // The normal velocity of the propellers' pulsating sources at body entry i
 // (the symmetric or antisymmetric half); 0 without sources.
-float propeller_normal_velocity(const RunState& run, const bvp::BvpState& bvp_state, int64_t i,
-                                int32_t part) {
+float propeller_normal_velocity(const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                                const bvp::BvpState& bvp_state, int64_t i, int32_t part) {
   if (!bvp_state.propellers || prop_count(*bvp_state.propellers) <= 0) return 0.0f;
   const PROPELLER_DATA& d = *bvp_state.propellers;
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const Vec3f P{pa.xct(1, i), pa.xct(2, i), pa.xct(3, i)};
   const Vec3f n{pa.mode_normal(1, i), pa.mode_normal(2, i), pa.mode_normal(3, i)};
   return part == 0 ? prop_source_sym(d, P, n, run.time) : prop_source_asym(d, P, n, run.time);
@@ -95,34 +93,32 @@ float propeller_normal_velocity(const RunState& run, const bvp::BvpState& bvp_st
 
 }  // namespace
 
-float BODYBC_SYM(const input::TavikInp& inp, const RunState& run, const bvp::BvpState& bvp_state,
-                 int64_t i, int32_t sheet_mp, int32_t L) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+float BODYBC_SYM(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                 const bvp::BvpState& bvp_state, int64_t i, int32_t sheet_mp, int32_t L) {
   const float U = bvp_state.fs_term_1(i);
   float b = 0;
   if (inp.MSTEADY == 1 && inp.IFSBC == 1)
     b = (1 - bvp_state.base_factor(i)) * U * pa.mode_normal(1, i);
   else if (inp.IFSBC == -1)
     b = U * pa.mode_normal(1, i);
-  b -= propeller_normal_velocity(run, bvp_state, i, 0);
+  b -= propeller_normal_velocity(run, pa, bvp_state, i, 0);
   if (sheet_mp == 0) return b;
-  if (incident_on(inp, run)) b -= incident_normal_velocity(inp, run, i, 0, L);
+  if (incident_on(inp, run)) b -= incident_normal_velocity(inp, run, pa, i, 0, L);
   return b;
 }
 
-float BODYBC_ASYM(const input::TavikInp& inp, const RunState& run, const bvp::BvpState& bvp_state,
-                  int64_t i, int32_t sheet_mp, int32_t L) {
-  const float p = propeller_normal_velocity(run, bvp_state, i, 1);
+float BODYBC_ASYM(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                  const bvp::BvpState& bvp_state, int64_t i, int32_t sheet_mp, int32_t L) {
+  const float p = propeller_normal_velocity(run, pa, bvp_state, i, 1);
   if (sheet_mp == 0) return -p;
-  return (incident_on(inp, run) ? -incident_normal_velocity(inp, run, i, 1, L) : 0.0f) - p;
+  return (incident_on(inp, run) ? -incident_normal_velocity(inp, run, pa, i, 1, L) : 0.0f) - p;
 }
 
 namespace {
 
-void body_condition(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
-                    int32_t L) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  const BodyConditionEntries entries(inp, run, bvp_state, L);
+void body_condition(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+                    bvp::BvpState& bvp_state, int32_t L) {
+  const BodyConditionEntries entries(inp, run, pa, bvp_state, L);
 #pragma omp parallel num_threads(platform::loop_team(entries.hull(), hull_condition_ns))
   {
     int64_t o = 0;
@@ -139,8 +135,9 @@ void body_condition(const input::TavikInp& inp, RunState& run, bvp::BvpState& bv
 
 }  // namespace
 
-void BODYBC(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state) {
-  body_condition(inp, run, bvp_state, 4);
+void BODYBC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+            bvp::BvpState& bvp_state) {
+  body_condition(inp, run, pa, bvp_state, 4);
 }
 
 }  // namespace tavik::solve

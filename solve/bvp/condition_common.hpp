@@ -10,7 +10,6 @@
 #include "geometry/panel_arrays.hpp"
 #include "input/solver_input.hpp"
 #include "solve/bvp/bvp_state.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/state/run_state.hpp"
 #include "solve/state/travelling_frame.hpp"
 #include "solve/waves/incident_kinematics.hpp"
@@ -35,8 +34,8 @@ inline const input::SolverInputScalars& scalars() {
 // frame; a run on the displaced body (ILIN not 0) moves it horizontally
 // with the body's surge, sway and yaw as well, as move_panel_points places
 // the free surface and the incident wave's entries.
-inline void earth_position(const RunState& run, int64_t i, bool mirror, int32_t L, float p[3]) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+inline void earth_position(const RunState& run, const geometry::PANEL_ARRAYS& pa, int64_t i,
+                           bool mirror, int32_t L, float p[3]) {
   const float x = pa.xct(1, i), y = mirror ? -pa.xct(2, i) : pa.xct(2, i);
   const TravellingFrame frame = travelling_frame(run, L);
   p[2] = pa.xct(3, i);

@@ -48,14 +48,14 @@ void storing_run(const CmfOptions& o, int32_t& cmf_start_step) {
 void offbody_points(const CmfOptions& o, bvp::OffbodyState& off) {
   OFFBODY_ARRAYS& c = off.arrays;
   const OFFBODY_DIMS& d = off.dims;
-  if (o.run == nullptr) {  // a caller that did not hand over the panel model
+  if (o.run == nullptr || o.pa == nullptr) {  // a caller that did not hand over the panel model
     listing_line(o.listing,
                  "ERROR: Error detected in READ_CMF: no panel model for the off-body points");
     support::error_stop();
   }
   const size_t noff = static_cast<size_t>(d.noff), nout = static_cast<size_t>(std::max(d.nout, 0));
   std::span<float> off_values(c.cmf_offbody_scalar.data(), noff);
-  OFFBVP_CMF(*o.run, c, off_values);
+  OFFBVP_CMF(*o.run, *o.pa, c, off_values);
   std::vector<float> t1(nout), t2(nout), t3(nout);
   for (size_t i = 1; i <= nout; ++i) {
     const int64_t p = static_cast<int64_t>(i);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "geometry/panel_arrays.hpp"
 #include "solve/bvp/offbody_state.hpp"
 #include "solve/state/run_state.hpp"
 
@@ -25,9 +26,10 @@ struct CmfOptions {
   int32_t ntot = 0;
   int32_t isym = 0;        // 1 = half body
   int32_t IBERNOULLI = 3;  // 3: the memory flow's Bernoulli term at the output points
-  // The run's panel model and threads, for the off-body points of a reading
-  // run; a run without off-body points may leave it null.
+  // The run's threads and the body's panel model, for the off-body points of
+  // a reading run; a run without off-body points may leave them null.
   const RunState* run = nullptr;
+  const geometry::PANEL_ARRAYS* pa = nullptr;
 };
 
 // A storing run: the step after which the averaging starts, truncated

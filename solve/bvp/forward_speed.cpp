@@ -9,15 +9,15 @@
 #include "runtime/list_directed.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
 
-void SPEED(bvp::BvpState& bvp_state, float SPEEDX, float SPEEDY, float SPEEDR, int32_t ntot) {
+void SPEED(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state, float SPEEDX, float SPEEDY,
+           float SPEEDR, int32_t ntot) {
   for (int32_t i = 1; i <= ntot; ++i) {
-    bvp_state.fs_term_1(i) = SPEEDX - SPEEDR * panel_arrays.xct(2, i);
-    bvp_state.fs_term_2(i) = SPEEDY + SPEEDR * panel_arrays.xct(1, i);
+    bvp_state.fs_term_1(i) = SPEEDX - SPEEDR * pa.xct(2, i);
+    bvp_state.fs_term_2(i) = SPEEDY + SPEEDR * pa.xct(1, i);
   }
 }
 
@@ -45,13 +45,13 @@ void zero_mterms(bvp::BvpState& bvp_state, const BfspeedOptions& o, int32_t i) {
   bvp_state.steady_dyn(i) = 0.0f;
 }
 
-void uniform_stream(bvp::BvpState& bvp_state, const BfspeedOptions& o) {
+void uniform_stream(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
+                    const BfspeedOptions& o) {
   for (int32_t i = 1; i <= o.ntot; ++i) {
     zero_base_flow(bvp_state, i);
     zero_mterms(bvp_state, o, i);
-    if (panel_arrays.indom(i) == 0) continue;
-    const float n[3] = {panel_arrays.mode_normal(1, i), panel_arrays.mode_normal(2, i),
-                        panel_arrays.mode_normal(3, i)};
+    if (pa.indom(i) == 0) continue;
+    const float n[3] = {pa.mode_normal(1, i), pa.mode_normal(2, i), pa.mode_normal(3, i)};
     uniform_stream_mterms(o.nmot, n, bvp_state.fs_term_1(i), bvp_state.fs_term_2(i), o.mode_dnormal,
                           i, &bvp_state.mterm(1, i));
     for (int32_t j = 1; j <= o.nmot; ++j) bvp_state.mterm_modes_2(j, i) = bvp_state.mterm(j, i);
@@ -60,8 +60,8 @@ void uniform_stream(bvp::BvpState& bvp_state, const BfspeedOptions& o) {
 
 // The curvature ("kappa") terms added to the base-flow m-terms, then the
 // fall-back to the uniform stream where a ratio exceeds FMTERMS.
-void kappa_terms(bvp::BvpState& bvp_state, const BfspeedOptions& o) {
-  const auto& pa = panel_arrays;
+void kappa_terms(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
+                 const BfspeedOptions& o) {
   rt::FArray<float, 2> mkappa(3, std::max(o.ntot, 1));
   geometry::write_debug_log("Enter MJTERM_KAPPA:");
   geometry::MtermInputs in;
@@ -102,8 +102,8 @@ void kappa_terms(bvp::BvpState& bvp_state, const BfspeedOptions& o) {
   }
 }
 
-void base_flow(bvp::BvpState& bvp_state, OFFBODY_ARRAYS& cmf, const BfspeedOptions& o) {
-  const auto& pa = panel_arrays;
+void base_flow(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state, OFFBODY_ARRAYS& cmf,
+               const BfspeedOptions& o) {
   const float U = o.SPEEDX;
   for (int32_t i = 1; i <= o.ntot; ++i) {
     if (pa.indom(i) == 0) {
@@ -142,7 +142,7 @@ void base_flow(bvp::BvpState& bvp_state, OFFBODY_ARRAYS& cmf, const BfspeedOptio
       for (int k = 1; k <= 3; ++k) cmf.cmf_flow_vector(k, i) = 0.0f;
     }
   }
-  kappa_terms(bvp_state, o);
+  kappa_terms(pa, bvp_state, o);
 }
 
 // IFSBC 3 and above 4: the velocity-coefficient vectors of every mode but
@@ -180,11 +180,12 @@ void velocity_coefficients(bvp::BvpState& bvp_state, const BfspeedOptions& o) {
 
 }  // namespace
 
-void BFSPEED(bvp::BvpState& bvp_state, OFFBODY_ARRAYS& cmf, const BfspeedOptions& o) {
+void BFSPEED(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state, OFFBODY_ARRAYS& cmf,
+             const BfspeedOptions& o) {
   if (o.IFSBC <= 0)
-    uniform_stream(bvp_state, o);
+    uniform_stream(pa, bvp_state, o);
   else if (o.IFSBC == 1 || o.IFSBC == 2 || o.IFSBC == 4)
-    base_flow(bvp_state, cmf, o);
+    base_flow(pa, bvp_state, cmf, o);
   else
     velocity_coefficients(bvp_state, o);
 }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 
+#include "geometry/panel_arrays.hpp"
 #include "runtime/farray.hpp"
 #include "solve/bvp/bvp_state.hpp"
 
@@ -27,7 +28,8 @@ namespace tavik::solve {
 
 // Ux = SPEEDX - SPEEDR y, Uy = SPEEDY + SPEEDR x at the collocation point of
 // each of the ntot panels.
-void SPEED(bvp::BvpState& bvp_state, float SPEEDX, float SPEEDY, float SPEEDR, int32_t ntot);
+void SPEED(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state, float SPEEDX, float SPEEDY,
+           float SPEEDR, int32_t ntot);
 
 struct BfspeedOptions {
   int32_t nmot = 6;   // modes: 6 rigid-body + flexible
@@ -52,7 +54,8 @@ struct BfspeedOptions {
 // curvature terms (4 adds the constant memory flow), 3 and above 4 the
 // velocity-coefficient vectors of ".jou4". cmf: the constant memory-flow
 // sums (IFSBC 4: added to the base flow, then cleared).
-void BFSPEED(bvp::BvpState& bvp_state, OFFBODY_ARRAYS& cmf, const BfspeedOptions& o);
+void BFSPEED(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state, OFFBODY_ARRAYS& cmf,
+             const BfspeedOptions& o);
 
 // The uniform-stream m-terms of one panel for the steady velocity (Ux, Uy)
 // and unit normal n: (0, 0, 0, -nz Uy, nz Ux, nx Uy - ny Ux), then

@@ -25,7 +25,6 @@
 #include "solve/bvp/free_surface_terms.hpp"
 #include "solve/bvp/influence_solve.hpp"
 #include "solve/motions/motions.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/state/run_waves.hpp"
 #include "solve/state/travelling_frame.hpp"
 #include "solve/steering/propellers.hpp"
@@ -45,9 +44,8 @@ namespace {
 
 // Horizontal gradient of the spline held by coefficients c (level index l of
 // a history) at panel i.
-void spline_gradient(const RunState& run, const FA<float, 2>& c, int64_t l, int64_t i, float& gx,
-                     float& gy) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+void spline_gradient(const RunState& run, const geometry::PANEL_ARRAYS& pa, const FA<float, 2>& c,
+                     int64_t l, int64_t i, float& gx, float& gy) {
   float du = 0, dv = 0;
   for (int m = 1; m <= 9; ++m) {
     const int64_t q = pa.neighbour_stencil(m, i);
@@ -125,11 +123,12 @@ float current_yaw(int32_t nmot) {
 // level (kinds 6 to 9) at free-surface entry i (mirror: its image), in
 // earth axes, at the entry's incident elevation or, on_surface, at that
 // elevation plus the entry's elevation of the new level.
-std::array<float, 3> displaced_velocity(const RunState& run, const bvp::BvpState& bvp_state,
-                                        int64_t i, bool mirror, bool on_surface) {
+std::array<float, 3> displaced_velocity(const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                                        const bvp::BvpState& bvp_state, int64_t i, bool mirror,
+                                        bool on_surface) {
   const IWAVE_REC& rec = run.iwave_rec;
   float p[3];
-  earth_position(run, i, mirror, 4, p);
+  earth_position(run, pa, i, mirror, 4, p);
   const int32_t r = static_cast<int32_t>(mirror ? i + rec.ncoll_half : i);
   p[2] = rec.pan_eta(r);
   if (on_surface) {
@@ -231,9 +230,9 @@ void filter_sheet(const bvp::BvpState& bvp_state, const input::TavikInp& inp, in
 
 // The free-surface coefficients of a pass from the solution (rows 1..nfstot)
 // into BVP_SOL, smoothed in a filter step.
-void spline_fit_coefficients(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
+void spline_fit_coefficients(const input::TavikInp& inp, RunState& run,
+                             const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
                              int32_t part, std::span<const float> sol) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
   FA<float, 1>& x = bvp_state.bvp_sol[part];
   int64_t o = 0;
   int64_t k = 0;
@@ -263,8 +262,8 @@ void spline_fit_coefficients(const input::TavikInp& inp, RunState& run, bvp::Bvp
 // The entry values of a part's coefficients BVP_SOL into BVP_KNOWN, shared
 // over the threads of the enclosing parallel region (team), or by the
 // calling thread alone.
-void spline_fit_values(const RunState& run, bvp::BvpState& bvp_state, int32_t part, bool team) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+void spline_fit_values(const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                       bvp::BvpState& bvp_state, int32_t part, bool team) {
   const FA<float, 1>& x = bvp_state.bvp_sol[part];
   FA<float, 1>& v = bvp_state.bvp_known[part];
   const std::span<const float> c(x.data(), static_cast<size_t>(x.extent(1)));
@@ -432,9 +431,8 @@ namespace {
 // (IncidentGradient): the component set's gradient by GRADETA, or the wave
 // model's gradient of the step from the record.
 // Fills g (its vectors keep their storage from call to call).
-void incident_gradient(const input::TavikInp& inp, const RunState& run, int32_t n,
-                       IncidentGradient& g) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+void incident_gradient(const input::TavikInp& inp, const RunState& run,
+                       const geometry::PANEL_ARRAYS& pa, int32_t n, IncidentGradient& g) {
   const bool half = run.dims.isym == 1;
   for (std::vector<float>* v : {&g.sx, &g.sy, &g.ax, &g.ay})
     v->assign(static_cast<size_t>(n), 0.0f);
@@ -442,7 +440,7 @@ void incident_gradient(const input::TavikInp& inp, const RunState& run, int32_t 
     std::vector<float>& points = bvp_thread_scratch(run).incident_points;
     points.resize(3 * static_cast<size_t>(n));
     for (int64_t i = 1; i <= n; ++i)
-      earth_position(run, i, false, 4, &points[3 * static_cast<size_t>(i - 1)]);
+      earth_position(run, pa, i, false, 4, &points[3 * static_cast<size_t>(i - 1)]);
     GRADETA(run.dims.isym, n, points, run.time, run_components(inp, run), g.sx, g.sy, g.ax, g.ay);
     if (inp.ILIN == 3) {
       const float psi = current_yaw(run.dims.nmot);
@@ -480,7 +478,8 @@ struct SurfaceIncident {
 };
 
 SurfaceIncident surface_incident(const input::TavikInp& inp, const RunState& run,
-                                 const IncidentGradient& g, int64_t i) {
+                                 const geometry::PANEL_ARRAYS& pa, const IncidentGradient& g,
+                                 int64_t i) {
   SurfaceIncident d;
   if (!incident_on(inp, run)) return d;
   const size_t k = static_cast<size_t>(i - 1);
@@ -489,12 +488,12 @@ SurfaceIncident surface_incident(const input::TavikInp& inp, const RunState& run
     const WaveComponents w = run_components(inp, run);
     const float psi = current_yaw(run.dims.nmot);
     float p[3], wz;
-    earth_position(run, i, false, 4, p);
+    earth_position(run, pa, i, false, 4, p);
     INCVELS(0, p[0], p[1], p[2], run.time, w, d.u, d.v, wz);
     turn(d.u, d.v, psi);
     d.gx = g.sx[k] + g.ax[k], d.gy = g.sy[k] + g.ay[k];
     if (half) {
-      earth_position(run, i, true, 4, p);
+      earth_position(run, pa, i, true, 4, p);
       INCVELS(0, p[0], p[1], p[2], run.time, w, d.um, d.vm, wz);
       turn(d.um, d.vm, psi);
       d.gxm = g.sx[k] - g.ax[k], d.gym = g.ay[k] - g.sy[k];
@@ -522,12 +521,12 @@ struct VelocityDz {
   float x = 0, y = 0, z = 0;
 };
 
-VelocityDz incident_velocity_dz(const input::TavikInp& inp, const RunState& run, int64_t i,
-                                bool mirror) {
+VelocityDz incident_velocity_dz(const input::TavikInp& inp, const RunState& run,
+                                const geometry::PANEL_ARRAYS& pa, int64_t i, bool mirror) {
   VelocityDz a;
   if (!incident_on(inp, run)) return a;
   float p[3], r[3] = {0, 0, 0};
-  earth_position(run, i, mirror, 4, p);
+  earth_position(run, pa, i, mirror, 4, p);
   if (!run.iwave_rec.model->gives_velocity_dz()) return a;
   waves::iwave_velocity_dz(r, p, run.time, run.iwave_rec);
   if (inp.ILIN > 0) turn(r[0], r[1], current_yaw(run.dims.nmot));
@@ -537,11 +536,11 @@ VelocityDz incident_velocity_dz(const input::TavikInp& inp, const RunState& run,
 
 // The vertical incident acceleration at free-surface entry i (mirror: its
 // image) at its still-water position, from the models of kinds 7 and 9.
-float incident_vertical_acceleration(const input::TavikInp& inp, const RunState& run, int64_t i,
-                                     bool mirror) {
+float incident_vertical_acceleration(const input::TavikInp& inp, const RunState& run,
+                                     const geometry::PANEL_ARRAYS& pa, int64_t i, bool mirror) {
   if (!incident_on(inp, run)) return 0.0f;
   float p[3], acc[3] = {0, 0, 0};
-  earth_position(run, i, mirror, 4, p);
+  earth_position(run, pa, i, mirror, 4, p);
   if (run.iwave_rec.model->gives_velocity_dz())
     waves::iwave_acceleration(acc, p, run.time, run.iwave_rec);
   return acc[2];
@@ -559,13 +558,14 @@ struct ElevationParts {
 };
 
 float incident_velocity_form(const input::TavikInp& inp, const RunState& run,
-                             const bvp::BvpState& bvp_state, int32_t part, int64_t i,
-                             const ElevationParts& z, const SurfaceIncident& w) {
+                             const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
+                             int32_t part, int64_t i, const ElevationParts& z,
+                             const SurfaceIncident& w) {
   const float fx = bvp_state.fs_term_1(i), fy = bvp_state.fs_term_2(i);
   const float bx = bvp_state.baseflow_vel1(i), by = bvp_state.baseflow_vel2(i);
   const auto term = [&](bool mirror, float zt, float ztx, float zty, float uI, float vI, float gx,
                         float gy, float bfy) {
-    const VelocityDz a = incident_velocity_dz(inp, run, i, mirror);
+    const VelocityDz a = incident_velocity_dz(inp, run, pa, i, mirror);
     return zt * (a.z - (gx * a.x + gy * a.y)) + ztx * (fx - uI - bx) + zty * (fy - vI - bfy);
   };
   const float tp = term(false, z.s + z.a, z.sx + z.ax, z.sy + z.ay, w.u, w.v, w.gx, w.gy, by);
@@ -578,8 +578,8 @@ float incident_velocity_form(const input::TavikInp& inp, const RunState& run,
 // surface entry: Phi is harmonic, so it is minus the horizontal divergence
 // of the base-flow velocity, taken from the plane that fits the velocities
 // of the entry's 3 x 3 neighbours best.
-float base_flow_curvature(const bvp::BvpState& bvp_state, int64_t i) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+float base_flow_curvature(const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
+                          int64_t i) {
   double sxx = 0, sxy = 0, syy = 0, sx = 0, sy = 0, bx = 0, by = 0, cx = 0, cy = 0, mu = 0, mv = 0;
   double X[9], Y[9], U[9], V[9];
   for (int m = 1; m <= 9; ++m) {
@@ -601,13 +601,13 @@ float base_flow_curvature(const bvp::BvpState& bvp_state, int64_t i) {
 }
 
 // This pass's part of the incident elevation at free-surface entry i.
-float incident_elevation_part(const input::TavikInp& inp, const RunState& run, int32_t part,
-                              int64_t i) {
+float incident_elevation_part(const input::TavikInp& inp, const RunState& run,
+                              const geometry::PANEL_ARRAYS& pa, int32_t part, int64_t i) {
   const bool half = run.dims.isym == 1;
   if (waves::iwave_calm(run.iwave_rec)) {
     const WaveComponents w = run_components(inp, run);
     float p[3], eta = 0;
-    earth_position(run, i, false, 4, p);
+    earth_position(run, pa, i, false, 4, p);
     if (part == 0)
       INCETAS(half ? 1 : 0, p[0], p[1], run.time, w, eta);
     else
@@ -624,10 +624,10 @@ float incident_elevation_part(const input::TavikInp& inp, const RunState& run, i
 
 // The right-hand side of the kinematic condition of one pass, rows
 // 1..nfstot, with the incident elevation gradient GI of the step.
-void kinematic_rhs(const input::TavikInp& inp, const RunState& run, const bvp::BvpState& bvp_state,
-                   int32_t part, const IncidentGradient& GI, std::span<float> rhs,
+void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
+                   const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state, int32_t part,
+                   const IncidentGradient& GI, std::span<float> rhs,
                    EntryPhase phase = EntryPhase::all, EquationRange range = {}) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const SOLVER_DIMS& d = run.dims;
   const bool incident_term = incident_on(inp, run) && inp.IFSCOND == 1;
   const bool quad = inp.ILIN_SURF == 2 || inp.ILIN_SURF == 3,
@@ -662,8 +662,8 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, const bvp::B
       fd_horizontal_gradient(bvp_state, zh, bvp::lev3(3), i, k, zx, zy);
       if (d.isym == 1) fd_horizontal_gradient(bvp_state, zh_other, bvp::lev3(3), i, k, ox, oy);
     } else {
-      spline_gradient(run, zc, bvp::lev3(3), i, zx, zy);
-      if (d.isym == 1) spline_gradient(run, zc_other, bvp::lev3(3), i, ox, oy);
+      spline_gradient(run, pa, zc, bvp::lev3(3), i, zx, zy);
+      if (d.isym == 1) spline_gradient(run, pa, zc_other, bvp::lev3(3), i, ox, oy);
     }
     float E = 0;
     // The symmetric (s) and antisymmetric (a) parts of the elevation
@@ -679,7 +679,7 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, const bvp::B
                        : (u - y * r_yaw) * zx + (v + x * r_yaw) * zy;
     }
     if (quad || inc) {
-      const SurfaceIncident w = surface_incident(inp, run, GI, i);
+      const SurfaceIncident w = surface_incident(inp, run, pa, GI, i);
       if (quad) {
         // Quadratic velocity-slope term: the total slope times the total
         // horizontal velocity (incident plus disturbance, newest level).
@@ -697,8 +697,8 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, const bvp::B
         // The model's velocity on the displaced free surface less that at
         // the incident surface, along the incident slope.
         const auto term = [&](bool mirror, float gx, float gy) {
-          std::array<float, 3> q1 = displaced_velocity(run, bvp_state, i, mirror, false),
-                               q2 = displaced_velocity(run, bvp_state, i, mirror, true);
+          std::array<float, 3> q1 = displaced_velocity(run, pa, bvp_state, i, mirror, false),
+                               q2 = displaced_velocity(run, pa, bvp_state, i, mirror, true);
           if (inp.ILIN > 0) {
             turn(q1[0], q1[1], current_yaw(run.dims.nmot));
             turn(q2[0], q2[1], current_yaw(run.dims.nmot));
@@ -726,8 +726,8 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, const bvp::B
       const float z3 = zh(bvp::lev3(3), i), o3 = half ? zh_other(bvp::lev3(3), i) : 0.0f;
       const ElevationParts z{part == 0 ? z3 : o3, part == 0 ? o3 : z3, zsx, zsy,
                              half ? zax : 0.0f,   half ? zay : 0.0f};
-      convection = incident_velocity_form(inp, run, bvp_state, part, i, z,
-                                          surface_incident(inp, run, GI, i));
+      convection = incident_velocity_form(inp, run, pa, bvp_state, part, i, z,
+                                          surface_incident(inp, run, pa, GI, i));
     } else {
       convection = (bvp_state.fs_term_1(i) - bvp_state.baseflow_vel1(i)) * zx +
                    (bvp_state.fs_term_2(i) - bvp_state.baseflow_vel2(i)) * zy;
@@ -742,9 +742,9 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run, const bvp::B
       // The steady flow's vertical stretching lifts the surface it carries:
       // zeta d2(Phi)/dz2 of the disturbance and, with the incident wave in
       // the conditions, of the incident elevation.
-      E += base_flow_curvature(bvp_state, i) *
+      E += base_flow_curvature(pa, bvp_state, i) *
            (zh(bvp::lev3(3), i) +
-            (incident_term ? incident_elevation_part(inp, run, part, i) : 0.0f));
+            (incident_term ? incident_elevation_part(inp, run, pa, part, i) : 0.0f));
     }
     const float nu = bvp_state.fs_patch(i);
     const float F = convection + bvp_state.normal_velocity_hist_of(part)(bvp::lev3(3), i) -
@@ -780,11 +780,12 @@ bool reads_incident_gradient(const input::TavikInp& inp) {
 
 // The incident elevation gradient of the step when a term reads it, else
 // empty; this thread's, kept from call to call.
-const IncidentGradient& step_incident_gradient(const input::TavikInp& inp, const RunState& run) {
+const IncidentGradient& step_incident_gradient(const input::TavikInp& inp, const RunState& run,
+                                               const geometry::PANEL_ARRAYS& pa) {
   static const IncidentGradient none;
   if (!reads_incident_gradient(inp)) return none;
   IncidentGradient& kept = bvp_thread_scratch(run).incident_gradient;
-  incident_gradient(inp, run, run.ntot, kept);
+  incident_gradient(inp, run, pa, run.ntot, kept);
   return kept;
 }
 
@@ -806,8 +807,9 @@ void kinematic_prelude(const input::TavikInp& inp, const RunState& run) {
 
 // The entry values of a part's new elevation and its level-4 histories, on
 // the threads of the enclosing region (team) or the calling thread alone.
-void store_elevation(const RunState& run, bvp::BvpState& bvp_state, int32_t part, bool team) {
-  spline_fit_values(run, bvp_state, part, team);
+void store_elevation(const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                     bvp::BvpState& bvp_state, int32_t part, bool team) {
+  spline_fit_values(run, pa, bvp_state, part, team);
   FA<float, 2>& zc4 = bvp_state.fs_wave_coef_hist_of(part);
   FA<float, 2>& zh4 = bvp_state.fs_wave_hist_of(part);
   const FA<float, 1>& known = bvp_state.bvp_known[part];
@@ -820,17 +822,17 @@ void store_elevation(const RunState& run, bvp::BvpState& bvp_state, int32_t part
 
 }  // namespace
 
-void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, const bvp::BvpState& bvp_state,
-                int32_t part, std::span<float> rhs) {
-  kinematic_rhs(inp, run, bvp_state, part, step_incident_gradient(inp, run), rhs);
+void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                const bvp::BvpState& bvp_state, int32_t part, std::span<float> rhs) {
+  kinematic_rhs(inp, run, pa, bvp_state, part, step_incident_gradient(inp, run, pa), rhs);
 }
 
-void KINFSC(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state) {
+void KINFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+            bvp::BvpState& bvp_state) {
   const SOLVER_DIMS& d = run.dims;
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
   kinematic_prelude(inp, run);
   // The incident elevation gradient, when a term of the step reads it.
-  const IncidentGradient& GI = step_incident_gradient(inp, run);
+  const IncidentGradient& GI = step_incident_gradient(inp, run, pa);
   const int32_t parts = condition_parts(run);
   const std::span<float> rhs[2] = {condition_rhs(run, 0, d.nfstot),
                                    condition_rhs(run, 1, d.nfstot)};
@@ -845,14 +847,16 @@ void KINFSC(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state)
   // A half body's parts are stepped together unless the antisymmetric
   // part's right-hand side reads the symmetric part's new elevation.
   const bool together = parts == 1 || !kinematic_parts_coupled(inp, run);
-  const auto store = [&](int32_t part, bool team) { store_elevation(run, bvp_state, part, team); };
+  const auto store = [&](int32_t part, bool team) {
+    store_elevation(run, pa, bvp_state, part, team);
+  };
   // Outside the filter steps a part's coefficients and entry values need
   // nothing but its own solution: the thread that solved it stores them.
   const bool stored_with_solves = together && inp.SPLINES && run.filter_step_flag != 1;
   if (together) {
     // The transom entries on this thread (their set-up checked as they are met).
     for (int32_t part = 0; part < parts; ++part)
-      kinematic_rhs(inp, run, bvp_state, part, GI, rhs[part], EntryPhase::transoms);
+      kinematic_rhs(inp, run, pa, bvp_state, part, GI, rhs[part], EntryPhase::transoms);
     // Both parts' right-hand sides, then their sparse solves side by side,
     // in one parallel region (the sparse solves as soon as their part's
     // right-hand side is complete).
@@ -864,17 +868,17 @@ void KINFSC(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state)
         rhs_then_solve_parts_team(
             bvp_state.sparse_handles, FscHandle::kin, parts, d.nfstot, progress, rhs, status,
             [&](int32_t part, EquationRange range) {
-              kinematic_rhs(inp, run, bvp_state, part, GI, rhs[part], EntryPhase::interior_range,
-                            range);
+              kinematic_rhs(inp, run, pa, bvp_state, part, GI, rhs[part],
+                            EntryPhase::interior_range, range);
             },
             [&](int32_t part) {
               if (!stored_with_solves) return;
-              spline_fit_coefficients(inp, run, bvp_state, part, rhs[part]);
+              spline_fit_coefficients(inp, run, pa, bvp_state, part, rhs[part]);
               store(part, false);
             });
       } else {
         for (int32_t part = 0; part < parts; ++part)
-          kinematic_rhs(inp, run, bvp_state, part, GI, rhs[part], EntryPhase::interior);
+          kinematic_rhs(inp, run, pa, bvp_state, part, GI, rhs[part], EntryPhase::interior);
       }
     }
     if (inp.SPLINES)
@@ -883,13 +887,13 @@ void KINFSC(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state)
       for (int32_t part = 0; part < parts; ++part) solve(part);
     if (stored_with_solves) return;
     for (int32_t part = 0; part < parts; ++part)
-      spline_fit_coefficients(inp, run, bvp_state, part, rhs[part]);
+      spline_fit_coefficients(inp, run, pa, bvp_state, part, rhs[part]);
   }
   for (int32_t part = 0; part < parts; ++part) {
     if (!together) {
-      kinematic_rhs(inp, run, bvp_state, part, GI, rhs[part]);
+      kinematic_rhs(inp, run, pa, bvp_state, part, GI, rhs[part]);
       solve(part);
-      spline_fit_coefficients(inp, run, bvp_state, part, rhs[part]);
+      spline_fit_coefficients(inp, run, pa, bvp_state, part, rhs[part]);
 #pragma omp parallel num_threads(platform::loop_team(run.ntot, entry_store_ns, 2))
       store(part, true);
     } else if (part == 0) {
@@ -906,8 +910,8 @@ namespace {
 // level, or on the displaced free surface (elevation parts zs and za of the
 // new level added to the incident elevation).
 float incident_dynfs_residual(const input::TavikInp& inp, const RunState& run,
-                              const bvp::BvpState& bvp_state, int32_t part, int64_t i,
-                              bool on_surface) {
+                              const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
+                              int32_t part, int64_t i, bool on_surface) {
   const IWAVE_REC& rec = run.iwave_rec;
   if (!incident_on(inp, run) || waves::iwave_calm(rec)) return 0.0f;
   if (on_surface && !rec.model->surface_residual()) return 0.0f;
@@ -916,7 +920,7 @@ float incident_dynfs_residual(const input::TavikInp& inp, const RunState& run,
               za = half ? bvp_state.fs_wave_hist_of(1)(bvp::lev3(4), i) : 0.0f;
   const auto at = [&](bool mirror) {
     float p[3];
-    earth_position(run, i, mirror, 4, p);
+    earth_position(run, pa, i, mirror, 4, p);
     if (on_surface) {
       const int32_t r = static_cast<int32_t>(mirror ? i + rec.ncoll_half : i);
       p[2] = (mirror ? zs - za : zs + za) + rec.pan_eta(r);
@@ -935,7 +939,8 @@ float incident_dynfs_residual(const input::TavikInp& inp, const RunState& run,
 // -K z dt per unit of z; z is the elevation of the new level (one-step
 // scheme) or the mean of the last and new levels over the double step.
 float surface_expansion(const input::TavikInp& inp, const RunState& run,
-                        const bvp::BvpState& bvp_state, int32_t part, int64_t i) {
+                        const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
+                        int32_t part, int64_t i) {
   const bool half = run.dims.isym == 1;
   const auto total = [&](int32_t level, bool mirror) {
     const float zs = bvp_state.fs_wave_hist_of(0)(bvp::lev3(level), i),
@@ -943,10 +948,10 @@ float surface_expansion(const input::TavikInp& inp, const RunState& run,
     return mirror ? zs - za : zs + za;
   };
   const auto term = [&](bool mirror) {
-    const std::array<float, 3> v = incident_velocity_at(inp, run, i, mirror);
-    const VelocityDz dv = incident_velocity_dz(inp, run, i, mirror);
+    const std::array<float, 3> v = incident_velocity_at(inp, run, pa, i, mirror);
+    const VelocityDz dv = incident_velocity_dz(inp, run, pa, i, mirror);
     const float K = v[0] * dv.x + v[1] * dv.y + v[2] * dv.z +
-                    incident_vertical_acceleration(inp, run, i, mirror);
+                    incident_vertical_acceleration(inp, run, pa, i, mirror);
     const float z = inp.ISCHEME == 1 ? total(4, mirror) : (total(3, mirror) + total(4, mirror)) / 2;
     return -z * K * inp.TSTEP;
   };
@@ -957,9 +962,9 @@ float surface_expansion(const input::TavikInp& inp, const RunState& run,
 
 // The entry values of a part's new potential and its level-4 histories, on
 // the threads of the enclosing region (team) or the calling thread alone.
-void store_potential(const RunState& run, bvp::BvpState& bvp_state, int32_t part, bool team) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  spline_fit_values(run, bvp_state, part, team);
+void store_potential(const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                     bvp::BvpState& bvp_state, int32_t part, bool team) {
+  spline_fit_values(run, pa, bvp_state, part, team);
   FA<float, 2>& pc4 = bvp_state.potential_coef_hist_of(part);
   FA<float, 2>& ph4 = bvp_state.potential_hist_of(part);
   const FA<float, 1>& known = bvp_state.bvp_known[part];
@@ -986,10 +991,9 @@ bool second_dynamic_stage(const bvp::BvpState& bvp_state) {
 // The right-hand side of the dynamic condition of one pass, rows
 // 1..nfstot; the incident convective term of the entries goes to level 4 of
 // the pass's INC_CONV.
-void dynamic_rhs(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state, int32_t part,
-                 bool banded, std::span<float> rhs, EntryPhase phase = EntryPhase::all,
-                 EquationRange range = {}) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+                 bvp::BvpState& bvp_state, int32_t part, bool banded, std::span<float> rhs,
+                 EntryPhase phase = EntryPhase::all, EquationRange range = {}) {
   const SOLVER_DIMS& d = run.dims;
   // The incident convective term with the steady base flow.
   const bool incident_conv = incident_on(inp, run) && inp.IFSCOND == 1;
@@ -1011,7 +1015,7 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_s
   const auto entry = [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
     float& out = rhs[static_cast<size_t>(k - 1)];
     if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) {
-      out = dynamic_transom(inp, run, bvp_state, part, i, pa.NP1(s));
+      out = dynamic_transom(inp, run, pa, bvp_state, part, i, pa.NP1(s));
       return;
     }
     if (ring_panel(pa, s, r, c)) {
@@ -1021,7 +1025,7 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_s
     float a2 = 0.0f;
     if (incident_conv) {
       float uI, vI;
-      incident_horizontal_velocity(inp, run, part, i, uI, vI);
+      incident_horizontal_velocity(inp, run, pa, part, i, uI, vI);
       a2 = -(uI * bvp_state.baseflow_vel1(i) + vI * bvp_state.baseflow_vel2(i));
     }
     ic(bvp::levc(4), i) = a2;
@@ -1039,16 +1043,16 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_s
     }
     float Q = 0, D = 0;
     if (quad) {
-      Q = DYNFSC_QUAD(inp, run, bvp_state, part, i);
-      D = incident_dynfs_residual(inp, run, bvp_state, part, i, false);
+      Q = DYNFSC_QUAD(inp, run, pa, bvp_state, part, i);
+      D = incident_dynfs_residual(inp, run, pa, bvp_state, part, i, false);
     } else if (quad_surf) {
-      Q = DYNFSC_QUAD_SURF(inp, run, bvp_state, part, i);
-      D = incident_dynfs_residual(inp, run, bvp_state, part, i, true);
+      Q = DYNFSC_QUAD_SURF(inp, run, pa, bvp_state, part, i);
+      D = incident_dynfs_residual(inp, run, pa, bvp_state, part, i, true);
     }
     const float sterm = part == 0 && inp.MSTEADY != 0 ? bvp_state.steady_dyn(i) : 0.0f;
     const float phi3 = ph(3, i), z3 = zh(bvp::lev3(3), i), z4 = zh(bvp::lev3(4), i);
     const float a1 = ic(bvp::levc(3), i);
-    const float T = expansion ? surface_expansion(inp, run, bvp_state, part, i) : 0.0f;
+    const float T = expansion ? surface_expansion(inp, run, pa, bvp_state, part, i) : 0.0f;
     const float cx = bvp_state.fs_term_1(i) - bvp_state.baseflow_vel1(i);
     const float cy = bvp_state.fs_term_2(i) - bvp_state.baseflow_vel2(i);
     // The propellers' pulsating sources as the moving surface point sees them.
@@ -1065,16 +1069,15 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_s
       if (banded && banded_convection(inp))
         fd_horizontal_gradient(bvp_state, ph, 3, i, k, px, py);
       else
-        spline_gradient(run, pc, bvp::lev3(3), i, px, py);
+        spline_gradient(run, pa, pc, bvp::lev3(3), i, px, py);
       out = phi3 + T + dt * ((cx * px + cy * py - z3 - z4 + a1 + a2) / 2 + L - sterm + Q - D);
     }
   };
   for_free_surface_entries(inp, pa, run.nsheet, entry, phase, range);
 }
 
-void dynamic_condition(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
-                       bool banded) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+void dynamic_condition(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+                       bvp::BvpState& bvp_state, bool banded) {
   const SOLVER_DIMS& d = run.dims;
   if (!banded && inp.ILIN_SURF == 6) need_velocity_derivative_kind(run);
   const int32_t parts = condition_parts(run);
@@ -1084,8 +1087,10 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bvp::BvpState&
   // The parts are independent: both right-hand sides, then their sparse
   // solves side by side, in one parallel region.
   for (int32_t part = 0; part < parts; ++part)
-    dynamic_rhs(inp, run, bvp_state, part, banded, rhs[part], EntryPhase::transoms);
-  const auto store = [&](int32_t part, bool team) { store_potential(run, bvp_state, part, team); };
+    dynamic_rhs(inp, run, pa, bvp_state, part, banded, rhs[part], EntryPhase::transoms);
+  const auto store = [&](int32_t part, bool team) {
+    store_potential(run, pa, bvp_state, part, team);
+  };
   // Outside the filter steps a part's coefficients and entry values need
   // nothing but its own solution: the thread that solved it stores them.
   const bool stored_with_solves = !banded && run.filter_step_flag != 1;
@@ -1098,17 +1103,17 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bvp::BvpState&
           bvp_state.sparse_handles, second ? FscHandle::half : FscHandle::full, parts, d.nfstot,
           progress, rhs, status,
           [&](int32_t part, EquationRange range) {
-            dynamic_rhs(inp, run, bvp_state, part, banded, rhs[part], EntryPhase::interior_range,
-                        range);
+            dynamic_rhs(inp, run, pa, bvp_state, part, banded, rhs[part],
+                        EntryPhase::interior_range, range);
           },
           [&](int32_t part) {
             if (!stored_with_solves) return;
-            spline_fit_coefficients(inp, run, bvp_state, part, rhs[part]);
+            spline_fit_coefficients(inp, run, pa, bvp_state, part, rhs[part]);
             store(part, false);
           });
     } else {
       for (int32_t part = 0; part < parts; ++part)
-        dynamic_rhs(inp, run, bvp_state, part, banded, rhs[part], EntryPhase::interior);
+        dynamic_rhs(inp, run, pa, bvp_state, part, banded, rhs[part], EntryPhase::interior);
     }
   }
   if (!banded) stop_on_failed_solve(parts, status);
@@ -1125,7 +1130,7 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bvp::BvpState&
       }
       collocation_band_solve(bvp_state, run.dims.nbandc, part, rhs[part]);
     }
-    spline_fit_coefficients(inp, run, bvp_state, part, rhs[part]);
+    spline_fit_coefficients(inp, run, pa, bvp_state, part, rhs[part]);
   }
 #pragma omp parallel num_threads(platform::loop_team(parts* run.ntot, entry_store_ns, parts))
   for (int32_t part = 0; part < parts; ++part) store(part, true);
@@ -1133,16 +1138,18 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, bvp::BvpState&
 
 }  // namespace
 
-void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state, int32_t part,
-                bool banded, std::span<float> rhs) {
-  dynamic_rhs(inp, run, bvp_state, part, banded, rhs);
+void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+                bvp::BvpState& bvp_state, int32_t part, bool banded, std::span<float> rhs) {
+  dynamic_rhs(inp, run, pa, bvp_state, part, banded, rhs);
 }
 
-void DYNFSC(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state) {
-  dynamic_condition(inp, run, bvp_state, false);
+void DYNFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+            bvp::BvpState& bvp_state) {
+  dynamic_condition(inp, run, pa, bvp_state, false);
 }
-void DYNFSC_BAND(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state) {
-  dynamic_condition(inp, run, bvp_state, true);
+void DYNFSC_BAND(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+                 bvp::BvpState& bvp_state) {
+  dynamic_condition(inp, run, pa, bvp_state, true);
 }
 
 // ---- the free-surface conditions of a stage --------------------------------
@@ -1200,6 +1207,7 @@ void take_chunks(std::atomic<int32_t>& next, std::atomic<int32_t>& done, int32_t
 struct FreeSurfaceChains::Chains {
   const input::TavikInp* inp = nullptr;
   RunState* run = nullptr;
+  const geometry::PANEL_ARRAYS* pa = nullptr;
   bvp::BvpState* bvp_state = nullptr;
   const IncidentGradient* GI = nullptr;
   int32_t parts = 1, n = 0;
@@ -1227,9 +1235,9 @@ struct FreeSurfaceChains::Chains {
     kin_status[part] = fsc_solve_join(bvp_state->sparse_handles, FscHandle::kin, kin[part],
                                       part == 1, p.kin_solve[part], true);
     if (kin_status[part] == 0) {
-      spline_fit_coefficients(*inp, *run, *bvp_state, part, kin[part]);
-      store_elevation(*run, *bvp_state, part, false);
-      filter_free_surface_part(*inp, *run, *bvp_state, FreeSurfaceField::elevation, part);
+      spline_fit_coefficients(*inp, *run, *pa, *bvp_state, part, kin[part]);
+      store_elevation(*run, *pa, *bvp_state, part, false);
+      filter_free_surface_part(*inp, *run, *pa, *bvp_state, FreeSurfaceField::elevation, part);
     }
     p.elevation[part].store(kin_status[part] == 0 ? 1 : -1, std::memory_order_release);
     platform::notify_waiters();
@@ -1241,9 +1249,9 @@ struct FreeSurfaceChains::Chains {
     dyn_status[part] = fsc_solve_join(bvp_state->sparse_handles, dynamic_factors, dyn[part],
                                       part == 1, p.dyn_solve[part], true);
     if (dyn_status[part] == 0) {
-      spline_fit_coefficients(*inp, *run, *bvp_state, part, dyn[part]);
-      store_potential(*run, *bvp_state, part, false);
-      filter_free_surface_part(*inp, *run, *bvp_state, FreeSurfaceField::potential, part);
+      spline_fit_coefficients(*inp, *run, *pa, *bvp_state, part, dyn[part]);
+      store_potential(*run, *pa, *bvp_state, part, false);
+      filter_free_surface_part(*inp, *run, *pa, *bvp_state, FreeSurfaceField::potential, part);
     }
     dynamic_over[part].store(1, std::memory_order_release);
     platform::notify_waiters();
@@ -1271,12 +1279,12 @@ FreeSurfaceChains::FreeSurfaceChains() : chains_(std::make_unique<Chains>()) {}
 FreeSurfaceChains::~FreeSurfaceChains() = default;
 
 int32_t FreeSurfaceChains::prepare(const input::TavikInp& inp, RunState& run,
-                                   bvp::BvpState& bvp_state) {
+                                   const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state) {
   const SOLVER_DIMS& d = run.dims;
   Chains& c = *chains_;
   kinematic_prelude(inp, run);
-  c.inp = &inp, c.run = &run, c.bvp_state = &bvp_state;
-  c.GI = &step_incident_gradient(inp, run);
+  c.inp = &inp, c.run = &run, c.pa = &pa, c.bvp_state = &bvp_state;
+  c.GI = &step_incident_gradient(inp, run, pa);
   c.parts = condition_parts(run), c.n = d.nfstot;
   c.dynamic_factors = second_dynamic_stage(bvp_state) ? FscHandle::half : FscHandle::full;
   for (int32_t part = 0; part < 2; ++part) {
@@ -1287,14 +1295,14 @@ int32_t FreeSurfaceChains::prepare(const input::TavikInp& inp, RunState& run,
   // their set-up can end the run: the dynamic ones read the potential of the
   // last levels only, none of the new elevation.
   for (int32_t part = 0; part < c.parts; ++part)
-    kinematic_rhs(inp, run, bvp_state, part, *c.GI, c.kin[part], EntryPhase::transoms);
+    kinematic_rhs(inp, run, pa, bvp_state, part, *c.GI, c.kin[part], EntryPhase::transoms);
   for (int32_t part = 0; part < c.parts; ++part)
-    dynamic_rhs(inp, run, bvp_state, part, false, c.dyn[part], EntryPhase::transoms);
+    dynamic_rhs(inp, run, pa, bvp_state, part, false, c.dyn[part], EntryPhase::transoms);
   c.joined = c.parts == 2 && dynamic_reads_both_elevations(inp, run);
   for (int32_t part = 0; part < 2; ++part) c.kin_status[part] = c.dyn_status[part] = 0;
   c.progress.emplace();
   for (int32_t part = 0; part < 2; ++part) c.dynamic_over[part].store(0, std::memory_order_relaxed);
-  return platform::loop_team(free_surface_positions(panel_arrays, run.nsheet));
+  return platform::loop_team(free_surface_positions(pa, run.nsheet));
 }
 
 void FreeSurfaceChains::Chains::run_thread() {
@@ -1303,8 +1311,8 @@ void FreeSurfaceChains::Chains::run_thread() {
     take_chunks(
         p.kin_next[part], p.kin_done[part], n,
         [&](EquationRange range) {
-          kinematic_rhs(*inp, *run, *bvp_state, part, *GI, kin[part], EntryPhase::interior_range,
-                        range);
+          kinematic_rhs(*inp, *run, *pa, *bvp_state, part, *GI, kin[part],
+                        EntryPhase::interior_range, range);
         },
         [&] { kinematic_chain(part); });
   for (;;) {
@@ -1316,8 +1324,8 @@ void FreeSurfaceChains::Chains::run_thread() {
       take_chunks(
           p.dyn_next[part], p.dyn_done[part], n,
           [&](EquationRange range) {
-            dynamic_rhs(*inp, *run, *bvp_state, part, false, dyn[part], EntryPhase::interior_range,
-                        range);
+            dynamic_rhs(*inp, *run, *pa, *bvp_state, part, false, dyn[part],
+                        EntryPhase::interior_range, range);
           },
           [&] { dynamic_chain(part); });
     }
@@ -1390,10 +1398,11 @@ void FreeSurfaceChains::finish() {
 
 namespace {
 
-void stage_chains(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state) {
+void stage_chains(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+                  bvp::BvpState& bvp_state) {
   // The calling thread's; the region's threads reach it through this name.
   FreeSurfaceChains& chains = bvp_thread_scratch(run).chains;
-  const int32_t team = chains.prepare(inp, run, bvp_state);
+  const int32_t team = chains.prepare(inp, run, pa, bvp_state);
 #pragma omp parallel num_threads(team)
   chains.run();
   chains.finish();
@@ -1408,21 +1417,22 @@ bool free_surface_stage_chained(const input::TavikInp& inp, const RunState& run)
   return inp.SPLINES && together && run.filter_step_flag != 1 && run.dims.nfstot > 0;
 }
 
-void free_surface_conditions(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
+void free_surface_conditions(const input::TavikInp& inp, RunState& run,
+                             const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
                              const std::function<void()>& between) {
   if (free_surface_stage_chained(inp, run)) {
     between();
-    stage_chains(inp, run, bvp_state);
+    stage_chains(inp, run, pa, bvp_state);
     return;
   }
-  KINFSC(inp, run, bvp_state);
-  filter_free_surface(inp, run, bvp_state, FreeSurfaceField::elevation);
+  KINFSC(inp, run, pa, bvp_state);
+  filter_free_surface(inp, run, pa, bvp_state, FreeSurfaceField::elevation);
   between();
   if (inp.SPLINES)
-    DYNFSC(inp, run, bvp_state);
+    DYNFSC(inp, run, pa, bvp_state);
   else
-    DYNFSC_BAND(inp, run, bvp_state);
-  filter_free_surface(inp, run, bvp_state, FreeSurfaceField::potential);
+    DYNFSC_BAND(inp, run, pa, bvp_state);
+  filter_free_surface(inp, run, pa, bvp_state, FreeSurfaceField::potential);
 }
 
 }  // namespace tavik::solve

@@ -11,14 +11,18 @@
 #include <span>
 
 #include "geometry/bspline_filter.hpp"
+#include "geometry/panel_arrays.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
 
-void KINFSC(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state);
-void DYNFSC(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state);
-void DYNFSC_BAND(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state);
+void KINFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+            bvp::BvpState& bvp_state);
+void DYNFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+            bvp::BvpState& bvp_state);
+void DYNFSC_BAND(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+                 bvp::BvpState& bvp_state);
 // The free-surface conditions of a stage: KINFSC, the filter of the new
 // elevation, DYNFSC (DYNFSC_BAND without the splines) and the filter of the
 // new potential, the same numbers as those in turn; between() is called
@@ -26,7 +30,8 @@ void DYNFSC_BAND(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_s
 // free_surface_stage_chained holds, the two symmetry parts run as two
 // chains in one parallel region.
 bool free_surface_stage_chained(const input::TavikInp& inp, const RunState& run);
-void free_surface_conditions(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
+void free_surface_conditions(const input::TavikInp& inp, RunState& run,
+                             const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
                              const std::function<void()>& between);
 // The chained free-surface conditions of a stage (where
 // free_surface_stage_chained holds) as the piece of a parallel region that
@@ -44,7 +49,8 @@ class FreeSurfaceChains {
   FreeSurfaceChains(const FreeSurfaceChains&) = delete;
   FreeSurfaceChains& operator=(const FreeSurfaceChains&) = delete;
   // The team of the region the conditions take by themselves.
-  int32_t prepare(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state);
+  int32_t prepare(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+                  bvp::BvpState& bvp_state);
   void run();
   bool complete() const;
   bool failed() const;
@@ -60,10 +66,10 @@ class FreeSurfaceChains {
 // solves: the entries of each sheet shared over the threads (transom entries
 // on the calling thread), the numbers those of a serial run. DYNFSC_RHS also
 // stores the incident convective term of the entries (level 4 of INC_CONV).
-void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, const bvp::BvpState& bvp_state,
-                int32_t part, std::span<float> rhs);
-void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state, int32_t part,
-                bool banded, std::span<float> rhs);
+void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                const bvp::BvpState& bvp_state, int32_t part, std::span<float> rhs);
+void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+                bvp::BvpState& bvp_state, int32_t part, bool banded, std::span<float> rhs);
 
 // The quadratic term of the dynamic condition at free-surface entry i for
 // the pass of a part (0 symmetric or whole body, 1 antisymmetric):
@@ -71,10 +77,11 @@ void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_st
 // level and the local-flow vertical velocity s of the body motion
 // (DYNFSC_QUAD); -|V_I|^2 / 2 alone, for the incident velocity on the
 // displaced free surface (DYNFSC_QUAD_SURF).
-float DYNFSC_QUAD(const input::TavikInp& inp, const RunState& run, const bvp::BvpState& bvp_state,
-                  int32_t part, int64_t i);
+float DYNFSC_QUAD(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                  const bvp::BvpState& bvp_state, int32_t part, int64_t i);
 float DYNFSC_QUAD_SURF(const input::TavikInp& inp, const RunState& run,
-                       const bvp::BvpState& bvp_state, int32_t part, int64_t i);
+                       const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
+                       int32_t part, int64_t i);
 
 // Applies a sheet's B-spline filter to that sheet's own block of the
 // coefficient array (the ncoll coefficients after offset), never to the block

@@ -9,7 +9,6 @@
 #include "runtime/list_directed.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -28,9 +27,8 @@ float zone(float E, float d) {
 
 }  // namespace
 
-void FSPATCH_INFO(bvp::BvpState& bvp_state, const BeachOptions& o, float& hull_xmax,
-                  float& hull_xmin) {
-  const auto& pa = panel_arrays;
+void FSPATCH_INFO(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state, const BeachOptions& o,
+                  float& hull_xmax, float& hull_xmin) {
   auto& damping = bvp_state.fs_patch;
   const rt::FArray<float, 1>& DAMP_FS = *o.DAMP_FS;
   auto given_damping = [&](int32_t patch) {

@@ -13,7 +13,6 @@
 #include "runtime/list_directed.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -865,11 +864,12 @@ FscOptions fsc_options(const input::TavikInp& inp, const bvp::BvpState& bvp_stat
 
 }  // namespace
 
-void SETFSC(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state) {
+void SETFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+            bvp::BvpState& bvp_state) {
   geometry::write_debug_log("Setting up free surface equations ...");
   run.dims.nnz_fs = assemble_fsc_rows(
-      bvp_state, panel_arrays, run.nsheet, run.dims.nfstot, run.spline_weights,
-      run.spline_weights_di, run.spline_weights_dj, fsc_options(inp, bvp_state), run.iwave_rec);
+      bvp_state, pa, run.nsheet, run.dims.nfstot, run.spline_weights, run.spline_weights_di,
+      run.spline_weights_dj, fsc_options(inp, bvp_state), run.iwave_rec);
   factorise_fsc(bvp_state, run.dims.nfstot, run.dims.nnz_fs, run.units.listing);
 }
 
@@ -1092,10 +1092,10 @@ void factorise_band(rt::FArray<float, 2>& ab, int32_t kl, int32_t n, rt::FArray<
 
 }  // namespace
 
-void SETFSC_BAND(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state) {
+void SETFSC_BAND(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+                 bvp::BvpState& bvp_state) {
   bvp::BvpState& m = bvp_state;
   const SOLVER_DIMS& d = run.dims;
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
   geometry::write_debug_log("Setting up free surface equations ...");
   allocate_transom_data(m.transom, pa.indom.extent(1));
   platform::BlasThreads threads(run.blas_threads);

@@ -242,8 +242,10 @@ void solve_with_factors(const SparseFactors& f, const double* b, double* x, doub
 // The stop of a failed solve: the listing's message of UMFPACK's status.
 [[noreturn]] void fsc_solve_stop(int32_t listing, int status);
 
-void SETFSC(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state);
-void SETFSC_BAND(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state);
+void SETFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+            bvp::BvpState& bvp_state);
+void SETFSC_BAND(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+                 bvp::BvpState& bvp_state);
 
 // Band storage entry A(i, j) of a matrix with kl sub- and super-diagonals.
 inline float& band(rt::FArray<float, 2>& ab, int32_t kl, int32_t i, int32_t j) {

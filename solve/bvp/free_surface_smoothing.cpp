@@ -16,7 +16,6 @@
 #include "solve/bvp/bvp_scratch.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/state/physical_bounds.hpp"
 
 namespace tavik::solve {
@@ -231,8 +230,7 @@ struct FilterSheets {
   int32_t rows = 0;
   int64_t entries = 0;
 };
-FilterSheets filter_sheets(const RunState& run) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+FilterSheets filter_sheets(const RunState& run, const geometry::PANEL_ARRAYS& pa) {
   std::vector<FilterSheet>& kept = bvp_thread_scratch(run).filter_sheets;
   kept.clear();
   FilterSheets f;
@@ -280,9 +278,8 @@ void filter_sheet_columns(FilterLineWork& lw, const FilterField& f, int32_t part
   filter_columns(lw, c + sh.o, sh.n1, sh.n2, first, last - first, strength, &coef(f.lc(), sh.o + 1),
                  coef.extent(1));
 }
-void filter_sheet_values(const FilterField& f, int32_t part, const FilterSheet& sh, int32_t b,
-                         const float* c, float* v, int64_t ntot) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+void filter_sheet_values(const geometry::PANEL_ARRAYS& pa, const FilterField& f, int32_t part,
+                         const FilterSheet& sh, int32_t b, const float* c, float* v, int64_t ntot) {
   const std::span<const float> cp(c, static_cast<size_t>(ntot));
   const std::span<float> vp(v, static_cast<size_t>(ntot));
   geometry::spline_row_values(sh.o, sh.n1, sh.n2, b + 1, pa.neighbour_stencil, pa.indom, cp, vp);
@@ -293,7 +290,8 @@ void filter_sheet_values(const FilterField& f, int32_t part, const FilterSheet& 
 
 }  // namespace
 
-void filter_free_surface(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
+void filter_free_surface(const input::TavikInp& inp, RunState& run,
+                         const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
                          FreeSurfaceField field) {
   const int32_t parts = run.dims.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
   const double strength = selective_filter_strength(inp.TSTEP, bounded_ship_length(run));
@@ -303,7 +301,7 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run, bvp::BvpStat
   // entry values at every position.
   BvpThreadScratch& scratch = bvp_thread_scratch(run);
   std::vector<float>&c_kept = scratch.filter_coef, &v_kept = scratch.filter_values;
-  const FilterSheets fs = filter_sheets(run);
+  const FilterSheets fs = filter_sheets(run, pa);
   const int32_t rows = fs.rows;
   if (rows == 0) return;
   const std::span<const FilterSheet> sheets = fs.sheets;
@@ -372,13 +370,14 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run, bvp::BvpStat
 #pragma omp for schedule(static)
     for (int32_t r = 0; r < parts * rows; ++r) {
       const Row at = row_of(r);
-      filter_sheet_values(f, at.part, *at.sheet, at.b, c + at.part * ntot, v + at.part * ntot,
+      filter_sheet_values(pa, f, at.part, *at.sheet, at.b, c + at.part * ntot, v + at.part * ntot,
                           ntot);
     }
   }
 }
 
-void filter_free_surface_part(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
+void filter_free_surface_part(const input::TavikInp& inp, RunState& run,
+                              const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
                               FreeSurfaceField field, int32_t part) {
   const double strength = selective_filter_strength(inp.TSTEP, bounded_ship_length(run));
   const FilterField f{field == FreeSurfaceField::elevation, &bvp_state};
@@ -386,7 +385,7 @@ void filter_free_surface_part(const input::TavikInp& inp, RunState& run, bvp::Bv
   BvpThreadScratch& scratch = bvp_thread_scratch(run);
   std::vector<float>&c_kept = scratch.part_filter_coef, &v_kept = scratch.part_filter_values;
   FilterLineWork& lw = scratch.filter_lines;
-  const FilterSheets fs = filter_sheets(run);
+  const FilterSheets fs = filter_sheets(run, pa);
   if (fs.rows == 0) return;
   const int64_t ntot = run.ntot;
   c_kept.resize(static_cast<size_t>(ntot));
@@ -410,7 +409,7 @@ void filter_free_surface_part(const input::TavikInp& inp, RunState& run, bvp::Bv
     }
   }
   for (const FilterSheet& sh : fs.sheets)
-    for (int32_t b = 0; b < sh.n2; ++b) filter_sheet_values(f, part, sh, b, c, v, ntot);
+    for (int32_t b = 0; b < sh.n2; ++b) filter_sheet_values(pa, f, part, sh, b, c, v, ntot);
 }
 
 double patch_step_growth(const PatchStep& p, double theta_u, double theta_v) {

@@ -23,6 +23,7 @@
 #include <span>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/state/run_state.hpp"
@@ -81,12 +82,14 @@ bool& selective_filter_wide_lanes();
 // with the strength of the run's TSTEP, and the entry values formed again
 // from them. Body sheets are not touched.
 enum class FreeSurfaceField { elevation, potential };
-void filter_free_surface(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
+void filter_free_surface(const input::TavikInp& inp, RunState& run,
+                         const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
                          FreeSurfaceField field);
 // The filter step of one symmetry part on the calling thread alone (no work
 // shared, also inside a parallel region while other threads work on the
 // other part): the same values as filter_free_surface gives that part.
-void filter_free_surface_part(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
+void filter_free_surface_part(const input::TavikInp& inp, RunState& run,
+                              const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
                               FreeSurfaceField field, int32_t part);
 
 // One step of the linearised free-surface conditions on a uniform patch of

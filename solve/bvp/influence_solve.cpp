@@ -14,7 +14,6 @@
 #include "runtime/list_directed.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/lu_substitution.hpp"
-#include "solve/state/panel_model.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {

@@ -12,7 +12,6 @@
 #include "solve/bvp/mixed_solves.hpp"
 #include "solve/motions/initial_motion_state.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/waves/airy/fft_waves_at_panels.hpp"
 #include "solve/waves/incident_wave.hpp"
 
@@ -36,9 +35,9 @@ void keep_initial_pressure_positions(FA<float, 2>& P, int32_t npan) {
 
 }  // namespace
 
-void INIT(const input::TavikInp& inp, RunState& run, bvp::BvpState& state, const BodyState& body,
-          MotionsState& motions, bvp::OffbodyState& offbody) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+void INIT(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+          bvp::BvpState& state, const BodyState& body, MotionsState& motions,
+          bvp::OffbodyState& offbody) {
   const SOLVER_DIMS& d = run.dims;
   SolverPanelArrays& s = solver_panel_arrays;
   const int32_t ndof = d.nmot;
@@ -155,8 +154,8 @@ void INIT(const input::TavikInp& inp, RunState& run, bvp::BvpState& state, const
           state.normal_velocity_hist_of(part)(bvp::lev3(2), i) = 0.0f;
           float v = 0;
           if (pa.indom(i) != 0 && run.part_selector != skip)
-            v = part == 0 ? BODYBC_SYM(inp, run, state, i, pa.MP(sh), 3)
-                          : BODYBC_ASYM(inp, run, state, i, pa.MP(sh), 3);
+            v = part == 0 ? BODYBC_SYM(inp, run, pa, state, i, pa.MP(sh), 3)
+                          : BODYBC_ASYM(inp, run, pa, state, i, pa.MP(sh), 3);
           v += 0.0f;
           state.normal_velocity_hist_of(part)(bvp::lev3(3), i) = v;
           state.bvp_known[part](i) = v;
@@ -171,9 +170,9 @@ void INIT(const input::TavikInp& inp, RunState& run, bvp::BvpState& state, const
       o += pa.NP(sh);
     }
   }
-  if (run.part_selector != -1) MIXBVP(inp, run, state, 0, 4);
+  if (run.part_selector != -1) MIXBVP(inp, run, pa, state, 0, 4);
   if (run.part_selector == 1) return;
-  if (d.isym == 1) MIXBVP(inp, run, state, 1, 4);
+  if (d.isym == 1) MIXBVP(inp, run, pa, state, 1, 4);
 }
 
 }  // namespace tavik::solve

@@ -22,7 +22,6 @@
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/fd_weights_by_neighbour.hpp"
 #include "solve/bvp/influence_solve.hpp"
-#include "solve/state/panel_model.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
 
@@ -108,9 +107,8 @@ void write_matrix_block(int32_t unit, const char* label, int32_t ndof,
   }
 }
 
-void write_pressure_file(const input::TavikInp& inp, int32_t ndof, int32_t isym, int32_t nsheet,
-                         const bvp::BvpState& state) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+void write_pressure_file(const input::TavikInp& inp, const geometry::PANEL_ARRAYS& pa, int32_t ndof,
+                         int32_t isym, int32_t nsheet, const bvp::BvpState& state) {
   const std::string name(rt::trim_right(inp.FILE_APRS));
   const int32_t aprs_unit = input::get_free_unit();
   if (!support::open_output(aprs_unit, name).ok()) {
@@ -170,9 +168,9 @@ void panel_place(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int64_t p, in
 
 }  // namespace
 
-void LOCAL(const input::TavikInp& inp, RunState& run, bvp::BvpState& state, MotionsState& motions,
-           const OutputFileUnits& units, bvp::OffbodyState& offbody_state) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+void LOCAL(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+           bvp::BvpState& state, MotionsState& motions, const OutputFileUnits& units,
+           bvp::OffbodyState& offbody_state) {
   const SOLVER_DIMS& d = run.dims;
   const int32_t ndof = d.nmot, ntot = run.ntot, isym = d.isym, nsheet = run.nsheet;
   const int32_t n_hull = d.nbodpan;
@@ -323,7 +321,7 @@ void LOCAL(const input::TavikInp& inp, RunState& run, bvp::BvpState& state, Moti
 
   if (offbody) {
     geometry::write_debug_log("Enter LOCALOFF...");
-    LOCALOFF(inp, run, x_vel, x_disp, state, offbody_state);
+    LOCALOFF(inp, run, pa, x_vel, x_disp, state, offbody_state);
   }
 
   rt::FArray<float, 2> RLAd(ndof, ndof), RLBd(ndof, ndof), RLCd(ndof, ndof);
@@ -334,13 +332,12 @@ void LOCAL(const input::TavikInp& inp, RunState& run, bvp::BvpState& state, Moti
   write_matrix_block(u, "RLB:", ndof, RLBd);
   write_matrix_block(u, "RLC:", ndof, RLCd);
   const std::string_view aprs = rt::trim_right(inp.FILE_APRS);
-  if (!aprs.empty() && aprs != "0") write_pressure_file(inp, ndof, isym, nsheet, state);
+  if (!aprs.empty() && aprs != "0") write_pressure_file(inp, pa, ndof, isym, nsheet, state);
 }
 
-void LOCALOFF(const input::TavikInp& inp, RunState& run, const rt::FArray<float, 2>& x_vel,
-              const rt::FArray<float, 2>& x_disp, const bvp::BvpState& state,
-              bvp::OffbodyState& offbody) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+void LOCALOFF(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+              const rt::FArray<float, 2>& x_vel, const rt::FArray<float, 2>& x_disp,
+              const bvp::BvpState& state, bvp::OffbodyState& offbody) {
   OFFBODY_ARRAYS& oa = offbody.arrays;
   const int32_t noff = offbody.dims.noff, nout = offbody.dims.nout, n = run.ntot,
                 isym = run.dims.isym;

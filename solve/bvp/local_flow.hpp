@@ -35,8 +35,9 @@ namespace tavik::solve {
 //   opened, which gets the trace of every mode at that panel; 0 = none)
 //   [in,out] offbody_state (the output points' local-flow coefficients,
 //   LOCALOFF)
-void LOCAL(const input::TavikInp& inp, RunState& run, bvp::BvpState& state, MotionsState& motions,
-           const OutputFileUnits& units, bvp::OffbodyState& offbody_state);
+void LOCAL(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+           bvp::BvpState& state, MotionsState& motions, const OutputFileUnits& units,
+           bvp::OffbodyState& offbody_state);
 
 // The local flow of the six rigid-body modes at the output points: the two
 // unit problems of each mode carried to the off-body points with the
@@ -50,9 +51,9 @@ void LOCAL(const input::TavikInp& inp, RunState& run, bvp::BvpState& state, Moti
 //        (hull potential, free-surface normal velocity)
 //   [in] state (the m-terms and the hull potentials of the local flow)
 //   [in,out] offbody (the influence rows and base flow in, outpt_local out)
-void LOCALOFF(const input::TavikInp& inp, RunState& run, const rt::FArray<float, 2>& x_vel,
-              const rt::FArray<float, 2>& x_disp, const bvp::BvpState& state,
-              bvp::OffbodyState& offbody);
+void LOCALOFF(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+              const rt::FArray<float, 2>& x_vel, const rt::FArray<float, 2>& x_disp,
+              const bvp::BvpState& state, bvp::OffbodyState& offbody);
 
 // Cartesian gradient of the panel field f at every real panel of every sheet
 // by second-order differences along the two grid directions, combined with

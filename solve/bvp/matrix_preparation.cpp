@@ -31,7 +31,6 @@
 #include "solve/bvp/output_point_fields.hpp"
 #include "solve/greenwater/greenwater_state.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -266,8 +265,7 @@ void filter_list(const input::TavikInp& inp, const Journals& j, int32_t out, bvp
 
 // Running numbers of the real panels of the body sheets (coef_number_a) and
 // of the hull sheets among them (coef_number_b); 0 elsewhere.
-void output_numbering(int32_t nsheet, bvp::BvpState& state) {
-  const auto& pa = panel_arrays;
+void output_numbering(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, bvp::BvpState& state) {
   state.coef_number_a.fill(0);
   state.coef_number_b.fill(0);
   int32_t c1 = 0, c2 = 0;
@@ -285,19 +283,19 @@ void output_numbering(int32_t nsheet, bvp::BvpState& state) {
 }
 
 // Depth and dry flag of every geometry panel of a linear analysis.
-void dry_flags(int32_t npan, int32_t npan_grid, OFFBODY_ARRAYS& o) {
+void dry_flags(const geometry::PANEL_ARRAYS& pa, int32_t npan, int32_t npan_grid,
+               OFFBODY_ARRAYS& o) {
   for (int32_t k = 1; k <= std::min(npan, npan_grid); ++k) {
     o.panel_int_b(k) = 0;
-    o.panel_real_a(k) = std::fabs(panel_arrays.body_xct(3, k));
+    o.panel_real_a(k) = std::fabs(pa.body_xct(3, k));
   }
   for (int32_t k = npan_grid + 1; k <= npan; ++k) o.panel_int_b(k) = 1;
 }
 
 }  // namespace
 
-void find_nearest_fs_panels(int32_t isym, int32_t ntot, int32_t npan,
-                            rt::FArray<int32_t, 1>& nearest) {
-  const auto& pa = panel_arrays;
+void find_nearest_fs_panels(const geometry::PANEL_ARRAYS& pa, int32_t isym, int32_t ntot,
+                            int32_t npan, rt::FArray<int32_t, 1>& nearest) {
   for (int32_t k = 1; k <= npan; ++k) {
     const float x = pa.body_xct(1, k);
     float y = pa.body_xct(2, k);
@@ -315,8 +313,9 @@ void find_nearest_fs_panels(int32_t isym, int32_t ntot, int32_t npan,
   }
 }
 
-void PRELIM(const input::TavikInp& inp, RunState& run, bvp::BvpState& state,
-            GreenwaterState& greenwater, BodyState& body, bvp::OffbodyState& offbody) {
+void PRELIM(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+            bvp::BvpState& state, GreenwaterState& greenwater, BodyState& body,
+            bvp::OffbodyState& offbody) {
   state.mode_shapes = &body.mode_shapes;  // the body condition's transom heave reads them
   const int32_t out = run.units.listing;
   const int32_t N = run.ntot;
@@ -377,7 +376,7 @@ void PRELIM(const input::TavikInp& inp, RunState& run, bvp::BvpState& state,
 
   // 10 - 12: steady velocity, output-point base flow, constant memory flow.
   write_debug_log("Enter SPEED:");
-  SPEED(state, inp.SPEEDX, inp.SPEEDY, inp.SPEEDR, N);
+  SPEED(pa, state, inp.SPEEDX, inp.SPEEDY, inp.SPEEDR, N);
   if (nout > 0) output_point_base_flow(inp, j, run.dims.isym, out, offbody);
   if (given(inp.FILE_CSTMF)) {
     CmfOptions c;
@@ -388,7 +387,7 @@ void PRELIM(const input::TavikInp& inp, RunState& run, bvp::BvpState& state,
     c.TSTEP = inp.TSTEP, c.TMAX = inp.TMAX, c.SPEEDX = inp.SPEEDX;
     c.ntot = N;
     c.SPEEDY = inp.SPEEDY, c.IBERNOULLI = inp.IBERNOULLI, c.isym = run.dims.isym;
-    c.run = &run;
+    c.run = &run, c.pa = &pa;
     READ_CMF(c, offbody, run.cmf_start_step);
   }
 
@@ -406,12 +405,12 @@ void PRELIM(const input::TavikInp& inp, RunState& run, bvp::BvpState& state,
   // motion transfer left them (the local-flow velocities are LOCAL's own).
   b.mode_disp = &body.panel_motion.DXCT;
   b.mode_dnormal = &body.panel_motion.DVEL;
-  BFSPEED(state, o, b);
+  BFSPEED(pa, state, o, b);
   if (inp.IFSBC == 2) {
     write_debug_log("Enter MTERMS_RHS...");
-    MTERMS_RHS(state, run.dims, 14, out, N);
+    MTERMS_RHS(pa, state, run.dims, 14, out, N);
     write_debug_log("Enter MTERMS...");
-    MTERMS(state, run.dims, out);
+    MTERMS(pa, state, run.dims, out);
   }
   if (inp.IFSBC == 4 && nout > 0 && inp.IBERNOULLI == 3)
     fold_memory_flow_into_steady_flow(offbody, run.dims.isym);
@@ -422,7 +421,7 @@ void PRELIM(const input::TavikInp& inp, RunState& run, bvp::BvpState& state,
   beach.grid_type = run.sheet_model.marker.empty() ? ' ' : run.sheet_model.marker[0];
   beach.BEACH_WIDTH = inp.BEACH_WIDTH;
   beach.DAMP_FS = &inp.DAMP_FS;
-  FSPATCH_INFO(state, beach, run.sheet_model.xwl_max, run.sheet_model.xwl_min);
+  FSPATCH_INFO(pa, state, beach, run.sheet_model.xwl_max, run.sheet_model.xwl_min);
 
   // 19 - 21: filter list, pressure-panel geometry, the journals closed.
   if (inp.B_FILTER) filter_list(inp, j, out, state);
@@ -439,8 +438,8 @@ void PRELIM(const input::TavikInp& inp, RunState& run, bvp::BvpState& state,
   // 22 - 26: neighbours, output numbering, deck, nearest free-surface panels, dry flags.
   geometry::NeighbourInputs ni;
   ni.nsheet = run.nsheet;
-  ni.interior_flag = &panel_arrays.indom, ni.NP1 = &panel_arrays.NP1, ni.NP2 = &panel_arrays.NP2;
-  ni.KP = &panel_arrays.KP, ni.xct = &panel_arrays.xct, ni.xcorner = &panel_arrays.panel_corners;
+  ni.interior_flag = &pa.indom, ni.NP1 = &pa.NP1, ni.NP2 = &pa.NP2;
+  ni.KP = &pa.KP, ni.xct = &pa.xct, ni.xcorner = &pa.panel_corners;
   ni.ALENGTH = inp.ALENGTH;
   // The panel numbers of the four neighbours are kept as reals, exact below 2^24.
   rt::FArray<int32_t, 2> node_panel(4, std::max<int64_t>(state.neighbour_index.extent(2), 1));
@@ -448,7 +447,7 @@ void PRELIM(const input::TavikInp& inp, RunState& run, bvp::BvpState& state,
   for (int64_t i = 1; i <= state.neighbour_data_c.extent(2); ++i)
     for (int32_t q = 1; q <= 4; ++q)
       state.neighbour_data_c(q, i) = static_cast<float>(node_panel(q, i));
-  output_numbering(run.nsheet, state);
+  output_numbering(pa, run.nsheet, state);
   if (inp.INCLUDE_GREENWATER) {
     greenwater.deck_model = deck_model_of_panels(run.dims.npan, N, run.dims.isym);
     DeckSetupInput deck;
@@ -462,8 +461,8 @@ void PRELIM(const input::TavikInp& inp, RunState& run, bvp::BvpState& state,
   }
   greenwater.greenwater_data.grn_sweep_sign = 1.0f;
   const int32_t npan = run.dims.npan;
-  find_nearest_fs_panels(run.dims.isym, N, npan, o.panel_int_a);
-  if (inp.ILIN == 0 && npan > 0) dry_flags(npan, run.panel_counts.nbody, o);
+  find_nearest_fs_panels(pa, run.dims.isym, N, npan, o.panel_int_a);
+  if (inp.ILIN == 0 && npan > 0) dry_flags(pa, npan, run.panel_counts.nbody, o);
 }
 
 void OUTPUT_BFvelocities(const input::TavikInp&, RunState&) {}

@@ -20,7 +20,6 @@
 #include "solve/bvp/condition_common.hpp"
 #include "solve/bvp/influence_solve.hpp"
 #include "solve/state/output_units.hpp"
-#include "solve/state/panel_model.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -32,9 +31,9 @@ using namespace bvp_common;
 namespace {
 
 // Unknowns of the mixed problem (every sheet's panels).
-int64_t mixed_unknowns(const RunState& run) {
+int64_t mixed_unknowns(const RunState& run, const geometry::PANEL_ARRAYS& pa) {
   int64_t panels = 0;
-  for (int32_t s = 1; s <= run.nsheet; ++s) panels += panel_arrays.NP(s);
+  for (int32_t s = 1; s <= run.nsheet; ++s) panels += pa.NP(s);
   return panels;
 }
 
@@ -53,9 +52,8 @@ inline void store_mixed_entry(bvp::BvpState& bvp_state, int32_t part, int32_t L,
 
 // The entry values of a part's solution and their histories at level L, by
 // every thread of the enclosing region (no barrier at the end).
-void store_mixed_solution(const RunState& run, bvp::BvpState& bvp_state, int32_t part, int32_t L,
-                          size_t n) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+void store_mixed_solution(const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                          bvp::BvpState& bvp_state, int32_t part, int32_t L, size_t n) {
   const FA<float, 1>& x = bvp_state.bvp_sol[part];
   FA<float, 1>& b = bvp_state.bvp_known[part];
   geometry::spline_panel_values_team(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom,
@@ -80,16 +78,17 @@ struct MixedStoreChunks {
     int32_t first, last;  // grid rows first .. last
   };
   std::vector<Rows> rows;
+  const geometry::PANEL_ARRAYS* panels = nullptr;
   bvp::BvpState* state = nullptr;
   int32_t L = 4;
   size_t n = 0;
 
   // The pieces of the run's sheets (about rows_entries entries each); false
   // when a sheet's entries are not its grid's positions.
-  bool plan(const RunState& r, bvp::BvpState& bvp_state, int32_t level, size_t unknowns) {
+  bool plan(const RunState& r, const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
+            int32_t level, size_t unknowns) {
     constexpr int64_t rows_entries = 128;
-    const geometry::PANEL_ARRAYS& pa = panel_arrays;
-    state = &bvp_state, L = level, n = unknowns;
+    panels = &pa, state = &bvp_state, L = level, n = unknowns;
     rows.clear();
     int64_t o = 0;
     for (int32_t s = 1; s <= r.nsheet; ++s) {
@@ -105,7 +104,7 @@ struct MixedStoreChunks {
 
   static void run_chunk(void* context, int32_t part, int32_t chunk) {
     const MixedStoreChunks& c = *static_cast<const MixedStoreChunks*>(context);
-    const geometry::PANEL_ARRAYS& pa = panel_arrays;
+    const geometry::PANEL_ARRAYS& pa = *c.panels;
     const Rows& r = c.rows[static_cast<size_t>(chunk)];
     bvp::BvpState& bvp_state = *c.state;
     const FA<float, 1>& x = bvp_state.bvp_sol[part];
@@ -123,9 +122,9 @@ struct MixedStoreChunks {
 
 }  // namespace
 
-void MIXBVP(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state, int32_t part,
-            int32_t L) {
-  const int64_t panels = mixed_unknowns(run);
+void MIXBVP(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+            bvp::BvpState& bvp_state, int32_t part, int32_t L) {
+  const int64_t panels = mixed_unknowns(run, pa);
   if (panels == 0) return;
   const size_t n = static_cast<size_t>(panels);
   BvpThreadScratch& scratch = bvp_thread_scratch(run);
@@ -140,7 +139,7 @@ void MIXBVP(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
   }
   // The entry values of the solution and their histories, in one region.
 #pragma omp parallel num_threads(platform::loop_team(panels, entry_store_ns, 1))
-  store_mixed_solution(run, bvp_state, part, L, n);
+  store_mixed_solution(run, pa, bvp_state, part, L, n);
 }
 
 namespace {
@@ -155,9 +154,9 @@ struct BodyConditionChunks {
   std::vector<Entries> pieces;
   const BodyConditionEntries* entries = nullptr;
 
-  void plan(const RunState& run, const BodyConditionEntries& body) {
+  void plan(const RunState& run, const geometry::PANEL_ARRAYS& pa,
+            const BodyConditionEntries& body) {
     constexpr int64_t piece_entries = 32;
-    const geometry::PANEL_ARRAYS& pa = panel_arrays;
     entries = &body;
     pieces.clear();
     int64_t o = 0;
@@ -194,17 +193,17 @@ namespace {
 // part as soon as its solution is complete. False where that does not apply
 // (nothing done).
 bool operator_solves_in_one_region(const input::TavikInp& inp, RunState& run,
-                                   bvp::BvpState& bvp_state, int32_t L,
-                                   const BodyConditionEntries* body) {
-  const int64_t panels = mixed_unknowns(run);
+                                   const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
+                                   int32_t L, const BodyConditionEntries* body) {
+  const int64_t panels = mixed_unknowns(run, pa);
   if (inp.INFINVS >= 0 || panels <= 0) return false;
   OperatorSolvePieces::Chunks& pieces = bvp_thread_scratch(run).operator_pieces.chunks();
   MixedStoreChunks& stores = pieces.stores;
   BodyConditionChunks& conditions = pieces.conditions;
-  if (!stores.plan(run, bvp_state, L, static_cast<size_t>(panels))) return false;
+  if (!stores.plan(run, pa, bvp_state, L, static_cast<size_t>(panels))) return false;
   PartChunks before;
   if (body != nullptr) {
-    conditions.plan(run, *body);
+    conditions.plan(run, pa, *body);
     before = {static_cast<int32_t>(conditions.pieces.size()), &BodyConditionChunks::run_chunk,
               &conditions};
   }
@@ -263,16 +262,17 @@ BodyConditionAndSolves::BodyConditionAndSolves() : pieces_(std::make_unique<Piec
 BodyConditionAndSolves::~BodyConditionAndSolves() = default;
 
 int32_t BodyConditionAndSolves::prepare(const input::TavikInp& inp, RunState& run,
+                                        const geometry::PANEL_ARRAYS& pa,
                                         bvp::BvpState& bvp_state) {
-  const int64_t panels = mixed_unknowns(run);
+  const int64_t panels = mixed_unknowns(run, pa);
   const int32_t loops = platform::loop_threads();
   Pieces& p = *pieces_;
   p.lu = inp.INFINVS > 0;
   if (panels <= 0 || inp.INFINVS == 0 || (p.lu && !lu_side_by_side(inp, run, panels, loops)))
     return 0;
-  if (!p.stores.plan(run, bvp_state, 4, static_cast<size_t>(panels))) return 0;
-  p.body.emplace(inp, run, bvp_state, 4);
-  p.conditions.plan(run, *p.body);
+  if (!p.stores.plan(run, pa, bvp_state, 4, static_cast<size_t>(panels))) return 0;
+  p.body.emplace(inp, run, pa, bvp_state, 4);
+  p.conditions.plan(run, pa, *p.body);
   const size_t n = static_cast<size_t>(panels);
   const std::array<std::span<const float>, 2> known{
       std::span<const float>(bvp_state.bvp_known[0].data(), n),
@@ -342,29 +342,31 @@ void BodyConditionAndSolves::finish() {
   if (pieces_->lu) pieces_->lu_solves.finish();
 }
 
-void BODYBC_MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state) {
+void BODYBC_MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+                        bvp::BvpState& bvp_state) {
   // The calling thread's; the region's threads reach it through this name.
   BodyConditionAndSolves& stage = bvp_thread_scratch(run).stage;
-  if (const int32_t team = stage.prepare(inp, run, bvp_state); team > 1) {
+  if (const int32_t team = stage.prepare(inp, run, pa, bvp_state); team > 1) {
 #pragma omp parallel num_threads(team)
     stage.run();
     stage.finish();
     return;
   }
-  const BodyConditionEntries body(inp, run, bvp_state, 4);
-  if (operator_solves_in_one_region(inp, run, bvp_state, 4, &body)) return;
-  BODYBC(inp, run, bvp_state);
-  MIXBVP_BOTH(inp, run, bvp_state);
+  const BodyConditionEntries body(inp, run, pa, bvp_state, 4);
+  if (operator_solves_in_one_region(inp, run, pa, bvp_state, 4, &body)) return;
+  BODYBC(inp, run, pa, bvp_state);
+  MIXBVP_BOTH(inp, run, pa, bvp_state);
 }
 
-void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state, int32_t L) {
-  const int64_t panels = mixed_unknowns(run);
+void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+                 bvp::BvpState& bvp_state, int32_t L) {
+  const int64_t panels = mixed_unknowns(run, pa);
   const int32_t team = platform::loop_threads();
   const bool side_by_side = lu_side_by_side(inp, run, panels, team);
-  if (operator_solves_in_one_region(inp, run, bvp_state, L, nullptr)) return;
+  if (operator_solves_in_one_region(inp, run, pa, bvp_state, L, nullptr)) return;
   if (!side_by_side) {
-    MIXBVP(inp, run, bvp_state, 0, L);
-    MIXBVP(inp, run, bvp_state, 1, L);
+    MIXBVP(inp, run, pa, bvp_state, 0, L);
+    MIXBVP(inp, run, pa, bvp_state, 1, L);
     return;
   }
   const size_t n = static_cast<size_t>(panels);
@@ -382,8 +384,8 @@ void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_s
   // Both parts' entry values and histories, in one region.
 #pragma omp parallel num_threads(platform::loop_team(2 * panels, entry_store_ns, 2))
   {
-    store_mixed_solution(run, bvp_state, 0, L, n);
-    store_mixed_solution(run, bvp_state, 1, L, n);
+    store_mixed_solution(run, pa, bvp_state, 0, L, n);
+    store_mixed_solution(run, pa, bvp_state, 1, L, n);
   }
 }
 
@@ -395,9 +397,9 @@ namespace {
 // unknown(i, kp) and known(i, kp) read entry i of a sheet of kind kp; result
 // holds one value per off-body point (a column of MX and MK).
 template <class Unknown, class Known>
-void offbody_products(const RunState& run, const FA<float, 2>& MX, const FA<float, 2>& MK,
-                      Unknown&& unknown, Known&& known, std::span<float> result) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+void offbody_products(const RunState& run, const geometry::PANEL_ARRAYS& pa, const FA<float, 2>& MX,
+                      const FA<float, 2>& MK, Unknown&& unknown, Known&& known,
+                      std::span<float> result) {
   const int32_t noff = static_cast<int32_t>(result.size());
   const size_t n = static_cast<size_t>(run.ntot);
   // Kept from call to call (this thread's).
@@ -430,14 +432,14 @@ void offbody_products(const RunState& run, const FA<float, 2>& MX, const FA<floa
 
 }  // namespace
 
-void OFFBVP(const input::TavikInp&, RunState& run, const bvp::BvpState& bvp_state,
-            bvp::OffbodyState& offbody, int32_t part, int32_t L) {
+void OFFBVP(const input::TavikInp&, RunState& run, const geometry::PANEL_ARRAYS& pa,
+            const bvp::BvpState& bvp_state, bvp::OffbodyState& offbody, int32_t part, int32_t L) {
   OFFBODY_ARRAYS& oa = offbody.arrays;
   const int32_t noff = offbody.dims.noff;
   std::vector<float>& w = bvp_thread_scratch(run).offbody_result;
   w.resize(static_cast<size_t>(noff));
   offbody_products(
-      run, part == 0 ? oa.offbody_infl1 : oa.offbody_infl1_asym,
+      run, pa, part == 0 ? oa.offbody_infl1 : oa.offbody_infl1_asym,
       part == 0 ? oa.offbody_infl2 : oa.offbody_infl2_asym,
       [&](int64_t i, int32_t kp) {
         return kp == 2 ? bvp_state.potential_coef_hist_of(part)(bvp::lev3(L), i)
@@ -452,9 +454,10 @@ void OFFBVP(const input::TavikInp&, RunState& run, const bvp::BvpState& bvp_stat
   for (int32_t j = 1; j <= noff; ++j) hist(L, j) = w[static_cast<size_t>(j - 1)];
 }
 
-void OFFBVP_CMF(const RunState& run, const OFFBODY_ARRAYS& oa, std::span<float> result) {
+void OFFBVP_CMF(const RunState& run, const geometry::PANEL_ARRAYS& pa, const OFFBODY_ARRAYS& oa,
+                std::span<float> result) {
   offbody_products(
-      run, oa.offbody_infl1, oa.offbody_infl2,
+      run, pa, oa.offbody_infl1, oa.offbody_infl2,
       [&](int64_t i, int32_t kp) {
         return kp == 2 ? oa.cmf_potential_coef(i) : oa.cmf_normal_velocity_coef(i);
       },

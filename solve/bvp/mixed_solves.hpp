@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 
+#include "geometry/panel_arrays.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/offbody_state.hpp"
 #include "solve/state/run_state.hpp"
@@ -16,17 +17,18 @@
 namespace tavik::solve {
 
 // One symmetry part: 0 symmetric, 1 antisymmetric; files time level L.
-void MIXBVP(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state, int32_t part,
-            int32_t L = 4);
+void MIXBVP(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+            bvp::BvpState& bvp_state, int32_t part, int32_t L = 4);
 // Both symmetry parts (a half body): with the solution operator both
 // parts' products and entry stores in one region; with the LU factors their
 // solves side by side on the loop team where that applies; else MIXBVP of
 // part 0 then of part 1: the same results.
-void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
-                 int32_t L = 4);
+void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+                 bvp::BvpState& bvp_state, int32_t L = 4);
 // BODYBC then MIXBVP_BOTH, in one region where BodyConditionAndSolves
 // applies: the same results.
-void BODYBC_MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state);
+void BODYBC_MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+                        bvp::BvpState& bvp_state);
 // BODYBC_MIXBVP_BOTH in one parallel region, as the piece of a region that
 // the caller runs, so that the region can go on with work that reads the
 // stage's solution: prepare outside the region, run on every thread of it,
@@ -49,7 +51,8 @@ class BodyConditionAndSolves {
   // entries are not their grids', a single thread, the maths library's
   // pthread build, an explicit inverse): BODYBC_MIXBVP_BOTH then takes it.
   // A pivot record that is not whole stops the run here, as MIXBVP does.
-  int32_t prepare(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state);
+  int32_t prepare(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+                  bvp::BvpState& bvp_state);
   // Every thread of a region of the prepared team; returns when no piece is
   // left to take.
   void run();
@@ -79,10 +82,12 @@ class OperatorSolvePieces {
 
 // The potential of part (0 symmetric, 1 antisymmetric) at the off-body
 // points at level L, into offbody's offbody_scalar5_hist(_asym).
-void OFFBVP(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
-            bvp::OffbodyState& offbody, int32_t part, int32_t L = 4);
+void OFFBVP(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+            const bvp::BvpState& bvp_state, bvp::OffbodyState& offbody, int32_t part,
+            int32_t L = 4);
 // The off-body potential of the stored constant memory flow (result: one
 // value per off-body point).
-void OFFBVP_CMF(const RunState& run, const OFFBODY_ARRAYS& oa, std::span<float> result);
+void OFFBVP_CMF(const RunState& run, const geometry::PANEL_ARRAYS& pa, const OFFBODY_ARRAYS& oa,
+                std::span<float> result);
 
 }  // namespace tavik::solve

@@ -11,7 +11,6 @@
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
 #include "solve/bvp/bvp_state.hpp"
-#include "solve/state/panel_model.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
 
@@ -33,9 +32,8 @@ void refuse_mterms_without_rows(const input::TavikInp& inp, int32_t listing) {
                 "       with INFINVS < 0 (the complete solution operator); choose INFINVS >= 0."});
 }
 
-void MTERMS_RHS(bvp::BvpState& bvp_state, const SOLVER_DIMS& d, int32_t unit, int32_t listing,
-                int64_t ntot) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+void MTERMS_RHS(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state, const SOLVER_DIMS& d,
+                int32_t unit, int32_t listing, int64_t ntot) {
   const SolverPanelArrays& s = solver_panel_arrays;
   FA<float, 2>& rhs = bvp_state.mterm_rhs;
   rhs.fill(0.0f);
@@ -95,8 +93,8 @@ void check(const rt::IoStatus& st, int32_t listing) {
 
 }  // namespace
 
-void MTERMS(bvp::BvpState& bvp_state, const SOLVER_DIMS& d, int32_t listing) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+void MTERMS(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state, const SOLVER_DIMS& d,
+            int32_t listing) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t n = d.nbodpan, q = d.nfspan;
   std::vector<float> rmat(static_cast<size_t>(n) * n), HB, FSB(static_cast<size_t>(q) * n),

@@ -14,7 +14,6 @@
 #include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -57,8 +56,8 @@ double ranking_estimate(const FreeSurfaceCell& c) {
 // the relative flow (the frame's velocity less the base flow) along the
 // sheet's grid lines.
 std::vector<FreeSurfaceCell> free_surface_cells(const input::TavikInp& inp, const RunState& run,
+                                                const geometry::PANEL_ARRAYS& pa,
                                                 const bvp::BvpState& bvp_state) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const auto at = [](const FA<float, 1>& a, int64_t i) {
     return a.allocated() && i >= 1 && static_cast<size_t>(i) <= a.size() ? static_cast<double>(a(i))
                                                                          : 0.0;
@@ -127,11 +126,12 @@ double cell_step_limit(const FreeSurfaceCell& cell, int32_t ISCHEME) {
 }
 
 FreeSurfaceStepLimit free_surface_step_limit(const input::TavikInp& inp, const RunState& run,
+                                             const geometry::PANEL_ARRAYS& pa,
                                              const bvp::BvpState& bvp_state) {
   FreeSurfaceStepLimit limit;
   if (!run.has_free_surface || !inp.SPLINES || inp.ISCHEME != 1 || std::fabs(inp.SPEEDX) <= 0.0f)
     return limit;
-  std::vector<FreeSurfaceCell> cells = free_surface_cells(inp, run, bvp_state);
+  std::vector<FreeSurfaceCell> cells = free_surface_cells(inp, run, pa, bvp_state);
   if (cells.empty()) return limit;
   limit.assessed = true;
   // The panels most likely to set the limit: the smallest estimates of the
@@ -156,11 +156,10 @@ FreeSurfaceStepLimit free_surface_step_limit(const input::TavikInp& inp, const R
 }
 
 void check_time_step_limit(const input::TavikInp& inp, RunState& run,
-                           const bvp::BvpState& bvp_state) {
-  const FreeSurfaceStepLimit limit = free_surface_step_limit(inp, run, bvp_state);
+                           const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state) {
+  const FreeSurfaceStepLimit limit = free_surface_step_limit(inp, run, pa, bvp_state);
   run.free_surface_step_limit = limit.assessed ? limit.TSTEP : -1.0;
   if (limit.TSTEP <= 0 || inp.TSTEP <= 0.8 * limit.TSTEP) return;
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const double T = std::sqrt(inp.ALENGTH / inp.GRAV), L = inp.ALENGTH, V = L / T;
   const FreeSurfaceCell& c = limit.cell;
   const std::string where = "the free-surface panel at x = " + fixed4(pa.xct(1, c.entry) * L) +

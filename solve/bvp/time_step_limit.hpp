@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/state/run_state.hpp"
@@ -45,6 +46,7 @@ double cell_step_limit(const FreeSurfaceCell& cell, int32_t ISCHEME);
 // leapfrog of ISCHEME 2 (whose time filter the patch's map leaves out),
 // which this estimate does not cover.
 FreeSurfaceStepLimit free_surface_step_limit(const input::TavikInp& inp, const RunState& run,
+                                             const geometry::PANEL_ARRAYS& pa,
                                              const bvp::BvpState& bvp_state);
 
 // The start-up check of the run's TSTEP against that limit: a step beyond
@@ -52,6 +54,6 @@ FreeSurfaceStepLimit free_surface_step_limit(const input::TavikInp& inp, const R
 // WARNING. The limit found is kept in the run state, so that a later
 // divergence can tell a step too long from a growth the step does not set.
 void check_time_step_limit(const input::TavikInp& inp, RunState& run,
-                           const bvp::BvpState& bvp_state);
+                           const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state);
 
 }  // namespace tavik::solve

@@ -76,7 +76,7 @@ TEST_F(StepFixture, KinematicStepAdvancesTheElevationByTheVerticalVelocity) {
         bvp_state.fs_wave_hist_of(0)(bvp::lev3(3), p) = 0.0f;
         bvp_state.fs_wave_hist_of(0)(bvp::lev3(2), p) = 0.125f;
       });
-      KINFSC(*run.inp, run, bvp_state);
+      KINFSC(*run.inp, run, panel_arrays, bvp_state);
       each_real_fs([&](int64_t p, float x, float y) {
         const float expect = scheme == 1 ? 0.05f * w(x, y) : 0.125f + 0.1f * w(x, y);
         EXPECT_NEAR(bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), p), expect, 1e-6f) << p;
@@ -96,7 +96,7 @@ TEST_F(StepFixture, HalfBodyStepsBothPartsOnTheirOwnData) {
     bvp_state.normal_velocity_hist_of(0)(bvp::lev3(3), p) = 1.0f + x;
     bvp_state.normal_velocity_hist_of(1)(bvp::lev3(3), p) = 2.0f - x;
   });
-  KINFSC(*run.inp, run, bvp_state);
+  KINFSC(*run.inp, run, panel_arrays, bvp_state);
   each_real_fs([&](int64_t p, float x, float) {
     EXPECT_NEAR(bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), p), 0.05f * (1.0f + x), 1e-6f) << p;
     EXPECT_NEAR(bvp_state.fs_wave_hist_of(1)(bvp::lev3(4), p), 0.05f * (2.0f - x), 1e-6f) << p;
@@ -110,7 +110,7 @@ TEST_F(StepFixture, HalfBodyStepsBothPartsOnTheirOwnData) {
 // each part's own law at every entry.
 TEST_F(StepFixture, HalfBodyConditionsStoreBothPartsOnEveryTeamSize) {
   ntot =
-      build_flat_model(run.dims, bvp_state,
+      build_flat_model(panel_arrays, run.dims, bvp_state,
                        {{2, 3, 2, h, -0.2f}, {3, 13, 11, h, 0.0f}});  // 195 free-surface equations
   run.ntot = ntot;
   allocate_step_state(run.dims, bvp_state, ntot, 1);
@@ -127,8 +127,8 @@ TEST_F(StepFixture, HalfBodyConditionsStoreBothPartsOnEveryTeamSize) {
       bvp_state.potential_hist_of(0)(3, p) = 1.0f - x * y;
       bvp_state.potential_hist_of(1)(3, p) = 0.5f * y;
     });
-    KINFSC(*run.inp, run, bvp_state);
-    DYNFSC(*run.inp, run, bvp_state);
+    KINFSC(*run.inp, run, panel_arrays, bvp_state);
+    DYNFSC(*run.inp, run, panel_arrays, bvp_state);
     std::vector<float> got[8];
     for (int part = 0; part < 2; ++part)
       for (int64_t p = 1; p <= ntot; ++p) {
@@ -167,9 +167,9 @@ TEST_F(StepFixture, DynamicStepTakesTheNewElevationOffThePotential) {
       bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), p) = zeta(x, y);
     });
     if (splines)
-      DYNFSC(*run.inp, run, bvp_state);
+      DYNFSC(*run.inp, run, panel_arrays, bvp_state);
     else
-      DYNFSC_BAND(*run.inp, run, bvp_state);
+      DYNFSC_BAND(*run.inp, run, panel_arrays, bvp_state);
     each_real_fs([&](int64_t p, float x, float y) {
       EXPECT_NEAR(bvp_state.potential_hist_of(0)(4, p), phi(x, y) - 0.05f * zeta(x, y), 1e-6f) << p;
     });
@@ -191,7 +191,7 @@ TEST_F(StepFixture, TransomEdgeTakesTheHullPotentialAtTheTransomPoint) {
   for (int k = 0; k < 6; ++k) pa.kutta_table(k + 1, P) = rec[k];
   run.inp->SPEEDX = 0.5f;
   run.inp->NOMEGA = 1;  // the run's own components: an incident wave is present
-  SETFSC(*run.inp, run, bvp_state);
+  SETFSC(*run.inp, run, panel_arrays, bvp_state);
   // Edge 2 of P faces a ghost panel (corners 0): y_b = 0, w = |0 - 0.05| / 0.1.
   EXPECT_FLOAT_EQ(bvp_state.transom.transom_t(P), 0.5f);
   EXPECT_FLOAT_EQ(bvp_state.transom.transom_x(P), 0.1f);
@@ -204,7 +204,7 @@ TEST_F(StepFixture, TransomEdgeTakesTheHullPotentialAtTheTransomPoint) {
     for (int32_t l = 2; l <= 3; ++l)
       bvp_state.potential_coef_hist_of(0)(bvp::lev3(l), q) = (2 * x + y) / 64;
   }
-  DYNFSC(*run.inp, run, bvp_state);
+  DYNFSC(*run.inp, run, panel_arrays, bvp_state);
   float edge_value = 0;
   for (int m = 1; m <= 9; ++m)
     edge_value += edge_value_weights[1][m - 1] *
@@ -223,7 +223,7 @@ TEST_F(StepFixture, TransomEdgeTakesTheHullPotentialAtTheTransomPoint) {
 // panels are two evaluations of one linear wave. Tolerance: a few float
 // epsilons of the velocity scale omega A (0.0015).
 TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
-  testing_fs::mirror_entries(run, run.dims, ntot);
+  testing_fs::mirror_entries(panel_arrays, run, run.dims, ntot);
   allocate_step_state(run.dims, bvp_state, ntot, 1);
   run.ntot_asym = ntot;
   input::solver_input_scalars.SEA_DEPTH = -1;
@@ -248,17 +248,17 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   };
   const auto evaluate = [&]() {
     Result r;
-    DYNFSC(inp, run, bvp_state);
-    BODYBC(inp, run, bvp_state);
+    DYNFSC(inp, run, panel_arrays, bvp_state);
+    BODYBC(inp, run, panel_arrays, bvp_state);
     for (int part = 0; part < 2; ++part) {
       r.kin[part].resize(static_cast<size_t>(run.dims.nfstot));
-      KINFSC_RHS(inp, run, bvp_state, part, r.kin[part]);
+      KINFSC_RHS(inp, run, panel_arrays, bvp_state, part, r.kin[part]);
       r.body[part].assign(bvp_state.bvp_known[part].data(),
                           bvp_state.bvp_known[part].data() + hull);
       for (int64_t p = hull + 1; p <= ntot; ++p) {
         if (panel_arrays.indom(p) != 1) continue;
         r.conv[part].push_back(bvp_state.fsc_contrib_hist_of(part)(bvp::levc(4), p));
-        r.quad[part].push_back(DYNFSC_QUAD(inp, run, bvp_state, part, p));
+        r.quad[part].push_back(DYNFSC_QUAD(inp, run, panel_arrays, bvp_state, part, p));
       }
     }
     return r;
@@ -370,7 +370,7 @@ TEST_F(StepFixture, ExtremeWaveVelocityOnTheDisplacedSurface) {
     float v[3];
     waves::inc_velocity_xtr(waves::extreme_wave_data(rec), at, v);
     const float q = -0.5f * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, bvp_state, 0, p), q,
+    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, panel_arrays, bvp_state, 0, p), q,
                 4 * std::numeric_limits<float>::epsilon() * std::fabs(q))
         << p;
     ++checked;
@@ -417,7 +417,7 @@ TEST_F(StepFixture, HosmFieldVelocityOnTheDisplacedSurface) {
     float v[3];
     waves::inc_velocity_hosm(waves::hosm_wave_model(rec), v, at);
     const float q = -0.5f * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, bvp_state, 0, p), q,
+    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, panel_arrays, bvp_state, 0, p), q,
                 4 * std::numeric_limits<float>::epsilon() * std::fabs(q))
         << p;
     ++checked;
@@ -433,15 +433,15 @@ TEST(FreeSurfaceConditions, ThreadsGiveTheSerialRunsNumbers) {
   bvp::BvpState bvp_state;  // the test's own boundary-value state
   const ::tavik::testing::TeamsForEveryLoop teams;
   RunState run;
-  testing_fs::free_surface_condition_case(run, bvp_state, 24);
+  testing_fs::free_surface_condition_case(panel_arrays, run, bvp_state, 24);
   const size_t nfs = static_cast<size_t>(run.dims.nfstot);
   std::vector<float> serial[4];
   for (int32_t threads : {1, 4}) {
     platform::set_loop_threads(threads);
     for (int part = 0; part < 2; ++part) {
       std::vector<float> kin(nfs), dyn(nfs);
-      KINFSC_RHS(*run.inp, run, bvp_state, part, kin);
-      DYNFSC_RHS(*run.inp, run, bvp_state, part, false, dyn);
+      KINFSC_RHS(*run.inp, run, panel_arrays, bvp_state, part, kin);
+      DYNFSC_RHS(*run.inp, run, panel_arrays, bvp_state, part, false, dyn);
       if (threads == 1) {
         serial[2 * part] = kin, serial[2 * part + 1] = dyn;
         float largest = 0;
@@ -497,7 +497,7 @@ TEST_F(StepFixture, FilterStepProjectsTheFreeSurfaceSheetsOwnCoefficients) {
       bvp_state.normal_velocity_hist_of(0)(bvp::lev3(3), p) =
           0.3f + x * x * y - 0.5f * y + std::sin(7 * x);
     });
-    KINFSC(*run.inp, run, bvp_state);
+    KINFSC(*run.inp, run, panel_arrays, bvp_state);
     std::vector<float> c(static_cast<size_t>(ntot));
     for (int64_t i = 1; i <= ntot; ++i)
       c[static_cast<size_t>(i - 1)] = bvp_state.fs_wave_coef_hist_of(0)(bvp::lev3(4), i);
@@ -567,7 +567,7 @@ TEST_F(StepFixture, ConvectedElevationIsTheRateSeenFromTheMovingGrid) {
     fs_coefficients(hull, 8, 7, h, bvp_state.fs_wave_coef_hist_of(0),
                     [&](float x, float y) { return c.a * x + c.b * y; });
     std::vector<float> rhs(static_cast<size_t>(run.dims.nfstot));
-    KINFSC_RHS(inp, run, bvp_state, 0, rhs);
+    KINFSC_RHS(inp, run, panel_arrays, bvp_state, 0, rhs);
     const bool on = c.ILIN >= 1 && c.CONVECT_SSG == 1;
     each_real_fs([&](int64_t p, float x, float y) {
       const float rate = on ? (c.u - y * c.r) * c.a + (c.v + x * c.r) * c.b : 0.0f;
@@ -603,7 +603,7 @@ TEST_F(StepFixture, DynamicConvectionIsThePotentialsRateSeenFromTheBody) {
     G(3, 2, p) = static_cast<float>(A / w * k * std::sin(beta) * std::cos(th));
   });
   std::vector<float> rhs(static_cast<size_t>(run.dims.nfstot));
-  DYNFSC_RHS(inp, run, bvp_state, 0, true, rhs);
+  DYNFSC_RHS(inp, run, panel_arrays, bvp_state, 0, true, rhs);
   each_real_fs([&](int64_t p, float x, float y) {
     // The body point after time s: turned by om s about the origin and carried by (u1, u2) s.
     const auto moved = [&](double s) {
@@ -630,8 +630,8 @@ TEST(ConvectedElevation, PlaneWaveConvectsAtTheEncounterShiftToSecondOrder) {
     const float side = length / static_cast<float>(n);
     SCOPED_TRACE(::testing::Message() << n << " panels along the wave");
     RunState run;
-    const int32_t ntot =
-        build_flat_model(run.dims, bvp_state, {{2, 2, 3, side, -0.2f}, {3, n, 4, side, 0.0f}});
+    const int32_t ntot = build_flat_model(panel_arrays, run.dims, bvp_state,
+                                          {{2, 2, 3, side, -0.2f}, {3, n, 4, side, 0.0f}});
     allocate_step_state(run.dims, bvp_state, ntot, 0);
     run.nsheet = 2, run.ntot = ntot;
     input::preset_tavik_inp(*run.inp);
@@ -642,7 +642,7 @@ TEST(ConvectedElevation, PlaneWaveConvectsAtTheEncounterShiftToSecondOrder) {
     fs_coefficients(hull, n + 2, 6, side, bvp_state.fs_wave_coef_hist_of(0),
                     [&](float x, float) { return A * std::cos(k * x); });
     std::vector<float> rhs(static_cast<size_t>(run.dims.nfstot));
-    KINFSC_RHS(inp, run, bvp_state, 0, rhs);
+    KINFSC_RHS(inp, run, panel_arrays, bvp_state, 0, rhs);
     double worst = 0;
     for (int64_t p = hull + 1; p <= ntot; ++p) {
       if (panel_arrays.indom(p) != 1) continue;
@@ -673,8 +673,8 @@ TEST_F(StepFixture, HalfBodyConvectedElevationSplitsByTheMirrorRule) {
   fs_coefficients(hull, 8, 7, h, bvp_state.fs_wave_coef_hist_of(1),
                   [&](float, float y) { return b * y; });
   std::vector<float> sym(static_cast<size_t>(run.dims.nfstot)), anti(sym.size());
-  KINFSC_RHS(inp, run, bvp_state, 0, sym);
-  KINFSC_RHS(inp, run, bvp_state, 1, anti);
+  KINFSC_RHS(inp, run, panel_arrays, bvp_state, 0, sym);
+  KINFSC_RHS(inp, run, panel_arrays, bvp_state, 1, anti);
   const auto rate = [&](float x, float y) { return (u - y * r) * a + (v + x * r) * b; };
   each_real_fs([&](int64_t p, float x, float y) {
     const size_t e = static_cast<size_t>(p - hull - 1);
@@ -706,7 +706,7 @@ TEST_F(StepFixture, GhostRowOnTheSymmetryPlaneKeepsEachPartsParity) {
         bvp_state.normal_velocity_hist_of(0)(bvp::lev3(3), p) = 1.0f + x + y * y;
         bvp_state.normal_velocity_hist_of(1)(bvp::lev3(3), p) = y * (1.0f + x);
       });
-      KINFSC(*run.inp, run, bvp_state);
+      KINFSC(*run.inp, run, panel_arrays, bvp_state);
       int32_t on_plane = 0;
       each_real_fs([&](int64_t p, float, float y) {
         if (std::fabs(y - h / 2) > 1e-6f) return;
@@ -834,7 +834,7 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheKinematicCondition) {
     std::vector<float> rhs[2];
     for (int32_t part = 0; part < (c.half ? 2 : 1); ++part) {
       rhs[part].resize(static_cast<size_t>(run.dims.nfstot));
-      KINFSC_RHS(inp, run, bvp_state, part, rhs[part]);
+      KINFSC_RHS(inp, run, panel_arrays, bvp_state, part, rhs[part]);
     }
     const IWAVE_REC& rec = run.iwave_rec;
     // T at the point (x, y) of record row r, in body axes turned by psi.
@@ -918,7 +918,7 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheDynamicCondition) {
     std::vector<float> rhs[2];
     for (int32_t part = 0; part < (c.half ? 2 : 1); ++part) {
       rhs[part].resize(static_cast<size_t>(run.dims.nfstot));
-      DYNFSC_RHS(inp, run, bvp_state, part, c.banded, rhs[part]);
+      DYNFSC_RHS(inp, run, panel_arrays, bvp_state, part, c.banded, rhs[part]);
     }
     const float dt = inp.TSTEP;
     const auto zeta = [&](float x, float y) {
@@ -961,10 +961,12 @@ TEST_F(StepFixture, FormsWithoutTheModelsTermsStop) {
     SCOPED_TRACE(c.line);
     CapturedUnit listing{6, "forms.LIS"};
     tavik::waves::select_wave_model(run.iwave_rec, c.kind), inp.ILIN_SURF = c.ILIN_SURF;
-    EXPECT_EQ(stop_status([&] { KINFSC(inp, run, bvp_state); }), support::error_stop_status);
+    EXPECT_EQ(stop_status([&] { KINFSC(inp, run, panel_arrays, bvp_state); }),
+              support::error_stop_status);
     EXPECT_TRUE(any_line_has(listing.lines(), c.line));
     if (c.ILIN_SURF == 6) {
-      EXPECT_EQ(stop_status([&] { DYNFSC(inp, run, bvp_state); }), support::error_stop_status);
+      EXPECT_EQ(stop_status([&] { DYNFSC(inp, run, panel_arrays, bvp_state); }),
+                support::error_stop_status);
     }
   }
   run.iwave_rec = IWAVE_REC{};
@@ -987,7 +989,7 @@ TEST_F(StepFixture, StreamWaveVelocityOnTheDisplacedSurface) {
   });
   inp.ILIN_SURF = 4;
   std::vector<float> rhs(static_cast<size_t>(run.dims.nfstot));
-  KINFSC_RHS(inp, run, bvp_state, 0, rhs);
+  KINFSC_RHS(inp, run, panel_arrays, bvp_state, 0, rhs);
   inp.ILIN_SURF = 5;
   each_real_fs([&](int64_t p, float x, float y) {
     const int32_t r = static_cast<int32_t>(p);
@@ -997,7 +999,7 @@ TEST_F(StepFixture, StreamWaveVelocityOnTheDisplacedSurface) {
     waves::inc_velocity_stream(waves::iwave_stream(run.iwave_rec), v, on, run.time);
     waves::inc_velocity_stream(waves::iwave_stream(run.iwave_rec), v1, at, run.time);
     const float q = -0.5f * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, bvp_state, 0, p), q,
+    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, panel_arrays, bvp_state, 0, p), q,
                 4 * std::numeric_limits<float>::epsilon() * std::fabs(q))
         << p;
     const float gx = rec.pan_grad(1, r), gy = rec.pan_grad(2, r);
@@ -1019,7 +1021,7 @@ TEST_F(StepFixture, StreamWaveVelocityOnTheDisplacedSurface) {
 TEST_F(StepFixture, StageChainsGiveTheBitsOfTheFourStepsInTurn) {
   input::TavikInp& inp = *run.inp;
   ntot =
-      build_flat_model(run.dims, bvp_state,
+      build_flat_model(panel_arrays, run.dims, bvp_state,
                        {{2, 3, 2, h, -0.2f}, {3, 13, 11, h, 0.0f}});  // 195 free-surface equations
   run.ntot = ntot;
   run.time = 0.3f;
@@ -1084,10 +1086,10 @@ TEST_F(StepFixture, StageChainsGiveTheBitsOfTheFourStepsInTurn) {
     const ::tavik::testing::TeamsForEveryLoop teams;
     platform::set_loop_threads(1);
     seed_state();
-    KINFSC(inp, run, bvp_state);
-    filter_free_surface(inp, run, bvp_state, FreeSurfaceField::elevation);
-    DYNFSC(inp, run, bvp_state);
-    filter_free_surface(inp, run, bvp_state, FreeSurfaceField::potential);
+    KINFSC(inp, run, panel_arrays, bvp_state);
+    filter_free_surface(inp, run, panel_arrays, bvp_state, FreeSurfaceField::elevation);
+    DYNFSC(inp, run, panel_arrays, bvp_state);
+    filter_free_surface(inp, run, panel_arrays, bvp_state, FreeSurfaceField::potential);
     const std::vector<uint32_t> want = outcome();
     for (uint32_t b : want) ASSERT_TRUE(std::isfinite(std::bit_cast<float>(b)));
     ASSERT_TRUE(free_surface_stage_chained(inp, run));
@@ -1096,7 +1098,7 @@ TEST_F(StepFixture, StageChainsGiveTheBitsOfTheFourStepsInTurn) {
       platform::set_loop_threads(threads);
       seed_state();
       int32_t between = 0;
-      free_surface_conditions(inp, run, bvp_state, [&] { ++between; });
+      free_surface_conditions(inp, run, panel_arrays, bvp_state, [&] { ++between; });
       EXPECT_EQ(between, 1);
       EXPECT_TRUE(outcome() == want);
     }

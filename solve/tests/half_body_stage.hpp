@@ -89,10 +89,10 @@ inline void stage_model(RunState& run, bvp::BvpState& bvp_state, PressuresState&
                         BodyState& body, MotionsState& motions, const StoredSystems& systems,
                         const StageSize& size = {}) {
   const int32_t ntot =
-      build_flat_model(run.dims, bvp_state,
+      build_flat_model(panel_arrays, run.dims, bvp_state,
                        {{2, size.hull1, size.hull2, 1.0f / static_cast<float>(size.hull1), -0.1f},
                         {3, size.fs1, size.fs2, 1.5f / static_cast<float>(size.fs1), 0.0f}});
-  mirror_entries(run, run.dims, ntot);
+  mirror_entries(panel_arrays, run, run.dims, ntot);
   allocate_step_state(run.dims, bvp_state, ntot, 1);
   input::preset_tavik_inp(*run.inp);
   input::TavikInp& inp = *run.inp;
@@ -193,7 +193,7 @@ inline void whole_stage_model(RunState& run, bvp::BvpState& bvp_state, Pressures
                               const StoredSystems& systems) {
   stage_model(run, bvp_state, pressures, body, motions, systems);
   run.inp->SPLINES = true;
-  SETFSC(*run.inp, run, bvp_state);
+  SETFSC(*run.inp, run, panel_arrays, bvp_state);
   seed_free_surface(bvp_state);
 }
 

@@ -90,14 +90,14 @@ struct Prelim : ::testing::Test {
 // constant relative flow vanish.
 TEST_F(Prelim, UniformStreamMtermsOfOgilvieAndTuck) {
   const float U = 0.3f;
-  SPEED(bvp_state, U, 0.0f, 0.0f, ntot);
+  SPEED(panel_arrays, bvp_state, U, 0.0f, 0.0f, ntot);
   for (const int32_t IFSBC : {0, 1}) {
     SCOPED_TRACE(IFSBC);
     BfspeedOptions o;
     o.IFSBC = IFSBC, o.ntot = ntot, o.nsheet = nsheet, o.isym = 1, o.SPEEDX = U;
     o.IKAPPA = {1, 1, 1};
     o.FMTERMS = 2.0f;
-    BFSPEED(bvp_state, offbody.arrays, o);
+    BFSPEED(panel_arrays, bvp_state, offbody.arrays, o);
     int32_t real = 0;
     for (int32_t i = 1; i <= ntot; ++i) {
       const float n2 = panel_arrays.mode_normal(2, i), n3 = panel_arrays.mode_normal(3, i);
@@ -144,7 +144,7 @@ TEST_F(Prelim, VelocityCoefficientsOfOption3) {
     BfspeedOptions o;
     o.IFSBC = 3, o.ntot = ntot, o.nsheet = nsheet, o.isym = 1, o.SPEEDX = 2.0f,
     o.jou4_name = "x.jou4";
-    const int status = stop_status([&] { BFSPEED(bvp_state, offbody.arrays, o); });
+    const int status = stop_status([&] { BFSPEED(panel_arrays, bvp_state, offbody.arrays, o); });
     (void)rt::close_unit(14);
     if (records == 2) {
       EXPECT_EQ(status, support::error_stop_status);
@@ -185,7 +185,7 @@ TEST_F(Prelim, BeachOfTheFreeSurfaceByGridType) {
   };
 
   o.grid_type = 'o', o.BEACH_WIDTH = 0.0f;
-  FSPATCH_INFO(bvp_state, o, xmax, xmin);
+  FSPATCH_INFO(panel_arrays, bvp_state, o, xmax, xmin);
   free_surface_panels([&](int32_t p, float, float) { ASSERT_EQ(fs(p), 0.0f) << p; });
 
   // Beach width 0.5 of the 2-unit clearance: E = 1, the zone |x -+ xmax| < 1.
@@ -193,7 +193,7 @@ TEST_F(Prelim, BeachOfTheFreeSurfaceByGridType) {
   for (const int32_t isym : {1, 0}) {
     SCOPED_TRACE(isym);
     o.isym = isym;
-    FSPATCH_INFO(bvp_state, o, xmax, xmin);
+    FSPATCH_INFO(panel_arrays, bvp_state, o, xmax, xmin);
     for (int32_t p = 1; p < f0; ++p) ASSERT_EQ(fs(p), 0.0f) << "hull panel " << p;
     float inner_edge = 0.0f;  // damping of the panels next to y = ymin, mid-length
     free_surface_panels([&](int32_t p, float x, float y) {
@@ -208,11 +208,11 @@ TEST_F(Prelim, BeachOfTheFreeSurfaceByGridType) {
   }
 
   damp(1) = 0.5f;
-  FSPATCH_INFO(bvp_state, o, xmax, xmin);
+  FSPATCH_INFO(panel_arrays, bvp_state, o, xmax, xmin);
   free_surface_panels([&](int32_t p, float, float) { ASSERT_EQ(fs(p), 0.5f) << p; });
 
   o.grid_type = 'x';
-  EXPECT_EQ(stop_status([&] { FSPATCH_INFO(bvp_state, o, xmax, xmin); }),
+  EXPECT_EQ(stop_status([&] { FSPATCH_INFO(panel_arrays, bvp_state, o, xmax, xmin); }),
             support::error_stop_status);
   const auto lines = listing.lines();
   EXPECT_TRUE(any_line_has(
@@ -230,7 +230,7 @@ TEST_F(Prelim, NearestFreeSurfacePanelIsTheGridCellOfThePoint) {
   const int32_t npan = m.counts.nbody;
   ASSERT_GT(npan, 0);
   rt::FArray<int32_t, 1> nearest(npan);
-  find_nearest_fs_panels(1, ntot, npan, nearest);
+  find_nearest_fs_panels(panel_arrays, 1, ntot, npan, nearest);
   const int32_t f0 = first_panel(4), NP1 = panel_arrays.NP1(4);
   for (int32_t k = 1; k <= npan; ++k) {
     const float x = panel_arrays.body_xct(1, k), y = std::fabs(panel_arrays.body_xct(2, k));
@@ -242,7 +242,7 @@ TEST_F(Prelim, NearestFreeSurfacePanelIsTheGridCellOfThePoint) {
   }
   // Without a panel in z = 0 every entry is 0.
   for (int32_t p = f0; p < f0 + panel_arrays.NP(4); ++p) panel_arrays.xct(3, p) = -1.0f;
-  find_nearest_fs_panels(1, ntot, npan, nearest);
+  find_nearest_fs_panels(panel_arrays, 1, ntot, npan, nearest);
   for (int32_t k = 1; k <= npan; ++k) ASSERT_EQ(nearest(k), 0);
 }
 
@@ -435,7 +435,7 @@ TEST_F(Prelim, ConstantMemoryFlowAtTheOffBodyPoints) {
     ASSERT_TRUE(rt::open_unit(20, spec).ok());
     CmfOptions opt;
     opt.listing = 6, opt.cmf_from_file = 1, opt.unit = 20, opt.name = "memory.cmf", opt.ntot = ntot;
-    opt.SPEEDX = U, opt.SPEEDY = V, opt.IBERNOULLI = 3, opt.run = &run;
+    opt.SPEEDX = U, opt.SPEEDY = V, opt.IBERNOULLI = 3, opt.run = &run, opt.pa = &panel_arrays;
     int32_t start = 0;
     ASSERT_EQ(stop_status([&] { READ_CMF(opt, offbody, start); }), testing::no_stop);
     (void)rt::close_unit(20);

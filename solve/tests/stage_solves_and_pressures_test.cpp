@@ -109,7 +109,7 @@ TEST(StageSolvesAndPressures, OneRegionGivesTheBitsOfTheCallsInTurn) {
       stage_model(run, bvp_state, pressures, body, motions, systems);
       platform::set_loop_threads(1);
       run.blas_threads = run.omp_threads = 1;
-      BODYBC_MIXBVP_BOTH(*run.inp, run, bvp_state);
+      BODYBC_MIXBVP_BOTH(*run.inp, run, panel_arrays, bvp_state);
       body_kinematics_and_pressures(
           *run.inp, run, bvp_state,
           PressureModels{pressures, greenwater, slamming, body, motions, offbody}, 2);
@@ -132,7 +132,7 @@ TEST(StageSolvesAndPressures, OneRegionGivesTheBitsOfTheCallsInTurn) {
         // The one region where the stage takes it.
         ASSERT_TRUE(kinematics_and_pressures_fit(*run.inp, run.dims));
         const int32_t team = INFINVS < 0 ? blas : blas == threads ? threads : 0;
-        ASSERT_EQ(BodyConditionAndSolves().prepare(*run.inp, run, bvp_state), team);
+        ASSERT_EQ(BodyConditionAndSolves().prepare(*run.inp, run, panel_arrays, bvp_state), team);
         int between = 0;
         const auto count = [&] { ++between; };
         if (call < 2) {
@@ -150,7 +150,7 @@ TEST(StageSolvesAndPressures, OneRegionGivesTheBitsOfTheCallsInTurn) {
               *run.inp, run, bvp_state,
               PressureModels{pressures, greenwater, slamming, body, motions, offbody}, 2, count);
         } else {
-          BODYBC_MIXBVP_BOTH(*run.inp, run, bvp_state);
+          BODYBC_MIXBVP_BOTH(*run.inp, run, panel_arrays, bvp_state);
           body_kinematics_and_pressures(
               *run.inp, run, bvp_state,
               PressureModels{pressures, greenwater, slamming, body, motions, offbody}, 2);
@@ -200,8 +200,8 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
       run.blas_threads = run.omp_threads = 1;
       ASSERT_TRUE(free_surface_stage_chained(*run.inp, run));
       clear_pass_accumulators(pressures);
-      free_surface_conditions(*run.inp, run, bvp_state, [] {});
-      BODYBC_MIXBVP_BOTH(*run.inp, run, bvp_state);
+      free_surface_conditions(*run.inp, run, panel_arrays, bvp_state, [] {});
+      BODYBC_MIXBVP_BOTH(*run.inp, run, panel_arrays, bvp_state);
       body_kinematics_and_pressures(
           *run.inp, run, bvp_state,
           PressureModels{pressures, greenwater, slamming, body, motions, offbody}, 2);
@@ -225,7 +225,8 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
         run.omp_threads = threads, run.blas_threads = blas;
         const bool one_region = threads == blas;
         if (one_region) {
-          ASSERT_EQ(BodyConditionAndSolves().prepare(*run.inp, run, bvp_state), threads);
+          ASSERT_EQ(BodyConditionAndSolves().prepare(*run.inp, run, panel_arrays, bvp_state),
+                    threads);
         }
         std::string traces;
         const StageTraces trace{[&] { traces += "d"; }, [&] { traces += "s"; },
@@ -309,8 +310,8 @@ TEST(StageSolvesAndPressures, RunStageGivesTheBitsAndTracesOfTheCallsInTurn) {
       platform::set_loop_threads(1);
       run.blas_threads = run.omp_threads = 1;
       clear_pass_accumulators(pressures);
-      free_surface_conditions(*run.inp, run, bvp_state, [] {});
-      BODYBC_MIXBVP_BOTH(*run.inp, run, bvp_state);
+      free_surface_conditions(*run.inp, run, panel_arrays, bvp_state, [] {});
+      BODYBC_MIXBVP_BOTH(*run.inp, run, panel_arrays, bvp_state);
       body_kinematics_and_pressures(
           *run.inp, run, bvp_state,
           PressureModels{pressures, greenwater, slamming, body, motions, offbody}, 2);
@@ -367,12 +368,12 @@ TEST(StageSolvesAndPressures, AFailedConditionSolveEndsTheWholeStageRegionAndSto
     RunState run;
     stage_model(run, bvp_state, pressures, body, motions, systems);
     run.inp->SPLINES = true;
-    SETFSC(*run.inp, run, bvp_state);
+    SETFSC(*run.inp, run, panel_arrays, bvp_state);
     release_sparse_handles(bvp_state.sparse_handles);
     platform::set_loop_threads(threads);
     run.omp_threads = run.blas_threads = threads;
     // The conditions and the solves on one team: the one region.
-    ASSERT_EQ(BodyConditionAndSolves().prepare(*run.inp, run, bvp_state), threads);
+    ASSERT_EQ(BodyConditionAndSolves().prepare(*run.inp, run, panel_arrays, bvp_state), threads);
     const StageTraces trace{[] {}, [] {}, [] {}};
     try {
       (void)whole_stage_in_one_region(

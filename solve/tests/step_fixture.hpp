@@ -35,7 +35,8 @@ struct StepFixture : ::testing::Test {
   SolverState solver;  // the test's own solver state
   bvp::BvpState& bvp_state = solver.bvp;
   RunState run;  // before the model: the model sets its dimensions
-  int32_t ntot = build_flat_model(run.dims, bvp_state, {{2, 3, 2, h, -0.2f}, {3, 6, 5, h, 0.0f}});
+  int32_t ntot = build_flat_model(panel_arrays, run.dims, bvp_state,
+                                  {{2, 3, 2, h, -0.2f}, {3, 6, 5, h, 0.0f}});
   int32_t hull = panel_arrays.NP(1);
   StepFixture() {
     allocate_step_state(run.dims, bvp_state, ntot, 0);
@@ -52,9 +53,9 @@ struct StepFixture : ::testing::Test {
   void operators(bool splines) {
     run.inp->SPLINES = splines;
     if (splines)
-      SETFSC(*run.inp, run, bvp_state);
+      SETFSC(*run.inp, run, panel_arrays, bvp_state);
     else
-      SETFSC_BAND(*run.inp, run, bvp_state);
+      SETFSC_BAND(*run.inp, run, panel_arrays, bvp_state);
   }
   // fn(panel, x, y) for every real free-surface panel.
   template <class F>

@@ -16,7 +16,6 @@
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/tests/fs_fixture.hpp"
-#include "solve/state/panel_model.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -42,19 +41,19 @@ FscOptions options(const bvp::BvpState& bvp_state, float TSTEP, float SPEEDX) {
 
 // The difference stencils, the edge closure and the unfactorised BMAT and
 // BMAT2 of the model built last, for a frame moving at (U, 0).
-void banded_convection_operators(bvp::BvpState& bvp_state, const SOLVER_DIMS& d, int32_t nsheet,
-                                 float TSTEP, float U) {
+void banded_convection_operators(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
+                                 const SOLVER_DIMS& d, int32_t nsheet, float TSTEP, float U) {
   bvp::BvpState& m = bvp_state;
-  for (int64_t p = 1; p <= panel_arrays.indom.extent(1); ++p) bvp_state.fs_term_1(p) = U;
+  for (int64_t p = 1; p <= pa.indom.extent(1); ++p) bvp_state.fs_term_1(p) = U;
   const FscOptions o = options(bvp_state, TSTEP, U);
   m.fs_jacobian.allocate(4, d.nfstot);
-  setup_finite_difference(nsheet, panel_arrays, m.fd_index_i, m.fd_index_j, m.fd_weight_i,
-                          m.fd_weight_j, m.fs_jacobian);
-  close_downwind_differences(o, nsheet, panel_arrays, m.fd_weight_i, m.fd_weight_j, m.fs_jacobian);
+  setup_finite_difference(nsheet, pa, m.fd_index_i, m.fd_index_j, m.fd_weight_i, m.fd_weight_j,
+                          m.fs_jacobian);
+  close_downwind_differences(o, nsheet, pa, m.fd_weight_i, m.fd_weight_j, m.fs_jacobian);
   IWAVE_REC calm;
-  bmat_finite_difference(o, d.ldbmat, d.nband, d.nfstot, nsheet, panel_arrays, m.BMAT, m.BMAT2,
-                         m.fd_index_i, m.fd_index_j, m.fd_weight_i, m.fd_weight_j, m.fs_jacobian,
-                         calm, m.transom);
+  bmat_finite_difference(o, d.ldbmat, d.nband, d.nfstot, nsheet, pa, m.BMAT, m.BMAT2, m.fd_index_i,
+                         m.fd_index_j, m.fd_weight_i, m.fd_weight_j, m.fs_jacobian, calm,
+                         m.transom);
 }
 
 // Row e of BMAT times the panel values v (v[j - 1] at equation j).
@@ -71,17 +70,18 @@ double bmat_row(bvp::BvpState& bvp_state, const SOLVER_DIMS& d, int32_t e,
 // exact for a quadratic field: the gradient is exact at every real panel,
 // first and last columns and rows included.
 TEST(BandedConvection, DifferencedGradientIsExactForAQuadraticOnASkewedGrid) {
-  bvp::BvpState bvp_state;  // the test's own boundary-value state
+  bvp::BvpState bvp_state;    // the test's own boundary-value state
+  geometry::PANEL_ARRAYS pa;  // and panel model of its own
   TempWorkdir wd("fd_gradient");
   CapturedUnit debug(123, "debug.log");
   SOLVER_DIMS dims;
-  const int32_t ntot = build_flat_model(dims, bvp_state, {{3, 6, 5, 0.1f, 0.0f}});
-  geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const int32_t ntot = build_flat_model(pa, dims, bvp_state, {{3, 6, 5, 0.1f, 0.0f}});
   for (int64_t p = 1; p <= ntot; ++p) {
     const float x = pa.xct(1, p), y = pa.xct(2, p);
     pa.xct(1, p) = x + 0.3f * y, pa.xct(2, p) = 0.1f * x + 0.8f * y;
   }
-  banded_convection_operators(bvp_state, dims, 1, 0.05f, 0.0f);  // no flow: no stencil is closed
+  banded_convection_operators(pa, bvp_state, dims, 1, 0.05f,
+                              0.0f);  // no flow: no stencil is closed
   auto f = [](float x, float y) { return x * x - x * y + 2 * y * y + 3 * x; };
   rt::FArray<float, 2> values;
   values.allocate(1, ntot);
@@ -113,21 +113,22 @@ TEST(BandedConvection, DifferencedGradientIsExactForAQuadraticOnASkewedGrid) {
 // potential gives moduli up to 1.013 per step at this grid (dt U / h = 0.15),
 // 1.11 at dt U / h = 0.47.
 TEST(BandedConvection, PlaneWaveKeepsItsAmplitudeThroughTheKinematicAndDynamicSteps) {
-  bvp::BvpState bvp_state;  // the test's own boundary-value state
+  bvp::BvpState bvp_state;    // the test's own boundary-value state
+  geometry::PANEL_ARRAYS pa;  // and panel model of its own
   TempWorkdir wd("fd_plane_wave");
   CapturedUnit debug(123, "debug.log");
   const float side = 0.1f, U = 0.3f, dt = 0.05f;
   const int32_t n = 24;
   RunState run;
   const int32_t ntot =
-      build_flat_model(run.dims, bvp_state, {{2, 2, 3, side, -0.2f}, {3, n, 4, side, 0.0f}});
+      build_flat_model(pa, run.dims, bvp_state, {{2, 2, 3, side, -0.2f}, {3, n, 4, side, 0.0f}});
   allocate_step_state(run.dims, bvp_state, ntot, 0);
   run.nsheet = 2, run.ntot = ntot;
   input::preset_tavik_inp(*run.inp);
   input::TavikInp& inp = *run.inp;
   inp.TSTEP = dt, inp.ISCHEME = 1, inp.SPLINES = false, inp.SPEEDX = U;
-  banded_convection_operators(bvp_state, run.dims, 2, dt, U);
-  const int64_t hull = panel_arrays.NP(1);
+  banded_convection_operators(pa, bvp_state, run.dims, 2, dt, U);
+  const int64_t hull = pa.NP(1);
   const int32_t n1 = n + 2;
   double worst = 0;
   for (int mode = 1; mode <= 12; ++mode) {
@@ -139,14 +140,13 @@ TEST(BandedConvection, PlaneWaveKeepsItsAmplitudeThroughTheKinematicAndDynamicSt
     for (int phase = 0; phase < 2; ++phase) {
       std::vector<double> v(static_cast<size_t>(run.dims.nfstot), 0.0);
       for (int64_t p = hull + 1; p <= ntot; ++p) {
-        const double x = panel_arrays.xct(1, p);
-        const double w =
-            panel_arrays.indom(p) == 1 ? (phase == 0 ? std::cos(k * x) : std::sin(k * x)) : 0.0;
+        const double x = pa.xct(1, p);
+        const double w = pa.indom(p) == 1 ? (phase == 0 ? std::cos(k * x) : std::sin(k * x)) : 0.0;
         bvp_state.fs_wave_hist_of(0)(bvp::lev3(3), p) = static_cast<float>(w);
         v[static_cast<size_t>(p - hull - 1)] = w;
       }
       std::vector<float> rhs(static_cast<size_t>(run.dims.nfstot));
-      KINFSC_RHS(inp, run, bvp_state, 0, rhs);
+      KINFSC_RHS(inp, run, pa, bvp_state, 0, rhs);
       const int32_t e = 2 * n1 + n1 / 2;  // row 3, mid column: central differences
       const double rate = (rhs[static_cast<size_t>(e - 1)] - v[static_cast<size_t>(e - 1)]) / dt;
       const double conv =
@@ -155,7 +155,7 @@ TEST(BandedConvection, PlaneWaveKeepsItsAmplitudeThroughTheKinematicAndDynamicSt
     }
     // D cos = Re(s e^{ikx}), D sin = Im(s e^{ikx}) at x: s = (Dcos + i Dsin) e^{-ikx}.
     const int32_t e = 2 * n1 + n1 / 2;
-    const double x = panel_arrays.xct(1, hull + e);
+    const double x = pa.xct(1, hull + e);
     const std::complex<double> turn = std::exp(std::complex<double>(0, -k * x));
     const std::complex<double> sk = (kin[0] + std::complex<double>(0, 1) * kin[1]) * turn;
     const std::complex<double> sd = (dyn[0] + std::complex<double>(0, 1) * dyn[1]) * turn;
@@ -188,7 +188,8 @@ TEST(BandedConvection, PlaneWaveKeepsItsAmplitudeThroughTheKinematicAndDynamicSt
 // and is closed; the other direction flips them. Rows see no flow along y
 // and keep theirs; the interior keeps its central differences.
 TEST(BandedConvection, OnlyTheDownstreamEdgeDifferencesAreClosed) {
-  bvp::BvpState bvp_state;  // the test's own boundary-value state
+  bvp::BvpState bvp_state;    // the test's own boundary-value state
+  geometry::PANEL_ARRAYS pa;  // and panel model of its own
   TempWorkdir wd("fd_closure");
   CapturedUnit debug(123, "debug.log");
   struct Case {
@@ -198,8 +199,8 @@ TEST(BandedConvection, OnlyTheDownstreamEdgeDifferencesAreClosed) {
   for (const Case c : {Case{0.3f, 2, 7}, Case{-0.3f, 7, 2}}) {
     SCOPED_TRACE(::testing::Message() << "U = " << c.U);
     SOLVER_DIMS dims;
-    build_flat_model(dims, bvp_state, {{3, 6, 5, 0.1f, 0.0f}});
-    banded_convection_operators(bvp_state, dims, 1, 0.05f, c.U);
+    build_flat_model(pa, dims, bvp_state, {{3, 6, 5, 0.1f, 0.0f}});
+    banded_convection_operators(pa, bvp_state, dims, 1, 0.05f, c.U);
     bvp::BvpState& m = bvp_state;
     for (int32_t r = 2; r <= 6; ++r) {
       const int32_t kept = (r - 1) * 8 + c.kept, closed = (r - 1) * 8 + c.closed,
@@ -223,11 +224,12 @@ TEST(BandedConvection, OnlyTheDownstreamEdgeDifferencesAreClosed) {
 // only: a drift or a turn without one would leave the potential
 // unconvected, and the set-up says so rather than run it.
 TEST(BandedConvection, DriftOrTurnWithoutForwardSpeedIsRefused) {
-  bvp::BvpState bvp_state;  // the test's own boundary-value state
+  bvp::BvpState bvp_state;    // the test's own boundary-value state
+  geometry::PANEL_ARRAYS pa;  // and panel model of its own
   TempWorkdir wd("fd_drift");
   CapturedUnit debug(123, "debug.log");
   SOLVER_DIMS dims;
-  build_flat_model(dims, bvp_state, {{3, 6, 5, 0.1f, 0.0f}});
+  build_flat_model(pa, dims, bvp_state, {{3, 6, 5, 0.1f, 0.0f}});
   for (const char* member : {"SPEEDY", "SPEEDR"}) {
     SCOPED_TRACE(member);
     RunState run;
@@ -237,7 +239,7 @@ TEST(BandedConvection, DriftOrTurnWithoutForwardSpeedIsRefused) {
     run.inp->SPLINES = false;
     (member[5] == 'Y' ? run.inp->SPEEDY : run.inp->SPEEDR) = 0.1f;
     CapturedUnit listing(6, "listing.txt");
-    EXPECT_EQ(stop_status([&] { SETFSC_BAND(*run.inp, run, bvp_state); }),
+    EXPECT_EQ(stop_status([&] { SETFSC_BAND(*run.inp, run, pa, bvp_state); }),
               support::error_stop_status);
     EXPECT_TRUE(
         any_line_has(listing.lines(),

@@ -35,7 +35,6 @@
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/tests/fs_fixture.hpp"
-#include "solve/state/panel_model.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -52,7 +51,8 @@ constexpr double pi = std::numbers::pi;
 // panels of side h, the frame moving at U along +x, and the sparse rows of
 // the operators for the time step dt.
 struct FlatSurface {
-  bvp::BvpState bvp_state;  // the test's own boundary-value state
+  bvp::BvpState bvp_state;    // the test's own boundary-value state
+  geometry::PANEL_ARRAYS pa;  // and panel model of its own
   static constexpr float h = 0.05f;
   static constexpr int32_t n = 24;  // real panels along x
   RunState run;
@@ -62,20 +62,20 @@ struct FlatSurface {
 
   FlatSurface(float U_, float dt_) : U(U_), dt(dt_) {
     const int32_t ntot =
-        build_flat_model(run.dims, bvp_state, {{2, 2, 3, h, -0.2f}, {3, n, 4, h, 0.0f}});
+        build_flat_model(pa, run.dims, bvp_state, {{2, 2, 3, h, -0.2f}, {3, n, 4, h, 0.0f}});
     allocate_step_state(run.dims, bvp_state, ntot, 0);
     run.nsheet = 2, run.ntot = ntot;
     input::preset_tavik_inp(*run.inp);
     input::TavikInp& inp = *run.inp;
     inp.TSTEP = dt, inp.ISCHEME = 1, inp.SPLINES = true, inp.SPEEDX = U;
-    hull = panel_arrays.NP(1);
+    hull = pa.NP(1);
     for (int64_t p = 1; p <= ntot; ++p) bvp_state.fs_term_1(p) = U;
     FscOptions o;
     o.TSTEP = dt, o.SPEEDX = U;
     o.steady_vel_x = bvp_state.fs_term_1.data(), o.steady_vel_y = bvp_state.fs_term_2.data();
     o.base_vel_x = bvp_state.baseflow_vel1.data(), o.base_vel_y = bvp_state.baseflow_vel2.data();
     run.dims.nnz_fs =
-        assemble_fsc_rows(bvp_state, panel_arrays, run.nsheet, run.dims.nfstot, run.spline_weights,
+        assemble_fsc_rows(bvp_state, pa, run.nsheet, run.dims.nfstot, run.spline_weights,
                           run.spline_weights_di, run.spline_weights_dj, o, run.iwave_rec);
   }
 
@@ -108,7 +108,7 @@ struct FlatSurface {
         bvp_state.fs_wave_hist_of(0)(bvp::lev3(3), hull + j) = 0.0f;  // the rate alone
       }
       std::vector<float> rhs(static_cast<size_t>(nfs));
-      KINFSC_RHS(*run.inp, run, bvp_state, 0, rhs);
+      KINFSC_RHS(*run.inp, run, pa, bvp_state, 0, rhs);
       rate[phase] = rhs[static_cast<size_t>(e - 1)] / dt;
       value[phase] = row_times(bvp_state.fsc_values_kin, e, c);
       full[phase] = row_times(bvp_state.fsc_values_full, e, c);

@@ -72,15 +72,16 @@ TEST(SplineWeights, RowsAreTheBiQuadraticSplinesAtCentreAndEdgeMidpoints) {
 
 // A hull sheet before the free surface: panel numbers shift, equations do not.
 constexpr float h = 0.1f;
-int32_t hull_then_free_surface(SOLVER_DIMS& dims, bvp::BvpState& bvp_state) {
-  return build_flat_model(dims, bvp_state, {{2, 3, 2, h, -0.2f}, {3, 6, 5, h, 0.0f}});
+int32_t hull_then_free_surface(geometry::PANEL_ARRAYS& pa, SOLVER_DIMS& dims,
+                               bvp::BvpState& bvp_state) {
+  return build_flat_model(pa, dims, bvp_state, {{2, 3, 2, h, -0.2f}, {3, 6, 5, h, 0.0f}});
 }
 
-RunState fs_run(const SOLVER_DIMS& dims) {
+RunState fs_run(const geometry::PANEL_ARRAYS& pa, const SOLVER_DIMS& dims) {
   RunState run;
   run.dims = dims;
-  run.nsheet = static_cast<int32_t>(panel_arrays.NP.extent(1));
-  run.ntot = static_cast<int32_t>(panel_arrays.indom.extent(1));
+  run.nsheet = static_cast<int32_t>(pa.NP.extent(1));
+  run.ntot = static_cast<int32_t>(pa.indom.extent(1));
   input::preset_tavik_inp(*run.inp);
   return run;
 }
@@ -114,13 +115,14 @@ double row_times(bvp::BvpState& bvp_state, const rt::FArray<double, 1>& values, 
 }
 
 struct SparseFixture : ::testing::Test {
-  bvp::BvpState bvp_state;  // the test's own boundary-value state
+  bvp::BvpState bvp_state;    // the test's own boundary-value state
+  geometry::PANEL_ARRAYS pa;  // and panel model of its own
   TempWorkdir wd{"setfsc"};
   CapturedUnit debug{123, "debug.log"};
   SOLVER_DIMS dims;  // the model's, copied into run
-  int32_t ntot = hull_then_free_surface(dims, bvp_state);
-  RunState run = fs_run(dims);
-  int32_t hull_panels = panel_arrays.NP(1);
+  int32_t ntot = hull_then_free_surface(pa, dims, bvp_state);
+  RunState run = fs_run(pa, dims);
+  int32_t hull_panels = pa.NP(1);
   ~SparseFixture() override { release_sparse_handles(bvp_state.sparse_handles); }
   std::vector<double> exact() const {
     std::vector<double> v(static_cast<size_t>(run.dims.nfstot));
@@ -135,7 +137,7 @@ struct SparseFixture : ::testing::Test {
 };
 
 TEST_F(SparseFixture, RowsAreCompressedSortedAndTheCollocationRowsInterpolate) {
-  SETFSC(*run.inp, run, bvp_state);
+  SETFSC(*run.inp, run, pa, bvp_state);
   const bvp::BvpState& m = bvp_state;
   const int32_t n = run.dims.nfstot;
   ASSERT_EQ(n, 8 * 7);
@@ -169,7 +171,7 @@ TEST_F(SparseFixture, RowsAreCompressedSortedAndTheCollocationRowsInterpolate) {
 // right-hand side at the real panels, and each ghost coefficient equals the
 // one it is tied to (the solve is with A, not its transpose).
 TEST_F(SparseFixture, CollocationSolveThenPanelValuesReturnsTheRightHandSide) {
-  SETFSC(*run.inp, run, bvp_state);
+  SETFSC(*run.inp, run, pa, bvp_state);
   const int32_t n = run.dims.nfstot;
   std::vector<double> b(static_cast<size_t>(n), 0.0), work;
   for (int32_t r = 2; r <= 6; ++r)
@@ -184,7 +186,6 @@ TEST_F(SparseFixture, CollocationSolveThenPanelValuesReturnsTheRightHandSide) {
   for (int32_t e = 1; e <= n; ++e)
     coef[static_cast<size_t>(hull_panels + e - 1)] =
         static_cast<float>(x[static_cast<size_t>(e - 1)]);
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
   geometry::spline_panel_values(run.nsheet, pa.NP1, pa.NP2, pa.neighbour_stencil, pa.indom, coef,
                                 values);
   for (int32_t e = 1; e <= n; ++e) {
@@ -214,7 +215,7 @@ TEST_F(SparseFixture, ConvectionRowsAreTheDerivativeAlongTheRelativeFlow) {
     SCOPED_TRACE(k.scheme);
     run.inp->TSTEP = 0.05f;
     run.inp->ISCHEME = k.scheme;
-    SETFSC(*run.inp, run, bvp_state);
+    SETFSC(*run.inp, run, pa, bvp_state);
     const bvp::BvpState& m = bvp_state;
     const std::vector<double> c = exact();
     for (int32_t r = 2; r <= 6; ++r)
@@ -237,9 +238,9 @@ TEST_F(SparseFixture, ConvectionRowsAreTheDerivativeAlongTheRelativeFlow) {
 // The banded collocation factor and the sparse one solve the same system
 // (the ghost ring tied to the inward neighbour in both).
 TEST_F(SparseFixture, BandedCollocationSolveAgreesWithTheSparseOne) {
-  SETFSC(*run.inp, run, bvp_state);
+  SETFSC(*run.inp, run, pa, bvp_state);
   run.inp->SPLINES = false;
-  SETFSC_BAND(*run.inp, run, bvp_state);
+  SETFSC_BAND(*run.inp, run, pa, bvp_state);
   const int32_t n = run.dims.nfstot;
   std::vector<double> b(static_cast<size_t>(n)), work;
   std::vector<float> bf(static_cast<size_t>(n));
@@ -273,9 +274,9 @@ TEST_F(SparseFixture, FiniteDifferenceConvectionOperatorIsTheDerivative) {
   const SOLVER_DIMS& d = run.dims;
   bvp::BvpState& m = bvp_state;
   m.fs_jacobian.allocate(4, d.nfstot);
-  setup_finite_difference(run.nsheet, panel_arrays, m.fd_index_i, m.fd_index_j, m.fd_weight_i,
-                          m.fd_weight_j, m.fs_jacobian);
-  bmat_finite_difference(o, d.ldbmat, d.nband, d.nfstot, run.nsheet, panel_arrays, m.BMAT, m.BMAT2,
+  setup_finite_difference(run.nsheet, pa, m.fd_index_i, m.fd_index_j, m.fd_weight_i, m.fd_weight_j,
+                          m.fs_jacobian);
+  bmat_finite_difference(o, d.ldbmat, d.nband, d.nfstot, run.nsheet, pa, m.BMAT, m.BMAT2,
                          m.fd_index_i, m.fd_index_j, m.fd_weight_i, m.fd_weight_j, m.fs_jacobian,
                          run.iwave_rec, m.transom);
   auto f = [](float x) { return x * x - 2 * x; };
@@ -303,7 +304,7 @@ TEST_F(SparseFixture, FiniteDifferenceConvectionOperatorIsTheDerivative) {
 TEST_F(SparseFixture, FactorSolveMatchesUmfpackAndSolvesTheRows) {
   for (int64_t p = 1; p <= ntot; ++p) bvp_state.fs_term_1(p) = 0.7f;
   run.inp->TSTEP = 0.05f;
-  SETFSC(*run.inp, run, bvp_state);
+  SETFSC(*run.inp, run, pa, bvp_state);
   const bvp::BvpState& m = bvp_state;
   const int32_t n = run.dims.nfstot;
   SparseHandles& sh = bvp_state.sparse_handles;
@@ -424,7 +425,7 @@ void expect_joined_solves_match(SparseHandles& sh, FscHandle h, int32_t nfstot, 
 TEST_F(SparseFixture, JoinedSolvesGiveTheOneThreadBits) {
   for (int64_t p = 1; p <= ntot; ++p) bvp_state.fs_term_1(p) = 0.7f;
   run.inp->TSTEP = 0.05f;
-  SETFSC(*run.inp, run, bvp_state);
+  SETFSC(*run.inp, run, pa, bvp_state);
   const bvp::BvpState& m = bvp_state;
   SparseHandles& sh = bvp_state.sparse_handles;
   sh.odd_ties.clear();
@@ -449,10 +450,11 @@ TEST_F(SparseFixture, JoinedSolvesGiveTheOneThreadBits) {
 // The Wigley example's free-surface grid (32 x 40 panels and the ring,
 // 1428 unknowns) with a relative flow along x.
 TEST(JoinedSolve, WigleySheetGivesTheOneThreadBits) {
-  bvp::BvpState bvp_state;  // the test's own boundary-value state
+  bvp::BvpState bvp_state;    // the test's own boundary-value state
+  geometry::PANEL_ARRAYS pa;  // and panel model of its own
   TempWorkdir wd{"joined"};
   RunState run;
-  const int32_t ntot = build_flat_model(run.dims, bvp_state, {{3, 32, 40, 0.05f, 0.0f}});
+  const int32_t ntot = build_flat_model(pa, run.dims, bvp_state, {{3, 32, 40, 0.05f, 0.0f}});
   for (int64_t p = 1; p <= ntot; ++p) bvp_state.fs_term_1(p) = 0.3f;
   run.nsheet = 1;
   run.ntot = ntot;
@@ -463,7 +465,7 @@ TEST(JoinedSolve, WigleySheetGivesTheOneThreadBits) {
   o.base_vel_x = bvp_state.baseflow_vel1.data();
   o.base_vel_y = bvp_state.baseflow_vel2.data();
   run.dims.nnz_fs =
-      assemble_fsc_rows(bvp_state, panel_arrays, run.nsheet, run.dims.nfstot, run.spline_weights,
+      assemble_fsc_rows(bvp_state, pa, run.nsheet, run.dims.nfstot, run.spline_weights,
                         run.spline_weights_di, run.spline_weights_dj, o, run.iwave_rec);
   factorise_fsc(bvp_state, run.dims.nfstot, run.dims.nnz_fs, 6);
   ASSERT_EQ(run.dims.nfstot, 34 * 42);
@@ -480,10 +482,11 @@ TEST(JoinedSolve, WigleySheetGivesTheOneThreadBits) {
 // all but vanish after elimination show here as an error of the size of
 // the solution at single entries.
 TEST(SparseOperators, ConvectionOperatorsSolveToRoundingAtEveryStep) {
-  bvp::BvpState bvp_state;  // the test's own boundary-value state
+  bvp::BvpState bvp_state;    // the test's own boundary-value state
+  geometry::PANEL_ARRAYS pa;  // and panel model of its own
   TempWorkdir wd{"convection_pivots"};
   RunState run;
-  const int32_t ntot = build_flat_model(run.dims, bvp_state, {{3, 32, 40, 0.05f, 0.0f}});
+  const int32_t ntot = build_flat_model(pa, run.dims, bvp_state, {{3, 32, 40, 0.05f, 0.0f}});
   for (int64_t p = 1; p <= ntot; ++p) bvp_state.fs_term_1(p) = 0.3f;
   run.nsheet = 1;
   run.ntot = ntot;
@@ -497,7 +500,7 @@ TEST(SparseOperators, ConvectionOperatorsSolveToRoundingAtEveryStep) {
     o.base_vel_x = bvp_state.baseflow_vel1.data();
     o.base_vel_y = bvp_state.baseflow_vel2.data();
     run.dims.nnz_fs =
-        assemble_fsc_rows(bvp_state, panel_arrays, run.nsheet, run.dims.nfstot, run.spline_weights,
+        assemble_fsc_rows(bvp_state, pa, run.nsheet, run.dims.nfstot, run.spline_weights,
                           run.spline_weights_di, run.spline_weights_dj, o, run.iwave_rec);
     factorise_fsc(bvp_state, run.dims.nfstot, run.dims.nnz_fs, 6);
     const int32_t n = run.dims.nfstot;
@@ -534,7 +537,7 @@ TEST_F(SparseFixture, JoinedSolveWithoutFactorsFailsForEveryCaller) {
 TEST_F(SparseFixture, SolveWithoutFactorsFailsAndASingularOperatorStops) {
   std::vector<float> f(4, 1.0f);
   EXPECT_NE(fsc_solve_status(bvp_state.sparse_handles, FscHandle::kin, std::span<float>(f)), 0);
-  SETFSC(*run.inp, run, bvp_state);
+  SETFSC(*run.inp, run, pa, bvp_state);
   EXPECT_NE(fsc_solve_status(bvp_state.sparse_handles, FscHandle::kin, std::span<float>(f)), 0);
   {
     CapturedUnit listing(6, "listing.txt");
@@ -556,7 +559,6 @@ TEST_F(SparseFixture, SolveWithoutFactorsFailsAndASingularOperatorStops) {
 
 // Open divisors and out-of-range codes stop the set-up naming the panel.
 TEST_F(SparseFixture, BadTransomRecordsAndADegenerateGridStopNamingThePanel) {
-  geometry::PANEL_ARRAYS& pa = panel_arrays;
   const int64_t P = hull_panels + 3 * 8 + 2;  // first real column of the free surface
   const int64_t H = 2 * 5 + 3;                // a real hull panel
   run.inp->SPEEDX = 0.5f;
@@ -576,7 +578,8 @@ TEST_F(SparseFixture, BadTransomRecordsAndADegenerateGridStopNamingThePanel) {
     for (int k = 0; k < 6; ++k) pa.kutta_table(k + 1, P) = rec[k];
     pa.mode_normal(3, H) = c.hull_nz;
     CapturedUnit listing(6, "listing.txt");
-    EXPECT_EQ(stop_status([&] { SETFSC(*run.inp, run, bvp_state); }), support::error_stop_status);
+    EXPECT_EQ(stop_status([&] { SETFSC(*run.inp, run, pa, bvp_state); }),
+              support::error_stop_status);
     EXPECT_TRUE(any_line_has(listing.lines(), c.message));
     EXPECT_TRUE(any_line_has(listing.lines(), "panel " + std::to_string(P)));
   }
@@ -585,7 +588,7 @@ TEST_F(SparseFixture, BadTransomRecordsAndADegenerateGridStopNamingThePanel) {
   for (int64_t p = hull_panels + 1; p <= ntot; ++p) pa.xct(2, p) = 0.0f;
   run.inp->SPLINES = false;
   CapturedUnit listing(6, "listing.txt");
-  EXPECT_EQ(stop_status([&] { SETFSC_BAND(*run.inp, run, bvp_state); }),
+  EXPECT_EQ(stop_status([&] { SETFSC_BAND(*run.inp, run, pa, bvp_state); }),
             support::error_stop_status);
   EXPECT_TRUE(any_line_has(listing.lines(), "zero Jacobian"));
 }

@@ -17,7 +17,6 @@
 #include "platform/threads.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/tests/fs_fixture.hpp"
-#include "solve/state/panel_model.hpp"
 
 namespace tavik::solve {
 namespace {
@@ -147,17 +146,17 @@ TEST(SelectiveFilter, SheetFilterGivesThePlainLoopsBitsOnEveryShape) {
 // filter of one part alone on the calling thread gives that part the same
 // bits and leaves the other part as it is.
 TEST(SelectiveFilter, FilterStepGivesThePlainLoopsBitsOnBothPartsAndAnyTeam) {
-  bvp::BvpState bvp_state;  // the test's own boundary-value state
+  bvp::BvpState bvp_state;    // the test's own boundary-value state
+  geometry::PANEL_ARRAYS pa;  // and panel model of its own
   RunState run;
   const int32_t ntot =
-      testing_fs::build_flat_model(run.dims, bvp_state, {{3, 32, 40}, {2, 5, 3}, {3, 1, 4}});
+      testing_fs::build_flat_model(pa, run.dims, bvp_state, {{3, 32, 40}, {2, 5, 3}, {3, 1, 4}});
   testing_fs::allocate_step_state(run.dims, bvp_state, ntot, 1);
   run.nsheet = 3;
   run.ntot = run.ntot_asym = ntot;
   input::preset_tavik_inp(*run.inp);
   run.inp->TSTEP = 0.1f;
   const double strength = selective_filter_strength(run.inp->TSTEP);
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const int64_t lc = bvp::lev3(4);
   const bool wide = selective_filter_wide_lanes();
   const platform::ThreadPoolState costs = platform::thread_pool_state;
@@ -210,9 +209,9 @@ TEST(SelectiveFilter, FilterStepGivesThePlainLoopsBitsOnBothPartsAndAnyTeam) {
               coef(part)(lc, i) = start[part][static_cast<size_t>(i - 1)],
                              value(part)(lv, i) = -7.0f;
           if (per_part)
-            filter_free_surface_part(*run.inp, run, bvp_state, field, 1);
+            filter_free_surface_part(*run.inp, run, pa, bvp_state, field, 1);
           else
-            filter_free_surface(*run.inp, run, bvp_state, field);
+            filter_free_surface(*run.inp, run, pa, bvp_state, field);
           for (int32_t part = 0; part < 2; ++part) {
             const bool filtered = !per_part || part == 1;
             std::vector<float> got_c(static_cast<size_t>(ntot)), got_v(got_c.size());

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/state/run_state.hpp"
 
 namespace tavik::solve::testing_fs {
@@ -21,10 +21,9 @@ struct FlatSheet {
   float z0 = 0.0f;
 };
 
-// Builds panel_arrays and the free-surface sizes of dims; returns ntot.
-inline int32_t build_flat_model(SOLVER_DIMS& dims, bvp::BvpState& bvp_state,
-                                const std::vector<FlatSheet>& sheets) {
-  geometry::PANEL_ARRAYS& pa = panel_arrays;
+// Builds the panel model pa and the free-surface sizes of dims; returns ntot.
+inline int32_t build_flat_model(geometry::PANEL_ARRAYS& pa, SOLVER_DIMS& dims,
+                                bvp::BvpState& bvp_state, const std::vector<FlatSheet>& sheets) {
   pa = geometry::PANEL_ARRAYS{};
   const int32_t ns = static_cast<int32_t>(sheets.size());
   int32_t ntot = 0, nfstot = 0, b = 0;
@@ -146,11 +145,11 @@ inline void allocate_step_state(SOLVER_DIMS& dims, bvp::BvpState& bvp_state, int
   m.bvp_sol[1].allocate(na);
 }
 
-// Makes the model built last a half body: entry i + ntot is the mirror image
-// of entry i in y = 0 (positions and switches), as the sheet reader doubles
-// the entries of a symmetric hull.
-inline void mirror_entries(RunState& run, SOLVER_DIMS& dims, int32_t ntot) {
-  geometry::PANEL_ARRAYS& pa = panel_arrays;
+// Makes the model pa built last a half body: entry i + ntot is the mirror
+// image of entry i in y = 0 (positions and switches), as the sheet reader
+// doubles the entries of a symmetric hull.
+inline void mirror_entries(geometry::PANEL_ARRAYS& pa, RunState& run, SOLVER_DIMS& dims,
+                           int32_t ntot) {
   rt::FArray<float, 2> xct(3, 2 * ntot);
   rt::FArray<int32_t, 1> indom(2 * ntot);
   for (int64_t i = 1; i <= ntot; ++i) {
@@ -165,13 +164,13 @@ inline void mirror_entries(RunState& run, SOLVER_DIMS& dims, int32_t ntot) {
 }
 
 // A fixed hull sheet of side x side panels in a sea of 200 components (deep
-// water), the body condition's heaviest case; returns ntot.
-inline int32_t body_condition_case(RunState& run, bvp::BvpState& bvp_state, int32_t side) {
-  const int32_t ntot = build_flat_model(run.dims, bvp_state,
+// water), the body condition's heaviest case, in the model pa; returns ntot.
+inline int32_t body_condition_case(geometry::PANEL_ARRAYS& pa, RunState& run,
+                                   bvp::BvpState& bvp_state, int32_t side) {
+  const int32_t ntot = build_flat_model(pa, run.dims, bvp_state,
                                         {{2, side, side, 1.0f / static_cast<float>(side), -0.1f}});
   allocate_step_state(run.dims, bvp_state, ntot, 0);
-  for (int64_t p = 1; p <= ntot; ++p)
-    panel_arrays.mode_normal(1, p) = 0.6f, panel_arrays.mode_normal(3, p) = -0.8f;
+  for (int64_t p = 1; p <= ntot; ++p) pa.mode_normal(1, p) = 0.6f, pa.mode_normal(3, p) = -0.8f;
   run.nsheet = 1;
   run.ntot = ntot;
   input::preset_tavik_inp(*run.inp);
@@ -191,16 +190,17 @@ inline int32_t body_condition_case(RunState& run, bvp::BvpState& bvp_state, int3
 // A half body in a sea of 200 components with the incident-wave terms of the
 // free-surface conditions on (a steady base flow, IFSCOND = 1, the quadratic
 // terms ILIN_SURF = 3): a hull sheet of 10 x 10 panels and a free-surface
-// sheet of side x side panels; returns ntot.
-inline int32_t free_surface_condition_case(RunState& run, bvp::BvpState& bvp_state, int32_t side) {
+// sheet of side x side panels, in the model pa; returns ntot.
+inline int32_t free_surface_condition_case(geometry::PANEL_ARRAYS& pa, RunState& run,
+                                           bvp::BvpState& bvp_state, int32_t side) {
   const int32_t ntot = build_flat_model(
-      run.dims, bvp_state,
+      pa, run.dims, bvp_state,
       {{2, 10, 10, 0.02f, -0.1f}, {3, side, side, 1.0f / static_cast<float>(side), 0.0f}});
-  mirror_entries(run, run.dims, ntot);
+  mirror_entries(pa, run, run.dims, ntot);
   allocate_step_state(run.dims, bvp_state, ntot, 1);
   for (int64_t p = 1; p <= ntot; ++p) {
     bvp_state.baseflow_vel1(p) = 0.1f;
-    bvp_state.baseflow_vel2(p) = 0.05f * panel_arrays.xct(2, p);
+    bvp_state.baseflow_vel2(p) = 0.05f * pa.xct(2, p);
     bvp_state.fs_term_1(p) = 0.2f;
   }
   run.nsheet = 2;

@@ -10,7 +10,6 @@
 #include "input/tavik_inp.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 
 namespace tavik::solve {
 namespace {
@@ -90,12 +89,11 @@ TEST(LocalFlowReport, DimensionalMatricesCarryTheirUnits) {
 // half-width). On a half body the antisymmetric modes (2, 4, 6) read the
 // antisymmetric rows, which this model does not have: they get no flow.
 TEST(LOCALOFF, CarriesTheLocalFlowToAnOutputPoint) {
-  bvp::BvpState bvp_state;  // the test's own boundary-value state
+  bvp::BvpState bvp_state;    // the test's own boundary-value state
+  geometry::PANEL_ARRAYS pa;  // and panel model of its own
   constexpr float eps = std::numeric_limits<float>::epsilon();
-  panel_arrays = {};
   solver_panel_arrays = {};
   bvp::OffbodyState offbody;  // the test's own off-body points
-  auto& pa = panel_arrays;
   pa.KP = rt::FArray<int32_t, 1>(1), pa.NP = rt::FArray<int32_t, 1>(1),
   pa.MP = rt::FArray<int32_t, 1>(1);
   pa.KP(1) = 2, pa.NP(1) = 1, pa.MP(1) = 1;
@@ -137,7 +135,7 @@ TEST(LOCALOFF, CarriesTheLocalFlowToAnOutputPoint) {
   RunState run;
   run.dims.isym = 1;
   run.nsheet = 1, run.ntot = 1;
-  LOCALOFF(inp, run, x_vel, x_disp, bvp_state, offbody);
+  LOCALOFF(inp, run, pa, x_vel, x_disp, bvp_state, offbody);
   const float W[3] = {0.4f, -0.2f, -0.3f}, df[3] = {2, -3, 0.5f}, dg[3] = {1, 0.25f, -2};
   for (int32_t J = 1; J <= 6; ++J) {
     SCOPED_TRACE(J);
@@ -155,7 +153,6 @@ TEST(LOCALOFF, CarriesTheLocalFlowToAnOutputPoint) {
                 tol);
     EXPECT_NEAR(o.outpt_local[10](J, 1), c * (W[0] * dg[0] + W[1] * dg[1] + W[2] * dg[2]), tol);
   }
-  panel_arrays = {};
   solver_panel_arrays = {};
 }
 

@@ -16,7 +16,6 @@
 #include "runtime/units.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/tests/fs_fixture.hpp"
-#include "solve/state/panel_model.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -32,11 +31,10 @@ using testing_fs::build_flat_model;
 
 // Hull (3 x 2 real panels) and free surface (4 x 3), whole body; the hull and
 // free-surface point lists as count_grid_sizes makes them.
-int32_t model(SOLVER_DIMS& dims, bvp::BvpState& bvp_state) {
+int32_t model(geometry::PANEL_ARRAYS& pa, SOLVER_DIMS& dims, bvp::BvpState& bvp_state) {
   const int32_t ntot =
-      build_flat_model(dims, bvp_state, {{2, 3, 2, 0.1f, -0.2f}, {3, 4, 3, 0.1f, 0.0f}});
+      build_flat_model(pa, dims, bvp_state, {{2, 3, 2, 0.1f, -0.2f}, {3, 4, 3, 0.1f, 0.0f}});
   allocate_step_state(dims, bvp_state, ntot, 0);
-  geometry::PANEL_ARRAYS& pa = panel_arrays;
   std::vector<int32_t> hull, fs;
   for (int64_t p = 1; p <= ntot; ++p)
     if (pa.indom(p) == 1) (p <= pa.NP(1) ? hull : fs).push_back(static_cast<int32_t>(p));
@@ -55,10 +53,11 @@ int32_t model(SOLVER_DIMS& dims, bvp::BvpState& bvp_state) {
 // compare_B.txt meets the right-hand side to single precision, and only
 // hull points of listed modes are written.
 TEST(MTerms, SolveTheHullEquationsAndReportTheirReproduction) {
-  bvp::BvpState bvp_state;  // the test's own boundary-value state
+  bvp::BvpState bvp_state;    // the test's own boundary-value state
+  geometry::PANEL_ARRAYS pa;  // and panel model of its own
   SOLVER_DIMS dims;
   TempWorkdir wd("mterms");
-  const int32_t ntot = model(dims, bvp_state);
+  const int32_t ntot = model(pa, dims, bvp_state);
   const int32_t n = dims.nbodpan;
   std::mt19937 gen(3);
   std::uniform_real_distribution<float> u(-1, 1);
@@ -67,7 +66,7 @@ TEST(MTerms, SolveTheHullEquationsAndReportTheirReproduction) {
   M.allocate(ntot, ntot);
   for (int64_t j = 1; j <= ntot; ++j)
     for (int64_t i = 1; i <= ntot; ++i) M(i, j) = u(gen) + (i == j ? 6.0f : 0.0f);
-  const auto hull = [](int32_t i) { return panel_arrays.body_panel_list(i); };
+  const auto hull = [&pa](int32_t i) { return pa.body_panel_list(i); };
   FA<double, 2> known(6, n);
   for (int m = 1; m <= 6; ++m) {
     for (int64_t p = 1; p <= ntot; ++p)
@@ -79,7 +78,7 @@ TEST(MTerms, SolveTheHullEquationsAndReportTheirReproduction) {
       bvp_state.mterm_rhs(m, hull(i)) = static_cast<float>(r);
     }
   }
-  MTERMS(bvp_state, dims, 6);
+  MTERMS(pa, bvp_state, dims, 6);
   for (int m = 1; m <= 6; ++m)
     for (int32_t j = 1; j <= n; ++j)
       EXPECT_NEAR(bvp_state.mterm(m, hull(j)), known(m, j), 2e-6)
@@ -96,12 +95,12 @@ TEST(MTerms, SolveTheHullEquationsAndReportTheirReproduction) {
     EXPECT_NEAR(computed, target, 4e-6f) << l;  // diagonally dominant, |values| < 1
   }
   for (int64_t p = 1; p <= ntot; ++p) {
-    const bool hull_point = p <= panel_arrays.NP(1) && panel_arrays.indom(p) == 1;
+    const bool hull_point = p <= pa.NP(1) && pa.indom(p) == 1;
     for (int m = 1; m <= 6; ++m) EXPECT_EQ(bvp_state.mterm(m, p) == -9.0f, !hull_point) << p;
   }
   dims.nbodpan = 0;  // no hull points: the empty matrix is a failed factorisation
   CapturedUnit listing(6, "listing.txt");
-  EXPECT_EQ(stop_status([&] { MTERMS(bvp_state, dims, 6); }), support::error_stop_status);
+  EXPECT_EQ(stop_status([&] { MTERMS(pa, bvp_state, dims, 6); }), support::error_stop_status);
   EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: Error decomposing matrix in rmat"));
   bvp_state = bvp::BvpState{};
 }
@@ -110,14 +109,14 @@ TEST(MTerms, SolveTheHullEquationsAndReportTheirReproduction) {
 // velocity the relative flow induces; every record is read, a short journal
 // stops naming the panel.
 TEST(MTerms, RightHandSidesFromTheVelocityCoefficients) {
-  bvp::BvpState bvp_state;  // the test's own boundary-value state
+  bvp::BvpState bvp_state;    // the test's own boundary-value state
+  geometry::PANEL_ARRAYS pa;  // and panel model of its own
   SOLVER_DIMS dims;
   TempWorkdir wd("mterms_rhs");
-  const int32_t ntot = model(dims, bvp_state);
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const int32_t ntot = model(pa, dims, bvp_state);
   for (int64_t p = 1; p <= ntot; ++p) {
     bvp_state.baseflow_vel1(p) = 0.2f;
-    panel_arrays.mode_normal(1, p) = 0.5f;
+    pa.mode_normal(1, p) = 0.5f;
   }
   auto write_jou4 = [&](int32_t drop) {
     rt::OpenSpec o;
@@ -139,7 +138,7 @@ TEST(MTerms, RightHandSidesFromTheVelocityCoefficients) {
     ASSERT_TRUE(rt::open_unit(14, o).ok());
   };
   write_jou4(0);
-  MTERMS_RHS(bvp_state, dims, 14, 6, ntot);
+  MTERMS_RHS(pa, bvp_state, dims, 14, 6, ntot);
   // s = c . d with d = (0.2, 0, 0): 0.2 per hull point; six hull points.
   for (int64_t P = 1; P <= ntot; ++P) {
     const float expect = pa.indom(P) == 1 ? 6 * 0.5f * 0.2f : 0.0f;
@@ -151,7 +150,7 @@ TEST(MTerms, RightHandSidesFromTheVelocityCoefficients) {
   (void)rt::close_unit(14);
   write_jou4(5);
   CapturedUnit listing(6, "listing.txt");
-  EXPECT_EQ(stop_status([&] { MTERMS_RHS(bvp_state, dims, 14, 6, ntot); }),
+  EXPECT_EQ(stop_status([&] { MTERMS_RHS(pa, bvp_state, dims, 14, 6, ntot); }),
             support::error_stop_status);
   EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: Error detected in MTERMS_RHS:"));
   (void)rt::close_unit(14);
@@ -184,11 +183,11 @@ void sphere_flow(const std::array<double, 3>& x, std::array<double, 3>& W, doubl
   }
 }
 
-SpherePanels sphere_model(SOLVER_DIMS& dims, bvp::BvpState& bvp_state, int32_t nt, int32_t np) {
+SpherePanels sphere_model(geometry::PANEL_ARRAYS& pa, SOLVER_DIMS& dims, bvp::BvpState& bvp_state,
+                          int32_t nt, int32_t np) {
   SpherePanels s;
-  s.ntot = build_flat_model(dims, bvp_state, {{2, nt, np, 0.1f, 0.0f}});
+  s.ntot = build_flat_model(pa, dims, bvp_state, {{2, nt, np, 0.1f, 0.0f}});
   allocate_step_state(dims, bvp_state, s.ntot, 1);
-  geometry::PANEL_ARRAYS& pa = panel_arrays;
   std::vector<int32_t> hull;
   const double dt = std::numbers::pi / nt, dp = std::numbers::pi / np;
   for (int64_t q = 1; q <= s.ntot; ++q) {
@@ -235,7 +234,8 @@ SpherePanels sphere_model(SOLVER_DIMS& dims, bvp::BvpState& bvp_state, int32_t n
 // velocity-coefficient journal. Panels are point sources of their area; the
 // self panel is a disc of its area (potential 2 pi R, no tangential
 // velocity).
-void write_sphere_rows(bvp::BvpState& bvp_state, const SpherePanels& s) {
+void write_sphere_rows(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
+                       const SpherePanels& s) {
   FA<float, 2>& M = bvp_state.RHSMAT[0];
   FA<float, 2>& Ma = bvp_state.RHSMAT[1];
   M.allocate(s.ntot, s.ntot);
@@ -246,7 +246,7 @@ void write_sphere_rows(bvp::BvpState& bvp_state, const SpherePanels& s) {
   o.status = rt::FileStatus::Replace;
   o.form = rt::Form::Unformatted;
   ASSERT_TRUE(rt::open_unit(14, o).ok());
-  const auto hull = [](int32_t i) { return panel_arrays.body_panel_list(i); };
+  const auto hull = [&pa](int32_t i) { return pa.body_panel_list(i); };
   for (int32_t i = 0; i < s.n; ++i) {
     const double scale =
         1.0 / (200.0 + 50.0 * std::sin(3.0 * i));  // the row's norm, as the set-up divides by
@@ -288,17 +288,18 @@ void write_sphere_rows(bvp::BvpState& bvp_state, const SpherePanels& s) {
 // source integrals and their velocities. Refining the panels converges on
 // the closed form.
 TEST(MTerms, SphereInTheDoubleBodyStreamGivesTheClosedFormMTerms) {
-  bvp::BvpState bvp_state;  // the test's own boundary-value state
+  bvp::BvpState bvp_state;    // the test's own boundary-value state
+  geometry::PANEL_ARRAYS pa;  // and panel model of its own
   SOLVER_DIMS dims;
   TempWorkdir wd("mterms_sphere");
   std::vector<double> errors;
   for (const int32_t nt : {12, 24}) {
     SCOPED_TRACE(nt);
-    const SpherePanels s = sphere_model(dims, bvp_state, nt, nt);
-    write_sphere_rows(bvp_state, s);
-    MTERMS_RHS(bvp_state, dims, 14, 6, s.ntot);
+    const SpherePanels s = sphere_model(pa, dims, bvp_state, nt, nt);
+    write_sphere_rows(pa, bvp_state, s);
+    MTERMS_RHS(pa, bvp_state, dims, 14, 6, s.ntot);
     (void)rt::close_unit(14);
-    MTERMS(bvp_state, dims, 6);
+    MTERMS(pa, bvp_state, dims, 6);
     // Error relative to the largest m-term of the closed form, per mode,
     // over the panels away from the poles of the grid (t near 0 and pi),
     // where the point sources of the panels are furthest from their areas.
@@ -317,9 +318,8 @@ TEST(MTerms, SphereInTheDoubleBodyStreamGivesTheClosedFormMTerms) {
       for (int j = 0; j < 6; ++j) {
         big[j] = std::max(big[j], std::fabs(m[j]));
         if (inner)
-          err[j] = std::max(
-              err[j],
-              std::fabs(bvp_state.mterm(j + 1, panel_arrays.body_panel_list(i + 1)) - m[j]));
+          err[j] =
+              std::max(err[j], std::fabs(bvp_state.mterm(j + 1, pa.body_panel_list(i + 1)) - m[j]));
       }
     }
     double worst = 0;
