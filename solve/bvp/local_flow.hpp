@@ -27,7 +27,8 @@
 namespace tavik::solve {
 
 // The local-flow problems of every mode and the local-flow matrices.
-//   [in] inp  [in,out] run  [in,out] state (reads the m-terms and the
+//   [in] inp  [in,out] run  [in] pa (the body's panel model)
+//   [in,out] state (reads the m-terms and the
 //   systems; writes the local-flow potentials, normal derivatives and
 //   pressure coefficients)  [out] motions (the local-flow mode matrices
 //   mode_force_a, _c, _d: added mass, damping, stiffness)  [in] units (the
@@ -46,6 +47,7 @@ void LOCAL(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRA
 // pressure coefficients there with the relative steady flow W = U - u:
 // C1 = -psi, C2 = W . grad psi - chi, C3 = W . grad chi (outpt_local, in the
 // order psi, its x, y, z derivatives, chi, its derivatives, C1, C2, C3).
+//   [in] pa (the body's panel model)
 //   [in] x_vel, x_disp  (6, ntot) the solution coefficients of the
 //        unit-velocity and unit-displacement problems of every entry
 //        (hull potential, free-surface normal velocity)
