@@ -37,12 +37,13 @@ struct ComponentFiles {
     test::allocate_rigid_body_arrays(dims);
     size_mode_forces(motions, 6, 6);
     SolverPanelArrays& s = solver_panel_arrays;
-    for (auto* v :
-         {&s.FHS, &s.FK, &s.FM, &s.FM_OSC, &s.flocal_1, &s.flocal_2, &s.flocal_3, &s.fgeo, &s.fgrw})
-      v->allocate(6);
+    PressureVectors& v = vectors;
+    for (auto* f : {&v.fpress, &v.FHS, &v.FK, &v.FM, &v.FM_OSC, &v.flocal_1, &v.flocal_2,
+                    &v.flocal_3, &v.fgeo, &v.fgrw})
+      f->allocate(6);
     size_pressure_vectors(vectors, 6, 1);
     for (int i = 1; i <= 6; ++i)
-      s.FHS(i) = s.fpress(i) = 0.02f * static_cast<float>(i), s.body_acc_hist(4, i) = 0.1f;
+      v.FHS(i) = v.fpress(i) = 0.02f * static_cast<float>(i), s.body_acc_hist(4, i) = 0.1f;
     std::filesystem::create_directories(dir);
     input::preset_tavik_inp(inp);
     inp.ALENGTH = 100.0f, inp.GRAV = 9.80665f, inp.DENSITY = 1025.0f;

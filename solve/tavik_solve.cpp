@@ -749,8 +749,8 @@ void initial_state(RunState& run, SolverState& solver) {
     geometry::write_debug_log("Enter FORCE...");
     rcij_trace("rcij from *****    ");
     if (inp.LOUTGLO) solver_panel_arrays.rcij.fill(0.0f);
-    FORCE(inp, run, solver.bvp, solver.body, solver.forces, solver.morison, solver.steering,
-          solver.motions, 1);
+    FORCE(inp, run, solver.bvp, solver.pressures, solver.body, solver.forces, solver.morison,
+          solver.steering, solver.motions, 1);
     rcij_trace("rcij from FORCE    ");
     eul_trace(run, "EUL from FORCE    ");
     inertia_force(run, solver.motions, 3);
@@ -894,8 +894,8 @@ void pass_physics(RunState& run, SolverState& solver) {
             [&](std::string_view text) { loop_trace(run, text); });
   loop_trace(run, "Enter FORCE...");
   if (inp.LOUTGLO) solver_panel_arrays.rcij.fill(0.0f);
-  FORCE(inp, run, solver.bvp, solver.body, solver.forces, solver.morison, solver.steering,
-        solver.motions, 2);
+  FORCE(inp, run, solver.bvp, solver.pressures, solver.body, solver.forces, solver.morison,
+        solver.steering, solver.motions, 2);
   inertia_force(run, solver.motions, 4);
   if (run.ipass == run.npass && std::max({inp.NLOAD1, inp.NLOAD2, inp.NLOAD3}) >= 1) {
     loop_trace(run, "Enter LOADS...");

@@ -118,8 +118,9 @@ FinBvpFlow fin_bvp_flow(const bvp::BvpState& bvp_state) {
 }  // namespace
 
 void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
-           const BodyState& body, ForcesState& forces, MORISON_DATA& morison,
-           SteeringState& steering, const MotionsState& motions, int32_t IT) {
+           const PressuresState& pressures, const BodyState& body, ForcesState& forces,
+           MORISON_DATA& morison, SteeringState& steering, const MotionsState& motions,
+           int32_t IT) {
   SolverPanelArrays& s = solver_panel_arrays;
   ForceState& fs = forces.force;
   const auto& sc = input::solver_input_scalars;
@@ -355,8 +356,8 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
   }
   // 19, 20
   for (int32_t i = 1; i <= ndof; ++i) {
-    float f = s.fpress(i) + s.FG(i) + s.FV(i) + s.FINERT(i) + FHULLB(i) + FHULLC(i) +
-              ramp[static_cast<size_t>(i - 1)];
+    float f = pressures.vectors.fpress(i) + s.FG(i) + s.FV(i) + s.FINERT(i) + FHULLB(i) +
+              FHULLC(i) + ramp[static_cast<size_t>(i - 1)];
     if (aux.nfaux >= 1 && aux.faux_no_motion == 0) f += FAUXTOT(i);
     if (inp.USE_DLL) f += FDLLTOT(i);
     for (int j = 1; j <= 4; ++j) f += FMOORING()(i, j);

@@ -20,6 +20,7 @@
 #include "solve/forces/force_models.hpp"
 #include "solve/morison/morison_data.hpp"
 #include "solve/motions/motions_state.hpp"
+#include "solve/pressures/pressures_state.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/force_arrays.hpp"
 #include "solve/state/run_state.hpp"
@@ -48,14 +49,14 @@ struct ForcesState;
 
 // One force evaluation: IT = 1 the initial state (level 3), 2 inside the
 // time loop (level 4).
-// Reads the manoeuvring derivatives of forces, writes its force and user
-// library states, the Morison model's loads of the evaluation and the
+// Reads the pressure force fpress of the pressure step and the manoeuvring derivatives of forces,
+// writes its force and user library states, the Morison model's loads of the evaluation and the
 // steering's state; reads the body's matrices, modes and point nodes; the
 // motions give the Euler matrices, the local-flow mode matrices and the
 // prescribed auxiliary forces.
 void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
-           const BodyState& body, ForcesState& forces, MORISON_DATA& morison,
-           SteeringState& steering, const MotionsState& motions, int32_t IT);
+           const PressuresState& pressures, const BodyState& body, ForcesState& forces,
+           MORISON_DATA& morison, SteeringState& steering, const MotionsState& motions, int32_t IT);
 
 // The debug line of a force vector on debug.log: the label in 8 characters,
 // the time over sqrt(GRAV) and the components times DENSITY * GRAV, one

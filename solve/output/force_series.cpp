@@ -73,17 +73,18 @@ void copy_column(const FA<float, 2>& a, int32_t column, int32_t ndof, std::span<
 // run reports its radiation force: with linear body motion the three
 // local-flow matrices applied to the level's acceleration, velocity and
 // displacement; otherwise the local-flow term vectors of the pressures.
-void memory_flow_with_local_flow(const input::TavikInp& inp, const MotionsState& motions,
-                                 int32_t it, int32_t ndof, std::span<float> out) {
+void memory_flow_with_local_flow(const input::TavikInp& inp, const PressureVectors& pv,
+                                 const MotionsState& motions, int32_t it, int32_t ndof,
+                                 std::span<float> out) {
   const SolverPanelArrays& s = solver_panel_arrays;
-  copy_vector(s.FM, ndof, out);
+  copy_vector(pv.FM, ndof, out);
   if (inp.ILIN == 0) {
     matrix_times_level(motions.mode_force_d, s.SDIS, it, ndof, out, -1.0f);
     matrix_times_level(motions.mode_force_c, s.SVEL, it, ndof, out, -1.0f);
     matrix_times_level(motions.mode_force_a, s.body_acc_hist, it, ndof, out, -1.0f);
   } else {
     for (int32_t k = 1; k <= ndof; ++k)
-      out[static_cast<size_t>(k - 1)] += s.flocal_1(k) + s.flocal_2(k) + s.flocal_3(k);
+      out[static_cast<size_t>(k - 1)] += pv.flocal_1(k) + pv.flocal_2(k) + pv.flocal_3(k);
   }
 }
 
@@ -168,7 +169,7 @@ void force_component(const input::TavikInp& inp, const MORISON_DATA& morison,
       copy_vector(s.Fregs, ndof, out);
       break;
     case 8:  // the pressure integral without the local-flow added-mass reaction
-      copy_vector(s.fpress, ndof, out);
+      copy_vector(pv.fpress, ndof, out);
       matrix_times_level(motions.mode_force_a, s.body_acc_hist, it, ndof, out, -1.0f);
       break;
     case 9:
@@ -185,28 +186,28 @@ void force_component(const input::TavikInp& inp, const MORISON_DATA& morison,
       copy_column(s.force_mode_vecs, 4, ndof, out);
       break;
     case 13:
-      copy_vector(s.flocal_1, ndof, out);
+      copy_vector(pv.flocal_1, ndof, out);
       break;
     case 14:
-      copy_vector(s.FK, ndof, out);
+      copy_vector(pv.FK, ndof, out);
       break;
     case 15:
-      copy_vector(s.fgrw, ndof, out);
+      copy_vector(pv.fgrw, ndof, out);
       break;
     case 16:
       copy_vector(pv.pvel, ndof, out);
       break;
     case 17:
-      copy_vector(s.FHS, ndof, out);
+      copy_vector(pv.FHS, ndof, out);
       break;
     case 18:
-      copy_vector(s.flocal_2, ndof, out);
+      copy_vector(pv.flocal_2, ndof, out);
       break;
     case 19:
-      copy_vector(s.flocal_3, ndof, out);
+      copy_vector(pv.flocal_3, ndof, out);
       break;
     case 20:
-      copy_vector(s.FM, ndof, out);
+      copy_vector(pv.FM, ndof, out);
       break;
     case 21:
       copy_vector(pv.memory_flow_sym, ndof, out);
@@ -216,9 +217,9 @@ void force_component(const input::TavikInp& inp, const MORISON_DATA& morison,
       break;
     case 23:
       if (!inp.D3_OSCILLATION_MOMENTS)
-        copy_vector(s.FM_OSC, ndof, out);
+        copy_vector(pv.FM_OSC, ndof, out);
       else
-        memory_flow_with_local_flow(inp, motions, it, ndof, out);
+        memory_flow_with_local_flow(inp, pv, motions, it, ndof, out);
       break;
     case 24:
       copy_vector(pv.slam, ndof, out);
@@ -230,7 +231,7 @@ void force_component(const input::TavikInp& inp, const MORISON_DATA& morison,
       copy_vector(pv.totslam, ndof, out);
       break;
     case 27:
-      copy_vector(s.fgeo, ndof, out);
+      copy_vector(pv.fgeo, ndof, out);
       break;
     case 28:
       copy_vector(pv.geoadms, ndof, out);
@@ -362,8 +363,8 @@ void write_point_forces(int32_t unit, const PointForceInput& p) {
 namespace {
 
 // The total wave force of the step, non-dimensional, times rho g.
-std::array<float, 6> wave_force(const input::TavikInp& inp, const MotionsState& motions,
-                                int32_t nmot, int32_t it) {
+std::array<float, 6> wave_force(const input::TavikInp& inp, const PressureVectors& pv,
+                                const MotionsState& motions, int32_t nmot, int32_t it) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t n = nmot;
   std::vector<float> F(static_cast<size_t>(n), 0.0f);
@@ -379,9 +380,9 @@ std::array<float, 6> wave_force(const input::TavikInp& inp, const MotionsState& 
       for (int32_t k = 1; k <= std::min<int32_t>(n, static_cast<int32_t>(moor.extent(1))); ++k)
         F[static_cast<size_t>(k - 1)] -= moor(k, line);
   } else if (!inp.D3_OSCILLATION_MOMENTS) {
-    copy_vector(s.FM_OSC, n, F);
+    copy_vector(pv.FM_OSC, n, F);
   } else {
-    memory_flow_with_local_flow(inp, motions, it, n, F);
+    memory_flow_with_local_flow(inp, pv, motions, it, n, F);
   }
   std::array<float, 6> f{};
   const float rho_g = inp.DENSITY * inp.GRAV;
@@ -393,12 +394,13 @@ std::array<float, 6> wave_force(const input::TavikInp& inp, const MotionsState& 
 // pressure forces less the local-flow added-mass reaction, taken into the
 // earth axes with the body's rotation, the waterline force added for linear
 // body motion, the moment carried to the displaced origin.
-std::array<float, 6> drift_force(const input::TavikInp& inp, const MotionsState& motions,
-                                 int32_t nmot, int32_t it, std::span<const float> waterline) {
+std::array<float, 6> drift_force(const input::TavikInp& inp, const PressureVectors& pv,
+                                 const MotionsState& motions, int32_t nmot, int32_t it,
+                                 std::span<const float> waterline) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t n = nmot;
   std::vector<float> W(static_cast<size_t>(std::max(n, 6)), 0.0f);
-  for (int32_t k = 1; k <= n; ++k) W[static_cast<size_t>(k - 1)] = s.FV(k) + s.FG(k) + s.fpress(k);
+  for (int32_t k = 1; k <= n; ++k) W[static_cast<size_t>(k - 1)] = s.FV(k) + s.FG(k) + pv.fpress(k);
   matrix_times_level(motions.mode_force_a, s.body_acc_hist, it, n, W, -1.0f);
   const float F[3] = {W[0], W[1], W[2]}, M[3] = {W[3], W[4], W[5]};
   const float d[3] = {s.SDIS(it, 1), s.SDIS(it, 2), s.SDIS(it, 3)};
@@ -442,8 +444,8 @@ void write_force_series(const input::TavikInp& inp, RunState& run, const MORISON
   const Vec3f ref{sc.XMTN, sc.YMTN, sc.ZMTN};
 
   if (u.wave_force != 0)
-    write_force_record(u.wave_force, t_out, wave_force(inp, motions, run.dims.nmot, it), wav, ref,
-                       n, L);
+    write_force_record(u.wave_force, t_out, wave_force(inp, vectors, motions, run.dims.nmot, it),
+                       wav, ref, n, L);
 
   // The waterline force enters the drift force and its own component file;
   // it is zero while no drift series is written.
@@ -455,7 +457,8 @@ void write_force_series(const input::TavikInp& inp, RunState& run, const MORISON
     if (inp.ILIN == 0)
       waterline_mode_forces(body.waterline_module, body.mode_shapes, n, waterline.data());
     write_force_record(u.drift_force, t_out,
-                       drift_force(inp, motions, run.dims.nmot, it, waterline), wav, ref, n, L);
+                       drift_force(inp, vectors, motions, run.dims.nmot, it, waterline), wav, ref,
+                       n, L);
   }
   if (u.wave_added_drift != 0) {
     // The second-order momentum flux through the control surface round the

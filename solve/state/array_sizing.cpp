@@ -171,34 +171,14 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   for (int64_t k = 1; k <= nmot; ++k)
     for (int64_t j = 1; j <= nmot; ++j)
       for (int64_t i = 1; i <= nmot; ++i) s.add_damp2_modes(i, j, k) = ADD_DAMP2(i, j, k);
-  for (auto* v : {&s.FTOT,
-                  &s.inertia_force,
-                  &s.inertia_force_global,
-                  &s.loads_mode_vec,
-                  &s.FV,
-                  &s.FG,
-                  &s.FINERT,
-                  &s.Fregs,
-                  &s.fgeo,
-                  &s.fpress,
-                  &s.fgrw,
-                  &s.FHS,
-                  &s.FK,
-                  &s.FM,
-                  &s.FM_OSC,
-                  &s.flocal_1,
-                  &s.flocal_2,
-                  &s.flocal_3,
-                  &s.motion_vec_a,
-                  &s.motion_vec_b})
+  for (auto* v : {&s.FTOT, &s.inertia_force, &s.inertia_force_global, &s.loads_mode_vec, &s.FV,
+                  &s.FG, &s.FINERT, &s.Fregs, &s.motion_vec_a, &s.motion_vec_b})
     alloc(*v, nmot);
   alloc(s.force_mode_4, nmot, 4);
   alloc(s.force_mode_100, 100, nmot);
   alloc(s.force_mode_25, nmot, 25);
   alloc(s.force_mode_6, nmot, 6);
   alloc(s.force_mode_vecs, nmot, 6);
-  alloc(s.pres_force_vecs, nmot, 5);
-  alloc(s.pres_mode_vecs, nmot, 7);
   alloc(s.motion_work_1, 4, nmot);
   alloc(s.motion_work_2, 4, nmot);
   alloc(s.motion_work_3, 4, nmot);

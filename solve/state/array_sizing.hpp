@@ -91,13 +91,10 @@ struct SolverPanelArrays {
   FA<float, 3> add_damp2_modes;
   // Per-mode vectors, nmot.
   FA<float, 1> FTOT, inertia_force, inertia_force_global, loads_mode_vec, FV, FG, FINERT, Fregs,
-      fgeo, fpress, fgrw, FHS, FK, FM, FM_OSC, flocal_1, flocal_2, flocal_3, motion_vec_a,
-      motion_vec_b;
+      motion_vec_a, motion_vec_b;
   FA<float, 2> force_mode_4, force_mode_25, force_mode_6;  // nmot x 4, 25, 6
   FA<float, 2> force_mode_100;                             // 100 x nmot
   FA<float, 2> force_mode_vecs;  // nmot x 6: FORCE's further per-mode vectors b, c, d, e, h, i
-  FA<float, 2> pres_force_vecs;  // nmot x 5: PRESSURES' vectors a to e handed to FORCE
-  FA<float, 2> pres_mode_vecs;   // nmot x 7: PRESSURES' vectors d to j
   FA<float, 2> motion_work_1, motion_work_2, motion_work_3;  // 4 x nmot
   // Mode index lists.
   FA<int32_t, 1> mode_list_sym;   // nmot_sym: 1, 3, 5, then 7 ..

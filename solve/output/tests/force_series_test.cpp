@@ -87,10 +87,11 @@ TEST(ForceComponents, CombineTheTermVectorsOfTheForceModel) {
   SOLVER_DIMS dims;
   test::allocate_rigid_body_arrays(dims);
   SolverPanelArrays& s = solver_panel_arrays;
-  for (auto* v :
-       {&s.FHS, &s.FK, &s.FM, &s.FM_OSC, &s.flocal_1, &s.flocal_2, &s.flocal_3, &s.fgeo, &s.fgrw})
-    v->allocate(6);
   PressureVectors vectors;
+  for (auto* v :
+       {&vectors.fpress, &vectors.FHS, &vectors.FK, &vectors.FM, &vectors.FM_OSC, &vectors.flocal_1,
+        &vectors.flocal_2, &vectors.flocal_3, &vectors.fgeo, &vectors.fgrw})
+    v->allocate(6);
   size_pressure_vectors(vectors, 6, 1);
   MotionsState motions;
   size_mode_forces(motions, 6, 6);
@@ -99,7 +100,7 @@ TEST(ForceComponents, CombineTheTermVectorsOfTheForceModel) {
     s.mass_matrix(k, k) = 2, motions.mode_force_a(k, k) = 3, motions.mode_force_c(k, k) = 5,
                      motions.mode_force_d(k, k) = 7;
     s.body_acc_hist(4, k) = f, s.SVEL(4, k) = 1, s.SDIS(4, k) = 1;
-    s.FINERT(k) = 10 * f, s.fpress(k) = 100 * f, s.FM(k) = 1000, s.FM_OSC(k) = -f;
+    s.FINERT(k) = 10 * f, vectors.fpress(k) = 100 * f, vectors.FM(k) = 1000, vectors.FM_OSC(k) = -f;
     s.force_mode_4(k, 1) = f, s.force_mode_4(k, 4) = 0.5f;
     s.force_mode_vecs(k, 1) = 0.25f, s.force_mode_vecs(k, 2) = 0.125f;
   }
