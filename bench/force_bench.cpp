@@ -102,6 +102,8 @@ RunState& free_body() {
   inp.ISMOOTH = 1, inp.T_NATURAL(1) = 20.0f, inp.T_NATURAL(6) = 30.0f, inp.NPROP = 2,
   inp.TPROP = 25.0f;
   inp.DAMPRAMP.fill(0.1f);
+  size_forces_state(bench_forces(), 6, inp, run.dims);
+  size_regulation_forces(bench_steering(), 6, 6);
   run.ramp_time = 1.0e6f;
   run.free_motion_flag = 1;
   run.particulars.V = 0.002f;
@@ -120,7 +122,7 @@ void BM_ForceEvaluation(benchmark::State& state) {
   for (auto _ : state) {
     FORCE(*run.inp, run, bench_bvp(), bench_pressures(), bench_body(), bench_forces(),
           bench_morison(), bench_steering(), bench_motions(), 2);
-    benchmark::DoNotOptimize(solver_panel_arrays.FTOT.data());
+    benchmark::DoNotOptimize(bench_forces().FTOT.data());
   }
 }
 BENCHMARK(BM_ForceEvaluation)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -7,9 +7,8 @@
 // to the pressure force fpress and hands the total FTOT to the equations of
 // motion through level L of the force history.
 //
-// The component vectors live in the solver's panel-array group; the
-// accessors of solve/state/force_arrays.hpp name them, so that the sectional
-// loads and the result output read the same storage.
+// The component vectors are ForcesState's (forces_state.hpp), which the
+// sectional loads and the result output read.
 
 #include <array>
 #include <cstdint>
@@ -22,7 +21,6 @@
 #include "solve/motions/motions_state.hpp"
 #include "solve/pressures/pressures_state.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/force_arrays.hpp"
 #include "solve/state/run_state.hpp"
 #include "solve/steering/steering_state.hpp"
 
@@ -49,11 +47,13 @@ struct ForcesState;
 
 // One force evaluation: IT = 1 the initial state (level 3), 2 inside the
 // time loop (level 4).
-// Reads the pressure force fpress of the pressure step and the manoeuvring derivatives of forces,
-// writes its force and user library states, the Morison model's loads of the evaluation and the
-// steering's state; reads the body's matrices, modes and point nodes; the
-// motions give the Euler matrices, the local-flow mode matrices and the
-// prescribed auxiliary forces.
+// Reads the pressure step's force fpress and the manoeuvring derivatives
+// of forces, writes its force components, its force and user library
+// states, the Morison model's loads of the evaluation and the steering's
+// state (the regulation forces and the rudders' among them); reads the
+// body's matrices, modes and point nodes; the motions give the Euler
+// matrices, the local-flow mode matrices and the prescribed auxiliary
+// forces.
 void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
            const PressuresState& pressures, const BodyState& body, ForcesState& forces,
            MORISON_DATA& morison, SteeringState& steering, const MotionsState& motions, int32_t IT);
