@@ -61,6 +61,16 @@ const bvp::BvpState& bench_bvp() {
   return bvp_state;
 }
 
+// The pressure step's state the forces read: no pressure force.
+const PressuresState& bench_pressures() {
+  static const PressuresState pressures = [] {
+    PressuresState p;
+    p.vectors.fpress.allocate(6);
+    return p;
+  }();
+  return pressures;
+}
+
 // The body's state the forces read: rigid modes, no mode file.
 const BodyState& bench_body() {
   static const BodyState body;
@@ -92,14 +102,16 @@ RunState& free_body() {
   inp.ISMOOTH = 1, inp.T_NATURAL(1) = 20.0f, inp.T_NATURAL(6) = 30.0f, inp.NPROP = 2,
   inp.TPROP = 25.0f;
   inp.DAMPRAMP.fill(0.1f);
+  size_forces_state(bench_forces(), 6, inp, run.dims);
+  size_regulation_forces(bench_steering(), 6, 6);
   run.ramp_time = 1.0e6f;
   run.free_motion_flag = 1;
   run.particulars.V = 0.002f;
   run.sheet_model.xwl_max = 0.5f, run.sheet_model.xwl_min = -0.5f;
   run.interpreted.body_mass = 0.002f;
   run.mstep = 0;
-  FORCE(inp, run, bench_bvp(), bench_body(), bench_forces(), bench_morison(), bench_steering(),
-        motions,
+  FORCE(inp, run, bench_bvp(), bench_pressures(), bench_body(), bench_forces(), bench_morison(),
+        bench_steering(), motions,
         1);  // forms the mooring lines and the propulsion constants
   run.mstep = 5;
   return run;
@@ -108,9 +120,9 @@ RunState& free_body() {
 void BM_ForceEvaluation(benchmark::State& state) {
   RunState& run = free_body();
   for (auto _ : state) {
-    FORCE(*run.inp, run, bench_bvp(), bench_body(), bench_forces(), bench_morison(),
-          bench_steering(), bench_motions(), 2);
-    benchmark::DoNotOptimize(solver_panel_arrays.FTOT.data());
+    FORCE(*run.inp, run, bench_bvp(), bench_pressures(), bench_body(), bench_forces(),
+          bench_morison(), bench_steering(), bench_motions(), 2);
+    benchmark::DoNotOptimize(bench_forces().FTOT.data());
   }
 }
 BENCHMARK(BM_ForceEvaluation)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <cblas.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,31 +34,36 @@ struct ComponentFiles {
   PressureVectors vectors;
   MotionsState motions;  // the bench's own local-flow mode matrices
   SOLVER_DIMS dims;      // a rigid body's
+  ForcesState forces;    // its force components, zero
+  rt::FArray<float, 1> Fregs{6};
+  std::array<int32_t, 40> units{};  // the component files
   ComponentFiles() {
     test::allocate_rigid_body_arrays(dims);
     size_mode_forces(motions, 6, 6);
     SolverPanelArrays& s = solver_panel_arrays;
-    for (auto* v :
-         {&s.FHS, &s.FK, &s.FM, &s.FM_OSC, &s.flocal_1, &s.flocal_2, &s.flocal_3, &s.fgeo, &s.fgrw})
-      v->allocate(6);
+    PressureVectors& v = vectors;
+    for (auto* f : {&v.fpress, &v.FHS, &v.FK, &v.FM, &v.FM_OSC, &v.flocal_1, &v.flocal_2,
+                    &v.flocal_3, &v.fgeo, &v.fgrw})
+      f->allocate(6);
     size_pressure_vectors(vectors, 6, 1);
     for (int i = 1; i <= 6; ++i)
-      s.FHS(i) = s.fpress(i) = 0.02f * static_cast<float>(i), s.body_acc_hist(4, i) = 0.1f;
+      v.FHS(i) = v.fpress(i) = 0.02f * static_cast<float>(i), s.body_acc_hist(4, i) = 0.1f;
     std::filesystem::create_directories(dir);
     input::preset_tavik_inp(inp);
     inp.ALENGTH = 100.0f, inp.GRAV = 9.80665f, inp.DENSITY = 1025.0f;
-    s.detfrc_units.allocate(40);
+    size_forces_state(forces, 6, inp, dims);
     for (int32_t k = 1; k <= 40; ++k) {
       rt::OpenSpec spec;
       spec.file = (dir / ("bench_" + std::to_string(k) + ".frc")).string();
       spec.status = rt::FileStatus::Replace;
-      s.detfrc_units(k) = 200 + k;
-      (void)rt::open_unit(s.detfrc_units(k), spec);
+      int32_t& unit = units[static_cast<size_t>(k - 1)];
+      unit = 200 + k;
+      (void)rt::open_unit(unit, spec);
       inp.IFOUT(k) = 1;
     }
   }
   ~ComponentFiles() {
-    for (int32_t k = 1; k <= 40; ++k) (void)rt::close_unit(solver_panel_arrays.detfrc_units(k));
+    for (int32_t unit : units) (void)rt::close_unit(unit);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
@@ -69,8 +75,8 @@ void BM_ForceComponents(benchmark::State& state) {
   const MORISON_DATA no_model;
   float t = 0.0f;
   for (auto _ : state) {
-    write_force_components(files.inp, no_model, files.vectors, files.motions, files.dims.nmot, 4, t,
-                           0.01f, waterline);
+    write_force_components(files.inp, no_model, files.vectors, files.forces, files.Fregs,
+                           files.motions, files.units, files.dims.nmot, 4, t, 0.01f, waterline);
     t += 0.1f;
   }
 }

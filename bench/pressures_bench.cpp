@@ -72,8 +72,9 @@ void body_of_wigley_size(solve::RunState& run, solve::bvp::BvpState& bvp_state,
                   &pressures.point_greenwater_pressure})
     a->allocate(npan);
   motions.mode_force_a.allocate(ndof, ndof), motions.mode_force_a.fill(0.01f);
-  for (auto* a : {&s.fpress, &s.FHS, &s.FK, &s.FM, &s.flocal_1, &s.flocal_2, &s.flocal_3, &s.fgeo,
-                  &s.fgrw, &s.FM_OSC})
+  solve::PressureVectors& v = pressures.vectors;
+  for (auto* a : {&v.fpress, &v.FHS, &v.FK, &v.FM, &v.flocal_1, &v.flocal_2, &v.flocal_3, &v.fgeo,
+                  &v.fgrw, &v.FM_OSC})
     a->allocate(ndof);
   body.panel_motion.DXCT.allocate(3, ndof, 2 * ntot);
   body.panel_motion.DXCT.fill(0.1f);
@@ -99,7 +100,7 @@ void BM_Pressures(benchmark::State& state) {
     solve::PRESSURES(*run.inp, run, bvp_state,
                      solve::PressureModels{pressures, greenwater, slamming, body, motions, offbody},
                      call);
-    benchmark::DoNotOptimize(solve::solver_panel_arrays.fpress.data());
+    benchmark::DoNotOptimize(pressures.vectors.fpress.data());
   }
 }
 // Arguments: IBERNOULLI, threads.

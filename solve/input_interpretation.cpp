@@ -673,25 +673,9 @@ void final_conversions(input::TavikInp& inp, RunState& run, const Scales& s) {
   for (int32_t i = 1; i <= ndof && i <= inp.T_NATURAL.extent(1); ++i) inp.T_NATURAL(i) *= t;
   if (s.flexible) run.interpreted.body_mass = inp.MASS / (s.rho * L * L * L);
 
-  // Body matrices of the run input and the section matrices of the cuts.
+  // Body matrices of the run input.
   scale_matrix6(inp.ADD_DAMP.data(), 6, MatrixKind::damping, s);
   scale_matrix6(inp.ADD_REST.data(), 6, MatrixKind::restoring, s);
-  SolverPanelArrays& sp = solver_panel_arrays;
-  const int32_t n[3] = {inp.NLOAD1, inp.NLOAD2, inp.NLOAD3};
-  for (int g = 0; g < 3; ++g) {
-    if (n[g] < 1) continue;
-    auto& cut = sp.load_cuts[g];
-    const MatrixKind kinds[3] = {MatrixKind::mass, MatrixKind::damping, MatrixKind::restoring};
-    rt::FArray<float, 3>* arrays[3] = {&cut.cut_modes_a, &cut.cut_modes_b, &cut.cut_modes_c};
-    for (int a = 0; a < 3; ++a) {
-      rt::FArray<float, 3>& m = *arrays[a];
-      if (m.size() == 0) continue;
-      const int32_t ncut = static_cast<int32_t>(m.extent(3));
-      const int64_t ld = m.extent(1);
-#pragma omp parallel for schedule(static)
-      for (int32_t c = 1; c <= ncut; ++c) scale_matrix6(&m(1, 1, c), ld, kinds[a], s);
-    }
-  }
   // Quadratic damping Q(m, i, j) over W_m / (V_i V_j), in parallel over m.
   rt::FArray<float, 3>& Q = input::shared_input_arrays.ADD_DAMP2;
   const int32_t nq = std::min(ndof, static_cast<int32_t>(Q.extent(1)));

@@ -552,6 +552,8 @@ void set_up(RunState& run, SolverState& solver) {
   bvp::size_bvp_state(boundary_value, out, inp, run.dims, run.sizing, run.sizing_limits);
   size_pressures_state(solver.pressures, out, run.dims, run.sizing_limits);
   size_mode_forces(solver.motions, out, run.dims.nmot, run.sizing_limits);
+  size_regulation_forces(solver.steering, out, run.dims.nmot, run.sizing_limits);
+  size_forces_state(solver.forces, out, inp, run.dims, run.sizing_limits);
   boundary_value.propellers = &solver.steering.propeller_data;
   // 5 - 8
   read_sheet_grids(run);
@@ -628,7 +630,8 @@ void set_up(RunState& run, SolverState& solver) {
   geometry::write_debug_log("Enter RESTOR...");
   rcij_trace("rcij from Inslv    ");
   RESTOR(inp, run, solver.body.mode_shapes);
-  if (inp.MANOEUVRE) manoeuvre_quantity(inp, run, solver.forces.manoeuvre);
+  if (inp.MANOEUVRE)
+    manoeuvre_quantity(inp, run, solver.forces.manoeuvre, solver.forces.manoeuvre_stations);
   run.ramp_time = inp.RAMP_LENGTH * std::sqrt(inp.GRAV / inp.ALENGTH);
   // 25 - 28
   check_journal_setup(inp, run, journal_inputs);
@@ -679,24 +682,24 @@ void set_up(RunState& run, SolverState& solver) {
 
 // Inertia force of the pass: (M + A) SACC(4) - FTOT, and its first six
 // components in the global axes.
-void inertia_force(RunState& run, const MotionsState& motions, int32_t level) {
-  SolverPanelArrays& s = solver_panel_arrays;
+void inertia_force(RunState& run, const MotionsState& motions, ForcesState& forces, int32_t level) {
+  const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t n = run.dims.nmot;
   for (int32_t i = 1; i <= n; ++i) {
     float v = 0.0f;
     for (int32_t j = 1; j <= n; ++j)
       v += (s.mass_matrix(i, j) + motions.mode_force_a(i, j)) * s.SACC(level, j);
-    s.inertia_force(i) = v - s.FTOT(i);
+    forces.inertia_force(i) = v - forces.FTOT(i);
   }
   const auto E = [&](int i, int k) { return run.EUL[static_cast<size_t>((i - 1) + 3 * (k - 1))]; };
   for (int i = 1; i <= 3; ++i) {
     float a = 0.0f, b = 0.0f;
     for (int k = 1; k <= 3; ++k) {
-      a += E(i, k) * s.inertia_force(k);
-      b += E(i, k) * s.inertia_force(3 + k);
+      a += E(i, k) * forces.inertia_force(k);
+      b += E(i, k) * forces.inertia_force(3 + k);
     }
-    s.inertia_force_global(i) = a;
-    s.inertia_force_global(3 + i) = b;
+    forces.inertia_force_global(i) = a;
+    forces.inertia_force_global(3 + i) = b;
   }
 }
 
@@ -749,16 +752,17 @@ void initial_state(RunState& run, SolverState& solver) {
     geometry::write_debug_log("Enter FORCE...");
     rcij_trace("rcij from *****    ");
     if (inp.LOUTGLO) solver_panel_arrays.rcij.fill(0.0f);
-    FORCE(inp, run, solver.bvp, solver.body, solver.forces, solver.morison, solver.steering,
-          solver.motions, 1);
+    FORCE(inp, run, solver.bvp, solver.pressures, solver.body, solver.forces, solver.morison,
+          solver.steering, solver.motions, 1);
     rcij_trace("rcij from FORCE    ");
     eul_trace(run, "EUL from FORCE    ");
-    inertia_force(run, solver.motions, 3);
+    inertia_force(run, solver.motions, solver.forces, 3);
     geometry::write_debug_log("Enter OUTPUT...");
     fft_point_elevations(inp, run);
     if (run.first_step == 0)
-      OUTPUT(inp, run, solver.bvp, solver.offbody, solver.pressures, solver.body, solver.output,
-             solver.morison, solver.greenwater, solver.slamming, solver.motions, 3);
+      OUTPUT(inp, run, solver.bvp, solver.offbody, solver.pressures, solver.forces, solver.steering,
+             solver.body, solver.output, solver.morison, solver.greenwater, solver.slamming,
+             solver.motions, 3);
   }
   run.cmf_count = 0;
   timeinfo_lap(run.progress);
@@ -851,7 +855,7 @@ void incident_wave(RunState& run, const bvp::OffbodyState& offbody) {
 }
 
 void pass_opening(RunState& run, const BodyState& body, MotionsState& motions,
-                  bvp::OffbodyState& offbody) {
+                  const ForcesState& forces, bvp::OffbodyState& offbody) {
   input::TavikInp& inp = *run.inp;
   if (run.free_motion_flag == 1 && prescribed_motions(inp) && inp.TPRESCRIBE_START <= run.time &&
       run.time <= inp.TPRESCRIBE && inp.IMSTEP == 0)
@@ -868,7 +872,7 @@ void pass_opening(RunState& run, const BodyState& body, MotionsState& motions,
     offbody.arrays.outpt_value_all.fill(0.0f);
   }
   loop_trace(run, "Enter MOTION...");
-  MOTION(inp, run, motions);
+  MOTION(inp, run, motions, forces.FTOT);
   motion_trace(run);
   // Vrem and turbine motions inside their window carry the transfer rule of
   // ITRANSFORM: their rotation is built by that rule too.
@@ -894,18 +898,19 @@ void pass_physics(RunState& run, SolverState& solver) {
             [&](std::string_view text) { loop_trace(run, text); });
   loop_trace(run, "Enter FORCE...");
   if (inp.LOUTGLO) solver_panel_arrays.rcij.fill(0.0f);
-  FORCE(inp, run, solver.bvp, solver.body, solver.forces, solver.morison, solver.steering,
-        solver.motions, 2);
-  inertia_force(run, solver.motions, 4);
+  FORCE(inp, run, solver.bvp, solver.pressures, solver.body, solver.forces, solver.morison,
+        solver.steering, solver.motions, 2);
+  inertia_force(run, solver.motions, solver.forces, 4);
   if (run.ipass == run.npass && std::max({inp.NLOAD1, inp.NLOAD2, inp.NLOAD3}) >= 1) {
     loop_trace(run, "Enter LOADS...");
     const int32_t n[3] = {inp.NLOAD1, inp.NLOAD2, inp.NLOAD3};
     for (int32_t g = 1; g <= 3; ++g)
       if (n[g - 1] >= 1)
-        LOADS(inp, run, solver.body, solver.forces.sectional_loads, solver.pressures,
-              solver.morison, solver.steering.regulation_systems, solver.motions, g);
+        LOADS(inp, run, solver.body, solver.forces, solver.pressures, solver.morison,
+              solver.steering.regulation_systems, solver.motions, g);
     run.wp_window_flag = run.nwp_first <= run.mstep && run.mstep <= run.nwp_last;
-    if (run.mstep % scalars().NSTEP_OUTPUT == 0) WRITE_LOADS(inp, run, solver.output.load_files);
+    if (run.mstep % scalars().NSTEP_OUTPUT == 0)
+      WRITE_LOADS(inp, run, solver.forces, solver.output.load_files);
   }
 }
 
@@ -924,11 +929,13 @@ void step_output(RunState& run, SolverState& solver) {
   if (run.mstep % scalars().NSTEP_OUTPUT == 0) {
     loop_trace(run, "Enter OUTPUT...");
     fft_point_elevations(inp, run);
-    OUTPUT(inp, run, solver.bvp, solver.offbody, solver.pressures, solver.body, solver.output,
-           solver.morison, solver.greenwater, solver.slamming, solver.motions, 4);
+    OUTPUT(inp, run, solver.bvp, solver.offbody, solver.pressures, solver.forces, solver.steering,
+           solver.body, solver.output, solver.morison, solver.greenwater, solver.slamming,
+           solver.motions, 4);
     if (inp.NOFFUDF > 0) write_offbody_kinematics(inp, run, solver.offbody);
   }
-  if (inp.IRUD != inp.IJET && run.rudder_out_unit != 0) WRITE_RUDDER_OUTPUT(inp, run);
+  if (inp.IRUD != inp.IJET && run.rudder_out_unit != 0)
+    WRITE_RUDDER_OUTPUT(inp, run, solver.forces.Frud);
   hold_fixed_rotations(inp);
 }
 
@@ -1098,7 +1105,7 @@ void time_step(RunState& run, SolverState& solver) {
   step_start(run);
   for (run.ipass = 1; run.ipass <= run.npass; ++run.ipass) {
     if (run.ipass > 1) run.new_step_flag = 0;
-    pass_opening(run, solver.body, solver.motions, solver.offbody);
+    pass_opening(run, solver.body, solver.motions, solver.forces, solver.offbody);
     pass_physics(run, solver);
   }
   step_output(run, solver);

@@ -23,8 +23,6 @@
 namespace tavik::solve {
 namespace {
 
-using namespace forces;
-
 // The body's structural damping and stiffness come as their source gave
 // them: dimensional, but with the solver's lengths in the rotations (and
 // the flexible amplitudes, lengths like heave). Damping is force per velocity (one time unit
@@ -118,8 +116,9 @@ FinBvpFlow fin_bvp_flow(const bvp::BvpState& bvp_state) {
 }  // namespace
 
 void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
-           const BodyState& body, ForcesState& forces, MORISON_DATA& morison,
-           SteeringState& steering, const MotionsState& motions, int32_t IT) {
+           const PressuresState& pressures, const BodyState& body, ForcesState& forces,
+           MORISON_DATA& morison, SteeringState& steering, const MotionsState& motions,
+           int32_t IT) {
   SolverPanelArrays& s = solver_panel_arrays;
   ForceState& fs = forces.force;
   const auto& sc = input::solver_input_scalars;
@@ -139,33 +138,34 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
   // 1
   std::vector<float> ramp(static_cast<size_t>(ndof), 0.0f);
   for (int32_t i = 1; i <= ndof; ++i) {
-    FHULLB(i) = FHULLC(i) = FAUXTOT(i) = FDLLTOT(i) = 0.0f;
-    s.FG(i) = s.FV(i) = s.FINERT(i) = s.Fregs(i) = 0.0f;
-    for (int j = 1; j <= 4; ++j) FMOORING()(i, j) = 0.0f;
-    for (int r = 1; r <= 100; ++r) Frud()(r, i) = 0.0f;
+    forces.FHULLB(i) = forces.FHULLC(i) = forces.FAUXTOT(i) = forces.FDLLTOT(i) = 0.0f;
+    forces.FG(i) = forces.FV(i) = forces.FINERT(i) = steering.Fregs(i) = 0.0f;
+    for (int j = 1; j <= 4; ++j) forces.FMOORING(i, j) = 0.0f;
+    for (int r = 1; r <= 100; ++r) forces.Frud(r, i) = 0.0f;
   }
-  if (inp.USE_DLL) FDLL().fill(0.0f);
+  if (inp.USE_DLL) forces.FDLL.fill(0.0f);
   // 2
   GRAVITY_FORCE(ndof, L, run.interpreted.body_mass, km.rot_body_to_earth, inp.XCG, inp.YCG, inp.ZCG,
-                s.FG, s.SDIS, inp.ILIN, M);
-  dbg.vec("FG      ", s.FG, ndof);
+                forces.FG, s.SDIS, inp.ILIN, M);
+  dbg.vec("FG      ", forces.FG, ndof);
   // 3
   if (inp.ISMOOTH == 1 && run.ramp_time > TIME)
     RAMP_DAMPING(ramp.data(), TIME, run.ramp_time, inp.DAMPRAMP, s.body_vel_hist, ndof, L,
                  fs.T_NATURAL.data(), mats);
   // 4: the regulation systems; their line is written on every output step.
   if (run.NRS >= 1) {
-    REGS(inp, run, IT, fin_bvp_flow(bvp_state), body.mode_shapes, steering.regulation_systems);
+    REGS(inp, run, IT, fin_bvp_flow(bvp_state), body.mode_shapes, steering.regulation_systems,
+         steering.Fregs);
     if (sc.NSTEP_OUTPUT > 0 && run.mstep % sc.NSTEP_OUTPUT == 0)
-      force_debug_line("Fregs   ", dbg.time, dbg.scale, s.Fregs.data(), ndof);
+      force_debug_line("Fregs   ", dbg.time, dbg.scale, steering.Fregs.data(), ndof);
   }
   // 5: rudders and jets, rows 1 .. IRUD of Frud; the first stage of a step
   // updates the steering law, the others add to its averaging window.
   if (inp.IRUD != 0) {
-    PILOT(inp, run, body.mode_shapes, L, IT == 1 ? 0 : run.new_step_flag, steering);
+    PILOT(inp, run, body.mode_shapes, L, IT == 1 ? 0 : run.new_step_flag, steering, forces.Frud);
     std::vector<float> row(static_cast<size_t>(ndof));
     for (int32_t r = 1; r <= inp.IRUD && dbg.on; ++r) {
-      for (int32_t j = 1; j <= ndof; ++j) row[static_cast<size_t>(j - 1)] = Frud()(r, j);
+      for (int32_t j = 1; j <= ndof; ++j) row[static_cast<size_t>(j - 1)] = forces.Frud(r, j);
       force_debug_line(r <= inp.IRUD - inp.IJET ? "Frud    " : "Fjet    ", dbg.time, dbg.scale,
                        row.data(), ndof);
     }
@@ -178,13 +178,13 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
     v.VDAMPP_NL = inp.VDAMPP_NL;
     v.DAMPCOF = &inp.DAMPCOF, v.MFFB = &inp.MFFB, v.ZCG = inp.ZCG, v.V = run.particulars.V;
     FA1 damping(ndof);
-    FVISCOUS(v, mats, s.body_vel_hist, fs.T_NATURAL.data(), damping, s.FV);
-    for (int32_t i = 1; i <= ndof; ++i) viscous_damping(i) = damping(i);
+    FVISCOUS(v, mats, s.body_vel_hist, fs.T_NATURAL.data(), damping, forces.FV);
+    for (int32_t i = 1; i <= ndof; ++i) forces.viscous_damping(i) = damping(i);
   }
-  dbg.vec("FV      ", s.FV, ndof);
+  dbg.vec("FV      ", forces.FV, ndof);
   // 7
-  INERTIA_FORCE(ndof, L, inp.ILIN, M, s.body_vel_hist, inp.XCG, inp.YCG, inp.ZCG, s.FINERT);
-  dbg.vec("FINERT  ", s.FINERT, ndof);
+  INERTIA_FORCE(ndof, L, inp.ILIN, M, s.body_vel_hist, inp.XCG, inp.YCG, inp.ZCG, forces.FINERT);
+  dbg.vec("FINERT  ", forces.FINERT, ndof);
   // 8, 9
   MooringLines lines{&run.spring_data_count, &run.spring_constants_1, &run.spring_constants_2,
                      &run.spring_data};
@@ -208,7 +208,7 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
     m.R = &km.rot_body_to_earth, m.R_earth_to_body = &km.rot_earth_to_body;
     m.track_x = run.x0ssg[static_cast<size_t>(L)], m.track_y = run.y0ssg[static_cast<size_t>(L)];
     m.SPEEDX = inp.SPEEDX, m.TIME = TIME, m.MOOR_STERN = inp.MOOR_STERN;
-    MOORING_FORCES(m, lines, FMOORING());
+    MOORING_FORCES(m, lines, forces.FMOORING);
   }
   // 10
   if (inp.USE_DLL) {
@@ -247,15 +247,15 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
       c.iwave = &run.iwave_rec;
       c.cells = free_surface ? &cells : nullptr;
       c.debuglog = sc.DEBUGLOG;
-      call_force_dll(forces.dll, c, FDLL());
+      call_force_dll(forces.dll, c, forces.FDLL);
     }
   }
   // 11
   if (dbg.on) {
     if (inp.USE_DLL) {
-      for (int32_t j = 1; j <= inp.NPOSDLL; ++j) dbg.column("FDLL", FDLL(), j, ndof);
+      for (int32_t j = 1; j <= inp.NPOSDLL; ++j) dbg.column("FDLL", forces.FDLL, j, ndof);
     } else {
-      for (int j = 1; j <= 4; ++j) dbg.column("FMOORING", FMOORING(), j, ndof);
+      for (int j = 1; j <= 4; ++j) dbg.column("FMOORING", forces.FMOORING, j, ndof);
     }
   }
   // 12
@@ -265,11 +265,11 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
     const auto& X = run.interpreted.dll_points;
     for (int32_t j = 1; j <= inp.NPOSDLL; ++j) {
       float F[6];
-      for (int c = 1; c <= 6; ++c) F[c - 1] = FDLL()(c, j);
+      for (int c = 1; c <= 6; ++c) F[c - 1] = forces.FDLL(c, j);
       project_point_force(body.mode_shapes, ndof, F, X(1, j), X(2, j), X(3, j), true, total.data());
     }
-    for (int32_t k = 1; k <= ndof; ++k) FDLLTOT(k) = total[static_cast<size_t>(k - 1)];
-    if (dbg.on) force_debug_line("FDLLTOT ", dbg.time, dbg.scale, &FDLLTOT(1), ndof);
+    for (int32_t k = 1; k <= ndof; ++k) forces.FDLLTOT(k) = total[static_cast<size_t>(k - 1)];
+    if (dbg.on) force_debug_line("FDLLTOT ", dbg.time, dbg.scale, &forces.FDLLTOT(1), ndof);
   }
   // 13
   if (inp.NPROP >= 1) {
@@ -278,8 +278,8 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
     p.XPROP = &inp.XPROP, p.YPROP = &inp.YPROP, p.ZPROP = &inp.ZPROP;
     p.TPROP = inp.TPROP, p.CPROP = inp.CPROP;
     p.surge_distance = run.origin_aux[4], p.u = s.body_vel_hist(4, 1);
-    PROPULSION_FORCE(p, body.mode_shapes, mats, fs.propulsion, FPROP());
-    for (int32_t j = 1; j <= inp.NPROP; ++j) dbg.column("FPROP   ", FPROP(), j, ndof);
+    PROPULSION_FORCE(p, body.mode_shapes, mats, fs.propulsion, forces.FPROP);
+    for (int32_t j = 1; j <= inp.NPROP; ++j) dbg.column("FPROP   ", forces.FPROP, j, ndof);
   }
   // 14
   {
@@ -299,9 +299,9 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
           for (int32_t j = 1; j <= ndof; ++j) q += Q(i, k, j) * v[static_cast<size_t>(j - 1)];
           f -= std::fabs(v[static_cast<size_t>(k - 1)]) * q;
         }
-      FHULLB(i) = f;
+      forces.FHULLB(i) = f;
     }
-    if (dbg.on) force_debug_line("FHULLB    ", dbg.time, dbg.scale, &FHULLB(1), ndof, true);
+    if (dbg.on) force_debug_line("FHULLB    ", dbg.time, dbg.scale, &forces.FHULLB(1), ndof, true);
   }
   // 15
   for (int32_t i = 1; i <= ndof; ++i) {
@@ -309,9 +309,9 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
     for (int32_t j = 1; j <= ndof; ++j) f -= fs.body_stiffness(i, j) * s.SDIS(L, j);
     if (i <= 6)
       for (int32_t j = 1; j <= 6; ++j) f -= inp.ADD_REST(i, j) * s.SDIS(L, j);
-    FHULLC(i) = f;
+    forces.FHULLC(i) = f;
   }
-  if (dbg.on) force_debug_line("FHULLC    ", dbg.time, dbg.scale, &FHULLC(1), ndof, true);
+  if (dbg.on) force_debug_line("FHULLC    ", dbg.time, dbg.scale, &forces.FHULLC(1), ndof, true);
   // 16
   const AUXILIARY_FORCES& aux = motions.auxiliary_forces;
   if (aux.nfaux >= 1) {
@@ -324,17 +324,17 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
                           aux.faux_positions(2, p), aux.faux_positions(3, p), aux.faux_moments > 0,
                           total.data());
     }
-    for (int32_t k = 1; k <= ndof; ++k) FAUXTOT(k) = total[static_cast<size_t>(k - 1)];
-    if (dbg.on) force_debug_line("FAUXTOT ", dbg.time, dbg.scale, &FAUXTOT(1), ndof);
+    for (int32_t k = 1; k <= ndof; ++k) forces.FAUXTOT(k) = total[static_cast<size_t>(k - 1)];
+    if (dbg.on) force_debug_line("FAUXTOT ", dbg.time, dbg.scale, &forces.FAUXTOT(1), ndof);
   }
   // 17
   if (inp.MANOEUVRE) {
     const ManoeuvreDerivatives& d = forces.manoeuvre;
-    for (int32_t i = 1; i <= ndof; ++i) manoeuvre_force(i) = 0.0f;
+    for (int32_t i = 1; i <= ndof; ++i) forces.manoeuvre_force(i) = 0.0f;
     const float u = s.body_vel_hist(L, 1), v = s.body_vel_hist(L, 2), r = s.body_vel_hist(L, 6);
     const float U = inp.SPEEDX + u;
-    manoeuvre_force(2) = (d.yuv * v + d.yur * r) * U;
-    manoeuvre_force(6) = (d.nuv * v + d.nur * r) * U;
+    forces.manoeuvre_force(2) = (d.yuv * v + d.yur * r) * U;
+    forces.manoeuvre_force(6) = (d.nuv * v + d.nur * r) * U;
   }
   // 18
   MORISON_DATA& mor = morison;
@@ -355,23 +355,23 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
   }
   // 19, 20
   for (int32_t i = 1; i <= ndof; ++i) {
-    float f = s.fpress(i) + s.FG(i) + s.FV(i) + s.FINERT(i) + FHULLB(i) + FHULLC(i) +
-              ramp[static_cast<size_t>(i - 1)];
-    if (aux.nfaux >= 1 && aux.faux_no_motion == 0) f += FAUXTOT(i);
-    if (inp.USE_DLL) f += FDLLTOT(i);
-    for (int j = 1; j <= 4; ++j) f += FMOORING()(i, j);
-    for (int32_t r = 1; r <= inp.IRUD && r <= 100; ++r) f += Frud()(r, i);
-    for (int32_t p = 1; p <= inp.NPROP; ++p) f += FPROP()(i, p);
-    if (run.NRS >= 1) f += s.Fregs(i);
-    s.FTOT(i) = f;
+    float f = pressures.vectors.fpress(i) + forces.FG(i) + forces.FV(i) + forces.FINERT(i) +
+              forces.FHULLB(i) + forces.FHULLC(i) + ramp[static_cast<size_t>(i - 1)];
+    if (aux.nfaux >= 1 && aux.faux_no_motion == 0) f += forces.FAUXTOT(i);
+    if (inp.USE_DLL) f += forces.FDLLTOT(i);
+    for (int j = 1; j <= 4; ++j) f += forces.FMOORING(i, j);
+    for (int32_t r = 1; r <= inp.IRUD && r <= 100; ++r) f += forces.Frud(r, i);
+    for (int32_t p = 1; p <= inp.NPROP; ++p) f += forces.FPROP(i, p);
+    if (run.NRS >= 1) f += steering.Fregs(i);
+    forces.FTOT(i) = f;
     s.force_hist(L, i) = f;
   }
   // 21: the Morison loads but their added-mass reaction, which the
   // equations of motion take through the added mass.
   if (inp.MOR_TOPSEL != 0) {
     for (int32_t i = 1; i <= 6 && i <= ndof; ++i) {
-      s.FTOT(i) += mor.mor_load_rhs[static_cast<size_t>(i - 1)];
-      s.force_hist(L, i) = s.FTOT(i);
+      forces.FTOT(i) += mor.mor_load_rhs[static_cast<size_t>(i - 1)];
+      s.force_hist(L, i) = forces.FTOT(i);
     }
     for (int32_t j = 1; j <= 6; ++j)
       for (int32_t i = 1; i <= 6; ++i)
@@ -380,12 +380,12 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
   // 22
   if (inp.MANOEUVRE) {
     for (int32_t i : {2, 6}) {
-      s.FTOT(i) += manoeuvre_force(i);
-      s.force_hist(L, i) += manoeuvre_force(i);
+      forces.FTOT(i) += forces.manoeuvre_force(i);
+      s.force_hist(L, i) += forces.manoeuvre_force(i);
     }
   }
   // 23
-  dbg.vec("FTOT    ", s.FTOT, ndof);
+  dbg.vec("FTOT    ", forces.FTOT, ndof);
 }
 
 }  // namespace tavik::solve

@@ -7,9 +7,8 @@
 // to the pressure force fpress and hands the total FTOT to the equations of
 // motion through level L of the force history.
 //
-// The component vectors live in the solver's panel-array group; the
-// accessors of solve/state/force_arrays.hpp name them, so that the sectional
-// loads and the result output read the same storage.
+// The component vectors are ForcesState's (forces_state.hpp), which the
+// sectional loads and the result output read.
 
 #include <array>
 #include <cstdint>
@@ -20,8 +19,8 @@
 #include "solve/forces/force_models.hpp"
 #include "solve/morison/morison_data.hpp"
 #include "solve/motions/motions_state.hpp"
+#include "solve/pressures/pressures_state.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/force_arrays.hpp"
 #include "solve/state/run_state.hpp"
 #include "solve/steering/steering_state.hpp"
 
@@ -48,14 +47,16 @@ struct ForcesState;
 
 // One force evaluation: IT = 1 the initial state (level 3), 2 inside the
 // time loop (level 4).
-// Reads the manoeuvring derivatives of forces, writes its force and user
-// library states, the Morison model's loads of the evaluation and the
-// steering's state; reads the body's matrices, modes and point nodes; the
-// motions give the Euler matrices, the local-flow mode matrices and the
-// prescribed auxiliary forces.
+// Reads the pressure step's force fpress and the manoeuvring derivatives
+// of forces, writes its force components, its force and user library
+// states, the Morison model's loads of the evaluation and the steering's
+// state (the regulation forces and the rudders' among them); reads the
+// body's matrices, modes and point nodes; the motions give the Euler
+// matrices, the local-flow mode matrices and the prescribed auxiliary
+// forces.
 void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
-           const BodyState& body, ForcesState& forces, MORISON_DATA& morison,
-           SteeringState& steering, const MotionsState& motions, int32_t IT);
+           const PressuresState& pressures, const BodyState& body, ForcesState& forces,
+           MORISON_DATA& morison, SteeringState& steering, const MotionsState& motions, int32_t IT);
 
 // The debug line of a force vector on debug.log: the label in 8 characters,
 // the time over sqrt(GRAV) and the components times DENSITY * GRAV, one

@@ -236,7 +236,7 @@ ManoeuvreResult manoeuvre_quantity(const ManoeuvreHull& hull, float nu, float U,
 }
 
 void manoeuvre_quantity(const input::TavikInp& inp, RunState& run,
-                        ManoeuvreDerivatives& derivatives) {
+                        ManoeuvreDerivatives& derivatives, ManoeuvreStations& stations) {
   ManoeuvreHull hull;
   hull.panels = &panel_arrays;
   hull.isym = run.dims.isym;
@@ -248,13 +248,12 @@ void manoeuvre_quantity(const input::TavikInp& inp, RunState& run,
   ManoeuvreSections sections;
   const ManoeuvreResult r = manoeuvre_quantity(hull, inp.VISCOSITY, inp.SPEEDX, sections);
   derivatives = r.d;
-  SolverPanelArrays& s = solver_panel_arrays;
   for (int32_t k = 1; k <= hull.N; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
-    s.station_1(k) = sections.area[i];
-    s.station_2(k) = sections.breadth[i];
-    s.station_3(k) = sections.draft[i];
-    s.station_4(k) = sections.girth[i];
+    stations.area(k) = sections.area[i];
+    stations.breadth(k) = sections.breadth[i];
+    stations.draft(k) = sections.draft[i];
+    stations.girth(k) = sections.girth[i];
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
+#include "runtime/farray.hpp"
 #include "solve/forces/forces.hpp"
 #include "solve/state/run_state.hpp"
 
@@ -25,6 +26,12 @@ struct ManoeuvreSections {
   std::vector<float> breadth;  // waterline breadth
   std::vector<float> draft;    // depth of the section's lowest point
   std::vector<float> girth;    // wetted girth of the whole section
+};
+
+// The section store of the run: the sections at the stations 1 ... N
+// (index k), non-dimensional, as the set-up call leaves them.
+struct ManoeuvreStations {
+  rt::FArray<float, 1> area, breadth, draft, girth;
 };
 
 // The hull as the station cuts see it.
@@ -56,8 +63,8 @@ ManoeuvreResult manoeuvre_quantity(const ManoeuvreHull& hull, float nu, float U,
 
 // The set-up call with MANOEUVRE on: the hull of the panel model, the
 // run's scaled VISCOSITY and SPEEDX; the derivatives go to
-// derivatives, the sections to the section store of the sizing.
+// derivatives, the sections to the section store (sized NSTATION_MAN).
 void manoeuvre_quantity(const input::TavikInp& inp, RunState& run,
-                        ManoeuvreDerivatives& derivatives);
+                        ManoeuvreDerivatives& derivatives, ManoeuvreStations& stations);
 
 }  // namespace tavik::solve

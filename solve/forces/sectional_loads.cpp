@@ -15,6 +15,7 @@
 #include "solve/body/mass_modes.hpp"
 #include "solve/body/waterline.hpp"
 #include "solve/forces/forces.hpp"
+#include "solve/forces/forces_state.hpp"
 #include "solve/morison/morison_model.hpp"
 #include "solve/motions/auxiliary_forces.hpp"
 #include "solve/motions/faux_interpolation.hpp"
@@ -803,9 +804,10 @@ const float* view_of(const A& a, int64_t needed) {
 
 }  // namespace
 
-void LOADS(const input::TavikInp& inp, RunState& run, const BodyState& body, SectionalLoadState& st,
+void LOADS(const input::TavikInp& inp, RunState& run, const BodyState& body, ForcesState& forces,
            const PressuresState& pressures, const MORISON_DATA& morison,
            const REGULATION_SYSTEMS& regulation, const MotionsState& motions, int32_t group) {
+  SectionalLoadState& st = forces.sectional_loads;
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   SolverPanelArrays& sp = solver_panel_arrays;
   const input::SolverInputScalars& sc = input::solver_input_scalars;
@@ -860,18 +862,22 @@ void LOADS(const input::TavikInp& inp, RunState& run, const BodyState& body, Sec
   const LoadingFrame f = loading_frame(run);
   in.placement = LoadBoxPlacement{f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first};
   in.motion_reference = {sc.XMTN, sc.YMTN, sc.ZMTN};
-  in.viscous_roll = sp.FV.size() >= 4 ? sp.FV(4) : 0.0f;
+  in.viscous_roll = forces.FV.size() >= 4 ? forces.FV(4) : 0.0f;
   if (inp.MOR_TOPSEL > 0 && morison.mor_transfer_only == 0) {
     in.morison = &inp;
     in.morison_model = &morison;
   }
 
-  if (inp.USE_DLL && inp.NPOSDLL > 0 && sp.FDLL.size() > 0) {
-    in.library = PointLoadList{
-        inp.NPOSDLL, run.interpreted.dll_points.data(), sp.FDLL.data(), sp.FDLL.extent(1), 1, 6};
+  if (inp.USE_DLL && inp.NPOSDLL > 0 && forces.FDLL.size() > 0) {
+    in.library = PointLoadList{inp.NPOSDLL,
+                               run.interpreted.dll_points.data(),
+                               forces.FDLL.data(),
+                               forces.FDLL.extent(1),
+                               1,
+                               6};
   }
   // Rudders and jets: the forces of the latest PILOT call at the entries' points.
-  FA<float, 2>& Frud = forces::Frud();
+  const FA<float, 2>& Frud = forces.Frud;
   if (inp.IRUD > 0 && Frud.size() > 0) {
     st.rudder_points.resize(3 * static_cast<size_t>(inp.IRUD));
     for (int32_t r = 1; r <= inp.IRUD; ++r) {
@@ -887,7 +893,7 @@ void LOADS(const input::TavikInp& inp, RunState& run, const BodyState& body, Sec
     in.foils = PointLoadList{
         foils.count, foils.position.data(), foils.force.data(), foils.force.extent(1), 1, 6};
   // Propellers: the thrust of each (its column of FPROP) at its point.
-  FA<float, 2>& Fp = forces::FPROP();
+  const FA<float, 2>& Fp = forces.FPROP;
   if (inp.NPROP > 0 && Fp.size() > 0 && Fp.extent(1) >= 3 && Fp.extent(2) >= inp.NPROP) {
     st.propeller_points.resize(3 * static_cast<size_t>(inp.NPROP));
     for (int32_t j = 1; j <= inp.NPROP; ++j) {
@@ -898,7 +904,7 @@ void LOADS(const input::TavikInp& inp, RunState& run, const BodyState& body, Sec
         PointLoadList{inp.NPROP, st.propeller_points.data(), Fp.data(), Fp.extent(1), 1, 3};
   }
   // The four mooring lines at their points (line first in the run's table).
-  FA<float, 2>& FM = forces::FMOORING();
+  const FA<float, 2>& FM = forces.FMOORING;
   if (run.spring_data_count > 0 && FM.size() >= 4 * static_cast<size_t>(FM.extent(1))) {
     for (int j = 1; j <= 4; ++j)
       for (int c = 1; c <= 3; ++c)
@@ -928,7 +934,7 @@ void LOADS(const input::TavikInp& inp, RunState& run, const BodyState& body, Sec
   const rt::FArray<float, 2>* points[3] = {&inp.XLOAD1, &inp.XLOAD2, &inp.XLOAD3};
   const rt::FArray<float, 2>* boxes[3] = {&inp.BOXLOAD1, &inp.BOXLOAD2, &inp.BOXLOAD3};
   const rt::FArray<float, 1>* heights[3] = {&inp.ZSHEAR1, &inp.ZSHEAR2, &inp.ZSHEAR3};
-  auto& cuts = sp.load_cuts[k];
+  LoadCutArrays& cuts = forces.load_cuts[k];
   LoadCutGroup g;
   g.ncut = n[k];
   g.offset = k == 0 ? 0 : (k == 1 ? n[0] : n[0] + n[1]);

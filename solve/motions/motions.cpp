@@ -386,7 +386,8 @@ EulerInputs euler_inputs(const input::TavikInp& inp, int32_t nmot, int32_t ilin)
 
 }  // namespace
 
-void MOTION(const input::TavikInp& inp, RunState& run, MotionsState& motions) {
+void MOTION(const input::TavikInp& inp, RunState& run, MotionsState& motions,
+            const rt::FArray<float, 1>& FTOT) {
   SolverPanelArrays& s = solver_panel_arrays;
   MotionState& st = motions.integrator;
   const auto& sc = input::solver_input_scalars;
@@ -402,7 +403,7 @@ void MOTION(const input::TavikInp& inp, RunState& run, MotionsState& motions) {
   sys.MFFB = &inp.MFFB;
   sys.body_mass = &s.mass_matrix;
   sys.added_mass = &motions.mode_force_a;
-  sys.FTOT = &s.FTOT;
+  sys.FTOT = &FTOT;
   sys.debuglog = sc.DEBUGLOG;
   if (inp.MOR_TOPSEL != 0) sys.morison_added_mass_history = &s.morison_added_mass_hist;
   const ForcedMotion forced{inp.MODE, inp.NOMEGA, inp.AMPLTD.data(), run.wave_omega.data(),

@@ -106,7 +106,9 @@ struct MotionsState;
 // The run's MOTION: one stage of the current time step.
 //   [in] inp  [in,out] run (the stage's clock), motions (the integrator, the
 //   prescribed-motion readers; the local-flow added mass is read)
-void MOTION(const input::TavikInp& inp, RunState& run, MotionsState& motions);
+//   [in] FTOT: the force assembly's total of the latest evaluation (ndof)
+void MOTION(const input::TavikInp& inp, RunState& run, MotionsState& motions,
+            const rt::FArray<float, 1>& FTOT);
 // Euler-angle matrices, body-axis velocities and free-surface frame of level;
 // run.EUL keeps a copy of the rotation body to earth; [out] euler.
 void SETEUL(const input::TavikInp& inp, RunState& run, EulerState& euler, int32_t level);

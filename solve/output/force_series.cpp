@@ -15,6 +15,7 @@
 #include "solve/body/waterline.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/forces/forces.hpp"
+#include "solve/forces/forces_state.hpp"
 #include "solve/morison/morison_data.hpp"
 #include "solve/motions/auxiliary_forces.hpp"
 #include "solve/motions/faux_interpolation.hpp"
@@ -65,25 +66,22 @@ void copy_vector(const FA<float, 1>& v, int32_t ndof, std::span<float> out) {
     out[static_cast<size_t>(k - 1)] = v(k);
 }
 
-void copy_column(const FA<float, 2>& a, int32_t column, int32_t ndof, std::span<float> out) {
-  for (int32_t k = 1; k <= ndof; ++k) out[static_cast<size_t>(k - 1)] = a(k, column);
-}
-
 // The memory flow less the local-flow reactions, as a forced-oscillation
 // run reports its radiation force: with linear body motion the three
 // local-flow matrices applied to the level's acceleration, velocity and
 // displacement; otherwise the local-flow term vectors of the pressures.
-void memory_flow_with_local_flow(const input::TavikInp& inp, const MotionsState& motions,
-                                 int32_t it, int32_t ndof, std::span<float> out) {
+void memory_flow_with_local_flow(const input::TavikInp& inp, const PressureVectors& pv,
+                                 const MotionsState& motions, int32_t it, int32_t ndof,
+                                 std::span<float> out) {
   const SolverPanelArrays& s = solver_panel_arrays;
-  copy_vector(s.FM, ndof, out);
+  copy_vector(pv.FM, ndof, out);
   if (inp.ILIN == 0) {
     matrix_times_level(motions.mode_force_d, s.SDIS, it, ndof, out, -1.0f);
     matrix_times_level(motions.mode_force_c, s.SVEL, it, ndof, out, -1.0f);
     matrix_times_level(motions.mode_force_a, s.body_acc_hist, it, ndof, out, -1.0f);
   } else {
     for (int32_t k = 1; k <= ndof; ++k)
-      out[static_cast<size_t>(k - 1)] += s.flocal_1(k) + s.flocal_2(k) + s.flocal_3(k);
+      out[static_cast<size_t>(k - 1)] += pv.flocal_1(k) + pv.flocal_2(k) + pv.flocal_3(k);
   }
 }
 
@@ -138,7 +136,8 @@ void write_force_record(int32_t unit, float t, std::span<const float, 6> f, floa
 }
 
 void force_component(const input::TavikInp& inp, const MORISON_DATA& morison,
-                     const PressureVectors& pv, const MotionsState& motions, int32_t nmot,
+                     const PressureVectors& pv, const ForcesState& forces,
+                     const rt::FArray<float, 1>& Fregs, const MotionsState& motions, int32_t nmot,
                      int32_t k, int32_t it, std::span<const float> waterline,
                      std::span<float> out) {
   const SolverPanelArrays& s = solver_panel_arrays;
@@ -146,67 +145,67 @@ void force_component(const input::TavikInp& inp, const MORISON_DATA& morison,
   std::fill(out.begin(), out.end(), 0.0f);
   switch (k) {
     case 1:  // minus the mass times the accelerations, with the nonlinear inertia term
-      if (inp.ILIN != 0) copy_vector(s.FINERT, ndof, out);
+      if (inp.ILIN != 0) copy_vector(forces.FINERT, ndof, out);
       matrix_times_level(s.mass_matrix, s.body_acc_hist, it, ndof, out, -1.0f);
       break;
     case 2:
-      copy_vector(s.FG, ndof, out);
+      copy_vector(forces.FG, ndof, out);
       break;
     case 3:
       break;  // the force model has no towing line: its force is zero
     case 4:
-      for (int32_t r = 1; r <= inp.IRUD && r <= forces::Frud().extent(1); ++r)
-        for (int32_t c = 1; c <= ndof; ++c) out[static_cast<size_t>(c - 1)] += forces::Frud()(r, c);
+      for (int32_t r = 1; r <= inp.IRUD && r <= forces.Frud.extent(1); ++r)
+        for (int32_t c = 1; c <= ndof; ++c) out[static_cast<size_t>(c - 1)] += forces.Frud(r, c);
       break;
     case 5:
-      copy_vector(s.FV, ndof, out);
+      copy_vector(forces.FV, ndof, out);
       break;
     case 6:
       copy_vector(pv.phit, ndof, out);
       break;
     case 7:
-      copy_vector(s.Fregs, ndof, out);
+      copy_vector(Fregs, ndof, out);
       break;
     case 8:  // the pressure integral without the local-flow added-mass reaction
-      copy_vector(s.fpress, ndof, out);
+      copy_vector(pv.fpress, ndof, out);
       matrix_times_level(motions.mode_force_a, s.body_acc_hist, it, ndof, out, -1.0f);
       break;
     case 9:
-      column_sum(forces::FMOORING(), forces::FMOORING().extent(2), ndof, out);
+      column_sum(forces.FMOORING, forces.FMOORING.extent(2), ndof, out);
       break;
     case 10:
-      column_sum(forces::FPROP(), inp.NPROP, ndof, out);
+      column_sum(forces.FPROP, inp.NPROP, ndof, out);
       break;
     case 11:
       for (int32_t c = 1; c <= ndof; ++c)
-        out[static_cast<size_t>(c - 1)] = forces::FHULLB(c) + forces::FHULLC(c);
+        out[static_cast<size_t>(c - 1)] = forces.FHULLB(c) + forces.FHULLC(c);
       break;
     case 12:
-      copy_column(s.force_mode_vecs, 4, ndof, out);
+      copy_vector(forces.FAUXTOT, ndof, out);
       break;
     case 13:
-      copy_vector(s.flocal_1, ndof, out);
+      copy_vector(pv.flocal_1, ndof, out);
       break;
     case 14:
-      copy_vector(s.FK, ndof, out);
+      copy_vector(pv.FK, ndof, out);
       break;
     case 15:
-      copy_vector(s.fgrw, ndof, out);
+      copy_vector(pv.fgrw, ndof, out);
       break;
     case 16:
       copy_vector(pv.pvel, ndof, out);
       break;
     case 17:
-      copy_vector(s.FHS, ndof, out);
+      copy_vector(pv.FHS, ndof, out);
       break;
     case 18:
-      copy_vector(s.flocal_2, ndof, out);
+      copy_vector(pv.flocal_2, ndof, out);
       break;
     case 19:
-      copy_vector(s.flocal_3, ndof, out);
+      copy_vector(pv.flocal_3, ndof, out);
       break;
     case 20:
-      copy_vector(s.FM, ndof, out);
+      copy_vector(pv.FM, ndof, out);
       break;
     case 21:
       copy_vector(pv.memory_flow_sym, ndof, out);
@@ -216,9 +215,9 @@ void force_component(const input::TavikInp& inp, const MORISON_DATA& morison,
       break;
     case 23:
       if (!inp.D3_OSCILLATION_MOMENTS)
-        copy_vector(s.FM_OSC, ndof, out);
+        copy_vector(pv.FM_OSC, ndof, out);
       else
-        memory_flow_with_local_flow(inp, motions, it, ndof, out);
+        memory_flow_with_local_flow(inp, pv, motions, it, ndof, out);
       break;
     case 24:
       copy_vector(pv.slam, ndof, out);
@@ -230,7 +229,7 @@ void force_component(const input::TavikInp& inp, const MORISON_DATA& morison,
       copy_vector(pv.totslam, ndof, out);
       break;
     case 27:
-      copy_vector(s.fgeo, ndof, out);
+      copy_vector(pv.fgeo, ndof, out);
       break;
     case 28:
       copy_vector(pv.geoadms, ndof, out);
@@ -245,14 +244,14 @@ void force_component(const input::TavikInp& inp, const MORISON_DATA& morison,
       copy_vector(pv.bsflow, ndof, out);
       break;
     case 32:
-      copy_column(s.force_mode_vecs, 5, ndof, out);
+      copy_vector(forces.manoeuvre_force, ndof, out);
       break;
     case 39:
       for (int32_t c = 1; c <= ndof && c <= static_cast<int32_t>(waterline.size()); ++c)
         out[static_cast<size_t>(c - 1)] = waterline[static_cast<size_t>(c - 1)];
       break;
     case 40:
-      copy_column(s.force_mode_vecs, 3, ndof, out);
+      copy_vector(forces.FDLLTOT, ndof, out);
       break;
     case 33:
     case 34:
@@ -268,21 +267,21 @@ void force_component(const input::TavikInp& inp, const MORISON_DATA& morison,
 }
 
 void write_force_components(const input::TavikInp& inp, const MORISON_DATA& morison,
-                            const PressureVectors& vectors, const MotionsState& motions,
-                            int32_t nmot, int32_t it, float t_out, float wav,
-                            std::span<const float> waterline) {
-  const auto& units = solver_panel_arrays.detfrc_units;
-  if (units.size() < 40) return;
+                            const PressureVectors& vectors, const ForcesState& forces,
+                            const rt::FArray<float, 1>& Fregs, const MotionsState& motions,
+                            const std::array<int32_t, 40>& units, int32_t nmot, int32_t it,
+                            float t_out, float wav, std::span<const float> waterline) {
   const auto& sc = input::solver_input_scalars;
   const int32_t ndof = nmot;
   const float rho_g = inp.DENSITY * inp.GRAV;
   std::vector<float> v(static_cast<size_t>(ndof));
   for (int32_t k = 1; k <= 40; ++k) {
-    if (inp.IFOUT(k) == 0 || units(k) == 0) continue;
-    force_component(inp, morison, vectors, motions, nmot, k, it, waterline, v);
+    const int32_t unit = units[static_cast<size_t>(k - 1)];
+    if (inp.IFOUT(k) == 0 || unit == 0) continue;
+    force_component(inp, morison, vectors, forces, Fregs, motions, nmot, k, it, waterline, v);
     std::array<float, 6> f{};
     for (size_t c = 0; c < 6 && c < v.size(); ++c) f[c] = v[c] * rho_g;
-    write_force_record(units(k), t_out, f, wav, {sc.XMTN, sc.YMTN, sc.ZMTN}, ndof, inp.ALENGTH);
+    write_force_record(unit, t_out, f, wav, {sc.XMTN, sc.YMTN, sc.ZMTN}, ndof, inp.ALENGTH);
   }
 }
 
@@ -304,9 +303,8 @@ void write_located_forces(int32_t unit, float t, std::span<const float> values, 
     check_write(rt::write_fmt(unit, "(14X,1P,100E14.6)", std::span<const float>(rest)), unit, what);
 }
 
-void write_dll_force_sets(int32_t unit, float t, float wav, float DENSITY, float GRAV, float L,
-                          int32_t m) {
-  const FA<float, 2>& FDLL = forces::FDLL();
+void write_dll_force_sets(int32_t unit, const rt::FArray<float, 2>& FDLL, float t, float wav,
+                          float DENSITY, float GRAV, float L, int32_t m) {
   std::vector<float> values(static_cast<size_t>(6 * std::max(m, 0)), 0.0f);
   for (int32_t p = 1; p <= m && p <= FDLL.extent(2); ++p)
     for (int32_t c = 1; c <= 6 && c <= FDLL.extent(1); ++c)
@@ -362,8 +360,9 @@ void write_point_forces(int32_t unit, const PointForceInput& p) {
 namespace {
 
 // The total wave force of the step, non-dimensional, times rho g.
-std::array<float, 6> wave_force(const input::TavikInp& inp, const MotionsState& motions,
-                                int32_t nmot, int32_t it) {
+std::array<float, 6> wave_force(const input::TavikInp& inp, const PressureVectors& pv,
+                                const FA<float, 2>& moor, const MotionsState& motions, int32_t nmot,
+                                int32_t it) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t n = nmot;
   std::vector<float> F(static_cast<size_t>(n), 0.0f);
@@ -374,14 +373,13 @@ std::array<float, 6> wave_force(const input::TavikInp& inp, const MotionsState& 
     // seas would otherwise show as a wave yaw moment).
     for (int32_t k = 1; k <= n; ++k) F[static_cast<size_t>(k - 1)] = s.force_hist(it, k);
     matrix_times_level(motions.mode_force_a, s.body_acc_hist, it, n, F, -1.0f);
-    const FA<float, 2>& moor = forces::FMOORING();
     for (int64_t line = 1; line <= moor.extent(2); ++line)
       for (int32_t k = 1; k <= std::min<int32_t>(n, static_cast<int32_t>(moor.extent(1))); ++k)
         F[static_cast<size_t>(k - 1)] -= moor(k, line);
   } else if (!inp.D3_OSCILLATION_MOMENTS) {
-    copy_vector(s.FM_OSC, n, F);
+    copy_vector(pv.FM_OSC, n, F);
   } else {
-    memory_flow_with_local_flow(inp, motions, it, n, F);
+    memory_flow_with_local_flow(inp, pv, motions, it, n, F);
   }
   std::array<float, 6> f{};
   const float rho_g = inp.DENSITY * inp.GRAV;
@@ -393,12 +391,14 @@ std::array<float, 6> wave_force(const input::TavikInp& inp, const MotionsState& 
 // pressure forces less the local-flow added-mass reaction, taken into the
 // earth axes with the body's rotation, the waterline force added for linear
 // body motion, the moment carried to the displaced origin.
-std::array<float, 6> drift_force(const input::TavikInp& inp, const MotionsState& motions,
+std::array<float, 6> drift_force(const input::TavikInp& inp, const PressureVectors& pv,
+                                 const ForcesState& forces, const MotionsState& motions,
                                  int32_t nmot, int32_t it, std::span<const float> waterline) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t n = nmot;
   std::vector<float> W(static_cast<size_t>(std::max(n, 6)), 0.0f);
-  for (int32_t k = 1; k <= n; ++k) W[static_cast<size_t>(k - 1)] = s.FV(k) + s.FG(k) + s.fpress(k);
+  for (int32_t k = 1; k <= n; ++k)
+    W[static_cast<size_t>(k - 1)] = forces.FV(k) + forces.FG(k) + pv.fpress(k);
   matrix_times_level(motions.mode_force_a, s.body_acc_hist, it, n, W, -1.0f);
   const float F[3] = {W[0], W[1], W[2]}, M[3] = {W[3], W[4], W[5]};
   const float d[3] = {s.SDIS(it, 1), s.SDIS(it, 2), s.SDIS(it, 3)};
@@ -430,7 +430,8 @@ std::array<float, 6> drift_force(const input::TavikInp& inp, const MotionsState&
 }  // namespace
 
 void write_force_series(const input::TavikInp& inp, RunState& run, const MORISON_DATA& morison,
-                        const PressureVectors& vectors, const BodyState& body,
+                        const PressureVectors& vectors, const ForcesState& forces,
+                        const rt::FArray<float, 1>& Fregs, const BodyState& body,
                         const MotionsState& motions, const bvp::OffbodyState& offbody, int32_t it,
                         float wav) {
   const OutputFileUnits& u = run.output_units;
@@ -442,8 +443,9 @@ void write_force_series(const input::TavikInp& inp, RunState& run, const MORISON
   const Vec3f ref{sc.XMTN, sc.YMTN, sc.ZMTN};
 
   if (u.wave_force != 0)
-    write_force_record(u.wave_force, t_out, wave_force(inp, motions, run.dims.nmot, it), wav, ref,
-                       n, L);
+    write_force_record(u.wave_force, t_out,
+                       wave_force(inp, vectors, forces.FMOORING, motions, run.dims.nmot, it), wav,
+                       ref, n, L);
 
   // The waterline force enters the drift force and its own component file;
   // it is zero while no drift series is written.
@@ -455,7 +457,8 @@ void write_force_series(const input::TavikInp& inp, RunState& run, const MORISON
     if (inp.ILIN == 0)
       waterline_mode_forces(body.waterline_module, body.mode_shapes, n, waterline.data());
     write_force_record(u.drift_force, t_out,
-                       drift_force(inp, motions, run.dims.nmot, it, waterline), wav, ref, n, L);
+                       drift_force(inp, vectors, forces, motions, run.dims.nmot, it, waterline),
+                       wav, ref, n, L);
   }
   if (u.wave_added_drift != 0) {
     // The second-order momentum flux through the control surface round the
@@ -471,15 +474,15 @@ void write_force_series(const input::TavikInp& inp, RunState& run, const MORISON
     write_prescribed_aux_forces(motions.auxiliary_forces, u.aux_force, t, wav, inp.DENSITY,
                                 inp.GRAV, L);
   if (u.dll_force != 0 && inp.USE_DLL)
-    write_dll_force_sets(u.dll_force, t, wav, inp.DENSITY, inp.GRAV, L, inp.NPOSDLL);
+    write_dll_force_sets(u.dll_force, forces.FDLL, t, wav, inp.DENSITY, inp.GRAV, L, inp.NPOSDLL);
   if (input::given(inp.DETFRC))
-    write_force_components(inp, morison, vectors, motions, run.dims.nmot, it, t_out, wav,
-                           waterline);
+    write_force_components(inp, morison, vectors, forces, Fregs, motions, u.force_components,
+                           run.dims.nmot, it, t_out, wav, waterline);
   if (u.point_force != 0 && t > 0.0f) {
     PointForceInput p;
     p.IFORM = inp.IFORM, p.t = t_out, p.rho_g = rho_g, p.L = L;
-    p.rudder_points = &run.interpreted.rudder_points, p.rudder_forces = &forces::Frud();
-    p.IRUD = inp.IRUD, p.roll_moment = solver_panel_arrays.FV(4), p.beam = run.particulars.beam;
+    p.rudder_points = &run.interpreted.rudder_points, p.rudder_forces = &forces.Frud;
+    p.IRUD = inp.IRUD, p.roll_moment = forces.FV(4), p.beam = run.particulars.beam;
     write_point_forces(u.point_force, p);
   }
 }

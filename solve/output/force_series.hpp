@@ -17,6 +17,7 @@
 #include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
 #include "solve/body/body_state.hpp"
+#include "solve/forces/forces_state.hpp"
 #include "solve/morison/morison_data.hpp"
 #include "solve/motions/motions_state.hpp"
 #include "solve/output/added_resistance_points.hpp"
@@ -36,17 +37,21 @@ void write_force_record(int32_t unit, float t, std::span<const float, 6> f, floa
 // non-dimensional: the term vectors of the force model and the pressure step
 // combined as the component's file reports them. waterline is the step's
 // waterline force vector (ndof values, zeros when no drift series is open).
-// The pressure step's own vectors come from `vectors`; motions gives the
+// The pressure step's own vectors come from `vectors`, the force model's
+// from `forces`, the regulation forces from Fregs; motions gives the
 // local-flow mode matrices.
 void force_component(const input::TavikInp& inp, const MORISON_DATA& morison,
-                     const PressureVectors& vectors, const MotionsState& motions, int32_t nmot,
+                     const PressureVectors& vectors, const ForcesState& forces,
+                     const rt::FArray<float, 1>& Fregs, const MotionsState& motions, int32_t nmot,
                      int32_t k, int32_t it, std::span<const float> waterline, std::span<float> out);
 
-// The records of every switched-on component file of the step.
+// The records of every switched-on component file of the step on its unit
+// of units (kind k on units[k - 1], 0: not open).
 void write_force_components(const input::TavikInp& inp, const MORISON_DATA& morison,
-                            const PressureVectors& vectors, const MotionsState& motions,
-                            int32_t nmot, int32_t it, float t_out, float wav,
-                            std::span<const float> waterline);
+                            const PressureVectors& vectors, const ForcesState& forces,
+                            const rt::FArray<float, 1>& Fregs, const MotionsState& motions,
+                            const std::array<int32_t, 40>& units, int32_t nmot, int32_t it,
+                            float t_out, float wav, std::span<const float> waterline);
 
 // One record group of forces at located points: t [s], then the six values
 // of each of the m points (values(6, m): forces times rho g L^3, moments
@@ -58,8 +63,8 @@ void write_located_forces(int32_t unit, float t, std::span<const float> values, 
 // The user-library force sets of the step (FDLL, the first six rows of its
 // m columns) on unit, at the non-dimensional time t; the moments keep the
 // library's own reference point.
-void write_dll_force_sets(int32_t unit, float t, float wav, float DENSITY, float GRAV, float L,
-                          int32_t m);
+void write_dll_force_sets(int32_t unit, const rt::FArray<float, 2>& FDLL, float t, float wav,
+                          float DENSITY, float GRAV, float L, int32_t m);
 
 // The prescribed auxiliary forces at the non-dimensional time t,
 // interpolated in the table of the auxiliary-force input as the force
@@ -88,9 +93,11 @@ void write_point_forces(int32_t unit, const PointForceInput& p);
 // the motions whose forces it holds. The drift series reads the waterline
 // elevations that the step's waterline update left; motions gives the body
 // rotation, the local-flow mode matrices and the prescribed auxiliary forces;
-// offbody the output points' velocities of the added-resistance series.
+// offbody the output points' velocities of the added-resistance series;
+// forces and Fregs the force components of the step's last evaluation.
 void write_force_series(const input::TavikInp& inp, RunState& run, const MORISON_DATA& morison,
-                        const PressureVectors& vectors, const BodyState& body,
+                        const PressureVectors& vectors, const ForcesState& forces,
+                        const rt::FArray<float, 1>& Fregs, const BodyState& body,
                         const MotionsState& motions, const bvp::OffbodyState& offbody, int32_t it,
                         float wav);
 

@@ -688,13 +688,12 @@ constexpr ForceKind force_kinds[40] = {
 };
 
 void force_component_file(FilesContext& c, int32_t k) {
-  auto& frc_units = solver_panel_arrays.detfrc_units;
-  if (frc_units.size() < 40) frc_units.allocate(40);
-  frc_units(k) = input::get_free_unit();
+  int32_t& unit = c.run.output_units.force_components[static_cast<size_t>(k - 1)];
+  unit = input::get_free_unit();
   const std::string name = derived_name(c.out, c.inp.DETFRC, force_kinds[k - 1].suffix, "DETFRC");
-  if (open_series(c, frc_units(k), name, c.restart_step, 4))
-    tagged_header(c, frc_units(k), " title= ", force_kinds[k - 1].title,
-                  rt::trim_right(c.force_line), " zone");
+  if (open_series(c, unit, name, c.restart_step, 4))
+    tagged_header(c, unit, " title= ", force_kinds[k - 1].title, rt::trim_right(c.force_line),
+                  " zone");
 }
 
 void force_component_files(FilesContext& c) {
@@ -916,7 +915,7 @@ bool time_series_open(const OutputFileUnits& u) {
     if (unit != 0) return true;
   for (int32_t unit : u.animation)
     if (unit != 0) return true;
-  for (int32_t unit : solver_panel_arrays.detfrc_units)
+  for (int32_t unit : u.force_components)
     if (unit != 0) return true;
   return false;
 }

@@ -197,7 +197,8 @@ void update_step_waterline(const input::TavikInp& inp, const PressuresState& pre
 }  // namespace
 
 void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
-            const bvp::OffbodyState& offbody, const PressuresState& pressures, BodyState& body,
+            const bvp::OffbodyState& offbody, const PressuresState& pressures,
+            const ForcesState& forces, const SteeringState& steering, BodyState& body,
             OutputState& output, const MORISON_DATA& morison, const GreenwaterState& greenwater,
             slamming::SlammingState& slamming, const MotionsState& motions, int32_t it) {
   const OutputFileUnits& u = run.output_units;
@@ -249,7 +250,8 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_
       update_step_waterline(inp, pressures, it, fields.nodes, R, run.dims.nmot, body);
     }
   }
-  write_force_series(inp, run, morison, pressures.vectors, body, motions, offbody, it, wav);
+  write_force_series(inp, run, morison, pressures.vectors, forces, steering.Fregs, body, motions,
+                     offbody, it, wav);
   if (u.panel_stream != 0) write_panel_data(inp, run, pressures, output.panel_data);
   if (u.waterline_stream != 0)
     write_waterline_step(body.waterline_module, u.waterline_stream, inp.ILIN, run.time, inp.DENSITY,

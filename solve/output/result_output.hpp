@@ -8,6 +8,7 @@
 #include "solve/body/restoring.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/offbody_state.hpp"
+#include "solve/forces/forces_state.hpp"
 #include "solve/greenwater/greenwater_state.hpp"
 #include "solve/motions/motions_state.hpp"
 #include "solve/output/offbody_series.hpp"
@@ -18,13 +19,16 @@
 #include "solve/pressures/pressures_state.hpp"
 #include "solve/slamming/slamming_step.hpp"
 #include "solve/state/run_state.hpp"
+#include "solve/steering/steering_state.hpp"
 
 namespace tavik::solve {
 
 // The records of one step at the given history level (3 for step 0, 4 in the loop);
 // the body's waterline takes the step's elevations.
+// forces and steering give the force components of the latest evaluation.
 void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
-            const bvp::OffbodyState& offbody, const PressuresState& pressures, BodyState& body,
+            const bvp::OffbodyState& offbody, const PressuresState& pressures,
+            const ForcesState& forces, const SteeringState& steering, BodyState& body,
             OutputState& output, const MORISON_DATA& morison, const GreenwaterState& greenwater,
             slamming::SlammingState& slamming, const MotionsState& motions, int32_t level);
 void OUTGEO(const input::TavikInp& inp, RunState& run, const MORISON_DATA& morison);

@@ -10,6 +10,7 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "solve/body/frame_transforms.hpp"
+#include "solve/forces/forces_state.hpp"
 #include "solve/forces/sectional_loads.hpp"
 #include "solve/output/output_files.hpp"
 #include "solve/state/array_sizing.hpp"
@@ -220,8 +221,8 @@ void OPEN_LOAD_FILES(const input::TavikInp& inp, RunState& run, LoadFileUnits& u
   OPEN_LOAD_FILES(load_file_settings(inp, run), units);
 }
 
-void WRITE_LOADS(const input::TavikInp& inp, RunState& run, const LoadFileUnits& units) {
-  SolverPanelArrays& sp = solver_panel_arrays;
+void WRITE_LOADS(const input::TavikInp& inp, RunState& run, ForcesState& forces,
+                 const LoadFileUnits& units) {
   const LoadingFrame f = loading_frame(run);
   const LoadBoxPlacement p{f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first};
   const int32_t n[3] = {inp.NLOAD1, inp.NLOAD2, inp.NLOAD3};
@@ -230,8 +231,8 @@ void WRITE_LOADS(const input::TavikInp& inp, RunState& run, const LoadFileUnits&
   for (int k = 0; k < 3; ++k)
     if (n[k] >= 1)
       groups[static_cast<size_t>(k)] =
-          LoadGroupRecord{n[k], points[k]->data(), sp.load_cuts[k].cut_loads.data(),
-                          sp.load_cuts[k].cut_loads_parts.data()};
+          LoadGroupRecord{n[k], points[k]->data(), forces.load_cuts[k].cut_loads.data(),
+                          forces.load_cuts[k].cut_loads_parts.data()};
   WRITE_LOADS(load_file_settings(inp, run), units, run.output_units.animation[0], run.time,
               run.wp_window_flag, LoadFileScales{inp.ALENGTH, inp.GRAV, inp.DENSITY}, p, groups);
 }

@@ -7,7 +7,7 @@
 // incident kinematics at the points) and two pressures: g1, the total
 // geometry pressure -(sum_j qdd_j m_j + T), and g2 = -T, the geometry
 // pressure without its added-mass part. The force vectors take
-//   geoprs    = sum of g2 a over the dry points  (solver_panel_arrays.fgeo)
+//   geoprs    = sum of g2 a over the dry points  (PressuresState::vectors.fgeo)
 //   totgeoprs = sum of g1 a                      (PressuresState::vectors.totgeoprs)
 //   geoadms   = geoprs - totgeoprs               (PressuresState::vectors.geoadms)
 // and the sectional loads "_geoprs.ld", "_totgeoprs.ld", "_geoadms.ld" the

@@ -724,10 +724,10 @@ void INCIDENT_AT_POINTS(const input::TavikInp& inp, const RunState& run, Pressur
 }
 
 void OSCILLATION_FORCE(const input::TavikInp& inp, const SOLVER_DIMS& dims,
-                       const PressuresState& pressures, int32_t M) {
+                       PressuresState& pressures, int32_t M) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const FA<float, 3>& C = pressures.pressure_components;
-  FA<float, 1>& F = solver_panel_arrays.FM_OSC;
+  FA<float, 1>& F = pressures.vectors.FM_OSC;
   F.fill(0.0f);
   const int32_t ndof = dims.nmot, nwet = dims.npan - dims.npan_dry;
   const FA<float, 1>& Q = pressures.panel_total_pressure;
@@ -982,19 +982,19 @@ bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
     for (int32_t k = 1; k <= ndof; ++k) f += A(j, k) * s.body_acc_hist(level, k);
     pv.frla(j) = f;
   }
-  s.fpress = pv.frla;
-  for (auto* v : {&s.FHS, &s.FK, &s.flocal_1, &s.flocal_2, &s.flocal_3, &pv.memory_flow_sym,
-                  &pv.memory_flow_asym, &pv.bsflow, &pv.fcpltm, &pv.totgeoprs, &s.fgeo, &s.fgrw,
+  pv.fpress = pv.frla;
+  for (auto* v : {&pv.FHS, &pv.FK, &pv.flocal_1, &pv.flocal_2, &pv.flocal_3, &pv.memory_flow_sym,
+                  &pv.memory_flow_asym, &pv.bsflow, &pv.fcpltm, &pv.totgeoprs, &pv.fgeo, &pv.fgrw,
                   &pv.pla_slam, &pv.slam, &pv.phit, &pv.pvel})
     zero(*v);
   // The vectors: the points' pressures times their generalised normal and
   // area, summed over the points.
-  float* const v[] = {s.fpress.data(),   s.FHS.data(),
-                      s.FK.data(),       pv.phit.data(),
-                      pv.pvel.data(),    pv.fcpltm.data(),
-                      s.flocal_1.data(), s.flocal_2.data(),
-                      s.flocal_3.data(), pv.memory_flow_sym.data(),
-                      pv.bsflow.data(),  pv.memory_flow_asym.data()};
+  float* const v[] = {pv.fpress.data(),   pv.FHS.data(),
+                      pv.FK.data(),       pv.phit.data(),
+                      pv.pvel.data(),     pv.fcpltm.data(),
+                      pv.flocal_1.data(), pv.flocal_2.data(),
+                      pv.flocal_3.data(), pv.memory_flow_sym.data(),
+                      pv.bsflow.data(),   pv.memory_flow_asym.data()};
   std::copy(std::begin(v), std::end(v), vectors);
   nd = static_cast<size_t>(ndof);
   PressureStepBuffers::Kept& kept = pressure_thread_scratch(run).step.kept();
@@ -1060,7 +1060,6 @@ void PressureStepParts::finish() {
   const input::TavikInp& inp = *this->inp;
   RunState& run = *this->run;
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  SolverPanelArrays& s = solver_panel_arrays;
   PressureVectors& pv = ps->vectors;
   if (linear) stop_on_failed_detail(run, steps->finish());
   // The blocks' sums added in block order: the vectors do not depend on the
@@ -1073,17 +1072,17 @@ void PressureStepParts::finish() {
   const FA<float, 3>& C = ps->pressure_components;
   if (inp.ILIN == 3 && inp.INCLUDE_GREENWATER)
     for (int32_t i = nwet + 1; i <= npan; ++i)
-      add_point(s.fgrw, ps->point_greenwater_pressure(i), pa, i, pa.body_area(i), ndof);
+      add_point(pv.fgrw, ps->point_greenwater_pressure(i), pa, i, pa.body_area(i), ndof);
   // Geometry pressures of the dry points (geometry_pressures.cpp).
   if (inp.ILIN == 3 && inp.GEOPRESS)
-    integrate_geometry_pressures(ps->geometry, ndof, nwet, npan, s.fgeo, pv.totgeoprs);
-  for (int32_t k = 1; k <= ndof; ++k) s.FM(k) = pv.memory_flow_sym(k) + pv.memory_flow_asym(k);
+    integrate_geometry_pressures(ps->geometry, ndof, nwet, npan, pv.fgeo, pv.totgeoprs);
+  for (int32_t k = 1; k <= ndof; ++k) pv.FM(k) = pv.memory_flow_sym(k) + pv.memory_flow_asym(k);
   if (inp.GEOPRESS)
-    for (int32_t k = 1; k <= ndof; ++k) pv.geoadms(k) = s.fgeo(k) - pv.totgeoprs(k);
+    for (int32_t k = 1; k <= ndof; ++k) pv.geoadms(k) = pv.fgeo(k) - pv.totgeoprs(k);
   const float t = call.time * t_scale;
   if (inp.MODE > 0) {
     OSCILLATION_FORCE(inp, run.dims, *ps, call.M);
-    if (debug_step(call.step)) debug_force_line("FM_OSC", t, all(s.FM_OSC), rho_g);
+    if (debug_step(call.step)) debug_force_line("FM_OSC", t, all(pv.FM_OSC), rho_g);
   }
   if (geometry::slamming_computed(inp.FILE_SLAM)) {
     for (int32_t i = 1; i <= npan; ++i) {
@@ -1098,18 +1097,18 @@ void PressureStepParts::finish() {
   if (debug_lines(call.step)) {
     std::vector<float> local(static_cast<size_t>(ndof)), net(static_cast<size_t>(ndof));
     for (int32_t k = 1; k <= ndof; ++k) {
-      local[static_cast<size_t>(k - 1)] = s.flocal_1(k) + s.flocal_2(k) + s.flocal_3(k);
-      net[static_cast<size_t>(k - 1)] = s.fpress(k) - pv.frla(k);
+      local[static_cast<size_t>(k - 1)] = pv.flocal_1(k) + pv.flocal_2(k) + pv.flocal_3(k);
+      net[static_cast<size_t>(k - 1)] = pv.fpress(k) - pv.frla(k);
     }
-    debug_force_line("FM", t, all(s.FM), rho_g);
-    debug_force_line("FK", t, all(s.FK), rho_g);
-    debug_force_line("FHS", t, all(s.FHS), rho_g);
+    debug_force_line("FM", t, all(pv.FM), rho_g);
+    debug_force_line("FK", t, all(pv.FK), rho_g);
+    debug_force_line("FHS", t, all(pv.FHS), rho_g);
     debug_force_line("Flocal", t, local, rho_g);
     debug_force_line("frla", t, all(pv.frla), rho_g);
     debug_force_line("fpres-a", t, net, rho_g);
-    debug_force_line("fpress", t, all(s.fpress), rho_g);
-    if (inp.GEOPRESS) debug_force_line("fgeo", t, all(s.fgeo), rho_g);
-    if (inp.INCLUDE_GREENWATER) debug_force_line("fgrw", t, all(s.fgrw), rho_g);
+    debug_force_line("fpress", t, all(pv.fpress), rho_g);
+    if (inp.GEOPRESS) debug_force_line("fgeo", t, all(pv.fgeo), rho_g);
+    if (inp.INCLUDE_GREENWATER) debug_force_line("fgrw", t, all(pv.fgrw), rho_g);
   }
 }
 

@@ -11,16 +11,15 @@
 // per rho g L^3). Only the debug lines are scaled (time / sqrt(g), vectors
 // times rho g).
 //
-// Where the force vectors live (their kind is the force file's name):
-//   fpress   solver_panel_arrays.fpress      total pressure force, with frla
-//   hstat    solver_panel_arrays.FHS         hydrostatic pressure
-//   froudek  solver_panel_arrays.FK          incident-wave pressure
-//   local_flow_added_mass, _damping, _stiffness
-//            solver_panel_arrays.flocal_1, flocal_2, flocal_3
-//   memory_flow  solver_panel_arrays.FM      symmetric + antisymmetric part
-//   geoprs   solver_panel_arrays.fgeo;  greenwater  solver_panel_arrays.fgrw
-//   FM_OSC   solver_panel_arrays.FM_OSC      oscillation force (MODE > 0)
-//   the others: PressuresState::vectors (pressures_state.hpp).
+// The force vectors (their kind is the force file's name), members of
+// PressuresState::vectors (pressures_state.hpp):
+//   fpress   total pressure force, with frla
+//   hstat    FHS, hydrostatic pressure
+//   froudek  FK, incident-wave pressure
+//   local_flow_added_mass, _damping, _stiffness  flocal_1, flocal_2, flocal_3
+//   memory_flow  FM, symmetric + antisymmetric part
+//   geoprs   fgeo;  greenwater  fgrw
+//   FM_OSC   oscillation force (MODE > 0)
 
 #include <cstdint>
 #include <functional>
@@ -181,7 +180,7 @@ void INCIDENT_AT_POINTS(const input::TavikInp& inp, const RunState& run, Pressur
 // The force of the forced oscillation (MODE > 0) from the rate and velocity
 // terms of components 1 to 5: FM_OSC.
 void OSCILLATION_FORCE(const input::TavikInp& inp, const SOLVER_DIMS& dims,
-                       const PressuresState& pressures, int32_t M);
+                       PressuresState& pressures, int32_t M);
 
 // A labelled force line on debug.log: the label in 8 characters, the time
 // over sqrt(g) and the vector times rho g, 14-character exponential fields

@@ -13,6 +13,10 @@ void size_pressures_state(PressuresState& state, int32_t listing, const SOLVER_D
   alloc(state.panel_total_pressure, nunk);
   alloc(state.panel_fluid_velocity, 3, nunk);
   alloc(state.pressure_components, 5, npan, 15);
+  PressureVectors& v = state.vectors;
+  for (auto* f : {&v.fpress, &v.FHS, &v.FK, &v.flocal_1, &v.flocal_2, &v.flocal_3, &v.FM, &v.fgeo,
+                  &v.fgrw, &v.FM_OSC})
+    alloc(*f, d.nmot);
 }
 
 }  // namespace tavik::solve

@@ -18,8 +18,17 @@
 namespace tavik::solve {
 
 // The step's own vectors and per-point arrays, sized at its first call
-// (ndof entries per vector, npan per point).
+// (ndof entries per vector, npan per point), and the force vectors that the
+// force assembly and the result output read, sized with the state.
 struct PressureVectors {
+  // The generalised forces of the pressure integrals over the wetted body
+  // (nmot each, sized by size_pressures_state): the total pressure force
+  // with the added-mass reaction frla, its hydrostatic and incident-wave
+  // (Froude-Krylov) parts, the local-flow added-mass, damping and stiffness
+  // terms, the memory flow (symmetric + antisymmetric part), the dry
+  // points' geometry pressures, the deck water and the force of the forced
+  // oscillation (MODE > 0).
+  FA<float, 1> fpress, FHS, FK, flocal_1, flocal_2, flocal_3, FM, fgeo, fgrw, FM_OSC;
   FA<float, 1> memory_flow_sym, memory_flow_asym, bsflow, fcpltm, phit, pvel;
   FA<float, 1> slam, pla_slam, totslam, totgeoprs, geoadms;
   FA<float, 1> frla;              // added-mass reaction: the added mass times the accelerations
@@ -69,9 +78,10 @@ struct PressuresState {
   PressurePointDetail points;
 };
 
-// Sizes the pass's accumulators and the points' pressures for the run's
-// panel model (dims: npan body points, nunk panel numbers), zero
-// filled; a failed allocation is SET_ARRAYDIM's error on the listing unit.
+// Sizes the pass's accumulators, the points' pressures and the force
+// vectors for the run's panel model (dims: npan body points, nunk panel
+// numbers, nmot modes), zero filled; a failed allocation is SET_ARRAYDIM's error on the listing
+// unit.
 void size_pressures_state(PressuresState& state, int32_t listing, const SOLVER_DIMS& dims,
                           const SizingLimits& limits = {});
 

@@ -171,34 +171,7 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   for (int64_t k = 1; k <= nmot; ++k)
     for (int64_t j = 1; j <= nmot; ++j)
       for (int64_t i = 1; i <= nmot; ++i) s.add_damp2_modes(i, j, k) = ADD_DAMP2(i, j, k);
-  for (auto* v : {&s.FTOT,
-                  &s.inertia_force,
-                  &s.inertia_force_global,
-                  &s.loads_mode_vec,
-                  &s.FV,
-                  &s.FG,
-                  &s.FINERT,
-                  &s.Fregs,
-                  &s.fgeo,
-                  &s.fpress,
-                  &s.fgrw,
-                  &s.FHS,
-                  &s.FK,
-                  &s.FM,
-                  &s.FM_OSC,
-                  &s.flocal_1,
-                  &s.flocal_2,
-                  &s.flocal_3,
-                  &s.motion_vec_a,
-                  &s.motion_vec_b})
-    alloc(*v, nmot);
-  alloc(s.force_mode_4, nmot, 4);
-  alloc(s.force_mode_100, 100, nmot);
-  alloc(s.force_mode_25, nmot, 25);
-  alloc(s.force_mode_6, nmot, 6);
-  alloc(s.force_mode_vecs, nmot, 6);
-  alloc(s.pres_force_vecs, nmot, 5);
-  alloc(s.pres_mode_vecs, nmot, 7);
+  for (auto* v : {&s.motion_vec_a, &s.motion_vec_b}) alloc(*v, nmot);
   alloc(s.motion_work_1, 4, nmot);
   alloc(s.motion_work_2, 4, nmot);
   alloc(s.motion_work_3, 4, nmot);
@@ -214,7 +187,6 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   alloc(s.node_vec_1, 3, d.nnodes_sheets);
   alloc(s.node_vec_2, 3, d.nnodes_sheets);
   alloc(s.panel_vector, npan);
-  alloc(s.panel_mode_loads, nmot, npan);
 
   // The constant memory-flow sums.
   for (auto* v : {&o.cmf_potential, &o.cmf_normal_velocity}) alloc(*v, ntot);
@@ -229,17 +201,6 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   alloc(s.pressure_state, nunk);
   alloc(s.panel_mode_matrix, nmot, nmot);
 
-  // Load-cut groups.
-  const int32_t nload[3] = {inp.NLOAD1, inp.NLOAD2, inp.NLOAD3};
-  for (int k = 0; k < 3; ++k) {
-    if (nload[k] <= 0) continue;
-    auto& g = s.load_cuts[k];
-    alloc(g.cut_loads, 6, nload[k]);
-    alloc(g.cut_loads_parts, 6, nload[k], 40);
-    alloc(g.cut_modes_a, 6, nmot, nload[k]);
-    alloc(g.cut_modes_b, 6, nmot, nload[k]);
-    alloc(g.cut_modes_c, 6, nmot, nload[k]);
-  }
   // Filter group.
   if (inp.B_FILTER) {
     alloc(s.filter_sheet_flag, counts.nsheet_ssg);
@@ -259,13 +220,8 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
     alloc(o.panel_pos_prev, 3, npan);
     alloc(o.dry_vec_b, npan_dry);
   }
-  if (inp.MANOEUVRE)
-    for (auto* v : {&s.station_1, &s.station_2, &s.station_3, &s.station_4})
-      alloc(*v, inp.NSTATION_MAN);
-  // Animation and user-library arrays.
+  // Animation array.
   if (!rt::equal_padded(inp.ANIMTYPE, "0")) alloc(s.anim_values, nunk, 1);
-  if (given(inp.DETFRC)) alloc(s.detfrc_units, 40);
-  if (inp.USE_DLL) alloc(s.FDLL, nmot, inp.NPOSDLL);
 }
 
 }  // namespace

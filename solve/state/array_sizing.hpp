@@ -6,8 +6,11 @@
 // SET_ARRAYDIMOFF does the same for the off-body group from the set-up
 // program's off-body point file. The boundary-value problem sizes its own
 // state from these dimensions (size_bvp_state, solve/bvp) with the same
-// allocator, and the motions their local-flow mode matrices
-// (size_mode_forces, solve/motions).
+// allocator, the motions their local-flow mode matrices
+// (size_mode_forces, solve/motions), the steering its regulation forces
+// (size_regulation_forces), the pressure step its accumulators and force
+// vectors (size_pressures_state) and the force library its force
+// components, load cuts and manoeuvring stations (size_forces_state).
 //
 // Every array is allocated zero-filled; an extent below 1 gives an empty
 // array; the byte size is checked for overflow, and a failed allocation ends
@@ -90,14 +93,7 @@ struct SolverPanelArrays {
   FA<float, 2> mass_matrix, restoring_matrix, gravity_matrix, rcij, rcij_b, panel_mode_matrix;
   FA<float, 3> add_damp2_modes;
   // Per-mode vectors, nmot.
-  FA<float, 1> FTOT, inertia_force, inertia_force_global, loads_mode_vec, FV, FG, FINERT, Fregs,
-      fgeo, fpress, fgrw, FHS, FK, FM, FM_OSC, flocal_1, flocal_2, flocal_3, motion_vec_a,
-      motion_vec_b;
-  FA<float, 2> force_mode_4, force_mode_25, force_mode_6;  // nmot x 4, 25, 6
-  FA<float, 2> force_mode_100;                             // 100 x nmot
-  FA<float, 2> force_mode_vecs;  // nmot x 6: FORCE's further per-mode vectors b, c, d, e, h, i
-  FA<float, 2> pres_force_vecs;  // nmot x 5: PRESSURES' vectors a to e handed to FORCE
-  FA<float, 2> pres_mode_vecs;   // nmot x 7: PRESSURES' vectors d to j
+  FA<float, 1> motion_vec_a, motion_vec_b;
   FA<float, 2> motion_work_1, motion_work_2, motion_work_3;  // 4 x nmot
   // Mode index lists.
   FA<int32_t, 1> mode_list_sym;   // nmot_sym: 1, 3, 5, then 7 ..
@@ -105,31 +101,21 @@ struct SolverPanelArrays {
   FA<int32_t, 1> mode_is_sym;     // nmot: -1 for a mode of the symmetric problem, else 0
   FA<float, 1> point_pres;        // nunk
   FA<float, 1> rel_point_out_a, rel_point_out_b, rel_point_out_c, rel_point_out_d;  // NREL
-  // Load-cut groups k = 1, 2, 3 (when NLOADk > 0).
-  struct LoadCutGroup {
-    FA<float, 2> cut_loads;                              // 6 x NLOADk
-    FA<float, 3> cut_loads_parts;                        // 6 x NLOADk x 40
-    FA<float, 3> cut_modes_a, cut_modes_b, cut_modes_c;  // 6 x nmot x NLOADk
-  } load_cuts[3];
   // Filter group (B_FILTER).
   FA<int32_t, 1> filter_sheet_flag;      // nsheet
   FA<std::string, 1> filter_sheet_file;  // nsheet, 200 characters each
   // Flexible-mode group (nmot > 6).
   FA<float, 3> flex_shape_vec3;  // 3 x 7:nmot x nunk
   FA<float, 2> flex_node_vec3;   // 3 x nnodes
-  // Animation, detailed forces, user force library.
-  FA<float, 2> anim_values;     // nunk x 1 (ANIMTYPE not "0")
-  FA<int32_t, 1> detfrc_units;  // 40 (DETFRC not "0")
-  FA<float, 2> FDLL;            // nmot x NPOSDLL (USE_DLL)
+  // Animation.
+  FA<float, 2> anim_values;  // nunk x 1 (ANIMTYPE not "0")
   // Other arrays of the sizing outside the named groups.
-  FA<float, 2> node_vec_1, node_vec_2;                      // 3 x nnodes_sheets
-  FA<float, 1> output_vec_1;                                // 2 ntot
-  FA<float, 1> output_vec_2, output_vec_3;                  // max(npan_all, 2 ntot)
-  FA<float, 2> autopilot_1, autopilot_2;                    // nmot x nmot
-  FA<float, 2> panel_mode_loads;                            // nmot x npan
-  FA<float, 1> panel_vector;                                // npan
-  FA<float, 2> dry_panel_pressure;                          // 5 x npan_dry (GEOPRESS)
-  FA<float, 1> station_1, station_2, station_3, station_4;  // NSTATION_MAN (MANOEUVRE)
+  FA<float, 2> node_vec_1, node_vec_2;      // 3 x nnodes_sheets
+  FA<float, 1> output_vec_1;                // 2 ntot
+  FA<float, 1> output_vec_2, output_vec_3;  // max(npan_all, 2 ntot)
+  FA<float, 2> autopilot_1, autopilot_2;    // nmot x nmot
+  FA<float, 1> panel_vector;                // npan
+  FA<float, 2> dry_panel_pressure;          // 5 x npan_dry (GEOPRESS)
 };
 inline SolverPanelArrays solver_panel_arrays;
 

@@ -40,6 +40,8 @@ struct OutputFileUnits {
   int32_t rigid_transform = 0;          // "<animation>_rigidmt.tra" (unit 27)
   std::array<int32_t, 3> prescribed{};  // prescribed motion, velocity, acceleration
   int32_t low_frequency = 0;            // FILEPMOT_LF
+  // DETFRC: the force component files, kind k on entry k - 1.
+  std::array<int32_t, 40> force_components{};
 };
 
 }  // namespace tavik::solve

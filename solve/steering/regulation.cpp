@@ -636,7 +636,7 @@ void REGSIN(const input::TavikInp& inp, RunState& run, REGULATION_SYSTEMS& rs) {
 }
 
 void REGS(const input::TavikInp& inp, RunState& run, int32_t IT, const FinBvpFlow& flow,
-          const ModeShapes& shapes, REGULATION_SYSTEMS& rs) {
+          const ModeShapes& shapes, REGULATION_SYSTEMS& rs, rt::FArray<float, 1>& Fregs) {
   const SolverPanelArrays& s = solver_panel_arrays;
   RegulationState st;
   st.ndof = run.dims.nmot;
@@ -674,7 +674,7 @@ void REGS(const input::TavikInp& inp, RunState& run, int32_t IT, const FinBvpFlo
   g.R = run.EUL;
   g.wave = &run.iwave_rec;
   g.components = f.components;
-  REGS(st, rs, solver_panel_arrays.Fregs);
+  REGS(st, rs, Fregs);
 }
 
 void REGS_UPDATE(const input::TavikInp&, RunState&, REGULATION_SYSTEMS& rs) {

@@ -16,7 +16,6 @@
 #include "solve/body/mode_shapes.hpp"
 #include "solve/motions/motions_state.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/force_arrays.hpp"
 #include "solve/state/panel_model.hpp"
 #include "solve/state/run_waves.hpp"
 #include "solve/steering/autopilot.hpp"
@@ -577,7 +576,7 @@ void INIT_PILOT(const input::TavikInp&, RunState& run, const BodyState& bs, Stee
 }
 
 void PILOT(const input::TavikInp& inp, RunState& run, const ModeShapes& shapes, int32_t level,
-           int32_t first_stage, SteeringState& ss) {
+           int32_t first_stage, SteeringState& ss, rt::FArray<float, 2>& Frud) {
   const SolverPanelArrays& sp = solver_panel_arrays;
   const PilotMotion m{&sp.SDIS,
                       &sp.SVEL,
@@ -606,14 +605,15 @@ void PILOT(const input::TavikInp& inp, RunState& run, const ModeShapes& shapes, 
   if (inp.MODE_PILOT == 3 && inp.IRUD > 0)
     adaptive_rudder_step(inp, run, level, ss.adaptive_rudder, ss.rudder_state);
   PILOT(pilot_settings(inp, run), rudder_table(*run.inp), m, run.time, first_stage, ss.pilot_arrays,
-        ss.rudder_state, run.rudder_angle, forces::Frud(), wave, shape);
+        ss.rudder_state, run.rudder_angle, Frud, wave, shape);
 }
 
-void WRITE_RUDDER_OUTPUT(const input::TavikInp& inp, RunState& run) {
-  if (forces::Frud().size() == 0) return;
+void WRITE_RUDDER_OUTPUT(const input::TavikInp& inp, RunState& run,
+                         const rt::FArray<float, 2>& Frud) {
+  if (Frud.size() == 0) return;
   const float L = inp.ALENGTH;
   WRITE_RUDDER_OUTPUT(run.rudder_out_unit, run.units.listing, run.time, solver_panel_arrays.SDIS,
-                      inp.IRUD, inp.DENSITY, inp.GRAV, L, run.rudder_angle, forces::Frud());
+                      inp.IRUD, inp.DENSITY, inp.GRAV, L, run.rudder_angle, Frud);
 }
 
 }  // namespace tavik::solve

@@ -1,8 +1,11 @@
 #pragma once
 // The steering's state for the run: the autopilot and its adaptive rudder,
 // the rudders' angles between evaluations, the propeller sources and the
-// regulation systems with their foils' forces.
+// regulation systems with their foils' forces and the regulation force
+// vector.
 
+#include "runtime/farray.hpp"
+#include "solve/state/array_sizing.hpp"
 #include "solve/steering/autopilot.hpp"
 #include "solve/steering/pilot_arrays.hpp"
 #include "solve/steering/propellers.hpp"
@@ -19,6 +22,14 @@ struct SteeringState {
   // The propellers' pulsating sources, which the body and free-surface
   // conditions add to the boundary-value problem.
   PROPELLER_DATA propeller_data;
+  // The regulation systems' generalised forces of the latest evaluation
+  // (nmot, non-dimensional), which the force assembly adds to its total.
+  rt::FArray<float, 1> Fregs;
 };
+
+// Sizes Fregs for nmot modes, zero filled; a failed allocation is
+// SET_ARRAYDIM's error on the listing unit.
+void size_regulation_forces(SteeringState& state, int32_t listing, int32_t nmot,
+                            const SizingLimits& limits = {});
 
 }  // namespace tavik::solve

@@ -33,6 +33,13 @@ MotionsState motions_at_rest() {
   return m;
 }
 
+// No pressure force.
+PressuresState pressure_force_at_rest() {
+  PressuresState p;
+  p.vectors.fpress.allocate(6);
+  return p;
+}
+
 // Archimedes: the calm-water pressure force of a floating box is (0, 0, V)
 // with the moment V x B (solver units); a mass m = V with G on the vertical
 // through B leaves no total force, whatever the height of G above B.
@@ -42,7 +49,10 @@ TEST(Forces, FloatingBodyAtRestHasNoTotalForce) {
   input::TavikInp& inp = *run.inp;
   SolverPanelArrays& s = solver_panel_arrays;
   const float V = 0.002f, xB = 0.03f, yB = 0.0f;
-  s.fpress(3) = V, s.fpress(4) = V * yB, s.fpress(5) = -V * xB;
+  PressuresState pressures;
+  FA<float, 1>& fpress = pressures.vectors.fpress;
+  fpress.allocate(6);
+  fpress(3) = V, fpress(4) = V * yB, fpress(5) = -V * xB;
   run.interpreted.body_mass = V;
   run.particulars.V = V;
   inp.XCG = xB, inp.YCG = yB, inp.ZCG = -0.01f;  // B lies at -0.05
@@ -50,11 +60,13 @@ TEST(Forces, FloatingBodyAtRestHasNoTotalForce) {
   for (int i = 1; i <= 6; ++i) s.mass_matrix(i, i) = V;
   BodyState body;
   ForcesState forces;
+  size_forces_state(forces, 6, inp, run.dims);
   MORISON_DATA morison;
   SteeringState steering;
-  FORCE(inp, run, bvp::BvpState{}, body, forces, morison, steering, motions, 2);
+  size_regulation_forces(steering, 6, 6);
+  FORCE(inp, run, bvp::BvpState{}, pressures, body, forces, morison, steering, motions, 2);
   for (int i = 1; i <= 6; ++i) {
-    EXPECT_EQ(s.FTOT(i), 0.0f) << i;
+    EXPECT_EQ(forces.FTOT(i), 0.0f) << i;
     EXPECT_EQ(s.force_hist(4, i), 0.0f) << i;
   }
 }
@@ -69,6 +81,7 @@ TEST(Forces, BodyDampingAndStiffnessInSolverUnits) {
   input::TavikInp& inp = *run.inp;
   SolverPanelArrays& s = solver_panel_arrays;
   run.free_motion_flag = 0;
+  PressuresState pressures = pressure_force_at_rest();
   BodyState body;
   BodyMatrices& b = body.body_matrices;
   b.body_damping.allocate(6, 6);
@@ -78,13 +91,15 @@ TEST(Forces, BodyDampingAndStiffnessInSolverUnits) {
   inp.ADD_DAMP(3, 3) = 0.01f;
   s.body_vel_hist(4, 3) = 0.1f, s.SDIS(4, 3) = 0.2f;
   ForcesState forces;
+  size_forces_state(forces, 6, inp, run.dims);
   MORISON_DATA morison;
   SteeringState steering;
-  FORCE(inp, run, bvp::BvpState{}, body, forces, morison, steering, motions, 2);
+  size_regulation_forces(steering, 6, 6);
+  FORCE(inp, run, bvp::BvpState{}, pressures, body, forces, morison, steering, motions, 2);
   const float L = 100.0f, g = 9.80665f, rho = 1025.0f, T = std::sqrt(L / g), m = rho * L * L * L;
   const float B = 2.0e6f * T / m + 0.01f, K = 5.0e7f * T * T / m;
-  EXPECT_NEAR(forces::FHULLB(3), -B * 0.1f, 1e-6f * B);  // ~8 float epsilons relative
-  EXPECT_NEAR(forces::FHULLC(3), -K * 0.2f, 1e-6f * K);  // ~8 float epsilons relative
+  EXPECT_NEAR(forces.FHULLB(3), -B * 0.1f, 1e-6f * B);  // ~8 float epsilons relative
+  EXPECT_NEAR(forces.FHULLC(3), -K * 0.2f, 1e-6f * K);  // ~8 float epsilons relative
 }
 
 // A prescribed auxiliary force of one record is constant: it reaches the
@@ -101,16 +116,19 @@ TEST(Forces, AuxiliaryForceOfOneRecordIsConstant) {
   a.faux.allocate(6, 1, 1);
   a.faux(3, 1, 1) = 0.5f;
   a.faux_positions(1, 1) = 0.2f;
+  PressuresState pressures = pressure_force_at_rest();
   BodyState body;
   ForcesState forces;
+  size_forces_state(forces, 6, inp, run.dims);
   MORISON_DATA morison;
   SteeringState steering;
+  size_regulation_forces(steering, 6, 6);
   for (float t : {0.0f, 5.0f, 9.0f}) {
     run.time = t;
-    FORCE(inp, run, bvp::BvpState{}, body, forces, morison, steering, motions, 2);
-    EXPECT_FLOAT_EQ(forces::FAUXTOT(3), 0.5f);
-    EXPECT_FLOAT_EQ(forces::FAUXTOT(5), -0.2f * 0.5f);
-    EXPECT_FLOAT_EQ(solver_panel_arrays.FTOT(3), 0.5f);
+    FORCE(inp, run, bvp::BvpState{}, pressures, body, forces, morison, steering, motions, 2);
+    EXPECT_FLOAT_EQ(forces.FAUXTOT(3), 0.5f);
+    EXPECT_FLOAT_EQ(forces.FAUXTOT(5), -0.2f * 0.5f);
+    EXPECT_FLOAT_EQ(forces.FTOT(3), 0.5f);
   }
 }
 

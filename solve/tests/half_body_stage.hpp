@@ -164,8 +164,9 @@ inline void stage_model(RunState& run, bvp::BvpState& bvp_state, PressuresState&
     a->allocate(npan);
   size_mode_forces(motions, 6, 6);
   motions.mode_force_a.fill(0.01f);
-  for (auto* a : {&s.fpress, &s.FHS, &s.FK, &s.FM, &s.flocal_1, &s.flocal_2, &s.flocal_3, &s.fgeo,
-                  &s.fgrw, &s.FM_OSC})
+  PressureVectors& v = pressures.vectors;
+  for (auto* a : {&v.fpress, &v.FHS, &v.FK, &v.FM, &v.flocal_1, &v.flocal_2, &v.flocal_3, &v.fgeo,
+                  &v.fgrw, &v.FM_OSC})
     a->allocate(ndof);
   body.panel_motion.DXCT.allocate(3, ndof, 2 * ntot);
   fill(body.panel_motion.DXCT, 0.1f, 0.023f);

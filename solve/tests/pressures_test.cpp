@@ -527,8 +527,9 @@ void mirrored_body(RunState& run, bvp::BvpState& bvp_state, PressuresState& pres
                   &pressures.point_greenwater_pressure})
     a->allocate(npan);
   motions.mode_force_a.allocate(ndof, ndof), motions.mode_force_a.fill(0.01f);
-  for (auto* a : {&s.fpress, &s.FHS, &s.FK, &s.FM, &s.flocal_1, &s.flocal_2, &s.flocal_3, &s.fgeo,
-                  &s.fgrw, &s.FM_OSC})
+  PressureVectors& v = pressures.vectors;
+  for (auto* a : {&v.fpress, &v.FHS, &v.FK, &v.FM, &v.flocal_1, &v.flocal_2, &v.flocal_3, &v.fgeo,
+                  &v.fgrw, &v.FM_OSC})
     a->allocate(ndof);
   body.panel_motion.DXCT.allocate(3, ndof, 2 * ntot);
   for (size_t e = 0; e < body.panel_motion.DXCT.size(); ++e)
@@ -569,7 +570,6 @@ TEST(PressureStep, LinearStepGivesTheSameBitsOnOneAndEightThreads) {
       call.IT = 2, call.step = 1, call.M = 300, call.time = 1.5f;
       PRESSURES(*run.inp, run, bvp_state,
                 PressureModels{pressures, greenwater, slamming, body, motions, offbody}, call);
-      const SolverPanelArrays& s = solver_panel_arrays;
       const PressuresState& p = pressures;
       results[t].emplace_back(p.pressure_components.data(),
                               p.pressure_components.data() + p.pressure_components.size());
@@ -577,7 +577,8 @@ TEST(PressureStep, LinearStepGivesTheSameBitsOnOneAndEightThreads) {
                               p.panel_fluid_velocity.data() + p.panel_fluid_velocity.size());
       for (const auto* a :
            {&p.panel_total_pressure, &p.point_hydrostatic_pressure, &p.point_froude_krylov_pressure,
-            &s.fpress, &s.FHS, &s.FK, &s.FM, &s.flocal_1, &s.flocal_2, &s.flocal_3})
+            &p.vectors.fpress, &p.vectors.FHS, &p.vectors.FK, &p.vectors.FM, &p.vectors.flocal_1,
+            &p.vectors.flocal_2, &p.vectors.flocal_3})
         results[t].emplace_back(a->data(), a->data() + a->size());
     }
     ASSERT_EQ(results[0].size(), results[1].size());
@@ -685,13 +686,13 @@ TEST(PressureStep, KinematicsAndPressuresTogetherGiveTheBitsOfOneAfterTheOther) 
                 body_kinematics_pieces(*run.inp, run, bvp_state, pressures.pressure_components,
                                        kinematics));
     }
-    const SolverPanelArrays& s = solver_panel_arrays;
     const bvp::BvpState& b = bvp_state;
     const PressuresState& p = pressures;
     for (const auto* a : {&p.pressure_components, &b.flow_vector_hist, &b.flow_vector_hist_asym})
       results[t].emplace_back(a->data(), a->data() + a->size());
-    for (const auto* a : {&p.panel_total_pressure, &s.fpress, &s.FHS, &s.FK, &s.FM, &s.flocal_1,
-                          &s.flocal_2, &s.flocal_3})
+    for (const auto* a :
+         {&p.panel_total_pressure, &p.vectors.fpress, &p.vectors.FHS, &p.vectors.FK, &p.vectors.FM,
+          &p.vectors.flocal_1, &p.vectors.flocal_2, &p.vectors.flocal_3})
       results[t].emplace_back(a->data(), a->data() + a->size());
   }
   platform::set_loop_threads(loops);
@@ -744,12 +745,12 @@ TEST(PressureStep, StageInACallersRegionWaitsForEachPartsSolution) {
   };
   const auto results = [&bvp_state, &pressures] {
     std::vector<std::vector<float>> r;
-    const SolverPanelArrays& s = solver_panel_arrays;
     const bvp::BvpState& b = bvp_state;
     const PressuresState& p = pressures;
     for (const auto* a : {&p.pressure_components, &b.flow_vector_hist, &b.flow_vector_hist_asym})
       r.emplace_back(a->data(), a->data() + a->size());
-    for (const auto* a : {&p.panel_total_pressure, &s.fpress, &s.FM, &s.flocal_1})
+    for (const auto* a :
+         {&p.panel_total_pressure, &p.vectors.fpress, &p.vectors.FM, &p.vectors.flocal_1})
       r.emplace_back(a->data(), a->data() + a->size());
     return r;
   };

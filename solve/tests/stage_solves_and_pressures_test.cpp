@@ -51,11 +51,11 @@ std::vector<std::vector<float>> stage_results(bvp::BvpState& bvp_state,
           &bvp_state.normal_velocity_hist_of(part), &bvp_state.normal_velocity_coef_hist_of(part)})
       keep(*a);
   }
-  const SolverPanelArrays& s = solver_panel_arrays;
+  const PressureVectors& v = pressures.vectors;
   keep(pressures.pressure_components), keep(pressures.panel_total_pressure),
       keep(pressures.panel_fluid_velocity), keep(pressures.point_hydrostatic_pressure),
       keep(pressures.point_froude_krylov_pressure);
-  for (const auto* a : {&s.fpress, &s.FHS, &s.FK, &s.FM, &s.flocal_1, &s.flocal_2, &s.flocal_3})
+  for (const auto* a : {&v.fpress, &v.FHS, &v.FK, &v.FM, &v.flocal_1, &v.flocal_2, &v.flocal_3})
     keep(*a);
   return r;
 }
@@ -118,7 +118,7 @@ TEST(StageSolvesAndPressures, OneRegionGivesTheBitsOfTheCallsInTurn) {
     // The stage did its work: the hull potential took the solution, the
     // kinematics reached the points (a memory-flow force).
     EXPECT_EQ(bvp_state.potential_coef_hist_of(0)(bvp::lev3(4), 44), bvp_state.bvp_sol[0](44));
-    EXPECT_NE(solver_panel_arrays.FM(3), 0.0f);
+    EXPECT_NE(pressures.vectors.FM(3), 0.0f);
     const testing::TeamsForEveryLoop teams;
     for (const auto& [threads, blas] : {std::pair{8, 8}, std::pair{8, 3}, std::pair{3, 3}}) {
       for (int call = 0; call < 5; ++call) {

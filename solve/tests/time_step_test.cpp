@@ -61,10 +61,6 @@ void allocate_state(RunState& run, bvp::BvpState& bvp_state, int32_t ntot, int32
   s.morison_added_mass_hist.allocate(L4, 6, 6);
   s.pressure_state.allocate(run.dims.nunk);
   s.mass_matrix.allocate(6, 6);
-  for (auto* a : {&s.FTOT, &s.inertia_force, &s.inertia_force_global}) a->allocate(6);
-  for (auto* a : {&s.fpress, &s.FG, &s.FV, &s.FINERT, &s.Fregs}) a->allocate(6);
-  s.force_mode_4.allocate(6, 4), s.force_mode_100.allocate(100, 6), s.force_mode_6.allocate(6, 6);
-  s.force_mode_vecs.allocate(6, 6);
 }
 
 // The newest level of every entry of a history of `levels` levels (level
@@ -187,6 +183,9 @@ TEST(TimeStep, TracesOnlyInOutputStepsWithDebugLog) {
   RunState run = state_of(4);
   allocate_state(run, bvp_state, 4, 1);
   size_mode_forces(solver.motions, 6, 6);
+  size_pressures_state(solver.pressures, 6, run.dims);
+  size_regulation_forces(solver.steering, 6, 6);
+  size_forces_state(solver.forces, 6, *run.inp, run.dims);
   run.inp->MODE = -1;
   run.inp->TSTEP = 0.1f;
   input::solver_input_scalars.DEBUGLOG = true;

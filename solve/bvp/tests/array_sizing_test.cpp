@@ -221,13 +221,10 @@ TEST(SetArrayDim, ConditionsAndFailures) {
     input::TavikInp inp = run_input("box.ssg");
     inp.INFINVS = -1;
     inp.IFSBC = 1;
-    inp.NLOAD2 = 3;
     inp.SPLINES = false;
     ASSERT_EQ(stop_status([&] { size_solver(bvp_state, inp, counts, dims); }), testing::no_stop);
     EXPECT_FALSE(bvp_state.pivots[0].allocated());
     EXPECT_FALSE(bvp_state.RHSMAT[0].allocated());
-    EXPECT_FALSE(solver_panel_arrays.load_cuts[0].cut_loads.allocated());
-    EXPECT_EQ(solver_panel_arrays.load_cuts[1].cut_loads_parts.extent(3), 40);
     // Without free-surface sheets the banded operators are empty.
     EXPECT_EQ(bvp_state.BMAT.size(), 0u);
     EXPECT_EQ(dims.nband, 4);

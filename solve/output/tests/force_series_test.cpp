@@ -87,24 +87,29 @@ TEST(ForceComponents, CombineTheTermVectorsOfTheForceModel) {
   SOLVER_DIMS dims;
   test::allocate_rigid_body_arrays(dims);
   SolverPanelArrays& s = solver_panel_arrays;
-  for (auto* v :
-       {&s.FHS, &s.FK, &s.FM, &s.FM_OSC, &s.flocal_1, &s.flocal_2, &s.flocal_3, &s.fgeo, &s.fgrw})
-    v->allocate(6);
   PressureVectors vectors;
+  for (auto* v :
+       {&vectors.fpress, &vectors.FHS, &vectors.FK, &vectors.FM, &vectors.FM_OSC, &vectors.flocal_1,
+        &vectors.flocal_2, &vectors.flocal_3, &vectors.fgeo, &vectors.fgrw})
+    v->allocate(6);
   size_pressure_vectors(vectors, 6, 1);
   MotionsState motions;
   size_mode_forces(motions, 6, 6);
+  input::TavikInp inp;
+  input::preset_tavik_inp(inp);
+  ForcesState forces;
+  size_forces_state(forces, 6, inp, dims);
+  const rt::FArray<float, 1> no_regulation(6);
   for (int32_t k = 1; k <= 6; ++k) {
     const float f = static_cast<float>(k);
     s.mass_matrix(k, k) = 2, motions.mode_force_a(k, k) = 3, motions.mode_force_c(k, k) = 5,
                      motions.mode_force_d(k, k) = 7;
     s.body_acc_hist(4, k) = f, s.SVEL(4, k) = 1, s.SDIS(4, k) = 1;
-    s.FINERT(k) = 10 * f, s.fpress(k) = 100 * f, s.FM(k) = 1000, s.FM_OSC(k) = -f;
-    s.force_mode_4(k, 1) = f, s.force_mode_4(k, 4) = 0.5f;
-    s.force_mode_vecs(k, 1) = 0.25f, s.force_mode_vecs(k, 2) = 0.125f;
+    forces.FINERT(k) = 10 * f, vectors.fpress(k) = 100 * f, vectors.FM(k) = 1000,
+    vectors.FM_OSC(k) = -f;
+    forces.FMOORING(k, 1) = f, forces.FMOORING(k, 4) = 0.5f;
+    forces.FHULLB(k) = 0.25f, forces.FHULLC(k) = 0.125f;
   }
-  input::TavikInp inp;
-  input::preset_tavik_inp(inp);
   struct Case {
     int32_t kind, ILIN;
     bool d3;
@@ -124,7 +129,8 @@ TEST(ForceComponents, CombineTheTermVectorsOfTheForceModel) {
   for (const Case& c : cases) {
     SCOPED_TRACE("kind " + std::to_string(c.kind) + ", ILIN " + std::to_string(c.ILIN));
     inp.ILIN = c.ILIN, inp.D3_OSCILLATION_MOMENTS = c.d3;
-    force_component(inp, MORISON_DATA{}, vectors, motions, dims.nmot, c.kind, 4, waterline, out);
+    force_component(inp, MORISON_DATA{}, vectors, forces, no_regulation, motions, dims.nmot, c.kind,
+                    4, waterline, out);
     for (int32_t k = 1; k <= 6; ++k)
       EXPECT_EQ(out[static_cast<size_t>(k - 1)], c.expected(static_cast<float>(k))) << k;
   }

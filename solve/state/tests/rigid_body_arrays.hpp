@@ -1,7 +1,8 @@
 #pragma once
-// The force assembly's arrays of a rigid body (six modes) as the array
-// sizing leaves them: zero-filled histories and matrices, for the tests and
-// benchmarks of FORCE; dims of the caller's run become a rigid body's.
+// The motion histories and mass and restoring matrices of a rigid body
+// (six modes) as the array sizing leaves them, zero filled, for the tests
+// and benchmarks of FORCE (which size the force library's own state with
+// size_forces_state); dims of the caller's run become a rigid body's.
 
 #include "solve/state/array_sizing.hpp"
 
@@ -16,9 +17,6 @@ inline void allocate_rigid_body_arrays(SOLVER_DIMS& dims) {
                   &s.body_acc_hist})
     a->allocate(L4, 6);
   for (auto* a : {&s.mass_matrix, &s.restoring_matrix}) a->allocate(6, 6);
-  for (auto* a : {&s.FTOT, &s.fpress, &s.FG, &s.FV, &s.FINERT, &s.Fregs}) a->allocate(6);
-  s.force_mode_4.allocate(6, 4), s.force_mode_100.allocate(100, 6), s.force_mode_6.allocate(6, 6);
-  s.force_mode_vecs.allocate(6, 6);
 }
 
 }  // namespace tavik::solve::test
