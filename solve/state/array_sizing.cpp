@@ -159,38 +159,19 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   alloc(s.output_vec_1, 2 * ntot);
   alloc(s.output_vec_2, out_big);
   alloc(s.output_vec_3, out_big);
-  alloc(s.autopilot_1, nmot, nmot);
-  alloc(s.autopilot_2, nmot, nmot);
 
   // Further panel-model arrays.
   alloc(s.point_pres, nunk);
-  for (auto* v : {&s.mass_matrix, &s.restoring_matrix, &s.gravity_matrix, &s.rcij, &s.rcij_b})
+  for (auto* v : {&s.mass_matrix, &s.restoring_matrix, &s.gravity_matrix, &s.rcij})
     alloc(*v, nmot, nmot);
   alloc(s.add_damp2_modes, nmot, nmot, nmot);
   const auto& ADD_DAMP2 = input::shared_input_arrays.ADD_DAMP2;
   for (int64_t k = 1; k <= nmot; ++k)
     for (int64_t j = 1; j <= nmot; ++j)
       for (int64_t i = 1; i <= nmot; ++i) s.add_damp2_modes(i, j, k) = ADD_DAMP2(i, j, k);
-  for (auto* v : {&s.FTOT,
-                  &s.inertia_force,
-                  &s.inertia_force_global,
-                  &s.loads_mode_vec,
-                  &s.FV,
-                  &s.FG,
-                  &s.FINERT,
-                  &s.Fregs,
-                  &s.fgeo,
-                  &s.fpress,
-                  &s.fgrw,
-                  &s.FHS,
-                  &s.FK,
-                  &s.FM,
-                  &s.FM_OSC,
-                  &s.flocal_1,
-                  &s.flocal_2,
-                  &s.flocal_3,
-                  &s.motion_vec_a,
-                  &s.motion_vec_b})
+  for (auto* v : {&s.FTOT, &s.inertia_force, &s.inertia_force_global, &s.loads_mode_vec, &s.FV,
+                  &s.FG, &s.FINERT, &s.Fregs, &s.fgeo, &s.fpress, &s.fgrw, &s.FHS, &s.FK, &s.FM,
+                  &s.FM_OSC, &s.flocal_1, &s.flocal_2, &s.flocal_3})
     alloc(*v, nmot);
   alloc(s.force_mode_4, nmot, 4);
   alloc(s.force_mode_100, 100, nmot);
@@ -199,9 +180,6 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   alloc(s.force_mode_vecs, nmot, 6);
   alloc(s.pres_force_vecs, nmot, 5);
   alloc(s.pres_mode_vecs, nmot, 7);
-  alloc(s.motion_work_1, 4, nmot);
-  alloc(s.motion_work_2, 4, nmot);
-  alloc(s.motion_work_3, 4, nmot);
   for (auto* v : {&s.rel_point_out_a, &s.rel_point_out_b, &s.rel_point_out_c, &s.rel_point_out_d})
     alloc(*v, inp.NREL);
   if (d.nmot > 6) {
@@ -227,7 +205,6 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
     alloc(*v, L4, nmot);
   alloc(s.morison_added_mass_hist, L4, 6, 6);
   alloc(s.pressure_state, nunk);
-  alloc(s.panel_mode_matrix, nmot, nmot);
 
   // Load-cut groups.
   const int32_t nload[3] = {inp.NLOAD1, inp.NLOAD2, inp.NLOAD3};

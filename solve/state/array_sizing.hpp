@@ -87,18 +87,16 @@ struct SolverPanelArrays {
   // restoring_matrix (also named hydrostatic_restoring): the hydrostatic
   // restoring of the mean wetted hull; gravity_matrix: that of the body's
   // weight in body axes (both from RESTOR, divided by rho g).
-  FA<float, 2> mass_matrix, restoring_matrix, gravity_matrix, rcij, rcij_b, panel_mode_matrix;
+  FA<float, 2> mass_matrix, restoring_matrix, gravity_matrix, rcij;
   FA<float, 3> add_damp2_modes;
   // Per-mode vectors, nmot.
   FA<float, 1> FTOT, inertia_force, inertia_force_global, loads_mode_vec, FV, FG, FINERT, Fregs,
-      fgeo, fpress, fgrw, FHS, FK, FM, FM_OSC, flocal_1, flocal_2, flocal_3, motion_vec_a,
-      motion_vec_b;
+      fgeo, fpress, fgrw, FHS, FK, FM, FM_OSC, flocal_1, flocal_2, flocal_3;
   FA<float, 2> force_mode_4, force_mode_25, force_mode_6;  // nmot x 4, 25, 6
   FA<float, 2> force_mode_100;                             // 100 x nmot
   FA<float, 2> force_mode_vecs;  // nmot x 6: FORCE's further per-mode vectors b, c, d, e, h, i
   FA<float, 2> pres_force_vecs;  // nmot x 5: PRESSURES' vectors a to e handed to FORCE
   FA<float, 2> pres_mode_vecs;   // nmot x 7: PRESSURES' vectors d to j
-  FA<float, 2> motion_work_1, motion_work_2, motion_work_3;  // 4 x nmot
   // Mode index lists.
   FA<int32_t, 1> mode_list_sym;   // nmot_sym: 1, 3, 5, then 7 ..
   FA<int32_t, 1> mode_list_asym;  // nmot_asym: 2, 4, 6, then nflex + 7 ..
@@ -125,7 +123,6 @@ struct SolverPanelArrays {
   FA<float, 2> node_vec_1, node_vec_2;                      // 3 x nnodes_sheets
   FA<float, 1> output_vec_1;                                // 2 ntot
   FA<float, 1> output_vec_2, output_vec_3;                  // max(npan_all, 2 ntot)
-  FA<float, 2> autopilot_1, autopilot_2;                    // nmot x nmot
   FA<float, 2> panel_mode_loads;                            // nmot x npan
   FA<float, 1> panel_vector;                                // npan
   FA<float, 2> dry_panel_pressure;                          // 5 x npan_dry (GEOPRESS)
