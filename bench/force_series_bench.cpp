@@ -32,10 +32,12 @@ struct ComponentFiles {
   input::TavikInp inp;
   PressureVectors vectors;
   MotionsState motions;  // the bench's own local-flow mode matrices
+  BodyState body;        // the bench's own mass matrix
   SOLVER_DIMS dims;      // a rigid body's
   ComponentFiles() {
     test::allocate_rigid_body_arrays(dims);
     size_mode_forces(motions, 6, 6);
+    size_mode_matrices(body, 6, 6, input::shared_input_arrays.ADD_DAMP2);
     SolverPanelArrays& s = solver_panel_arrays;
     for (auto* v :
          {&s.FHS, &s.FK, &s.FM, &s.FM_OSC, &s.flocal_1, &s.flocal_2, &s.flocal_3, &s.fgeo, &s.fgrw})
@@ -69,8 +71,8 @@ void BM_ForceComponents(benchmark::State& state) {
   const MORISON_DATA no_model;
   float t = 0.0f;
   for (auto _ : state) {
-    write_force_components(files.inp, no_model, files.vectors, files.motions, files.dims.nmot, 4, t,
-                           0.01f, waterline);
+    write_force_components(files.inp, no_model, files.vectors, files.body, files.motions,
+                           files.dims.nmot, 4, t, 0.01f, waterline);
     t += 0.1f;
   }
 }

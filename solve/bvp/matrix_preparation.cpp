@@ -409,9 +409,9 @@ void PRELIM(const input::TavikInp& inp, RunState& run, bvp::BvpState& state,
   BFSPEED(state, o, b);
   if (inp.IFSBC == 2) {
     write_debug_log("Enter MTERMS_RHS...");
-    MTERMS_RHS(state, run.dims, 14, out, N);
+    MTERMS_RHS(state, run.dims, run.mode_lists, 14, out, N);
     write_debug_log("Enter MTERMS...");
-    MTERMS(state, run.dims, out);
+    MTERMS(state, run.dims, run.mode_lists, out);
   }
   if (inp.IFSBC == 4 && nout > 0 && inp.IBERNOULLI == 3)
     fold_memory_flow_into_steady_flow(offbody, run.dims.isym);

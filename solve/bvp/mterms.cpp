@@ -33,10 +33,9 @@ void refuse_mterms_without_rows(const input::TavikInp& inp, int32_t listing) {
                 "       with INFINVS < 0 (the complete solution operator); choose INFINVS >= 0."});
 }
 
-void MTERMS_RHS(bvp::BvpState& bvp_state, const SOLVER_DIMS& d, int32_t unit, int32_t listing,
-                int64_t ntot) {
+void MTERMS_RHS(bvp::BvpState& bvp_state, const SOLVER_DIMS& d, const ModeLists& s, int32_t unit,
+                int32_t listing, int64_t ntot) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  const SolverPanelArrays& s = solver_panel_arrays;
   FA<float, 2>& rhs = bvp_state.mterm_rhs;
   rhs.fill(0.0f);
   const int32_t n_hull = d.nbodpan, ndof = d.nmot;
@@ -95,9 +94,8 @@ void check(const rt::IoStatus& st, int32_t listing) {
 
 }  // namespace
 
-void MTERMS(bvp::BvpState& bvp_state, const SOLVER_DIMS& d, int32_t listing) {
+void MTERMS(bvp::BvpState& bvp_state, const SOLVER_DIMS& d, const ModeLists& s, int32_t listing) {
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
-  const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t n = d.nbodpan, q = d.nfspan;
   std::vector<float> rmat(static_cast<size_t>(n) * n), HB, FSB(static_cast<size_t>(q) * n),
       b(static_cast<size_t>(n));

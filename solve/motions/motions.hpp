@@ -101,12 +101,15 @@ void accel_to_earth(int32_t ndof, MotionHistories& h, const KinematicMatrices& k
 // the library product above 200 equations.
 void matrix_vector_product(const float* A, int32_t lda, int32_t n, const float* x, float* y);
 
+struct BodyState;
 struct MotionsState;
 
 // The run's MOTION: one stage of the current time step.
-//   [in] inp  [in,out] run (the stage's clock), motions (the integrator, the
-//   prescribed-motion readers; the local-flow added mass is read)
-void MOTION(const input::TavikInp& inp, RunState& run, MotionsState& motions);
+//   [in] inp, body (its mass matrix)  [in,out] run (the stage's clock),
+//   motions (the integrator, the prescribed-motion readers; the local-flow
+//   added mass is read)
+void MOTION(const input::TavikInp& inp, RunState& run, const BodyState& body,
+            MotionsState& motions);
 // Euler-angle matrices, body-axis velocities and free-surface frame of level;
 // run.EUL keeps a copy of the rotation body to earth; [out] euler.
 void SETEUL(const input::TavikInp& inp, RunState& run, EulerState& euler, int32_t level);

@@ -138,8 +138,8 @@ void write_force_record(int32_t unit, float t, std::span<const float, 6> f, floa
 }
 
 void force_component(const input::TavikInp& inp, const MORISON_DATA& morison,
-                     const PressureVectors& pv, const MotionsState& motions, int32_t nmot,
-                     int32_t k, int32_t it, std::span<const float> waterline,
+                     const PressureVectors& pv, const BodyState& body, const MotionsState& motions,
+                     int32_t nmot, int32_t k, int32_t it, std::span<const float> waterline,
                      std::span<float> out) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t ndof = nmot;
@@ -147,7 +147,7 @@ void force_component(const input::TavikInp& inp, const MORISON_DATA& morison,
   switch (k) {
     case 1:  // minus the mass times the accelerations, with the nonlinear inertia term
       if (inp.ILIN != 0) copy_vector(s.FINERT, ndof, out);
-      matrix_times_level(s.mass_matrix, s.body_acc_hist, it, ndof, out, -1.0f);
+      matrix_times_level(body.mass_matrix, s.body_acc_hist, it, ndof, out, -1.0f);
       break;
     case 2:
       copy_vector(s.FG, ndof, out);
@@ -268,9 +268,9 @@ void force_component(const input::TavikInp& inp, const MORISON_DATA& morison,
 }
 
 void write_force_components(const input::TavikInp& inp, const MORISON_DATA& morison,
-                            const PressureVectors& vectors, const MotionsState& motions,
-                            int32_t nmot, int32_t it, float t_out, float wav,
-                            std::span<const float> waterline) {
+                            const PressureVectors& vectors, const BodyState& body,
+                            const MotionsState& motions, int32_t nmot, int32_t it, float t_out,
+                            float wav, std::span<const float> waterline) {
   const auto& units = solver_panel_arrays.detfrc_units;
   if (units.size() < 40) return;
   const auto& sc = input::solver_input_scalars;
@@ -279,7 +279,7 @@ void write_force_components(const input::TavikInp& inp, const MORISON_DATA& mori
   std::vector<float> v(static_cast<size_t>(ndof));
   for (int32_t k = 1; k <= 40; ++k) {
     if (inp.IFOUT(k) == 0 || units(k) == 0) continue;
-    force_component(inp, morison, vectors, motions, nmot, k, it, waterline, v);
+    force_component(inp, morison, vectors, body, motions, nmot, k, it, waterline, v);
     std::array<float, 6> f{};
     for (size_t c = 0; c < 6 && c < v.size(); ++c) f[c] = v[c] * rho_g;
     write_force_record(units(k), t_out, f, wav, {sc.XMTN, sc.YMTN, sc.ZMTN}, ndof, inp.ALENGTH);
@@ -473,7 +473,7 @@ void write_force_series(const input::TavikInp& inp, RunState& run, const MORISON
   if (u.dll_force != 0 && inp.USE_DLL)
     write_dll_force_sets(u.dll_force, t, wav, inp.DENSITY, inp.GRAV, L, inp.NPOSDLL);
   if (input::given(inp.DETFRC))
-    write_force_components(inp, morison, vectors, motions, run.dims.nmot, it, t_out, wav,
+    write_force_components(inp, morison, vectors, body, motions, run.dims.nmot, it, t_out, wav,
                            waterline);
   if (u.point_force != 0 && t > 0.0f) {
     PointForceInput p;

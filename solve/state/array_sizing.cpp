@@ -151,7 +151,7 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   bool overflow = false;
   const uint64_t largest = checked_byte_size({15, nunk}, 4, overflow);
   alloc.group(largest, overflow, [&] { geometry::size_panel_arrays(panel_arrays, ps); });
-  for (int32_t i = 1; i <= d.nmot; ++i) panel_arrays.mode_sym(i) = s.mode_is_sym(i) != 0;
+  for (int32_t i = 1; i <= d.nmot; ++i) panel_arrays.mode_sym(i) = symmetric_mode(d, i);
   alloc(o.panel_int_a, npan);
 
   // Output vectors.
@@ -162,13 +162,6 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
 
   // Further panel-model arrays.
   alloc(s.point_pres, nunk);
-  for (auto* v : {&s.mass_matrix, &s.restoring_matrix, &s.gravity_matrix, &s.rcij})
-    alloc(*v, nmot, nmot);
-  alloc(s.add_damp2_modes, nmot, nmot, nmot);
-  const auto& ADD_DAMP2 = input::shared_input_arrays.ADD_DAMP2;
-  for (int64_t k = 1; k <= nmot; ++k)
-    for (int64_t j = 1; j <= nmot; ++j)
-      for (int64_t i = 1; i <= nmot; ++i) s.add_damp2_modes(i, j, k) = ADD_DAMP2(i, j, k);
   for (auto* v : {&s.FTOT, &s.inertia_force, &s.inertia_force_global, &s.loads_mode_vec, &s.FV,
                   &s.FG, &s.FINERT, &s.Fregs, &s.fgeo, &s.fpress, &s.fgrw, &s.FHS, &s.FK, &s.FM,
                   &s.FM_OSC, &s.flocal_1, &s.flocal_2, &s.flocal_3})
@@ -395,7 +388,6 @@ void SetArrayDim(const SizingUnits& units, std::string_view prog, const input::T
     d.nmot_sym = d.nflex + 3;
     d.nmot_asym = d.nflexa + 3;
     d.nmot = d.nflex + d.nflexa + 6;
-    allocate_mode_lists(d, limits);
     d.ndof_aux = 0;
     for (int32_t i = 1; i <= d.nmot; ++i)
       if (inp.MFFB(i) == 0) ++d.ndof_aux;
@@ -427,9 +419,13 @@ void SetArrayDim(const SizingUnits& units, std::string_view prog, const input::T
   allocate_solver_arrays(units, inp, d, c, limits, offbody_arrays);
 }
 
-void allocate_mode_lists(const SOLVER_DIMS& d, const SizingLimits& limits) {
-  SolverPanelArrays& s = solver_panel_arrays;
-  SizingAllocator alloc(6, "ERROR: Detected in SET_ARRAYDIM:", limits);
+bool symmetric_mode(const SOLVER_DIMS& d, int32_t i) {
+  return i <= 6 ? i % 2 == 1 : i <= 6 + d.nflex;
+}
+
+void size_mode_lists(ModeLists& s, int32_t listing, const SOLVER_DIMS& d,
+                     const SizingLimits& limits) {
+  SizingAllocator alloc(listing, "ERROR: Detected in SET_ARRAYDIM:", limits);
   alloc(s.mode_list_sym, d.nmot_sym);
   alloc(s.mode_list_asym, d.nmot_asym);
   alloc(s.mode_is_sym, d.nmot);
@@ -437,8 +433,7 @@ void allocate_mode_lists(const SOLVER_DIMS& d, const SizingLimits& limits) {
   for (int32_t i = 1; i <= d.nflex; ++i) s.mode_list_sym(3 + i) = 6 + i;
   s.mode_list_asym(1) = 2, s.mode_list_asym(2) = 4, s.mode_list_asym(3) = 6;
   for (int32_t i = 1; i <= d.nflexa; ++i) s.mode_list_asym(3 + i) = 6 + d.nflex + i;
-  for (int32_t i = 1; i <= d.nmot; ++i)
-    s.mode_is_sym(i) = (i <= 6 ? (i % 2 == 1) : (i <= 6 + d.nflex)) ? -1 : 0;
+  for (int32_t i = 1; i <= d.nmot; ++i) s.mode_is_sym(i) = symmetric_mode(d, i) ? -1 : 0;
 }
 
 void SET_ARRAYDIMOFF(int32_t listing_unit, int32_t unit, int32_t ntot, const SOLVER_DIMS& dims,

@@ -6,8 +6,9 @@
 // SET_ARRAYDIMOFF does the same for the off-body group from the set-up
 // program's off-body point file. The boundary-value problem sizes its own
 // state from these dimensions (size_bvp_state, solve/bvp) with the same
-// allocator, and the motions their local-flow mode matrices
-// (size_mode_forces, solve/motions).
+// allocator, the motions their local-flow mode matrices (size_mode_forces,
+// solve/motions), the body its per-mode matrices (size_mode_matrices,
+// solve/body) and the run its mode lists (size_mode_lists, below).
 //
 // Every array is allocated zero-filled; an extent below 1 gives an empty
 // array; the byte size is checked for overflow, and a failed allocation ends
@@ -67,6 +68,14 @@ struct SizingCounts {
   int32_t nsheet2 = 0;     // sheets of the dry geometry
 };
 
+// The mode numbers of the symmetric and the antisymmetric problem (held by
+// the run: RunState::mode_lists; size_mode_lists makes them).
+struct ModeLists {
+  FA<int32_t, 1> mode_list_sym;   // nmot_sym: 1, 3, 5, then 7 ..
+  FA<int32_t, 1> mode_list_asym;  // nmot_asym: 2, 4, 6, then nflex + 7 ..
+  FA<int32_t, 1> mode_is_sym;     // nmot: -1 for a mode of the symmetric problem, else 0
+};
+
 // The solver's own members of the panel model: stepped state, per-mode terms,
 // pass accumulators and the optional groups. (The sheet tables, nodes and
 // per-position geometry are geometry::PANEL_ARRAYS.)
@@ -83,12 +92,6 @@ struct SolverPanelArrays {
   // Entries of the body-nonlinear wave evaluation (geometry indices of the
   // body list: hull entries, then dry entries).
   std::vector<int32_t> ilin_list;
-  // Per-mode matrices, nmot x nmot (add_damp2_modes nmot^3).
-  // restoring_matrix (also named hydrostatic_restoring): the hydrostatic
-  // restoring of the mean wetted hull; gravity_matrix: that of the body's
-  // weight in body axes (both from RESTOR, divided by rho g).
-  FA<float, 2> mass_matrix, restoring_matrix, gravity_matrix, rcij;
-  FA<float, 3> add_damp2_modes;
   // Per-mode vectors, nmot.
   FA<float, 1> FTOT, inertia_force, inertia_force_global, loads_mode_vec, FV, FG, FINERT, Fregs,
       fgeo, fpress, fgrw, FHS, FK, FM, FM_OSC, flocal_1, flocal_2, flocal_3;
@@ -97,11 +100,7 @@ struct SolverPanelArrays {
   FA<float, 2> force_mode_vecs;  // nmot x 6: FORCE's further per-mode vectors b, c, d, e, h, i
   FA<float, 2> pres_force_vecs;  // nmot x 5: PRESSURES' vectors a to e handed to FORCE
   FA<float, 2> pres_mode_vecs;   // nmot x 7: PRESSURES' vectors d to j
-  // Mode index lists.
-  FA<int32_t, 1> mode_list_sym;   // nmot_sym: 1, 3, 5, then 7 ..
-  FA<int32_t, 1> mode_list_asym;  // nmot_asym: 2, 4, 6, then nflex + 7 ..
-  FA<int32_t, 1> mode_is_sym;     // nmot: -1 for a mode of the symmetric problem, else 0
-  FA<float, 1> point_pres;        // nunk
+  FA<float, 1> point_pres;       // nunk
   FA<float, 1> rel_point_out_a, rel_point_out_b, rel_point_out_c, rel_point_out_d;  // NREL
   // Load-cut groups k = 1, 2, 3 (when NLOADk > 0).
   struct LoadCutGroup {
@@ -223,8 +222,14 @@ void SetArrayDim(const SizingUnits& units, std::string_view prog, const input::T
                  SOLVER_DIMS& dims, SizingCounts& counts, OFFBODY_ARRAYS& offbody_arrays,
                  const SizingLimits& limits = {});
 
-// Allocates and fills the three mode index lists from nflex and nflexa.
-void allocate_mode_lists(const SOLVER_DIMS& dims, const SizingLimits& limits = {});
+// True when mode i (1 .. nmot) belongs to the symmetric problem: surge,
+// heave, pitch and the nflex symmetric flexible modes.
+bool symmetric_mode(const SOLVER_DIMS& dims, int32_t i);
+
+// Allocates and fills the three mode index lists from nflex and nflexa; a
+// failed allocation ends the run with the sizing's listing records.
+void size_mode_lists(ModeLists& lists, int32_t listing, const SOLVER_DIMS& dims,
+                     const SizingLimits& limits = {});
 
 // Reads the off-body point file on unit (when the off-body journals are
 // present and NOFFUDF > 0 or INFWADD = 1), sets the off-body counts and

@@ -33,6 +33,13 @@ MotionsState motions_at_rest() {
   return m;
 }
 
+// The body's per-mode matrices as the sizing leaves them: six modes, zero.
+BodyState rigid_body() {
+  BodyState body;
+  size_mode_matrices(body, 6, 6, input::shared_input_arrays.ADD_DAMP2);
+  return body;
+}
+
 // Archimedes: the calm-water pressure force of a floating box is (0, 0, V)
 // with the moment V x B (solver units); a mass m = V with G on the vertical
 // through B leaves no total force, whatever the height of G above B.
@@ -46,9 +53,9 @@ TEST(Forces, FloatingBodyAtRestHasNoTotalForce) {
   run.interpreted.body_mass = V;
   run.particulars.V = V;
   inp.XCG = xB, inp.YCG = yB, inp.ZCG = -0.01f;  // B lies at -0.05
-  s.restoring_matrix(4, 4) = s.restoring_matrix(5, 5) = 0.001f;
-  for (int i = 1; i <= 6; ++i) s.mass_matrix(i, i) = V;
-  BodyState body;
+  BodyState body = rigid_body();
+  body.restoring_matrix(4, 4) = body.restoring_matrix(5, 5) = 0.001f;
+  for (int i = 1; i <= 6; ++i) body.mass_matrix(i, i) = V;
   ForcesState forces;
   MORISON_DATA morison;
   SteeringState steering;
@@ -69,7 +76,7 @@ TEST(Forces, BodyDampingAndStiffnessInSolverUnits) {
   input::TavikInp& inp = *run.inp;
   SolverPanelArrays& s = solver_panel_arrays;
   run.free_motion_flag = 0;
-  BodyState body;
+  BodyState body = rigid_body();
   BodyMatrices& b = body.body_matrices;
   b.body_damping.allocate(6, 6);
   b.body_stiffness.allocate(6, 6);
@@ -101,7 +108,7 @@ TEST(Forces, AuxiliaryForceOfOneRecordIsConstant) {
   a.faux.allocate(6, 1, 1);
   a.faux(3, 1, 1) = 0.5f;
   a.faux_positions(1, 1) = 0.2f;
-  BodyState body;
+  BodyState body = rigid_body();
   ForcesState forces;
   MORISON_DATA morison;
   SteeringState steering;

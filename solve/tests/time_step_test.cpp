@@ -56,11 +56,10 @@ void allocate_state(RunState& run, bvp::BvpState& bvp_state, int32_t ntot, int32
   SolverPanelArrays& s = solver_panel_arrays;
   s = SolverPanelArrays{};
   // The BVP and motion histories as the boundary-value tests size them.
-  testing_fs::allocate_step_state(run.dims, bvp_state, ntot, isym);
+  testing_fs::allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, isym);
   const rt::Bounds L4{0, 4};
   s.morison_added_mass_hist.allocate(L4, 6, 6);
   s.pressure_state.allocate(run.dims.nunk);
-  s.mass_matrix.allocate(6, 6);
   for (auto* a : {&s.FTOT, &s.inertia_force, &s.inertia_force_global}) a->allocate(6);
   for (auto* a : {&s.fpress, &s.FG, &s.FV, &s.FINERT, &s.Fregs}) a->allocate(6);
   s.force_mode_4.allocate(6, 4), s.force_mode_100.allocate(100, 6), s.force_mode_6.allocate(6, 6);
@@ -90,6 +89,7 @@ TEST(EndOfStep, LevelsMoveAndTheFreeSurfaceIsFiltered) {
   RunState run = state_of(2);
   allocate_state(run, bvp_state, 2, 1);
   size_mode_forces(solver.motions, 6, 6);
+  size_mode_matrices(solver.body, 6, 6, input::shared_input_arrays.ADD_DAMP2);
   SolverPanelArrays& s = solver_panel_arrays;
   for (int j = 1; j <= 2; ++j) {
     // Filter with c = 0.2 on (1, 2, 4): level 0 = 2 + 0.2 (5 - 4) = 2.2, level 1 = 4.
@@ -153,6 +153,7 @@ TEST(EndOfStep, HistoriesAgedOnATeamAreTheSerialOnes) {
     RunState run = state_of(37);
     allocate_state(run, bvp_state, 37, 1);
     size_mode_forces(solver.motions, 6, 6);
+    size_mode_matrices(solver.body, 6, 6, input::shared_input_arrays.ADD_DAMP2);
     run.mstep = 7;
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
@@ -187,6 +188,7 @@ TEST(TimeStep, TracesOnlyInOutputStepsWithDebugLog) {
   RunState run = state_of(4);
   allocate_state(run, bvp_state, 4, 1);
   size_mode_forces(solver.motions, 6, 6);
+  size_mode_matrices(solver.body, 6, 6, input::shared_input_arrays.ADD_DAMP2);
   run.inp->MODE = -1;
   run.inp->TSTEP = 0.1f;
   input::solver_input_scalars.DEBUGLOG = true;

@@ -151,7 +151,7 @@ TEST(SelectiveFilter, FilterStepGivesThePlainLoopsBitsOnBothPartsAndAnyTeam) {
   RunState run;
   const int32_t ntot =
       testing_fs::build_flat_model(run.dims, bvp_state, {{3, 32, 40}, {2, 5, 3}, {3, 1, 4}});
-  testing_fs::allocate_step_state(run.dims, bvp_state, ntot, 1);
+  testing_fs::allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 1);
   run.nsheet = 3;
   run.ntot = run.ntot_asym = ntot;
   input::preset_tavik_inp(*run.inp);

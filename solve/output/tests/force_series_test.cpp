@@ -94,10 +94,12 @@ TEST(ForceComponents, CombineTheTermVectorsOfTheForceModel) {
   size_pressure_vectors(vectors, 6, 1);
   MotionsState motions;
   size_mode_forces(motions, 6, 6);
+  BodyState body;
+  size_mode_matrices(body, 6, 6, input::shared_input_arrays.ADD_DAMP2);
   for (int32_t k = 1; k <= 6; ++k) {
     const float f = static_cast<float>(k);
-    s.mass_matrix(k, k) = 2, motions.mode_force_a(k, k) = 3, motions.mode_force_c(k, k) = 5,
-                     motions.mode_force_d(k, k) = 7;
+    body.mass_matrix(k, k) = 2, motions.mode_force_a(k, k) = 3, motions.mode_force_c(k, k) = 5,
+                        motions.mode_force_d(k, k) = 7;
     s.body_acc_hist(4, k) = f, s.SVEL(4, k) = 1, s.SDIS(4, k) = 1;
     s.FINERT(k) = 10 * f, s.fpress(k) = 100 * f, s.FM(k) = 1000, s.FM_OSC(k) = -f;
     s.force_mode_4(k, 1) = f, s.force_mode_4(k, 4) = 0.5f;
@@ -124,7 +126,8 @@ TEST(ForceComponents, CombineTheTermVectorsOfTheForceModel) {
   for (const Case& c : cases) {
     SCOPED_TRACE("kind " + std::to_string(c.kind) + ", ILIN " + std::to_string(c.ILIN));
     inp.ILIN = c.ILIN, inp.D3_OSCILLATION_MOMENTS = c.d3;
-    force_component(inp, MORISON_DATA{}, vectors, motions, dims.nmot, c.kind, 4, waterline, out);
+    force_component(inp, MORISON_DATA{}, vectors, body, motions, dims.nmot, c.kind, 4, waterline,
+                    out);
     for (int32_t k = 1; k <= 6; ++k)
       EXPECT_EQ(out[static_cast<size_t>(k - 1)], c.expected(static_cast<float>(k))) << k;
   }

@@ -15,7 +15,6 @@ inline void allocate_rigid_body_arrays(SOLVER_DIMS& dims) {
   for (auto* a : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
                   &s.body_acc_hist})
     a->allocate(L4, 6);
-  for (auto* a : {&s.mass_matrix, &s.restoring_matrix}) a->allocate(6, 6);
   for (auto* a : {&s.FTOT, &s.fpress, &s.FG, &s.FV, &s.FINERT, &s.Fregs}) a->allocate(6);
   s.force_mode_4.allocate(6, 4), s.force_mode_100.allocate(100, 6), s.force_mode_6.allocate(6, 6);
   s.force_mode_vecs.allocate(6, 6);
