@@ -72,8 +72,8 @@ const PressuresState& bench_pressures() {
 }
 
 // The body's state the forces read: rigid modes, no mode file.
-const BodyState& bench_body() {
-  static const BodyState body;
+BodyState& bench_body() {
+  static BodyState body;
   return body;
 }
 
@@ -86,14 +86,16 @@ RunState& free_body() {
   SolverPanelArrays& s = solver_panel_arrays;
   MotionsState& motions = bench_motions();
   size_mode_forces(motions, 6, 6);
-  s.add_damp2_modes.allocate(6, 6, 6);
+  BodyState& body = bench_body();
+  size_mode_matrices(body, 6, 6, input::shared_input_arrays.ADD_DAMP2);
   for (int i = 1; i <= 6; ++i) {
-    s.mass_matrix(i, i) = 0.002f, motions.mode_force_a(i, i) = 0.001f,
-                     s.add_damp2_modes(i, i, i) = 0.01f;
+    body.mass_matrix(i, i) = 0.002f, motions.mode_force_a(i, i) = 0.001f,
+                        body.add_damp2_modes(i, i, i) = 0.01f;
     s.body_vel_hist(4, i) = 0.01f * static_cast<float>(i),
                        s.SDIS(4, i) = 0.001f * static_cast<float>(i);
   }
-  s.restoring_matrix(3, 3) = 0.2f, s.restoring_matrix(4, 4) = s.restoring_matrix(5, 5) = 0.001f;
+  body.restoring_matrix(3, 3) = 0.2f,
+                           body.restoring_matrix(4, 4) = body.restoring_matrix(5, 5) = 0.001f;
   motions.integrator.euler.m.rot_body_to_earth = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   motions.integrator.euler.m.rot_earth_to_body = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   input::preset_tavik_inp(*run.inp);

@@ -33,6 +33,7 @@ struct ComponentFiles {
   input::TavikInp inp;
   PressureVectors vectors;
   MotionsState motions;  // the bench's own local-flow mode matrices
+  BodyState body;        // the bench's own mass matrix
   SOLVER_DIMS dims;      // a rigid body's
   ForcesState forces;    // its force components, zero
   rt::FArray<float, 1> Fregs{6};
@@ -40,6 +41,7 @@ struct ComponentFiles {
   ComponentFiles() {
     test::allocate_rigid_body_arrays(dims);
     size_mode_forces(motions, 6, 6);
+    size_mode_matrices(body, 6, 6, input::shared_input_arrays.ADD_DAMP2);
     SolverPanelArrays& s = solver_panel_arrays;
     PressureVectors& v = vectors;
     for (auto* f : {&v.fpress, &v.FHS, &v.FK, &v.FM, &v.FM_OSC, &v.flocal_1, &v.flocal_2,
@@ -76,7 +78,8 @@ void BM_ForceComponents(benchmark::State& state) {
   float t = 0.0f;
   for (auto _ : state) {
     write_force_components(files.inp, no_model, files.vectors, files.forces, files.Fregs,
-                           files.motions, files.units, files.dims.nmot, 4, t, 0.01f, waterline);
+                           files.body, files.motions, files.units, files.dims.nmot, 4, t, 0.01f,
+                           waterline);
     t += 0.1f;
   }
 }

@@ -347,7 +347,7 @@ MassFileResult mass_and_mode_data(input::TavikInp& inp, RunState& run, const Sca
     in.input.gyration_radii.push_back(run.mass_properties(i) / (i <= 6 ? s.L : 1.0f));
   BodyMatrices& b = body.body_matrices;
   const MassScalars d = MASSDATA_INP(in, body.mode_shapes, b);
-  auto& M = solver_panel_arrays.mass_matrix;
+  auto& M = body.mass_matrix;
   const float scale = s.rho * s.L * s.L * s.L;
   for (int32_t j = 1; j <= ndof; ++j)
     for (int32_t i = 1; i <= ndof; ++i) M(i, j) = b.body_mass(i, j) / scale;
@@ -382,13 +382,13 @@ MassFileResult mass_and_mode_data(input::TavikInp& inp, RunState& run, const Sca
 // A free body needs a positive mass and, about each free rotational mode, a
 // positive moment of inertia (the diagonal of its mass matrix about the
 // body axes): otherwise its equations of motion have no solution.
-void free_body_inertia(const input::TavikInp& inp, int32_t P, float body_mass, int32_t nmot) {
+void free_body_inertia(const input::TavikInp& inp, int32_t P, float body_mass,
+                       const rt::FArray<float, 2>& M, int32_t nmot) {
   if (body_mass < 0.0f)
     stop(P,
          "ERROR: The mass of a free body is negative (MASS, or the mass matrix of the mass file): "
          "mass =",
          body_mass * inp.DENSITY * inp.ALENGTH * inp.ALENGTH * inp.ALENGTH);
-  const auto& M = solver_panel_arrays.mass_matrix;
   const char* radius[3] = {"RGYR_X", "RGYR_Y", "RGYR_Z"};
   const char* axis[3] = {"x (roll)", "y (pitch)", "z (yaw)"};
   for (int32_t i = 4; i <= 6 && i <= nmot; ++i) {
@@ -519,9 +519,8 @@ void mass_data(input::TavikInp& inp, RunState& run, const Scales& s, const Loadi
                       "matrix comes from ") +
               source + ".");
   }
-  const MassFileResult r =
-      inp.LOUTGLO ? mass_data_from_mass_file(inp, f, true, solver_panel_arrays.mass_matrix)
-                  : mass_and_mode_data(inp, run, s, f, body);
+  const MassFileResult r = inp.LOUTGLO ? mass_data_from_mass_file(inp, f, true, body.mass_matrix)
+                                       : mass_and_mode_data(inp, run, s, f, body);
   run.interpreted.body_mass = r.body_mass;
   run.interpreted.gyration_radii = r.gyration_radii;
   inp.XCG = r.XCG, inp.YCG = r.YCG, inp.ZCG = r.ZCG;
@@ -529,7 +528,8 @@ void mass_data(input::TavikInp& inp, RunState& run, const Scales& s, const Loadi
     stop(P,
          "ERROR: Zero mass matrix due to improperly specified parameters with mass file and "
          "loutglo");
-  if (run.free_motion_flag == 1) free_body_inertia(inp, P, r.body_mass, run.dims.nmot);
+  if (run.free_motion_flag == 1)
+    free_body_inertia(inp, P, r.body_mass, body.mass_matrix, run.dims.nmot);
 }
 
 // Step 21: rudders and autopilot.

@@ -116,9 +116,8 @@ void listing(RunState& run, const A&... items) {
   if (!rt::write_list(run.units.listing, items...).ok()) support::error_stop();
 }
 
-void rcij_trace(std::string_view label) {
+void rcij_trace(const FA<float, 2>& rcij, std::string_view label) {
   if (!scalars().DEBUGLOG) return;
-  const auto& rcij = solver_panel_arrays.rcij;
   debug_array_trace(label, {rcij.data(), rcij.size()});
 }
 
@@ -429,12 +428,12 @@ void check_geometry_symmetry(RunState& run, bvp::BvpState& boundary_value) {
   boundary_value.veldif.deallocate();
 }
 
-void read_dry_geometry(RunState& run) {
+void read_dry_geometry(RunState& run, const MotionsState& motions) {
   input::TavikInp& inp = *run.inp;
   if (!given(inp.FILE_DRYGEO)) return;
   input::OPEN_INPUT_FILES(run.units.listing, run.units.dry_geometry, inp.FILE_DRYGEO, "formatted");
   geometry::write_debug_log("Enter READRYGEO...");
-  rcij_trace("rcij *****   ");
+  rcij_trace(motions.rcij, "rcij *****   ");
   geometry::DryGeometryOptions options;
   options.listing_unit = run.units.listing;
   options.unit = run.units.dry_geometry;
@@ -486,11 +485,11 @@ void output_file_counts(RunState& run) {
   run.npoint_forces = inp.NPROP + inp.IRUD + run.fin_count + run.aux_force_counts;
 }
 
-void print_particulars(RunState& run, const MORISON_DATA& morison, int32_t unit) {
+void print_particulars(RunState& run, const BodyState& body, const MORISON_DATA& morison,
+                       int32_t unit) {
   const input::TavikInp& inp = *run.inp;
   geometry::print_grid_info(unit, run.sheet_model.title, run.nsheet, panel_arrays.NP1,
                             panel_arrays.NP2, panel_arrays.NP, panel_arrays.KP, panel_arrays.MP);
-  const SolverPanelArrays& s = solver_panel_arrays;
   const float L = inp.ALENGTH;
   geometry::MassDataReport d;
   d.n = run.dims.nmot;
@@ -508,9 +507,9 @@ void print_particulars(RunState& run, const MORISON_DATA& morison, int32_t unit)
   // them: non-dimensional, in the computational frame.
   d.xg = inp.XCG, d.yg = inp.YCG, d.zg = inp.ZCG;
   for (int k = 0; k < 3; ++k) d.radii[k] = run.interpreted.gyration_radii[static_cast<size_t>(k)];
-  d.mass_matrix = &s.mass_matrix;
-  d.A = &s.gravity_matrix;
-  d.H = &s.restoring_matrix;
+  d.mass_matrix = &body.mass_matrix;
+  d.A = &body.gravity_matrix;
+  d.H = &body.restoring_matrix;
   d.lc = geometry::LoadingCondition{
       run.sheet_model.DX,   run.sheet_model.DY,   run.sheet_model.DZ,          run.sheet_model.HEEL,
       run.sheet_model.TRIM, run.sheet_model.ROTZ, run.sheet_model.ROTATE_FIRST};
@@ -549,11 +548,14 @@ void set_up(RunState& run, SolverState& solver) {
   open_debug_log(run);
   SetArrayDim(SizingUnits{out, run.units.sheet, run.units.dry_geometry, run.units.mode_file},
               "solve", inp, run.dims, run.sizing, solver.offbody.arrays, run.sizing_limits);
+  size_mode_lists(run.mode_lists, out, run.dims, run.sizing_limits);
   bvp::size_bvp_state(boundary_value, out, inp, run.dims, run.sizing, run.sizing_limits);
   size_pressures_state(solver.pressures, out, run.dims, run.sizing_limits);
   size_mode_forces(solver.motions, out, run.dims.nmot, run.sizing_limits);
   size_regulation_forces(solver.steering, out, run.dims.nmot, run.sizing_limits);
   size_forces_state(solver.forces, out, inp, run.dims, run.sizing_limits);
+  size_mode_matrices(solver.body, out, run.dims.nmot, input ::shared_input_arrays.ADD_DAMP2,
+                     run.sizing_limits);
   boundary_value.propellers = &solver.steering.propeller_data;
   // 5 - 8
   read_sheet_grids(run);
@@ -579,14 +581,14 @@ void set_up(RunState& run, SolverState& solver) {
   run.dims.npan_dry = 0;
   run.nsheet_out = 2 * run.nsheet;
   check_geometry_symmetry(run, boundary_value);
-  read_dry_geometry(run);
+  read_dry_geometry(run, solver.motions);
   CALC_DXCT_VEL_DVEL(inp, run, solver.body);
   point_index_sets(run, solver.pressures.points, solver.body.point_nodes);
   // 17 - 20
   regulation_systems(run, solver.steering.regulation_systems);
   output_file_counts(run);
   geometry::write_debug_log("Enter FILES...");
-  rcij_trace("rcij from *****    ");
+  rcij_trace(solver.motions.rcij, "rcij from *****    ");
   OFFBODY_DIMS& od = solver.offbody.dims;
   FILES(inp, run, solver.body, solver.morison, solver.steering.regulation_systems, solver.output,
         solver.motions, od);
@@ -605,7 +607,7 @@ void set_up(RunState& run, SolverState& solver) {
   }
   if (std::max({inp.NLOAD1, inp.NLOAD2, inp.NLOAD3}) >= 1)
     OPEN_LOAD_FILES(inp, run, solver.output.load_files);
-  rcij_trace("rcij from *****    ");
+  rcij_trace(solver.motions.rcij, "rcij from *****    ");
   // 21, 22
   if (inp.NOMEGA >= 1 || given(inp.IWAVE_FILE) || given(inp.IWAVELEV_FILE) ||
       given(inp.IROTAVOSEA_FILE) || given(inp.IWAVELEVVREM_FILE) ||
@@ -622,31 +624,31 @@ void set_up(RunState& run, SolverState& solver) {
   write_library_point_panels(inp, run, solver.morison);
   // 23, 24
   geometry::write_debug_log("Enter STATIC...");
-  rcij_trace("rcij from Inslv    ");
+  rcij_trace(solver.motions.rcij, "rcij from Inslv    ");
   run.particulars = geometry::STATIC(run.dims.isym, run.nsheet, panel_arrays);
   // The depth and the draft in the run's length unit, the reference length.
   geometry::check_sea_depth(run.units.listing, input::solver_input_scalars.SEA_DEPTH,
                             run.particulars.draft, inp.ALENGTH);
   geometry::write_debug_log("Enter RESTOR...");
-  rcij_trace("rcij from Inslv    ");
-  RESTOR(inp, run, solver.body.mode_shapes);
+  rcij_trace(solver.motions.rcij, "rcij from Inslv    ");
+  RESTOR(inp, run, solver.body);
   if (inp.MANOEUVRE)
     manoeuvre_quantity(inp, run, solver.forces.manoeuvre, solver.forces.manoeuvre_stations);
   run.ramp_time = inp.RAMP_LENGTH * std::sqrt(inp.GRAV / inp.ALENGTH);
   // 25 - 28
   check_journal_setup(inp, run, journal_inputs);
   geometry::write_debug_log("Enter PRELIM...");
-  rcij_trace("rcij from *****    ");
+  rcij_trace(solver.motions.rcij, "rcij from *****    ");
   PRELIM(inp, run, panel_arrays, boundary_value, solver.greenwater, solver.body, solver.offbody);
   geometry::write_debug_log("Enter OUTPUT_BFvelocities...");
-  rcij_trace("rcij from *****    ");
+  rcij_trace(solver.motions.rcij, "rcij from *****    ");
   OUTPUT_BFvelocities(inp, run);
   run.has_free_surface = false;
   for (int32_t s = 1; s <= run.nsheet; ++s)
     if (panel_arrays.KP(s) == 3) run.has_free_surface = true;
   if (run.has_free_surface) {
     geometry::write_debug_log("Enter SETFSC...");
-    rcij_trace("rcij from *****    ");
+    rcij_trace(solver.motions.rcij, "rcij from *****    ");
     if (inp.SPLINES)
       SETFSC(inp, run, panel_arrays, solver.bvp);
     else
@@ -655,11 +657,11 @@ void set_up(RunState& run, SolverState& solver) {
   }
   // 29 - 31
   geometry::write_debug_log("Enter OUTHIST...");
-  rcij_trace("rcij from *****    ");
-  print_particulars(run, solver.morison, out);
-  print_particulars(run, solver.morison, run.units.ship_particulars);
+  rcij_trace(solver.motions.rcij, "rcij from *****    ");
+  print_particulars(run, solver.body, solver.morison, out);
+  print_particulars(run, solver.body, solver.morison, run.units.ship_particulars);
   geometry::write_debug_log("Enter LOCAL...");
-  rcij_trace("rcij from *****    ");
+  rcij_trace(solver.motions.rcij, "rcij from *****    ");
   LOCAL(inp, run, panel_arrays, boundary_value, solver.motions, run.output_units, solver.offbody);
   if (given(inp.FILEPR)) {
     geometry::write_debug_log("Enter OUTGEO2...");
@@ -667,12 +669,12 @@ void set_up(RunState& run, SolverState& solver) {
   }
   // 32, 33
   geometry::write_debug_log("Enter INIT...");
-  rcij_trace("rcij from *****    ");
+  rcij_trace(solver.motions.rcij, "rcij from *****    ");
   INIT(inp, run, panel_arrays, boundary_value, solver.body, solver.motions, solver.offbody);
   if (scalars().DEBUGLOG) {
     eul_trace(run, "EUL from INIT    ");
     geometry::write_debug_log("Enter INIT_PILOT...");
-    rcij_trace("rcij from *****    ");
+    rcij_trace(solver.motions.rcij, "rcij from *****    ");
   }
   INIT_PILOT(inp, run, solver.body, solver.steering, solver.motions);
   eul_trace(run, "EUL from Inslv    ");
@@ -682,13 +684,14 @@ void set_up(RunState& run, SolverState& solver) {
 
 // Inertia force of the pass: (M + A) SACC(4) - FTOT, and its first six
 // components in the global axes.
-void inertia_force(RunState& run, const MotionsState& motions, ForcesState& forces, int32_t level) {
+void inertia_force(RunState& run, const BodyState& body, const MotionsState& motions,
+                   ForcesState& forces, int32_t level) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t n = run.dims.nmot;
   for (int32_t i = 1; i <= n; ++i) {
     float v = 0.0f;
     for (int32_t j = 1; j <= n; ++j)
-      v += (s.mass_matrix(i, j) + motions.mode_force_a(i, j)) * s.SACC(level, j);
+      v += (body.mass_matrix(i, j) + motions.mode_force_a(i, j)) * s.SACC(level, j);
     forces.inertia_force(i) = v - forces.FTOT(i);
   }
   const auto E = [&](int i, int k) { return run.EUL[static_cast<size_t>((i - 1) + 3 * (k - 1))]; };
@@ -729,7 +732,7 @@ void initial_state(RunState& run, SolverState& solver) {
   } else {
     run.first_step = first_step_rule(inp);
     geometry::write_debug_log("Enter WVPR...");
-    rcij_trace("rcij from *****    ");
+    rcij_trace(solver.motions.rcij, "rcij from *****    ");
     if (inp.SPLINES)
       WVPR(inp, run, solver.bvp, solver.pressures, 1);
     else
@@ -742,7 +745,7 @@ void initial_state(RunState& run, SolverState& solver) {
     eul_trace(run, "EUL from SETEUL    ");
     if (inp.IFSBC == 3) DEFORM_PANEL_GEOMETRY(inp, run, solver.bvp, 1);
     geometry::write_debug_log("Enter PRESURES...");
-    rcij_trace("rcij from *****    ");
+    rcij_trace(solver.motions.rcij, "rcij from *****    ");
     PRESSURES(inp, run, solver.bvp, pressure_models(solver), 1);
     eul_trace(run, "EUL from **PRESSURES**   ");
     if (od.nout > 0) {
@@ -750,13 +753,13 @@ void initial_state(RunState& run, SolverState& solver) {
       OUTPOINT_PRESSURE(inp, run, solver.offbody, 1, solver.motions.integrator.euler);
     }
     geometry::write_debug_log("Enter FORCE...");
-    rcij_trace("rcij from *****    ");
-    if (inp.LOUTGLO) solver_panel_arrays.rcij.fill(0.0f);
+    rcij_trace(solver.motions.rcij, "rcij from *****    ");
+    if (inp.LOUTGLO) solver.motions.rcij.fill(0.0f);
     FORCE(inp, run, solver.bvp, solver.pressures, solver.body, solver.forces, solver.morison,
           solver.steering, solver.motions, 1);
-    rcij_trace("rcij from FORCE    ");
+    rcij_trace(solver.motions.rcij, "rcij from FORCE    ");
     eul_trace(run, "EUL from FORCE    ");
-    inertia_force(run, solver.motions, solver.forces, 3);
+    inertia_force(run, solver.body, solver.motions, solver.forces, 3);
     geometry::write_debug_log("Enter OUTPUT...");
     fft_point_elevations(inp, run);
     if (run.first_step == 0)
@@ -872,7 +875,7 @@ void pass_opening(RunState& run, const BodyState& body, MotionsState& motions,
     offbody.arrays.outpt_value_all.fill(0.0f);
   }
   loop_trace(run, "Enter MOTION...");
-  MOTION(inp, run, motions, forces.FTOT);
+  MOTION(inp, run, body, motions, forces.FTOT);
   motion_trace(run);
   // Vrem and turbine motions inside their window carry the transfer rule of
   // ITRANSFORM: their rotation is built by that rule too.
@@ -897,10 +900,10 @@ void pass_physics(RunState& run, SolverState& solver) {
   run_stage(inp, run, solver.bvp, pressure_models(solver),
             [&](std::string_view text) { loop_trace(run, text); });
   loop_trace(run, "Enter FORCE...");
-  if (inp.LOUTGLO) solver_panel_arrays.rcij.fill(0.0f);
+  if (inp.LOUTGLO) solver.motions.rcij.fill(0.0f);
   FORCE(inp, run, solver.bvp, solver.pressures, solver.body, solver.forces, solver.morison,
         solver.steering, solver.motions, 2);
-  inertia_force(run, solver.motions, solver.forces, 4);
+  inertia_force(run, solver.body, solver.motions, solver.forces, 4);
   if (run.ipass == run.npass && std::max({inp.NLOAD1, inp.NLOAD2, inp.NLOAD3}) >= 1) {
     loop_trace(run, "Enter LOADS...");
     const int32_t n[3] = {inp.NLOAD1, inp.NLOAD2, inp.NLOAD3};

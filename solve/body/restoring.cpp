@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/list_directed.hpp"
+#include "solve/body/body_state.hpp"
 #include "solve/body/mode_shapes.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/panel_model.hpp"
@@ -73,18 +74,17 @@ float restoring_matrices(const RestoringHull& hull, const ModeShapes& shapes, fl
   return add_rest_44 + C(4, 4) - m * hull.ZCG;
 }
 
-void RESTOR(const input::TavikInp& inp, RunState& run, const ModeShapes& shapes) {
+void RESTOR(const input::TavikInp& inp, RunState& run, BodyState& body) {
   RestoringHull hull;
   hull.ndof = run.dims.nmot;
   hull.isym = run.dims.isym;
   hull.nsheet = run.nsheet;
   hull.panels = &panel_arrays;
-  hull.mass = solver_panel_arrays.mass_matrix(1, 1);
+  hull.mass = body.mass_matrix(1, 1);
   hull.XCG = inp.XCG;
   hull.ZCG = inp.ZCG;
-  const float s44 =
-      restoring_matrices(hull, shapes, inp.ADD_REST(4, 4), solver_panel_arrays.restoring_matrix,
-                         solver_panel_arrays.gravity_matrix);
+  const float s44 = restoring_matrices(hull, body.mode_shapes, inp.ADD_REST(4, 4),
+                                       body.restoring_matrix, body.gravity_matrix);
   if (s44 <= 0.0f) {
     const int32_t out = run.units.listing;
     (void)rt::write_list(out);

@@ -39,8 +39,12 @@ struct RestoringHull {
 float restoring_matrices(const RestoringHull& hull, const ModeShapes& shapes, float add_rest_44,
                          rt::FArray<float, 2>& C, rt::FArray<float, 2>& G);
 
+struct BodyState;
+
 // The set-up step: the matrices of the run and, for a body without initial
 // stability in roll, the warning on the listing (the run goes on).
-void RESTOR(const input::TavikInp& inp, RunState& run, const ModeShapes& shapes);
+//   [in] body's mode shapes and mass matrix  [out] its restoring_matrix and
+//   gravity_matrix
+void RESTOR(const input::TavikInp& inp, RunState& run, BodyState& body);
 
 }  // namespace tavik::solve

@@ -59,8 +59,9 @@ void spline_gradient(const RunState& run, const geometry::PANEL_ARRAYS& pa, cons
 // fn(j) for the modes of a part: every mode of a whole body, the symmetric
 // or the antisymmetric list of a half body.
 template <class F>
-void for_modes_of_part(const SOLVER_DIMS& d, int32_t part, F&& fn) {
-  const SolverPanelArrays& s = solver_panel_arrays;
+void for_modes_of_part(const RunState& run, int32_t part, F&& fn) {
+  const SOLVER_DIMS& d = run.dims;
+  const ModeLists& s = run.mode_lists;
   if (d.isym != 1) {
     for (int32_t j = 1; j <= d.nmot; ++j) fn(j);
   } else if (part == 0) {
@@ -76,10 +77,10 @@ void for_modes_of_part(const SOLVER_DIMS& d, int32_t part, F&& fn) {
 // body's motion enters at the time of the disturbance potential's vertical
 // velocity; the motion of the stage being computed would lead it by a whole
 // time step and make the coupled motion first order in the time step.
-float motion_coupling(const SOLVER_DIMS& d, const bvp::BvpState& bvp_state, int32_t part,
+float motion_coupling(const RunState& run, const bvp::BvpState& bvp_state, int32_t part,
                       int64_t i) {
   float B = 0;
-  for_modes_of_part(d, part, [&](int32_t j) {
+  for_modes_of_part(run, part, [&](int32_t j) {
     B += bvp_state.potnm1(j, i) * solver_panel_arrays.body_vel_hist(3, j) +
          bvp_state.potnm2(j, i) * solver_panel_arrays.motion_hist_fs(3, j);
   });
@@ -88,10 +89,10 @@ float motion_coupling(const SOLVER_DIMS& d, const bvp::BvpState& bvp_state, int3
 
 // Sum over the modes of a part of displacement times the vertical mode shape
 // at the point (x, y, z).
-float body_heave_at(const SOLVER_DIMS& d, const bvp::BvpState& bvp_state, int32_t part, float x,
+float body_heave_at(const RunState& run, const bvp::BvpState& bvp_state, int32_t part, float x,
                     float y, float z) {
   float B = 0;
-  for_modes_of_part(d, part, [&](int32_t j) {
+  for_modes_of_part(run, part, [&](int32_t j) {
     const float disp = solver_panel_arrays.SDIS(4, j);
     if (disp == 0.0f) return;
     float sh[3] = {0, 0, 0};
@@ -384,7 +385,7 @@ float kinematic_transom(const input::TavikInp& inp, const RunState& run,
                         const bvp::BvpState& bvp_state, int32_t part, int64_t i) {
   const TransomData& td = bvp_state.transom;
   const float x = td.transom_x(i), y = td.transom_y(i), z = td.transom_z(i);
-  const float B = body_heave_at(run.dims, bvp_state, part, x, y, z);
+  const float B = body_heave_at(run, bvp_state, part, x, y, z);
   float eta = 0;
   if (incident_on(inp, run)) {
     // The transom point's earth-fixed horizontal position.
@@ -751,7 +752,7 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
                     nu * (zh(bvp::lev3(3), i) - nu * bvp_state.potential_hist_of(part)(3, i) / 4) +
                     I + E;
     float zeta = inp.ISCHEME == 1 ? zh(bvp::lev3(3), i) + dt * F : zh(bvp::lev3(2), i) + 2 * dt * F;
-    zeta += step * motion_coupling(run.dims, bvp_state, part, i);
+    zeta += step * motion_coupling(run, bvp_state, part, i);
     out = zeta;
   };
   for_free_surface_entries(inp, pa, run.nsheet, entry, phase, range);

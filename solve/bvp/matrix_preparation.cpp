@@ -408,9 +408,9 @@ void PRELIM(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARR
   BFSPEED(pa, state, o, b);
   if (inp.IFSBC == 2) {
     write_debug_log("Enter MTERMS_RHS...");
-    MTERMS_RHS(pa, state, run.dims, 14, out, N);
+    MTERMS_RHS(pa, state, run.dims, run.mode_lists, 14, out, N);
     write_debug_log("Enter MTERMS...");
-    MTERMS(pa, state, run.dims, out);
+    MTERMS(pa, state, run.dims, run.mode_lists, out);
   }
   if (inp.IFSBC == 4 && nout > 0 && inp.IBERNOULLI == 3)
     fold_memory_flow_into_steady_flow(offbody, run.dims.isym);

@@ -33,8 +33,7 @@ void refuse_mterms_without_rows(const input::TavikInp& inp, int32_t listing) {
 }
 
 void MTERMS_RHS(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state, const SOLVER_DIMS& d,
-                int32_t unit, int32_t listing, int64_t ntot) {
-  const SolverPanelArrays& s = solver_panel_arrays;
+                const ModeLists& s, int32_t unit, int32_t listing, int64_t ntot) {
   FA<float, 2>& rhs = bvp_state.mterm_rhs;
   rhs.fill(0.0f);
   const int32_t n_hull = d.nbodpan, ndof = d.nmot;
@@ -94,8 +93,7 @@ void check(const rt::IoStatus& st, int32_t listing) {
 }  // namespace
 
 void MTERMS(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state, const SOLVER_DIMS& d,
-            int32_t listing) {
-  const SolverPanelArrays& s = solver_panel_arrays;
+            const ModeLists& s, int32_t listing) {
   const int32_t n = d.nbodpan, q = d.nfspan;
   std::vector<float> rmat(static_cast<size_t>(n) * n), HB, FSB(static_cast<size_t>(q) * n),
       b(static_cast<size_t>(n));

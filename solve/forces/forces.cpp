@@ -50,12 +50,11 @@ void start_run(const input::TavikInp& inp, int32_t ndof, const BodyMatrices& b, 
 }
 
 ForceMatrices force_matrices(const input::TavikInp& inp, const MORISON_DATA& morison,
-                             const MotionsState& motions) {
-  SolverPanelArrays& s = solver_panel_arrays;
+                             const BodyState& body, const MotionsState& motions) {
   ForceMatrices m;
-  m.M = &s.mass_matrix;
+  m.M = &body.mass_matrix;
   m.A = &motions.mode_force_a;
-  m.C_hs = &s.restoring_matrix;
+  m.C_hs = &body.restoring_matrix;
   m.RLB = &motions.mode_force_c;
   m.RLC = &motions.mode_force_d;
   m.ADD_REST = &inp.ADD_REST;
@@ -127,9 +126,9 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
   // Everything formed once per run is formed at its first evaluation, the
   // first of a restarted run included.
   if (!fs.started) start_run(inp, ndof, body.body_matrices, fs);
-  const ForceMatrices mats = force_matrices(inp, morison, motions);
+  const ForceMatrices mats = force_matrices(inp, morison, body, motions);
   const KinematicMatrices& km = motions.integrator.euler.m;
-  const rt::FArray<float, 2>& M = s.mass_matrix;
+  const rt::FArray<float, 2>& M = body.mass_matrix;
   DebugLines dbg;
   dbg.on = sc.DEBUGLOG && sc.NSTEP_OUTPUT > 0 && run.mstep % sc.NSTEP_OUTPUT == 0;
   dbg.time = TIME / std::sqrt(inp.GRAV);
@@ -291,7 +290,7 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
         f -= fs.body_damping(i, j) * v[static_cast<size_t>(j - 1)];
       if (i <= 6)
         for (int32_t j = 1; j <= 6; ++j) f -= inp.ADD_DAMP(i, j) * v[static_cast<size_t>(j - 1)];
-      const auto& Q = s.add_damp2_modes;
+      const auto& Q = body.add_damp2_modes;
       if (Q.size() > 0)
         for (int32_t k = 1; k <= ndof; ++k) {
           if (v[static_cast<size_t>(k - 1)] == 0.0f) continue;

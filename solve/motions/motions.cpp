@@ -12,6 +12,7 @@
 #include "geometry/gauss_jordan.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
+#include "solve/body/body_state.hpp"
 #include "solve/motions/motions_state.hpp"
 #include "solve/motions/prescribed_motion.hpp"
 #include "solve/state/array_sizing.hpp"
@@ -386,8 +387,8 @@ EulerInputs euler_inputs(const input::TavikInp& inp, int32_t nmot, int32_t ilin)
 
 }  // namespace
 
-void MOTION(const input::TavikInp& inp, RunState& run, MotionsState& motions,
-            const rt::FArray<float, 1>& FTOT) {
+void MOTION(const input ::TavikInp& inp, RunState& run, const BodyState& body,
+            MotionsState& motions, const rt ::FArray<float, 1>& FTOT) {
   SolverPanelArrays& s = solver_panel_arrays;
   MotionState& st = motions.integrator;
   const auto& sc = input::solver_input_scalars;
@@ -401,7 +402,7 @@ void MOTION(const input::TavikInp& inp, RunState& run, MotionsState& motions,
   sys.SPEEDX = inp.SPEEDX;
   sys.r = {sc.XMTN, sc.YMTN, sc.ZMTN};
   sys.MFFB = &inp.MFFB;
-  sys.body_mass = &s.mass_matrix;
+  sys.body_mass = &body.mass_matrix;
   sys.added_mass = &motions.mode_force_a;
   sys.FTOT = &FTOT;
   sys.debuglog = sc.DEBUGLOG;

@@ -101,13 +101,15 @@ void accel_to_earth(int32_t ndof, MotionHistories& h, const KinematicMatrices& k
 // the library product above 200 equations.
 void matrix_vector_product(const float* A, int32_t lda, int32_t n, const float* x, float* y);
 
+struct BodyState;
 struct MotionsState;
 
 // The run's MOTION: one stage of the current time step.
-//   [in] inp  [in,out] run (the stage's clock), motions (the integrator, the
-//   prescribed-motion readers; the local-flow added mass is read)
+//   [in] inp, body (its mass matrix)  [in,out] run (the stage's clock),
+//   motions (the integrator, the prescribed-motion readers; the local-flow
+//   added mass is read)
 //   [in] FTOT: the force assembly's total of the latest evaluation (ndof)
-void MOTION(const input::TavikInp& inp, RunState& run, MotionsState& motions,
+void MOTION(const input::TavikInp& inp, RunState& run, const BodyState& body, MotionsState& motions,
             const rt::FArray<float, 1>& FTOT);
 // Euler-angle matrices, body-axis velocities and free-surface frame of level;
 // run.EUL keeps a copy of the rotation body to earth; [out] euler.

@@ -26,9 +26,13 @@ struct MotionsState {
   // (the pressure step adds that of the wetted points), the damping and the
   // stiffness of the local flow.
   rt::FArray<float, 2> mode_force_a, mode_force_c, mode_force_d;
+  // The coefficient matrix of the force step, nmot x nmot: the start-up
+  // leaves it zero, a run with LOUTGLO sets it to zero before each force
+  // evaluation, and the debug traces print it.
+  rt::FArray<float, 2> rcij;
 };
 
-// Allocates the three mode matrices (nmot x nmot, zero-filled); a failed
+// Allocates the mode matrices (nmot x nmot, zero-filled); a failed
 // allocation (or one above limits) ends the run with the sizing's listing
 // records.
 void size_mode_forces(MotionsState& state, int32_t listing, int32_t nmot,

@@ -137,16 +137,16 @@ void write_force_record(int32_t unit, float t, std::span<const float, 6> f, floa
 
 void force_component(const input::TavikInp& inp, const MORISON_DATA& morison,
                      const PressureVectors& pv, const ForcesState& forces,
-                     const rt::FArray<float, 1>& Fregs, const MotionsState& motions, int32_t nmot,
-                     int32_t k, int32_t it, std::span<const float> waterline,
-                     std::span<float> out) {
+                     const rt ::FArray<float, 1>& Fregs, const BodyState& body,
+                     const MotionsState& motions, int32_t nmot, int32_t k, int32_t it,
+                     std ::span<const float> waterline, std::span<float> out) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t ndof = nmot;
   std::fill(out.begin(), out.end(), 0.0f);
   switch (k) {
     case 1:  // minus the mass times the accelerations, with the nonlinear inertia term
       if (inp.ILIN != 0) copy_vector(forces.FINERT, ndof, out);
-      matrix_times_level(s.mass_matrix, s.body_acc_hist, it, ndof, out, -1.0f);
+      matrix_times_level(body.mass_matrix, s.body_acc_hist, it, ndof, out, -1.0f);
       break;
     case 2:
       copy_vector(forces.FG, ndof, out);
@@ -268,9 +268,10 @@ void force_component(const input::TavikInp& inp, const MORISON_DATA& morison,
 
 void write_force_components(const input::TavikInp& inp, const MORISON_DATA& morison,
                             const PressureVectors& vectors, const ForcesState& forces,
-                            const rt::FArray<float, 1>& Fregs, const MotionsState& motions,
-                            const std::array<int32_t, 40>& units, int32_t nmot, int32_t it,
-                            float t_out, float wav, std::span<const float> waterline) {
+                            const rt ::FArray<float, 1>& Fregs, const BodyState& body,
+                            const MotionsState& motions, const std ::array<int32_t, 40>& units,
+                            int32_t nmot, int32_t it, float t_out, float wav,
+                            std ::span<const float> waterline) {
   const auto& sc = input::solver_input_scalars;
   const int32_t ndof = nmot;
   const float rho_g = inp.DENSITY * inp.GRAV;
@@ -278,7 +279,7 @@ void write_force_components(const input::TavikInp& inp, const MORISON_DATA& mori
   for (int32_t k = 1; k <= 40; ++k) {
     const int32_t unit = units[static_cast<size_t>(k - 1)];
     if (inp.IFOUT(k) == 0 || unit == 0) continue;
-    force_component(inp, morison, vectors, forces, Fregs, motions, nmot, k, it, waterline, v);
+    force_component(inp, morison, vectors, forces, Fregs, body, motions, nmot, k, it, waterline, v);
     std::array<float, 6> f{};
     for (size_t c = 0; c < 6 && c < v.size(); ++c) f[c] = v[c] * rho_g;
     write_force_record(unit, t_out, f, wav, {sc.XMTN, sc.YMTN, sc.ZMTN}, ndof, inp.ALENGTH);
@@ -476,7 +477,7 @@ void write_force_series(const input::TavikInp& inp, RunState& run, const MORISON
   if (u.dll_force != 0 && inp.USE_DLL)
     write_dll_force_sets(u.dll_force, forces.FDLL, t, wav, inp.DENSITY, inp.GRAV, L, inp.NPOSDLL);
   if (input::given(inp.DETFRC))
-    write_force_components(inp, morison, vectors, forces, Fregs, motions, u.force_components,
+    write_force_components(inp, morison, vectors, forces, Fregs, body, motions, u.force_components,
                            run.dims.nmot, it, t_out, wav, waterline);
   if (u.point_force != 0 && t > 0.0f) {
     PointForceInput p;

@@ -362,7 +362,7 @@ void DEFORM_PANEL_GEOMETRY(const RunState& run, bvp::BvpState& bvp_state, int32_
           const float q = s.SDIS(level, k);
           for (int d = 1; d <= 3; ++d) b[d - 1] += change(d, p, k) * q;
           if (run.dims.isym != 1) continue;
-          const bool sym = s.mode_is_sym(k) != 0;
+          const bool sym = run.mode_lists.mode_is_sym(k) != 0;
           m[0] += (sym ? 1.0f : -1.0f) * change(1, p, k) * q;
           m[1] += -change(2, p, k) * q;
           m[2] += (sym ? 1.0f : -1.0f) * change(3, p, k) * q;

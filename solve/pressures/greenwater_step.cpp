@@ -89,8 +89,9 @@ DeckInflowInputs inflow_inputs(const input::TavikInp& inp, const RunState& run,
       in.grad_anti = &bvp_state.flow_vector_hist_of(1);
     if (bvp_state.local_flow_vel.extent(3) >= ntot) in.v1loc = &bvp_state.local_flow_vel;
     if (bvp_state.local_flow_disp.extent(3) >= ntot) in.v2loc = &bvp_state.local_flow_disp;
-    in.modes_sym = {s.mode_list_sym.data(), s.mode_list_sym.size()};
-    in.modes_asym = {s.mode_list_asym.data(), s.mode_list_asym.size()};
+    const ModeLists& modes = run.mode_lists;
+    in.modes_sym = {modes.mode_list_sym.data(), modes.mode_list_sym.size()};
+    in.modes_asym = {modes.mode_list_asym.data(), modes.mode_list_asym.size()};
   }
   in.shape = [&shapes](float out[3], int32_t j, float x, float y, float z) {
     SHAPE_AT_POINT(shapes, out, j, x, y, z);

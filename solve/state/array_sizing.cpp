@@ -151,7 +151,7 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   bool overflow = false;
   const uint64_t largest = checked_byte_size({15, nunk}, 4, overflow);
   alloc.group(largest, overflow, [&] { geometry::size_panel_arrays(panel_arrays, ps); });
-  for (int32_t i = 1; i <= d.nmot; ++i) panel_arrays.mode_sym(i) = s.mode_is_sym(i) != 0;
+  for (int32_t i = 1; i <= d.nmot; ++i) panel_arrays.mode_sym(i) = symmetric_mode(d, i);
   alloc(o.panel_int_a, npan);
 
   // Output vectors.
@@ -159,22 +159,9 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   alloc(s.output_vec_1, 2 * ntot);
   alloc(s.output_vec_2, out_big);
   alloc(s.output_vec_3, out_big);
-  alloc(s.autopilot_1, nmot, nmot);
-  alloc(s.autopilot_2, nmot, nmot);
 
   // Further panel-model arrays.
   alloc(s.point_pres, nunk);
-  for (auto* v : {&s.mass_matrix, &s.restoring_matrix, &s.gravity_matrix, &s.rcij, &s.rcij_b})
-    alloc(*v, nmot, nmot);
-  alloc(s.add_damp2_modes, nmot, nmot, nmot);
-  const auto& ADD_DAMP2 = input::shared_input_arrays.ADD_DAMP2;
-  for (int64_t k = 1; k <= nmot; ++k)
-    for (int64_t j = 1; j <= nmot; ++j)
-      for (int64_t i = 1; i <= nmot; ++i) s.add_damp2_modes(i, j, k) = ADD_DAMP2(i, j, k);
-  for (auto* v : {&s.motion_vec_a, &s.motion_vec_b}) alloc(*v, nmot);
-  alloc(s.motion_work_1, 4, nmot);
-  alloc(s.motion_work_2, 4, nmot);
-  alloc(s.motion_work_3, 4, nmot);
   for (auto* v : {&s.rel_point_out_a, &s.rel_point_out_b, &s.rel_point_out_c, &s.rel_point_out_d})
     alloc(*v, inp.NREL);
   if (d.nmot > 6) {
@@ -199,7 +186,6 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
     alloc(*v, L4, nmot);
   alloc(s.morison_added_mass_hist, L4, 6, 6);
   alloc(s.pressure_state, nunk);
-  alloc(s.panel_mode_matrix, nmot, nmot);
 
   // Filter group.
   if (inp.B_FILTER) {
@@ -374,7 +360,6 @@ void SetArrayDim(const SizingUnits& units, std::string_view prog, const input::T
     d.nmot_sym = d.nflex + 3;
     d.nmot_asym = d.nflexa + 3;
     d.nmot = d.nflex + d.nflexa + 6;
-    allocate_mode_lists(d, limits);
     d.ndof_aux = 0;
     for (int32_t i = 1; i <= d.nmot; ++i)
       if (inp.MFFB(i) == 0) ++d.ndof_aux;
@@ -406,9 +391,13 @@ void SetArrayDim(const SizingUnits& units, std::string_view prog, const input::T
   allocate_solver_arrays(units, inp, d, c, limits, offbody_arrays);
 }
 
-void allocate_mode_lists(const SOLVER_DIMS& d, const SizingLimits& limits) {
-  SolverPanelArrays& s = solver_panel_arrays;
-  SizingAllocator alloc(6, "ERROR: Detected in SET_ARRAYDIM:", limits);
+bool symmetric_mode(const SOLVER_DIMS& d, int32_t i) {
+  return i <= 6 ? i % 2 == 1 : i <= 6 + d.nflex;
+}
+
+void size_mode_lists(ModeLists& s, int32_t listing, const SOLVER_DIMS& d,
+                     const SizingLimits& limits) {
+  SizingAllocator alloc(listing, "ERROR: Detected in SET_ARRAYDIM:", limits);
   alloc(s.mode_list_sym, d.nmot_sym);
   alloc(s.mode_list_asym, d.nmot_asym);
   alloc(s.mode_is_sym, d.nmot);
@@ -416,8 +405,7 @@ void allocate_mode_lists(const SOLVER_DIMS& d, const SizingLimits& limits) {
   for (int32_t i = 1; i <= d.nflex; ++i) s.mode_list_sym(3 + i) = 6 + i;
   s.mode_list_asym(1) = 2, s.mode_list_asym(2) = 4, s.mode_list_asym(3) = 6;
   for (int32_t i = 1; i <= d.nflexa; ++i) s.mode_list_asym(3 + i) = 6 + d.nflex + i;
-  for (int32_t i = 1; i <= d.nmot; ++i)
-    s.mode_is_sym(i) = (i <= 6 ? (i % 2 == 1) : (i <= 6 + d.nflex)) ? -1 : 0;
+  for (int32_t i = 1; i <= d.nmot; ++i) s.mode_is_sym(i) = symmetric_mode(d, i) ? -1 : 0;
 }
 
 void SET_ARRAYDIMOFF(int32_t listing_unit, int32_t unit, int32_t ntot, const SOLVER_DIMS& dims,

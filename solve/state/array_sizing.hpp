@@ -7,10 +7,12 @@
 // program's off-body point file. The boundary-value problem sizes its own
 // state from these dimensions (size_bvp_state, solve/bvp) with the same
 // allocator, the motions their local-flow mode matrices
-// (size_mode_forces, solve/motions), the steering its regulation forces
-// (size_regulation_forces), the pressure step its accumulators and force
-// vectors (size_pressures_state) and the force library its force
-// components, load cuts and manoeuvring stations (size_forces_state).
+// (size_mode_forces, solve/motions), the body its per-mode matrices
+// (size_mode_matrices, solve/body), the run its mode lists (size_mode_lists,
+// below), the steering its regulation forces (size_regulation_forces), the
+// pressure step its accumulators and force vectors (size_pressures_state) and
+// the force library its force components, load cuts and manoeuvring stations
+// (size_forces_state).
 //
 // Every array is allocated zero-filled; an extent below 1 gives an empty
 // array; the byte size is checked for overflow, and a failed allocation ends
@@ -70,6 +72,14 @@ struct SizingCounts {
   int32_t nsheet2 = 0;     // sheets of the dry geometry
 };
 
+// The mode numbers of the symmetric and the antisymmetric problem (held by
+// the run: RunState::mode_lists; size_mode_lists makes them).
+struct ModeLists {
+  FA<int32_t, 1> mode_list_sym;   // nmot_sym: 1, 3, 5, then 7 ..
+  FA<int32_t, 1> mode_list_asym;  // nmot_asym: 2, 4, 6, then nflex + 7 ..
+  FA<int32_t, 1> mode_is_sym;     // nmot: -1 for a mode of the symmetric problem, else 0
+};
+
 // The solver's own members of the panel model: stepped state, per-mode terms,
 // pass accumulators and the optional groups. (The sheet tables, nodes and
 // per-position geometry are geometry::PANEL_ARRAYS.)
@@ -86,20 +96,7 @@ struct SolverPanelArrays {
   // Entries of the body-nonlinear wave evaluation (geometry indices of the
   // body list: hull entries, then dry entries).
   std::vector<int32_t> ilin_list;
-  // Per-mode matrices, nmot x nmot (add_damp2_modes nmot^3).
-  // restoring_matrix (also named hydrostatic_restoring): the hydrostatic
-  // restoring of the mean wetted hull; gravity_matrix: that of the body's
-  // weight in body axes (both from RESTOR, divided by rho g).
-  FA<float, 2> mass_matrix, restoring_matrix, gravity_matrix, rcij, rcij_b, panel_mode_matrix;
-  FA<float, 3> add_damp2_modes;
-  // Per-mode vectors, nmot.
-  FA<float, 1> motion_vec_a, motion_vec_b;
-  FA<float, 2> motion_work_1, motion_work_2, motion_work_3;  // 4 x nmot
-  // Mode index lists.
-  FA<int32_t, 1> mode_list_sym;   // nmot_sym: 1, 3, 5, then 7 ..
-  FA<int32_t, 1> mode_list_asym;  // nmot_asym: 2, 4, 6, then nflex + 7 ..
-  FA<int32_t, 1> mode_is_sym;     // nmot: -1 for a mode of the symmetric problem, else 0
-  FA<float, 1> point_pres;        // nunk
+  FA<float, 1> point_pres;                                                          // nunk
   FA<float, 1> rel_point_out_a, rel_point_out_b, rel_point_out_c, rel_point_out_d;  // NREL
   // Filter group (B_FILTER).
   FA<int32_t, 1> filter_sheet_flag;      // nsheet
@@ -113,7 +110,6 @@ struct SolverPanelArrays {
   FA<float, 2> node_vec_1, node_vec_2;      // 3 x nnodes_sheets
   FA<float, 1> output_vec_1;                // 2 ntot
   FA<float, 1> output_vec_2, output_vec_3;  // max(npan_all, 2 ntot)
-  FA<float, 2> autopilot_1, autopilot_2;    // nmot x nmot
   FA<float, 1> panel_vector;                // npan
   FA<float, 2> dry_panel_pressure;          // 5 x npan_dry (GEOPRESS)
 };
@@ -212,8 +208,14 @@ void SetArrayDim(const SizingUnits& units, std::string_view prog, const input::T
                  SOLVER_DIMS& dims, SizingCounts& counts, OFFBODY_ARRAYS& offbody_arrays,
                  const SizingLimits& limits = {});
 
-// Allocates and fills the three mode index lists from nflex and nflexa.
-void allocate_mode_lists(const SOLVER_DIMS& dims, const SizingLimits& limits = {});
+// True when mode i (1 .. nmot) belongs to the symmetric problem: surge,
+// heave, pitch and the nflex symmetric flexible modes.
+bool symmetric_mode(const SOLVER_DIMS& dims, int32_t i);
+
+// Allocates and fills the three mode index lists from nflex and nflexa; a
+// failed allocation ends the run with the sizing's listing records.
+void size_mode_lists(ModeLists& lists, int32_t listing, const SOLVER_DIMS& dims,
+                     const SizingLimits& limits = {});
 
 // Reads the off-body point file on unit (when the off-body journals are
 // present and NOFFUDF > 0 or INFWADD = 1), sets the off-body counts and

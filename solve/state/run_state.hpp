@@ -50,6 +50,9 @@ struct RunState {
   // The run's dimensions: set once by SetArrayDim at set-up (nnz_fs when the
   // free-surface matrices are assembled), read by every step.
   SOLVER_DIMS dims;
+  // The mode numbers of the symmetric and the antisymmetric problem, made
+  // from the dimensions at set-up (size_mode_lists).
+  ModeLists mode_lists;
 
   // Threads of phase 3.
   int32_t omp_threads = 1;

@@ -12,6 +12,7 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "solve/body/body_state.hpp"
 #include "solve/body/mass_modes.hpp"
 #include "solve/body/mode_shapes.hpp"
 #include "solve/motions/motions_state.hpp"
@@ -501,7 +502,8 @@ PoslogState poslog_state(const input::TavikInp& inp, const RunState& run, int32_
 }
 
 // The set-up of the adaptive rudder: limits, log, files, the first entry.
-void init_poslog(const input::TavikInp& inp, const RunState& run, AdaptiveRudderState& a) {
+void init_poslog(const input::TavikInp& inp, const RunState& run, const BodyState& body,
+                 AdaptiveRudderState& a) {
   const int32_t P = run.units.listing, n = run.dims.nmot;
   a = AdaptiveRudderState{};
   a.limits = {inp.ANGLE_DELTA, inp.DRIFT_ACCEPT, inp.YAW_ACCEPT, inp.TDRIFT};
@@ -510,10 +512,10 @@ void init_poslog(const input::TavikInp& inp, const RunState& run, AdaptiveRudder
   if (rt::trim_right(inp.FILE_DRIFT) != "0")
     a.drift_unit = open_drift_log(P, inp.FILE_DRIFT, inp.ISTART == 1);
   if (rt::trim_right(inp.FILE_NAV) != "0") {
-    const SolverPanelArrays& sp = solver_panel_arrays;
     ConditionInputs c;
     c.ndof = n;
-    c.mass = square_matrix(sp.mass_matrix, n), c.restoring = square_matrix(sp.restoring_matrix, n);
+    c.mass = square_matrix(body.mass_matrix, n),
+    c.restoring = square_matrix(body.restoring_matrix, n);
     c.SPEEDX = inp.SPEEDX, c.NOMEGA = inp.NOMEGA;
     c.PERIOD = first(inp.PERIOD, inp.NOMEGA), c.BETA = first(inp.BETA, inp.NOMEGA);
     c.AMPLTD = first(inp.AMPLTD, inp.NOMEGA), c.PHASE = first(inp.PHASE, inp.NOMEGA);
@@ -572,7 +574,7 @@ void INIT_PILOT(const input::TavikInp&, RunState& run, const BodyState& bs, Stee
                                square(motions.mode_force_c), square(motions.mode_force_d)};
   INIT_PILOT(pilot_settings(inp, run), rudder_table(inp), body, ss.pilot_arrays, ss.rudder_state,
              run.rudder_angle);
-  if (inp.IRUD > 0 && inp.MODE_PILOT == 3) init_poslog(inp, run, ss.adaptive_rudder);
+  if (inp.IRUD > 0 && inp.MODE_PILOT == 3) init_poslog(inp, run, bs, ss.adaptive_rudder);
 }
 
 void PILOT(const input::TavikInp& inp, RunState& run, const ModeShapes& shapes, int32_t level,

@@ -40,6 +40,12 @@ PressuresState pressure_force_at_rest() {
   return p;
 }
 
+// The body's per-mode matrices as the sizing leaves them: six modes, zero.
+BodyState rigid_body() {
+  BodyState body;
+  size_mode_matrices(body, 6, 6, input ::shared_input_arrays.ADD_DAMP2);
+  return body;
+}
 // Archimedes: the calm-water pressure force of a floating box is (0, 0, V)
 // with the moment V x B (solver units); a mass m = V with G on the vertical
 // through B leaves no total force, whatever the height of G above B.
@@ -56,9 +62,9 @@ TEST(Forces, FloatingBodyAtRestHasNoTotalForce) {
   run.interpreted.body_mass = V;
   run.particulars.V = V;
   inp.XCG = xB, inp.YCG = yB, inp.ZCG = -0.01f;  // B lies at -0.05
-  s.restoring_matrix(4, 4) = s.restoring_matrix(5, 5) = 0.001f;
-  for (int i = 1; i <= 6; ++i) s.mass_matrix(i, i) = V;
-  BodyState body;
+  BodyState body = rigid_body();
+  body.restoring_matrix(4, 4) = body.restoring_matrix(5, 5) = 0.001f;
+  for (int i = 1; i <= 6; ++i) body.mass_matrix(i, i) = V;
   ForcesState forces;
   size_forces_state(forces, 6, inp, run.dims);
   MORISON_DATA morison;
@@ -82,7 +88,7 @@ TEST(Forces, BodyDampingAndStiffnessInSolverUnits) {
   SolverPanelArrays& s = solver_panel_arrays;
   run.free_motion_flag = 0;
   PressuresState pressures = pressure_force_at_rest();
-  BodyState body;
+  BodyState body = rigid_body();
   BodyMatrices& b = body.body_matrices;
   b.body_damping.allocate(6, 6);
   b.body_stiffness.allocate(6, 6);
@@ -117,7 +123,7 @@ TEST(Forces, AuxiliaryForceOfOneRecordIsConstant) {
   a.faux(3, 1, 1) = 0.5f;
   a.faux_positions(1, 1) = 0.2f;
   PressuresState pressures = pressure_force_at_rest();
-  BodyState body;
+  BodyState body = rigid_body();
   ForcesState forces;
   size_forces_state(forces, 6, inp, run.dims);
   MORISON_DATA morison;

@@ -89,7 +89,7 @@ TEST_F(StepFixture, KinematicStepAdvancesTheElevationByTheVerticalVelocity) {
 // solve on the same factors: each part's elevation follows its own vertical
 // velocity.
 TEST_F(StepFixture, HalfBodyStepsBothPartsOnTheirOwnData) {
-  allocate_step_state(run.dims, bvp_state, ntot, 1);
+  allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 1);
   run.ntot_asym = ntot;
   operators(true);
   each_real_fs([&](int64_t p, float x, float) {
@@ -113,7 +113,7 @@ TEST_F(StepFixture, HalfBodyConditionsStoreBothPartsOnEveryTeamSize) {
       build_flat_model(panel_arrays, run.dims, bvp_state,
                        {{2, 3, 2, h, -0.2f}, {3, 13, 11, h, 0.0f}});  // 195 free-surface equations
   run.ntot = ntot;
-  allocate_step_state(run.dims, bvp_state, ntot, 1);
+  allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 1);
   run.ntot_asym = ntot;
   operators(true);
   std::vector<float> first[8];
@@ -223,8 +223,8 @@ TEST_F(StepFixture, TransomEdgeTakesTheHullPotentialAtTheTransomPoint) {
 // panels are two evaluations of one linear wave. Tolerance: a few float
 // epsilons of the velocity scale omega A (0.0015).
 TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
-  testing_fs::mirror_entries(panel_arrays, run, run.dims, ntot);
-  allocate_step_state(run.dims, bvp_state, ntot, 1);
+  testing_fs ::mirror_entries(panel_arrays, run, run.dims, ntot);
+  allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 1);
   run.ntot_asym = ntot;
   input::solver_input_scalars.SEA_DEPTH = -1;
   for (int64_t p = 1; p <= ntot; ++p) {
@@ -632,7 +632,7 @@ TEST(ConvectedElevation, PlaneWaveConvectsAtTheEncounterShiftToSecondOrder) {
     RunState run;
     const int32_t ntot = build_flat_model(panel_arrays, run.dims, bvp_state,
                                           {{2, 2, 3, side, -0.2f}, {3, n, 4, side, 0.0f}});
-    allocate_step_state(run.dims, bvp_state, ntot, 0);
+    allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 0);
     run.nsheet = 2, run.ntot = ntot;
     input::preset_tavik_inp(*run.inp);
     input::TavikInp& inp = *run.inp;
@@ -661,7 +661,7 @@ TEST(ConvectedElevation, PlaneWaveConvectsAtTheEncounterShiftToSecondOrder) {
 // terms add up to the whole field's rate (u - y r) zeta_x + (v + x r) zeta_y
 // at the entry and differ by it at the mirror image (x, -y).
 TEST_F(StepFixture, HalfBodyConvectedElevationSplitsByTheMirrorRule) {
-  allocate_step_state(run.dims, bvp_state, ntot, 1);
+  allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 1);
   run.ntot_asym = ntot;
   input::TavikInp& inp = *run.inp;
   inp.ISCHEME = 1, inp.ILIN = 1, inp.CONVECT_SSG = 1;
@@ -692,7 +692,7 @@ TEST_F(StepFixture, HalfBodyConvectedElevationSplitsByTheMirrorRule) {
 // With INFBND = 1 every ring ties to its inward neighbour, as the seam of a
 // whole hull then does: both parts are level there.
 TEST_F(StepFixture, GhostRowOnTheSymmetryPlaneKeepsEachPartsParity) {
-  allocate_step_state(run.dims, bvp_state, ntot, 1);
+  allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 1);
   run.ntot_asym = ntot;
   const geometry::PANEL_ARRAYS& pa = panel_arrays;
   geometry::FIND_CONNECTIVITY(6, 1, run.nsheet, pa.indom, pa.NP1, pa.NP2, pa.KP, pa.panel_corners);
@@ -808,7 +808,7 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheKinematicCondition) {
   for (const Case& c : {Case{false, 0, 0.0f}, Case{false, 3, 0.3f}, Case{true, 0, 0.0f}}) {
     SCOPED_TRACE(::testing::Message() << (c.half ? "half body" : "whole body") << ", ILIN "
                                       << c.ILIN << ", yaw " << c.psi);
-    allocate_step_state(run.dims, bvp_state, ntot, c.half ? 1 : 0);
+    allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, c.half ? 1 : 0);
     run.ntot_asym = ntot;
     run.time = 0.3f;
     inp.MODE = -1, inp.ISCHEME = 1, inp.ILIN = c.ILIN, inp.CONVECT_SSG = 1, inp.ILIN_SURF = 6;
@@ -901,7 +901,7 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheDynamicCondition) {
        {Case{false, false, 1}, Case{false, false, 2}, Case{true, false, 1}, Case{false, true, 1}}) {
     SCOPED_TRACE(::testing::Message() << (c.half ? "half body" : "whole body")
                                       << (c.banded ? ", banded" : "") << ", ISCHEME " << c.ISCHEME);
-    allocate_step_state(run.dims, bvp_state, ntot, c.half ? 1 : 0);
+    allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, c.half ? 1 : 0);
     run.ntot_asym = ntot;
     run.time = 0.3f;
     inp.MODE = -1, inp.ISCHEME = c.ISCHEME, inp.ILIN = 0, inp.ILIN_SURF = 6;
@@ -1033,7 +1033,7 @@ TEST_F(StepFixture, StageChainsGiveTheBitsOfTheFourStepsInTurn) {
                        Case{1, 6, 1, true}, Case{0, 0, 2, false}, Case{0, 6, 2, true}}) {
     SCOPED_TRACE(::testing::Message() << "isym " << c.isym << " ILIN_SURF " << c.ILIN_SURF
                                       << " ISCHEME " << c.ISCHEME << " wave " << c.wave);
-    allocate_step_state(run.dims, bvp_state, ntot, c.isym);
+    allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, c.isym);
     run.ntot_asym = c.isym == 1 ? ntot : 0;
     inp.ISCHEME = c.ISCHEME, inp.ILIN_SURF = c.ILIN_SURF, inp.MODE = c.wave ? -1 : 0;
     if (c.wave)

@@ -93,7 +93,7 @@ inline void stage_model(RunState& run, bvp::BvpState& bvp_state, PressuresState&
                        {{2, size.hull1, size.hull2, 1.0f / static_cast<float>(size.hull1), -0.1f},
                         {3, size.fs1, size.fs2, 1.5f / static_cast<float>(size.fs1), 0.0f}});
   mirror_entries(panel_arrays, run, run.dims, ntot);
-  allocate_step_state(run.dims, bvp_state, ntot, 1);
+  allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 1);
   input::preset_tavik_inp(*run.inp);
   input::TavikInp& inp = *run.inp;
   run.nsheet = 2, run.ntot = ntot, run.ntot_asym = ntot;

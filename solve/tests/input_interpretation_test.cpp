@@ -71,7 +71,7 @@ struct Interpretation {
     run.dims = SOLVER_DIMS{};
     run.dims.nmot = nmot;
     solver_panel_arrays = SolverPanelArrays{};
-    solver_panel_arrays.mass_matrix.allocate(nmot, nmot);
+    body.mass_matrix.allocate(nmot, nmot);
     input::solver_input_scalars = input::SolverInputScalars{};
     input::shared_input_arrays.ADD_DAMP2.fill(0.0f);
     input::preset_tavik_inp(inp);
@@ -178,7 +178,7 @@ TEST(InputInterpretation, MassDataReadBackByTheParallelAxisTheorem) {
     for (int k = 3; k < 6; ++k)
       EXPECT_NEAR(r[static_cast<size_t>(k)], 0.0f, 2e-2f)
           << k;  // roots of cancelled float differences: sqrt(16 eps 200)
-    EXPECT_EQ(solver_panel_arrays.mass_matrix(1, 1), t.run.interpreted.body_mass);
+    EXPECT_EQ(t.body.mass_matrix(1, 1), t.run.interpreted.body_mass);
   }
 }
 
@@ -457,7 +457,7 @@ TEST(InputInterpretation, RollYawProductEntersTheBuiltMatrixOnly) {
     // Solver units: masses over rho L^3, lengths over L = 4 m.
     const float L = 4.0f, m = 2.0e6f / (rho * L * L * L);
     const float r4 = -10.0f / L, xg = t.inp.XCG, zg = t.inp.ZCG;
-    const auto& M = solver_panel_arrays.mass_matrix;
+    const auto& M = t.body.mass_matrix;
     EXPECT_NEAR(M(4, 6), m * (r4 * std::fabs(r4) - xg * zg),
                 1e-5f * m * 12.5f);  // ~80 float epsilons of the largest term
     EXPECT_EQ(M(6, 4), M(4, 6));

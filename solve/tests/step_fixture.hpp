@@ -39,8 +39,9 @@ struct StepFixture : ::testing::Test {
                                   {{2, 3, 2, h, -0.2f}, {3, 6, 5, h, 0.0f}});
   int32_t hull = panel_arrays.NP(1);
   StepFixture() {
-    allocate_step_state(run.dims, bvp_state, ntot, 0);
+    allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 0);
     size_mode_forces(solver.motions, 6, 6);
+    size_mode_matrices(solver.body, 6, 6, input::shared_input_arrays.ADD_DAMP2);
     run.nsheet = 2;
     run.ntot = ntot;
     input::preset_tavik_inp(*run.inp);

@@ -56,11 +56,10 @@ void allocate_state(RunState& run, bvp::BvpState& bvp_state, int32_t ntot, int32
   SolverPanelArrays& s = solver_panel_arrays;
   s = SolverPanelArrays{};
   // The BVP and motion histories as the boundary-value tests size them.
-  testing_fs::allocate_step_state(run.dims, bvp_state, ntot, isym);
+  testing_fs::allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, isym);
   const rt::Bounds L4{0, 4};
   s.morison_added_mass_hist.allocate(L4, 6, 6);
   s.pressure_state.allocate(run.dims.nunk);
-  s.mass_matrix.allocate(6, 6);
 }
 
 // The newest level of every entry of a history of `levels` levels (level
@@ -86,6 +85,7 @@ TEST(EndOfStep, LevelsMoveAndTheFreeSurfaceIsFiltered) {
   RunState run = state_of(2);
   allocate_state(run, bvp_state, 2, 1);
   size_mode_forces(solver.motions, 6, 6);
+  size_mode_matrices(solver.body, 6, 6, input::shared_input_arrays.ADD_DAMP2);
   SolverPanelArrays& s = solver_panel_arrays;
   for (int j = 1; j <= 2; ++j) {
     // Filter with c = 0.2 on (1, 2, 4): level 0 = 2 + 0.2 (5 - 4) = 2.2, level 1 = 4.
@@ -149,6 +149,7 @@ TEST(EndOfStep, HistoriesAgedOnATeamAreTheSerialOnes) {
     RunState run = state_of(37);
     allocate_state(run, bvp_state, 37, 1);
     size_mode_forces(solver.motions, 6, 6);
+    size_mode_matrices(solver.body, 6, 6, input::shared_input_arrays.ADD_DAMP2);
     run.mstep = 7;
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
@@ -186,6 +187,7 @@ TEST(TimeStep, TracesOnlyInOutputStepsWithDebugLog) {
   size_pressures_state(solver.pressures, 6, run.dims);
   size_regulation_forces(solver.steering, 6, 6);
   size_forces_state(solver.forces, 6, *run.inp, run.dims);
+  size_mode_matrices(solver.body, 6, 6, input ::shared_input_arrays.ADD_DAMP2);
   run.inp->MODE = -1;
   run.inp->TSTEP = 0.1f;
   input::solver_input_scalars.DEBUGLOG = true;

@@ -17,6 +17,7 @@
 #include "runtime/units.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/offbody_state.hpp"
+#include "solve/state/panel_model.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -158,12 +159,17 @@ TEST(SetArrayDim, ModeFileGivesTheModeListsAndConstraintCount) {
   ASSERT_EQ(stop_status([&] { SetArrayDim(SizingUnits{}, "solve", inp, dims, counts, offbody); }),
             testing::no_stop);
   const auto& s = solver_panel_arrays;
-  EXPECT_EQ(std::vector<int32_t>(s.mode_list_sym.begin(), s.mode_list_sym.end()),
+  ModeLists m;
+  size_mode_lists(m, 6, dims);
+  EXPECT_EQ(std::vector<int32_t>(m.mode_list_sym.begin(), m.mode_list_sym.end()),
             (std::vector<int32_t>{1, 3, 5, 7, 8}));
-  EXPECT_EQ(std::vector<int32_t>(s.mode_list_asym.begin(), s.mode_list_asym.end()),
+  EXPECT_EQ(std::vector<int32_t>(m.mode_list_asym.begin(), m.mode_list_asym.end()),
             (std::vector<int32_t>{2, 4, 6, 9}));
-  EXPECT_EQ(std::vector<int32_t>(s.mode_is_sym.begin(), s.mode_is_sym.end()),
+  EXPECT_EQ(std::vector<int32_t>(m.mode_is_sym.begin(), m.mode_is_sym.end()),
             (std::vector<int32_t>{-1, 0, -1, 0, -1, 0, -1, -1, 0}));
+  // The panel model's mode signs follow the same lists.
+  for (int32_t i = 1; i <= dims.nmot; ++i)
+    EXPECT_EQ(panel_arrays.mode_sym(i), m.mode_is_sym(i) != 0);
   EXPECT_EQ(dims.ndof, 11);
   EXPECT_EQ(s.flex_shape_vec3.lbound(2), 7);
   EXPECT_EQ(s.flex_shape_vec3.ubound(2), 9);

@@ -122,7 +122,7 @@ TEST(BandedConvection, PlaneWaveKeepsItsAmplitudeThroughTheKinematicAndDynamicSt
   RunState run;
   const int32_t ntot =
       build_flat_model(pa, run.dims, bvp_state, {{2, 2, 3, side, -0.2f}, {3, n, 4, side, 0.0f}});
-  allocate_step_state(run.dims, bvp_state, ntot, 0);
+  allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 0);
   run.nsheet = 2, run.ntot = ntot;
   input::preset_tavik_inp(*run.inp);
   input::TavikInp& inp = *run.inp;

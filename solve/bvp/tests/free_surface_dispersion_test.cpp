@@ -63,7 +63,7 @@ struct FlatSurface {
   FlatSurface(float U_, float dt_) : U(U_), dt(dt_) {
     const int32_t ntot =
         build_flat_model(pa, run.dims, bvp_state, {{2, 2, 3, h, -0.2f}, {3, n, 4, h, 0.0f}});
-    allocate_step_state(run.dims, bvp_state, ntot, 0);
+    allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 0);
     run.nsheet = 2, run.ntot = ntot;
     input::preset_tavik_inp(*run.inp);
     input::TavikInp& inp = *run.inp;

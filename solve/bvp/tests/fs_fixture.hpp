@@ -102,9 +102,10 @@ inline int32_t build_flat_model(geometry::PANEL_ARRAYS& pa, SOLVER_DIMS& dims,
 }
 
 // The per-step state of the model built last (one symmetry part unless isym
-// is 1), zero-filled, as the array sizing allocates it.
-inline void allocate_step_state(SOLVER_DIMS& dims, bvp::BvpState& bvp_state, int32_t ntot,
-                                int32_t isym) {
+// is 1), zero-filled, as the array sizing allocates it, and the mode lists
+// of the six rigid-body modes.
+inline void allocate_step_state(SOLVER_DIMS& dims, ModeLists& modes, bvp::BvpState& bvp_state,
+                                int32_t ntot, int32_t isym) {
   SOLVER_DIMS& d = dims;
   d.isym = isym;
   d.nmot = 6, d.nmot_sym = 3, d.nmot_asym = 3;
@@ -134,9 +135,7 @@ inline void allocate_step_state(SOLVER_DIMS& dims, bvp::BvpState& bvp_state, int
     a->allocate(6, ntot);
   bvp_state.local_flow_vel.allocate(3, 6, ntot);
   bvp_state.local_flow_disp.allocate(3, 6, ntot);
-  s.mode_list_sym.allocate(3);
-  s.mode_list_asym.allocate(3);
-  for (int k = 1; k <= 3; ++k) s.mode_list_sym(k) = 2 * k - 1, s.mode_list_asym(k) = 2 * k;
+  size_mode_lists(modes, 6, d);
   bvp::BvpState& m = bvp_state;
   m.fs_patch.allocate(ntot);
   m.bvp_known[0].allocate(ntot);
@@ -169,7 +168,7 @@ inline int32_t body_condition_case(geometry::PANEL_ARRAYS& pa, RunState& run,
                                    bvp::BvpState& bvp_state, int32_t side) {
   const int32_t ntot = build_flat_model(pa, run.dims, bvp_state,
                                         {{2, side, side, 1.0f / static_cast<float>(side), -0.1f}});
-  allocate_step_state(run.dims, bvp_state, ntot, 0);
+  allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 0);
   for (int64_t p = 1; p <= ntot; ++p) pa.mode_normal(1, p) = 0.6f, pa.mode_normal(3, p) = -0.8f;
   run.nsheet = 1;
   run.ntot = ntot;
@@ -197,7 +196,7 @@ inline int32_t free_surface_condition_case(geometry::PANEL_ARRAYS& pa, RunState&
       pa, run.dims, bvp_state,
       {{2, 10, 10, 0.02f, -0.1f}, {3, side, side, 1.0f / static_cast<float>(side), 0.0f}});
   mirror_entries(pa, run, run.dims, ntot);
-  allocate_step_state(run.dims, bvp_state, ntot, 1);
+  allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 1);
   for (int64_t p = 1; p <= ntot; ++p) {
     bvp_state.baseflow_vel1(p) = 0.1f;
     bvp_state.baseflow_vel2(p) = 0.05f * pa.xct(2, p);

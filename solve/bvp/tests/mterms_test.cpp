@@ -31,10 +31,11 @@ using testing_fs::build_flat_model;
 
 // Hull (3 x 2 real panels) and free surface (4 x 3), whole body; the hull and
 // free-surface point lists as count_grid_sizes makes them.
-int32_t model(geometry::PANEL_ARRAYS& pa, SOLVER_DIMS& dims, bvp::BvpState& bvp_state) {
+int32_t model(geometry ::PANEL_ARRAYS& pa, SOLVER_DIMS& dims, ModeLists& modes,
+              bvp ::BvpState& bvp_state) {
   const int32_t ntot =
       build_flat_model(pa, dims, bvp_state, {{2, 3, 2, 0.1f, -0.2f}, {3, 4, 3, 0.1f, 0.0f}});
-  allocate_step_state(dims, bvp_state, ntot, 0);
+  allocate_step_state(dims, modes, bvp_state, ntot, 0);
   std::vector<int32_t> hull, fs;
   for (int64_t p = 1; p <= ntot; ++p)
     if (pa.indom(p) == 1) (p <= pa.NP(1) ? hull : fs).push_back(static_cast<int32_t>(p));
@@ -56,8 +57,9 @@ TEST(MTerms, SolveTheHullEquationsAndReportTheirReproduction) {
   bvp::BvpState bvp_state;    // the test's own boundary-value state
   geometry::PANEL_ARRAYS pa;  // and panel model of its own
   SOLVER_DIMS dims;
+  ModeLists modes;
   TempWorkdir wd("mterms");
-  const int32_t ntot = model(pa, dims, bvp_state);
+  const int32_t ntot = model(pa, dims, modes, bvp_state);
   const int32_t n = dims.nbodpan;
   std::mt19937 gen(3);
   std::uniform_real_distribution<float> u(-1, 1);
@@ -78,7 +80,7 @@ TEST(MTerms, SolveTheHullEquationsAndReportTheirReproduction) {
       bvp_state.mterm_rhs(m, hull(i)) = static_cast<float>(r);
     }
   }
-  MTERMS(pa, bvp_state, dims, 6);
+  MTERMS(pa, bvp_state, dims, modes, 6);
   for (int m = 1; m <= 6; ++m)
     for (int32_t j = 1; j <= n; ++j)
       EXPECT_NEAR(bvp_state.mterm(m, hull(j)), known(m, j), 2e-6)
@@ -100,7 +102,8 @@ TEST(MTerms, SolveTheHullEquationsAndReportTheirReproduction) {
   }
   dims.nbodpan = 0;  // no hull points: the empty matrix is a failed factorisation
   CapturedUnit listing(6, "listing.txt");
-  EXPECT_EQ(stop_status([&] { MTERMS(pa, bvp_state, dims, 6); }), support::error_stop_status);
+  EXPECT_EQ(stop_status([&] { MTERMS(pa, bvp_state, dims, modes, 6); }),
+            support ::error_stop_status);
   EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: Error decomposing matrix in rmat"));
   bvp_state = bvp::BvpState{};
 }
@@ -112,8 +115,9 @@ TEST(MTerms, RightHandSidesFromTheVelocityCoefficients) {
   bvp::BvpState bvp_state;    // the test's own boundary-value state
   geometry::PANEL_ARRAYS pa;  // and panel model of its own
   SOLVER_DIMS dims;
+  ModeLists modes;
   TempWorkdir wd("mterms_rhs");
-  const int32_t ntot = model(pa, dims, bvp_state);
+  const int32_t ntot = model(pa, dims, modes, bvp_state);
   for (int64_t p = 1; p <= ntot; ++p) {
     bvp_state.baseflow_vel1(p) = 0.2f;
     pa.mode_normal(1, p) = 0.5f;
@@ -138,7 +142,7 @@ TEST(MTerms, RightHandSidesFromTheVelocityCoefficients) {
     ASSERT_TRUE(rt::open_unit(14, o).ok());
   };
   write_jou4(0);
-  MTERMS_RHS(pa, bvp_state, dims, 14, 6, ntot);
+  MTERMS_RHS(pa, bvp_state, dims, modes, 14, 6, ntot);
   // s = c . d with d = (0.2, 0, 0): 0.2 per hull point; six hull points.
   for (int64_t P = 1; P <= ntot; ++P) {
     const float expect = pa.indom(P) == 1 ? 6 * 0.5f * 0.2f : 0.0f;
@@ -150,7 +154,7 @@ TEST(MTerms, RightHandSidesFromTheVelocityCoefficients) {
   (void)rt::close_unit(14);
   write_jou4(5);
   CapturedUnit listing(6, "listing.txt");
-  EXPECT_EQ(stop_status([&] { MTERMS_RHS(pa, bvp_state, dims, 14, 6, ntot); }),
+  EXPECT_EQ(stop_status([&] { MTERMS_RHS(pa, bvp_state, dims, modes, 14, 6, ntot); }),
             support::error_stop_status);
   EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: Error detected in MTERMS_RHS:"));
   (void)rt::close_unit(14);
@@ -183,11 +187,11 @@ void sphere_flow(const std::array<double, 3>& x, std::array<double, 3>& W, doubl
   }
 }
 
-SpherePanels sphere_model(geometry::PANEL_ARRAYS& pa, SOLVER_DIMS& dims, bvp::BvpState& bvp_state,
-                          int32_t nt, int32_t np) {
+SpherePanels sphere_model(geometry ::PANEL_ARRAYS& pa, SOLVER_DIMS& dims, ModeLists& modes,
+                          bvp ::BvpState& bvp_state, int32_t nt, int32_t np) {
   SpherePanels s;
   s.ntot = build_flat_model(pa, dims, bvp_state, {{2, nt, np, 0.1f, 0.0f}});
-  allocate_step_state(dims, bvp_state, s.ntot, 1);
+  allocate_step_state(dims, modes, bvp_state, s.ntot, 1);
   std::vector<int32_t> hull;
   const double dt = std::numbers::pi / nt, dp = std::numbers::pi / np;
   for (int64_t q = 1; q <= s.ntot; ++q) {
@@ -291,15 +295,16 @@ TEST(MTerms, SphereInTheDoubleBodyStreamGivesTheClosedFormMTerms) {
   bvp::BvpState bvp_state;    // the test's own boundary-value state
   geometry::PANEL_ARRAYS pa;  // and panel model of its own
   SOLVER_DIMS dims;
+  ModeLists modes;
   TempWorkdir wd("mterms_sphere");
   std::vector<double> errors;
   for (const int32_t nt : {12, 24}) {
     SCOPED_TRACE(nt);
-    const SpherePanels s = sphere_model(pa, dims, bvp_state, nt, nt);
+    const SpherePanels s = sphere_model(pa, dims, modes, bvp_state, nt, nt);
     write_sphere_rows(pa, bvp_state, s);
-    MTERMS_RHS(pa, bvp_state, dims, 14, 6, s.ntot);
+    MTERMS_RHS(pa, bvp_state, dims, modes, 14, 6, s.ntot);
     (void)rt::close_unit(14);
-    MTERMS(pa, bvp_state, dims, 6);
+    MTERMS(pa, bvp_state, dims, modes, 6);
     // Error relative to the largest m-term of the closed form, per mode,
     // over the panels away from the poles of the grid (t near 0 and pi),
     // where the point sources of the panels are furthest from their areas.

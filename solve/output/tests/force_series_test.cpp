@@ -95,15 +95,17 @@ TEST(ForceComponents, CombineTheTermVectorsOfTheForceModel) {
   size_pressure_vectors(vectors, 6, 1);
   MotionsState motions;
   size_mode_forces(motions, 6, 6);
-  input::TavikInp inp;
-  input::preset_tavik_inp(inp);
+  input ::TavikInp inp;
+  input ::preset_tavik_inp(inp);
   ForcesState forces;
   size_forces_state(forces, 6, inp, dims);
-  const rt::FArray<float, 1> no_regulation(6);
+  const rt ::FArray<float, 1> no_regulation(6);
+  BodyState body;
+  size_mode_matrices(body, 6, 6, input ::shared_input_arrays.ADD_DAMP2);
   for (int32_t k = 1; k <= 6; ++k) {
     const float f = static_cast<float>(k);
-    s.mass_matrix(k, k) = 2, motions.mode_force_a(k, k) = 3, motions.mode_force_c(k, k) = 5,
-                     motions.mode_force_d(k, k) = 7;
+    body.mass_matrix(k, k) = 2, motions.mode_force_a(k, k) = 3, motions.mode_force_c(k, k) = 5,
+                        motions.mode_force_d(k, k) = 7;
     s.body_acc_hist(4, k) = f, s.SVEL(4, k) = 1, s.SDIS(4, k) = 1;
     forces.FINERT(k) = 10 * f, vectors.fpress(k) = 100 * f, vectors.FM(k) = 1000,
     vectors.FM_OSC(k) = -f;
@@ -129,8 +131,8 @@ TEST(ForceComponents, CombineTheTermVectorsOfTheForceModel) {
   for (const Case& c : cases) {
     SCOPED_TRACE("kind " + std::to_string(c.kind) + ", ILIN " + std::to_string(c.ILIN));
     inp.ILIN = c.ILIN, inp.D3_OSCILLATION_MOMENTS = c.d3;
-    force_component(inp, MORISON_DATA{}, vectors, forces, no_regulation, motions, dims.nmot, c.kind,
-                    4, waterline, out);
+    force_component(inp, MORISON_DATA{}, vectors, forces, no_regulation, body, motions, dims.nmot,
+                    c.kind, 4, waterline, out);
     for (int32_t k = 1; k <= 6; ++k)
       EXPECT_EQ(out[static_cast<size_t>(k - 1)], c.expected(static_cast<float>(k))) << k;
   }

@@ -247,8 +247,7 @@ TEST(BodyKinematics, BaseFlowOfTheDisplacedBody) {
                   &bvp_state.kappa_vec_1, &bvp_state.kappa_vec_2, &bvp_state.kappa_vec_3})
     a->allocate(9);
   s.SDIS.allocate(rt::Bounds{0, 4}, 6);
-  s.mode_is_sym.allocate(6);
-  for (int32_t k = 1; k <= 6; ++k) s.mode_is_sym(k) = k % 2 == 1 ? -1 : 0;
+  size_mode_lists(run.mode_lists, 6, run.dims);
   for (int d = 1; d <= 3; ++d) bvp_state.ifsbc3_vec3(d, 5) = static_cast<float>(d);
   DEFORM_PANEL_GEOMETRY(run, bvp_state, 1);
   EXPECT_EQ(bvp_state.baseflow_vel1(5), 1.0f);

@@ -16,7 +16,6 @@ inline void allocate_rigid_body_arrays(SOLVER_DIMS& dims) {
   for (auto* a : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
                   &s.body_acc_hist})
     a->allocate(L4, 6);
-  for (auto* a : {&s.mass_matrix, &s.restoring_matrix}) a->allocate(6, 6);
 }
 
 }  // namespace tavik::solve::test
