@@ -72,6 +72,7 @@ void size_bvp_state(BvpState& state, int32_t listing, const input::TavikInp& inp
   alloc(m.normal_velocity_coef_hist, L2, ntot);
   alloc(m.fsc_contrib_hist, L12, ntot);
   alloc(m.flow_vector_hist, L4, 3, ntot);
+  alloc(m.motion_hist_fs, L4, nmot);
   alloc(m.fs_wave_hist, L2, ntot);
   // Antisymmetric set: full for a half body, else dummies of last extent 1.
   alloc(m.system_matrix[1], nt_a, nt_a);

@@ -119,6 +119,10 @@ struct BvpState {
   // (GRAD15, the disturbance velocity at the five levels, 0:4 x 3 x ntot).
   FA<float, 2> fs_wave_hist, fs_wave_hist_asym;
   FA<float, 3> flow_vector_hist, flow_vector_hist_asym;
+  // The body displacement the free surface sees, 0:4 x nmot: levels 3 and 4
+  // of SDIS as the kinematic condition takes them (no yaw on a body-exact
+  // run).
+  FA<float, 2> motion_hist_fs;
 
   // Coefficient terms of the forward-speed and free-surface set-up, ntot
   // each: base_factor is STEADY_W, steady_dyn STEADY_DYN.

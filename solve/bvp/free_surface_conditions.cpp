@@ -82,7 +82,7 @@ float motion_coupling(const RunState& run, const bvp::BvpState& bvp_state, int32
   float B = 0;
   for_modes_of_part(run, part, [&](int32_t j) {
     B += bvp_state.potnm1(j, i) * solver_panel_arrays.body_vel_hist(3, j) +
-         bvp_state.potnm2(j, i) * solver_panel_arrays.motion_hist_fs(3, j);
+         bvp_state.potnm2(j, i) * bvp_state.motion_hist_fs(3, j);
   });
   return B;
 }
@@ -797,12 +797,12 @@ int32_t condition_parts(const RunState& run) {
 
 // Before the kinematic condition: the wave kind's check of the
 // incident-velocity form, and the body displacement the free surface sees.
-void kinematic_prelude(const input::TavikInp& inp, const RunState& run) {
+void kinematic_prelude(const input::TavikInp& inp, const RunState& run, bvp::BvpState& bvp_state) {
   const SOLVER_DIMS& d = run.dims;
   if (inp.ILIN_SURF == 6) need_velocity_derivative_kind(run);
   for (int32_t j = 1; j <= d.nmot; ++j)
     for (int32_t L : {3, 4})
-      solver_panel_arrays.motion_hist_fs(L, j) =
+      bvp_state.motion_hist_fs(L, j) =
           inp.ILIN > 0 && j == 6 ? 0.0f : solver_panel_arrays.SDIS(L, j);
 }
 
@@ -831,7 +831,7 @@ void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, const geometry:
 void KINFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
             bvp::BvpState& bvp_state) {
   const SOLVER_DIMS& d = run.dims;
-  kinematic_prelude(inp, run);
+  kinematic_prelude(inp, run, bvp_state);
   // The incident elevation gradient, when a term of the step reads it.
   const IncidentGradient& GI = step_incident_gradient(inp, run, pa);
   const int32_t parts = condition_parts(run);
@@ -1283,7 +1283,7 @@ int32_t FreeSurfaceChains::prepare(const input::TavikInp& inp, RunState& run,
                                    const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state) {
   const SOLVER_DIMS& d = run.dims;
   Chains& c = *chains_;
-  kinematic_prelude(inp, run);
+  kinematic_prelude(inp, run, bvp_state);
   c.inp = &inp, c.run = &run, c.pa = &pa, c.bvp_state = &bvp_state;
   c.GI = &step_incident_gradient(inp, run, pa);
   c.parts = condition_parts(run), c.n = d.nfstot;

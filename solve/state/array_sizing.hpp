@@ -87,7 +87,6 @@ struct SolverPanelArrays {
   // Motion histories, 0:4 x nmot: displacement, velocity, the integral of the
   // displacement, force, body-axes velocity, acceleration, body-axes acceleration.
   FA<float, 2> SDIS, SVEL, sdis_integral_hist, force_hist, body_vel_hist, SACC, body_acc_hist;
-  FA<float, 2> motion_hist_fs;           // 0:4 x nmot, free-surface steps only
   FA<float, 3> morison_added_mass_hist;  // 0:4 x 6 x 6
   FA<float, 1> pressure_state;           // nunk, kept from step to step
   // Where the panel model is in the earth frame at the step (non-dimensional):
