@@ -6,7 +6,6 @@
 #include "runtime/list_directed.hpp"
 #include "solve/body/mode_shapes.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 
 namespace tavik::solve {
 namespace {
@@ -73,12 +72,13 @@ float restoring_matrices(const RestoringHull& hull, const ModeShapes& shapes, fl
   return add_rest_44 + C(4, 4) - m * hull.ZCG;
 }
 
-void RESTOR(const input::TavikInp& inp, RunState& run, const ModeShapes& shapes) {
+void RESTOR(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+            const ModeShapes& shapes) {
   RestoringHull hull;
   hull.ndof = run.dims.nmot;
   hull.isym = run.dims.isym;
   hull.nsheet = run.nsheet;
-  hull.panels = &panel_arrays;
+  hull.panels = &pa;
   hull.mass = solver_panel_arrays.mass_matrix(1, 1);
   hull.XCG = inp.XCG;
   hull.ZCG = inp.ZCG;

@@ -40,7 +40,9 @@ float restoring_matrices(const RestoringHull& hull, const ModeShapes& shapes, fl
                          rt::FArray<float, 2>& C, rt::FArray<float, 2>& G);
 
 // The set-up step: the matrices of the run and, for a body without initial
-// stability in roll, the warning on the listing (the run goes on).
-void RESTOR(const input::TavikInp& inp, RunState& run, const ModeShapes& shapes);
+// stability in roll, the warning on the listing (the run goes on); pa is
+// the body's panel model.
+void RESTOR(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+            const ModeShapes& shapes);
 
 }  // namespace tavik::solve

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 
+#include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
 #include "solve/body/body_state.hpp"
 #include "solve/bvp/bvp_state.hpp"
@@ -52,10 +53,10 @@ struct ForcesState;
 // library states, the Morison model's loads of the evaluation and the
 // steering's state; reads the body's matrices, modes and point nodes; the
 // motions give the Euler matrices, the local-flow mode matrices and the
-// prescribed auxiliary forces.
+// prescribed auxiliary forces; pa is the body's panel model.
 void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
-           const BodyState& body, ForcesState& forces, MORISON_DATA& morison,
-           SteeringState& steering, const MotionsState& motions, int32_t IT);
+           const BodyState& body, const geometry::PANEL_ARRAYS& pa, ForcesState& forces,
+           MORISON_DATA& morison, SteeringState& steering, const MotionsState& motions, int32_t IT);
 
 // The debug line of a force vector on debug.log: the label in 8 characters,
 // the time over sqrt(GRAV) and the components times DENSITY * GRAV, one

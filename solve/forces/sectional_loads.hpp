@@ -20,6 +20,7 @@
 #include <span>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
 #include "solve/body/body_state.hpp"
 #include "solve/body/load_box.hpp"
@@ -227,9 +228,10 @@ struct SectionalLoadState {
 };
 
 // The program's call for group 1, 2 or 3 after the last stage of a step,
-// over the pressures of the step's last pressure call; motions gives the body
-// rotation and the prescribed auxiliary forces.
-void LOADS(const input::TavikInp& inp, RunState& run, const BodyState& body, SectionalLoadState& st,
+// over the pressures of the step's last pressure call; pa is the body's panel
+// model, motions gives the body rotation and the prescribed auxiliary forces.
+void LOADS(const input::TavikInp& inp, RunState& run, const BodyState& body,
+           const geometry::PANEL_ARRAYS& pa, SectionalLoadState& st,
            const PressuresState& pressures, const MORISON_DATA& morison,
            const REGULATION_SYSTEMS& regulation, const MotionsState& motions, int32_t group);
 
