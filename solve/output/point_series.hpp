@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/io_status.hpp"
 #include "solve/greenwater/greenwater_data.hpp"
