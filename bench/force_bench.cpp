@@ -77,6 +77,12 @@ BodyState& bench_body() {
   return body;
 }
 
+// Its panel model: none (no free surface for the user library's wave input).
+const geometry::PANEL_ARRAYS& bench_panels() {
+  static const geometry::PANEL_ARRAYS panels;
+  return panels;
+}
+
 RunState& free_body() {
   static RunState run;
   static bool ready = false;
@@ -112,8 +118,8 @@ RunState& free_body() {
   run.sheet_model.xwl_max = 0.5f, run.sheet_model.xwl_min = -0.5f;
   run.interpreted.body_mass = 0.002f;
   run.mstep = 0;
-  FORCE(inp, run, bench_bvp(), bench_pressures(), bench_body(), bench_forces(), bench_morison(),
-        bench_steering(), motions,
+  FORCE(inp, run, bench_bvp(), bench_pressures(), bench_body(), bench_panels(), bench_forces(),
+        bench_morison(), bench_steering(), motions,
         1);  // forms the mooring lines and the propulsion constants
   run.mstep = 5;
   return run;
@@ -122,9 +128,9 @@ RunState& free_body() {
 void BM_ForceEvaluation(benchmark::State& state) {
   RunState& run = free_body();
   for (auto _ : state) {
-    FORCE(*run.inp, run, bench_bvp(), bench_pressures(), bench_body(), bench_forces(),
-          bench_morison(), bench_steering(), bench_motions(), 2);
-    benchmark::DoNotOptimize(bench_forces().FTOT.data());
+    FORCE(*run.inp, run, bench_bvp(), bench_pressures(), bench_body(), bench_panels(),
+          bench_forces(), bench_morison(), bench_steering(), bench_motions(), 2);
+    benchmark ::DoNotOptimize(bench_forces().FTOT.data());
   }
 }
 BENCHMARK(BM_ForceEvaluation)->Unit(benchmark::kMicrosecond)->UseRealTime();

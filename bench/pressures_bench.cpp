@@ -98,7 +98,8 @@ void BM_Pressures(benchmark::State& state) {
   call.IT = 2, call.step = 1, call.M = npan / 2;
   for (auto _ : state) {
     solve::PRESSURES(*run.inp, run, bvp_state,
-                     solve::PressureModels{pressures, greenwater, slamming, body, motions, offbody},
+                     solve::PressureModels{pressures, greenwater, slamming, body,
+                                           &solve::panel_arrays, motions, offbody},
                      call);
     benchmark::DoNotOptimize(pressures.vectors.fpress.data());
   }

@@ -55,6 +55,7 @@ struct Fixture {
   SlamStepOptions opt;
   SlamStepMotion motion;
   HullPanels hull;
+  geometry::PANEL_ARRAYS panels;  // no sheets (opt.nsheet 0): no nearest nodes to find
   SlammingState slam;
 
   // uneven: every panel at its own y (no two panels of a strip along x share
@@ -106,8 +107,8 @@ struct Fixture {
     acc(4, 3) = 0.2f;
     opt.step = 1;
     opt.t = 0.05;
-    GET_SLAMMING(opt, motion, hull, p, pm, slam);  // set-up and the first step's files
-    opt.nstage = 2;                                // the calls below write no section outputs
+    GET_SLAMMING(opt, motion, panels, hull, p, pm, slam);  // set-up and the first step's files
+    opt.nstage = 2;  // the calls below write no section outputs
   }
   ~Fixture() {
     (void)rt::close_all();
@@ -120,7 +121,7 @@ struct Fixture {
 void BM_SlammingStepOutsideTheWindow(benchmark::State& state) {
   Fixture f;
   for (auto _ : state) {
-    GET_SLAMMING(f.opt, f.motion, f.hull, f.p, f.pm, f.slam);
+    GET_SLAMMING(f.opt, f.motion, f.panels, f.hull, f.p, f.pm, f.slam);
     benchmark::DoNotOptimize(f.p.data());
   }
 }
@@ -129,7 +130,7 @@ BENCHMARK(BM_SlammingStepOutsideTheWindow)->Unit(benchmark::kMicrosecond)->UseRe
 void BM_SlammingStepOutsideTheWindowUnevenPanels(benchmark::State& state) {
   Fixture f(true);
   for (auto _ : state) {
-    GET_SLAMMING(f.opt, f.motion, f.hull, f.p, f.pm, f.slam);
+    GET_SLAMMING(f.opt, f.motion, f.panels, f.hull, f.p, f.pm, f.slam);
     benchmark::DoNotOptimize(f.p.data());
   }
 }

@@ -107,7 +107,9 @@ void BM_StageInTurn(benchmark::State& state) {
     solve::BODYBC_MIXBVP_BOTH(*run.inp, run, solve::panel_arrays, bvp_state);
     solve::body_kinematics_and_pressures(
         *run.inp, run, bvp_state,
-        solve::PressureModels{pressures, greenwater, slamming, body, motions, offbody}, 2);
+        solve::PressureModels{pressures, greenwater, slamming, body, &solve::panel_arrays, motions,
+                              offbody},
+        2);
   }
   BoardCounts::now().report(state, from);
   state.counters["threads"] = platform::loop_threads();
@@ -130,8 +132,9 @@ void BM_StageOneRegion(benchmark::State& state) {
     evict_caches(state);
     if (!solve::solves_and_pressures_in_one_region(
             *run.inp, run, bvp_state,
-            solve::PressureModels{pressures, greenwater, slamming, body, motions, offbody}, 2,
-            [] {}))
+            solve::PressureModels{pressures, greenwater, slamming, body, &solve::panel_arrays,
+                                  motions, offbody},
+            2, [] {}))
       return state.SkipWithError("the stage does not take one region");
   }
   BoardCounts::now().report(state, from);
@@ -165,8 +168,9 @@ void BM_WholeStage(benchmark::State& state) {
     evict_caches(state);
     if (!solve::whole_stage_in_one_region(
             *run.inp, run, bvp_state,
-            solve::PressureModels{pressures, greenwater, slamming, body, motions, offbody}, 2,
-            traces))
+            solve::PressureModels{pressures, greenwater, slamming, body, &solve::panel_arrays,
+                                  motions, offbody},
+            2, traces))
       return state.SkipWithError("the stage does not take one region");
   }
   BoardCounts::now().report(state, from);

@@ -10,7 +10,6 @@
 #include "solve/pressures/pressures.hpp"
 #include "solve/pressures/pressures_forces.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 
 namespace tavik::solve {
 
@@ -72,9 +71,9 @@ void solves_and_pressures_in_turn(const input::TavikInp& inp, RunState& run,
   if (offbody.dims.nout >= 1) {
     trace("Enter WVPR...");
     if (inp.SPLINES)
-      WVPR(inp, run, bvp_state, models.pressures, 2);
+      WVPR(inp, run, *models.panels, bvp_state, models.pressures, 2);
     else
-      WVPR_DENSE(inp, run, bvp_state, models.pressures, 2);
+      WVPR_DENSE(inp, run, *models.panels, bvp_state, models.pressures, 2);
     trace("Enter WVPROFF...");
     WVPROFF(inp, run, bvp_state, offbody, 2);
     trace("Enter PRESSURES...");
@@ -98,7 +97,7 @@ void run_stage(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_sta
                PressureModels models, const StageTrace& trace) {
   bool free_surface = false;
   for (int32_t s = 1; s <= run.nsheet; ++s)
-    if (panel_arrays.KP(s) == 3) free_surface = true;
+    if (models.panels->KP(s) == 3) free_surface = true;
   // Nothing between the solves and the pressure step of the stage.
   const bool solves_then_pressures =
       run.dims.isym == 1 && models.offbody.dims.noff < 1 && models.offbody.dims.nout < 1;

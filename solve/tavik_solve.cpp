@@ -88,8 +88,8 @@ namespace {
 // The parts of the solver's state that the pressure step advances and that a
 // restart saves beside the run state, and the body's state it reads.
 PressureModels pressure_models(SolverState& solver) {
-  return {solver.pressures, solver.greenwater, solver.slamming,
-          solver.body,      solver.motions,    solver.offbody};
+  return {solver.pressures, solver.greenwater, solver.slamming, solver.body,
+          &panel_arrays,    solver.motions,    solver.offbody};
 }
 ContinuedStates continued_states(SolverState& solver) {
   return {solver.steering, solver.greenwater, solver.slamming, solver.pressures, solver.offbody};
@@ -452,9 +452,9 @@ void read_dry_geometry(RunState& run, const MotionsState& motions) {
 
 void point_index_sets(RunState& run, PressurePointDetail& pressure_points, POINT_NODES& nodes) {
   input::TavikInp& inp = *run.inp;
-  INITINDXREL(inp, run.nsheet, run.dims.isym, nodes);
-  INITINDXWEL(inp, run.nsheet, run.dims.isym, nodes);
-  if (inp.NPRESS >= 1) match_selected_pressure_points(inp, run, pressure_points);
+  INITINDXREL(inp, panel_arrays, run.nsheet, run.dims.isym, nodes);
+  INITINDXWEL(inp, panel_arrays, run.nsheet, run.dims.isym, nodes);
+  if (inp.NPRESS >= 1) match_selected_pressure_points(inp, run, panel_arrays, pressure_points);
 }
 
 void regulation_systems(RunState& run, REGULATION_SYSTEMS& systems) {
@@ -470,7 +470,7 @@ void regulation_systems(RunState& run, REGULATION_SYSTEMS& systems) {
   if (!rt::open_unit(run.units.regulation, open_spec).ok())
     stop(run.units.listing, "ERROR: Unable to open file: " + name);
   run.regulation_unit = run.units.regulation;
-  REGSIN(inp, run, systems);
+  REGSIN(inp, run, panel_arrays, systems);
 }
 
 void output_file_counts(RunState& run) {
@@ -547,7 +547,8 @@ void set_up(RunState& run, SolverState& solver) {
   support::close_output(run.units.debug, out, "TAVIK_SOLVE");
   open_debug_log(run);
   SetArrayDim(SizingUnits{out, run.units.sheet, run.units.dry_geometry, run.units.mode_file},
-              "solve", inp, run.dims, run.sizing, solver.offbody.arrays, run.sizing_limits);
+              "solve", inp, run.dims, run.sizing, solver.offbody.arrays, panel_arrays,
+              run.sizing_limits);
   size_mode_lists(run.mode_lists, out, run.dims, run.sizing_limits);
   bvp::size_bvp_state(boundary_value, out, inp, run.dims, run.sizing, run.sizing_limits);
   size_pressures_state(solver.pressures, out, run.dims, run.sizing_limits);
@@ -582,7 +583,7 @@ void set_up(RunState& run, SolverState& solver) {
   run.nsheet_out = 2 * run.nsheet;
   check_geometry_symmetry(run, boundary_value);
   read_dry_geometry(run, solver.motions);
-  CALC_DXCT_VEL_DVEL(inp, run, solver.body);
+  CALC_DXCT_VEL_DVEL(inp, run, panel_arrays, solver.body);
   point_index_sets(run, solver.pressures.points, solver.body.point_nodes);
   // 17 - 20
   regulation_systems(run, solver.steering.regulation_systems);
@@ -590,8 +591,8 @@ void set_up(RunState& run, SolverState& solver) {
   geometry::write_debug_log("Enter FILES...");
   rcij_trace(solver.motions.rcij, "rcij from *****    ");
   OFFBODY_DIMS& od = solver.offbody.dims;
-  FILES(inp, run, solver.body, solver.morison, solver.steering.regulation_systems, solver.output,
-        solver.motions, od);
+  FILES(inp, run, solver.body, panel_arrays, solver.morison, solver.steering.regulation_systems,
+        solver.output, solver.motions, od);
   if (od.offbody_files_present >= 1) {
     od.NOFFUDF = inp.NOFFUDF;
     od.INFWADD = inp.INFWADD;
@@ -631,9 +632,10 @@ void set_up(RunState& run, SolverState& solver) {
                             run.particulars.draft, inp.ALENGTH);
   geometry::write_debug_log("Enter RESTOR...");
   rcij_trace(solver.motions.rcij, "rcij from Inslv    ");
-  RESTOR(inp, run, solver.body);
+  RESTOR(inp, run, panel_arrays, solver.body);
   if (inp.MANOEUVRE)
-    manoeuvre_quantity(inp, run, solver.forces.manoeuvre, solver.forces.manoeuvre_stations);
+    manoeuvre_quantity(inp, run, panel_arrays, solver.forces.manoeuvre,
+                       solver.forces.manoeuvre_stations);
   run.ramp_time = inp.RAMP_LENGTH * std::sqrt(inp.GRAV / inp.ALENGTH);
   // 25 - 28
   check_journal_setup(inp, run, journal_inputs);
@@ -665,7 +667,7 @@ void set_up(RunState& run, SolverState& solver) {
   LOCAL(inp, run, panel_arrays, boundary_value, solver.motions, run.output_units, solver.offbody);
   if (given(inp.FILEPR)) {
     geometry::write_debug_log("Enter OUTGEO2...");
-    OUTGEO(inp, run, solver.morison);
+    OUTGEO(inp, run, panel_arrays, solver.morison);
   }
   // 32, 33
   geometry::write_debug_log("Enter INIT...");
@@ -726,7 +728,7 @@ void initial_state(RunState& run, SolverState& solver) {
     check_restart_record_found(run);
     SETEUL(inp, run, solver.motions.integrator.euler, 3);
     if (inp.ILIN != 0)
-      wetted_added_mass(inp, run, solver.bvp, solver.offbody.arrays, solver.pressures,
+      wetted_added_mass(inp, run, panel_arrays, solver.bvp, solver.offbody.arrays, solver.pressures,
                         solver.motions.mode_force_a);
     listing(run, "Restart after time step no. ", run.first_step);
   } else {
@@ -734,16 +736,16 @@ void initial_state(RunState& run, SolverState& solver) {
     geometry::write_debug_log("Enter WVPR...");
     rcij_trace(solver.motions.rcij, "rcij from *****    ");
     if (inp.SPLINES)
-      WVPR(inp, run, solver.bvp, solver.pressures, 1);
+      WVPR(inp, run, panel_arrays, solver.bvp, solver.pressures, 1);
     else
-      WVPR_DENSE(inp, run, solver.bvp, solver.pressures, 1);
+      WVPR_DENSE(inp, run, panel_arrays, solver.bvp, solver.pressures, 1);
     if (od.nout > 0) {
       geometry::write_debug_log("Enter WVPROFF...");
       WVPROFF(inp, run, solver.bvp, solver.offbody, 1);
     }
     SETEUL(inp, run, solver.motions.integrator.euler, 3);
     eul_trace(run, "EUL from SETEUL    ");
-    if (inp.IFSBC == 3) DEFORM_PANEL_GEOMETRY(inp, run, solver.bvp, 1);
+    if (inp.IFSBC == 3) DEFORM_PANEL_GEOMETRY(inp, run, panel_arrays, solver.bvp, 1);
     geometry::write_debug_log("Enter PRESURES...");
     rcij_trace(solver.motions.rcij, "rcij from *****    ");
     PRESSURES(inp, run, solver.bvp, pressure_models(solver), 1);
@@ -755,8 +757,8 @@ void initial_state(RunState& run, SolverState& solver) {
     geometry::write_debug_log("Enter FORCE...");
     rcij_trace(solver.motions.rcij, "rcij from *****    ");
     if (inp.LOUTGLO) solver.motions.rcij.fill(0.0f);
-    FORCE(inp, run, solver.bvp, solver.pressures, solver.body, solver.forces, solver.morison,
-          solver.steering, solver.motions, 1);
+    FORCE(inp, run, solver.bvp, solver.pressures, solver.body, panel_arrays, solver.forces,
+          solver.morison, solver.steering, solver.motions, 1);
     rcij_trace(solver.motions.rcij, "rcij from FORCE    ");
     eul_trace(run, "EUL from FORCE    ");
     inertia_force(run, solver.body, solver.motions, solver.forces, 3);
@@ -764,8 +766,8 @@ void initial_state(RunState& run, SolverState& solver) {
     fft_point_elevations(inp, run);
     if (run.first_step == 0)
       OUTPUT(inp, run, solver.bvp, solver.offbody, solver.pressures, solver.forces, solver.steering,
-             solver.body, solver.output, solver.morison, solver.greenwater, solver.slamming,
-             solver.motions, 3);
+             solver.body, panel_arrays, solver.output, solver.morison, solver.greenwater,
+             solver.slamming, solver.motions, 3);
   }
   run.cmf_count = 0;
   timeinfo_lap(run.progress);
@@ -833,11 +835,11 @@ void motion_trace(RunState& run) {
 void incident_wave(RunState& run, const bvp::OffbodyState& offbody) {
   const input::TavikInp& inp = *run.inp;
   if (run.iwave_rec.model->synthesised_sea()) {
-    waves::iwave_at_pans_fft(panel_wave_inputs(inp, run, 4), run.iwave_rec);
+    waves::iwave_at_pans_fft(panel_wave_inputs(inp, run, panel_arrays, 4), run.iwave_rec);
   } else {
     waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
     loop_trace(run, "Enter IWAVE_AT_PANS...");
-    waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, 4), run.iwave_rec);
+    waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, panel_arrays, 4), run.iwave_rec);
   }
   if (offbody.dims.nout >= 1) {
     waves::PointWaveInputs q;
@@ -887,7 +889,7 @@ void pass_opening(RunState& run, const BodyState& body, MotionsState& motions,
     SETEUL(inp, run, motions.integrator.euler, 4);
   // A body-exact run moves its panel points with the body of the pass; with
   // no speed and a linear body the panels and points stay where they are.
-  if (inp.ILIN != 0) move_panel_points(inp, run, body.panel_motion, 4);
+  if (inp.ILIN != 0) move_panel_points(inp, run, panel_arrays, body.panel_motion, 4);
   // The incident wave: calm water has none.
   // A body at rest in a linear run sees the same wave in every inner pass of
   // a step: after the fourth step the first pass evaluates it.
@@ -901,15 +903,15 @@ void pass_physics(RunState& run, SolverState& solver) {
             [&](std::string_view text) { loop_trace(run, text); });
   loop_trace(run, "Enter FORCE...");
   if (inp.LOUTGLO) solver.motions.rcij.fill(0.0f);
-  FORCE(inp, run, solver.bvp, solver.pressures, solver.body, solver.forces, solver.morison,
-        solver.steering, solver.motions, 2);
+  FORCE(inp, run, solver.bvp, solver.pressures, solver.body, panel_arrays, solver.forces,
+        solver.morison, solver.steering, solver.motions, 2);
   inertia_force(run, solver.body, solver.motions, solver.forces, 4);
   if (run.ipass == run.npass && std::max({inp.NLOAD1, inp.NLOAD2, inp.NLOAD3}) >= 1) {
     loop_trace(run, "Enter LOADS...");
     const int32_t n[3] = {inp.NLOAD1, inp.NLOAD2, inp.NLOAD3};
     for (int32_t g = 1; g <= 3; ++g)
       if (n[g - 1] >= 1)
-        LOADS(inp, run, solver.body, solver.forces, solver.pressures, solver.morison,
+        LOADS(inp, run, solver.body, panel_arrays, solver.forces, solver.pressures, solver.morison,
               solver.steering.regulation_systems, solver.motions, g);
     run.wp_window_flag = run.nwp_first <= run.mstep && run.mstep <= run.nwp_last;
     if (run.mstep % scalars().NSTEP_OUTPUT == 0)
@@ -933,8 +935,8 @@ void step_output(RunState& run, SolverState& solver) {
     loop_trace(run, "Enter OUTPUT...");
     fft_point_elevations(inp, run);
     OUTPUT(inp, run, solver.bvp, solver.offbody, solver.pressures, solver.forces, solver.steering,
-           solver.body, solver.output, solver.morison, solver.greenwater, solver.slamming,
-           solver.motions, 4);
+           solver.body, panel_arrays, solver.output, solver.morison, solver.greenwater,
+           solver.slamming, solver.motions, 4);
     if (inp.NOFFUDF > 0) write_offbody_kinematics(inp, run, solver.offbody);
   }
   if (inp.IRUD != inp.IJET && run.rudder_out_unit != 0)
@@ -1065,7 +1067,7 @@ void end_of_run(RunState& run, SolverState& solver) {
   listing(run, "elapsed (wall-clock) time of the simulation",
           static_cast<float>(loop_wall_end - run.loop_wall_start));
   write_constant_memory_flow(inp, run, solver.offbody);
-  side_wave_profiles(inp, run, solver.bvp);
+  side_wave_profiles(inp, run, panel_arrays, solver.bvp);
   SAVE(inp, run, solver.bvp, continued_states(solver), run.nstep);
   if (!rt::write_fmt(run.units.listing, "(//,9X,A,/)", "Successful Completion.").ok())
     support::error_stop();
@@ -1115,7 +1117,8 @@ void time_step(RunState& run, SolverState& solver) {
   // A diverging step stops the run with its series written and before its
   // state can reach the restart file; a NaN keeps its own message.
   check_for_nan(run);
-  check_physical_bounds(*run.inp, run, solver.bvp.fs_wave_hist, solver.bvp.fs_wave_hist_asym);
+  check_physical_bounds(*run.inp, run, panel_arrays, solver.bvp.fs_wave_hist,
+                        solver.bvp.fs_wave_hist_asym);
   end_of_step(*run.inp, run, solver);
 }
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "solve/state/panel_model.hpp"
-
 namespace tavik::solve {
 
 void nearest_nodes(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t n, const float* x,
@@ -42,21 +40,23 @@ void nearest_nodes(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t n, 
   }
 }
 
-void INITINDXREL(const input::TavikInp& inp, int32_t nsheet, int32_t isym, POINT_NODES& nodes) {
+void INITINDXREL(const input::TavikInp& inp, const geometry::PANEL_ARRAYS& pa, int32_t nsheet,
+                 int32_t isym, POINT_NODES& nodes) {
   const int32_t n = std::clamp(inp.NREL, 0, 100);
-  nearest_nodes(panel_arrays, nsheet, n, inp.XREL.data(), inp.YREL.data(), nullptr, isym == 1,
+  nearest_nodes(pa, nsheet, n, inp.XREL.data(), inp.YREL.data(), nullptr, isym == 1,
                 nodes.rel_node.data());
 }
 
-void INITINDXWEL(const input::TavikInp& inp, int32_t nsheet, int32_t isym, POINT_NODES& nodes) {
+void INITINDXWEL(const input::TavikInp& inp, const geometry::PANEL_ARRAYS& pa, int32_t nsheet,
+                 int32_t isym, POINT_NODES& nodes) {
   const int32_t n = std::clamp(inp.NWEL, 0, 100);
-  nearest_nodes(panel_arrays, nsheet, n, inp.XWEL.data(), inp.YWEL.data(), nullptr, isym == 1,
+  nearest_nodes(pa, nsheet, n, inp.XWEL.data(), inp.YWEL.data(), nullptr, isym == 1,
                 nodes.wel_node.data());
 }
 
-void INDXSLAMBOX(int32_t n, const float* x, const float* y, const float* z, int32_t* slam_node,
-                 int32_t nsheet) {
-  nearest_nodes(panel_arrays, nsheet, n, x, y, z, true, slam_node);
+void INDXSLAMBOX(const geometry::PANEL_ARRAYS& pa, int32_t n, const float* x, const float* y,
+                 const float* z, int32_t* slam_node, int32_t nsheet) {
+  nearest_nodes(pa, nsheet, n, x, y, z, true, slam_node);
 }
 
 }  // namespace tavik::solve

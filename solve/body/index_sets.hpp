@@ -30,12 +30,14 @@ struct POINT_NODES {
 void nearest_nodes(const geometry::PANEL_ARRAYS& pa, int32_t nsheet, int32_t n, const float* x,
                    const float* y, const float* z, bool mirror, int32_t* node);
 
-// nodes.rel_node(1..NREL) of XREL, YREL.
-void INITINDXREL(const input::TavikInp& inp, int32_t nsheet, int32_t isym, POINT_NODES& nodes);
-// nodes.wel_node(1..NWEL) of XWEL, YWEL.
-void INITINDXWEL(const input::TavikInp& inp, int32_t nsheet, int32_t isym, POINT_NODES& nodes);
-// slam_node(1..n) of the slamming points (x, y, z).
-void INDXSLAMBOX(int32_t n, const float* x, const float* y, const float* z, int32_t* slam_node,
-                 int32_t nsheet);
+// nodes.rel_node(1..NREL) of XREL, YREL among the nodes of pa.
+void INITINDXREL(const input::TavikInp& inp, const geometry::PANEL_ARRAYS& pa, int32_t nsheet,
+                 int32_t isym, POINT_NODES& nodes);
+// nodes.wel_node(1..NWEL) of XWEL, YWEL among the nodes of pa.
+void INITINDXWEL(const input::TavikInp& inp, const geometry::PANEL_ARRAYS& pa, int32_t nsheet,
+                 int32_t isym, POINT_NODES& nodes);
+// slam_node(1..n) of the slamming points (x, y, z) among the nodes of pa.
+void INDXSLAMBOX(const geometry::PANEL_ARRAYS& pa, int32_t n, const float* x, const float* y,
+                 const float* z, int32_t* slam_node, int32_t nsheet);
 
 }  // namespace tavik::solve

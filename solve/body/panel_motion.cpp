@@ -9,7 +9,6 @@
 #include "runtime/list_directed.hpp"
 #include "solve/body/mode_shapes.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/state/travelling_frame.hpp"
 
 namespace tavik::solve {
@@ -140,9 +139,10 @@ namespace {
 // travelling frame's track, so that a hull at forward speed meets the
 // incident wave at the encounter frequency. They go to the collocation
 // positions that a run on the displaced body fills by move_panel_points.
-const rt::FArray<float, 2>& entry_positions(const RunState& run, int32_t L) {
+const rt::FArray<float, 2>& entry_positions(const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                                            int32_t L) {
   rt::FArray<float, 2>& at = solver_panel_arrays.coll_xyz;
-  const rt::FArray<float, 2>& x = panel_arrays.xct;
+  const rt::FArray<float, 2>& x = pa.xct;
   if (at.extent(1) != 3 || at.extent(2) != x.extent(2)) at.allocate(3, x.extent(2));
   const TravellingFrame frame = travelling_frame(run, L);
   for (int64_t i = 1; i <= x.extent(2); ++i) {
@@ -156,19 +156,19 @@ const rt::FArray<float, 2>& entry_positions(const RunState& run, int32_t L) {
 }  // namespace
 
 waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunState& run,
-                                         int32_t L) {
+                                         const geometry::PANEL_ARRAYS& pa, int32_t L) {
   waves::PanelWaveInputs p;
   p.nunk = run.dims.nunk;
   p.ntot = run.sizing.ntot;
   p.isym = run.dims.isym;
   p.nsheet = run.nsheet;
-  p.KP = &panel_arrays.KP, p.NP = &panel_arrays.NP, p.indom = &panel_arrays.indom;
-  p.xct = &panel_arrays.xct;
+  p.KP = &pa.KP, p.NP = &pa.NP, p.indom = &pa.indom;
+  p.xct = &pa.xct;
   if (inp.ILIN != 0) {
     p.position = &solver_panel_arrays.coll_xyz;
-    p.ilin_list = ilin_list(run);
+    p.ilin_list = ilin_list(run, pa);
   } else {
-    p.position = &entry_positions(run, L);
+    p.position = &entry_positions(run, pa, L);
   }
   p.level = L;
   p.ILIN = inp.ILIN;
@@ -188,9 +188,8 @@ waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunSt
 // of the pass see one body position. Both halves of a half-body model move as
 // the one rotated body; the mirror positions of the free surface sit
 // NCOLL_HALF positions on.
-void move_panel_points(const input::TavikInp& inp, const RunState& run, const PanelMotion& pm,
-                       int32_t L) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+void move_panel_points(const input::TavikInp& inp, const RunState& run,
+                       const geometry::PANEL_ARRAYS& pa, const PanelMotion& pm, int32_t L) {
   SolverPanelArrays& s = solver_panel_arrays;
   const int64_t positions = pa.xct.extent(2);
   const int32_t entries = run.panel_counts.nbody + run.dims.npan_dry;
@@ -217,8 +216,7 @@ void move_panel_points(const input::TavikInp& inp, const RunState& run, const Pa
   geometry::update_point_coordinates(in, pa, s.panel_pos, s.coll_xyz);
 }
 
-const std::vector<int32_t>& ilin_list(const RunState& run) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+const std::vector<int32_t>& ilin_list(const RunState& run, const geometry::PANEL_ARRAYS& pa) {
   std::vector<int32_t>& list = solver_panel_arrays.ilin_list;
   const int32_t entries = run.panel_counts.nbody + run.dims.npan_dry;
   list.resize(static_cast<size_t>(std::max(entries, 0)));

@@ -45,19 +45,21 @@ void CALC_DXCT_VEL_DVEL(const PanelMotionSizes& sizes, const ModeShapes& shapes,
 
 // The panel points moved with the body of level L (3 at the start, 4 in a
 // pass) into coll_xyz and panel_pos (update_point_coordinates, rotation EUL),
-// the flexible modes by the panel motion's displacements.
-void move_panel_points(const input::TavikInp& inp, const RunState& run, const PanelMotion& pm,
-                       int32_t L);
+// the flexible modes by the panel motion's displacements; pa is the body's
+// panel model.
+void move_panel_points(const input::TavikInp& inp, const RunState& run,
+                       const geometry::PANEL_ARRAYS& pa, const PanelMotion& pm, int32_t L);
 // The entries of the body-nonlinear wave evaluation: every hull entry of the
-// body list (both halves of a half body), then every dry entry.
-const std::vector<int32_t>& ilin_list(const RunState& run);
+// body list of pa (both halves of a half body), then every dry entry.
+const std::vector<int32_t>& ilin_list(const RunState& run, const geometry::PANEL_ARRAYS& pa);
 
 // The incident wave at the panel entries at the run's time, with the body
 // displacement of level L (3 at the start, 4 in a step). A linear body keeps
 // its entries at the collocation points carried along the travelling frame;
 // a body-exact run (ILIN != 0) evaluates them where move_panel_points put
-// them, the hull and dry entries through the body-nonlinear list.
+// them, the hull and dry entries through the body-nonlinear list. The
+// inputs point into pa, the body's panel model.
 waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunState& run,
-                                         int32_t L);
+                                         const geometry::PANEL_ARRAYS& pa, int32_t L);
 
 }  // namespace tavik::solve

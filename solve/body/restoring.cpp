@@ -7,7 +7,6 @@
 #include "solve/body/body_state.hpp"
 #include "solve/body/mode_shapes.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 
 namespace tavik::solve {
 namespace {
@@ -74,12 +73,13 @@ float restoring_matrices(const RestoringHull& hull, const ModeShapes& shapes, fl
   return add_rest_44 + C(4, 4) - m * hull.ZCG;
 }
 
-void RESTOR(const input::TavikInp& inp, RunState& run, BodyState& body) {
+void RESTOR(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+            BodyState& body) {
   RestoringHull hull;
   hull.ndof = run.dims.nmot;
   hull.isym = run.dims.isym;
   hull.nsheet = run.nsheet;
-  hull.panels = &panel_arrays;
+  hull.panels = &pa;
   hull.mass = body.mass_matrix(1, 1);
   hull.XCG = inp.XCG;
   hull.ZCG = inp.ZCG;

@@ -10,7 +10,6 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
 #include "solve/bvp/bvp_state.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/state/run_state.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/run/exit_program.hpp"
@@ -218,11 +217,11 @@ void dll_total_elevation(int32_t n, const int32_t* index, const float* incident,
 }
 
 bool library_free_surface(FORCE_DLL_STATE& st, int32_t ILIN, float REFSPEEDY, float SPEEDX,
-                          const RunState& run, const bvp::BvpState& bvp_state,
-                          CellElevationInput& cells) {
+                          const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                          const bvp::BvpState& bvp_state, CellElevationInput& cells) {
   if (!run.has_free_surface) return false;
   if (!st.free_surface_made) {
-    free_surface_nodes(panel_arrays, run.nsheet, st.free_surface);
+    free_surface_nodes(pa, run.nsheet, st.free_surface);
     st.free_surface_made = true;
   }
   const FreeSurfaceNodes& f = st.free_surface;

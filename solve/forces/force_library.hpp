@@ -121,8 +121,8 @@ void dll_total_elevation(int32_t n, const int32_t* index, const float* incident,
 // input (the nodes made once per run); false without free-surface sheets.
 struct RunState;
 bool library_free_surface(FORCE_DLL_STATE& st, int32_t ILIN, float REFSPEEDY, float SPEEDX,
-                          const RunState& run, const bvp::BvpState& bvp_state,
-                          CellElevationInput& cells);
+                          const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                          const bvp::BvpState& bvp_state, CellElevationInput& cells);
 
 // One evaluation of the library.
 struct DllCall {

@@ -115,9 +115,9 @@ FinBvpFlow fin_bvp_flow(const bvp::BvpState& bvp_state) {
 }  // namespace
 
 void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
-           const PressuresState& pressures, const BodyState& body, ForcesState& forces,
-           MORISON_DATA& morison, SteeringState& steering, const MotionsState& motions,
-           int32_t IT) {
+           const PressuresState& pressures, const BodyState& body,
+           const geometry ::PANEL_ARRAYS& pa, ForcesState& forces, MORISON_DATA& morison,
+           SteeringState& steering, const MotionsState& motions, int32_t IT) {
   SolverPanelArrays& s = solver_panel_arrays;
   ForceState& fs = forces.force;
   const auto& sc = input::solver_input_scalars;
@@ -153,7 +153,7 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
                  fs.T_NATURAL.data(), mats);
   // 4: the regulation systems; their line is written on every output step.
   if (run.NRS >= 1) {
-    REGS(inp, run, IT, fin_bvp_flow(bvp_state), body.mode_shapes, steering.regulation_systems,
+    REGS(inp, run, pa, IT, fin_bvp_flow(bvp_state), body.mode_shapes, steering.regulation_systems,
          steering.Fregs);
     if (sc.NSTEP_OUTPUT > 0 && run.mstep % sc.NSTEP_OUTPUT == 0)
       force_debug_line("Fregs   ", dbg.time, dbg.scale, steering.Fregs.data(), ndof);
@@ -230,7 +230,7 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
       CellElevationInput cells;
       const bool free_surface =
           inp.DLL_OPTION > 0 && library_free_surface(forces.dll, inp.ILIN, inp.REFSPEEDY,
-                                                     inp.SPEEDX, run, bvp_state, cells);
+                                                     inp.SPEEDX, run, pa, bvp_state, cells);
       DllCall c;
       c.listing = P, c.mstep = run.mstep, c.start_step = run.first_step;
       c.ILIN = inp.ILIN, c.NPOSDLL = inp.NPOSDLL, c.MODE = inp.MODE, c.DLL_OPTION = inp.DLL_OPTION;

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 
+#include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
 #include "solve/body/body_state.hpp"
 #include "solve/bvp/bvp_state.hpp"
@@ -53,10 +54,11 @@ struct ForcesState;
 // state (the regulation forces and the rudders' among them); reads the
 // body's matrices, modes and point nodes; the motions give the Euler
 // matrices, the local-flow mode matrices and the prescribed auxiliary
-// forces.
+// forces; pa is the body's panel model.
 void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
-           const PressuresState& pressures, const BodyState& body, ForcesState& forces,
-           MORISON_DATA& morison, SteeringState& steering, const MotionsState& motions, int32_t IT);
+           const PressuresState& pressures, const BodyState& body,
+           const geometry ::PANEL_ARRAYS& pa, ForcesState& forces, MORISON_DATA& morison,
+           SteeringState& steering, const MotionsState& motions, int32_t IT);
 
 // The debug line of a force vector on debug.log: the label in 8 characters,
 // the time over sqrt(GRAV) and the components times DENSITY * GRAV, one

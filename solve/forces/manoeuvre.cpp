@@ -7,7 +7,6 @@
 #include "geometry/debug_log.hpp"
 #include "runtime/format.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 
 namespace tavik::solve {
 namespace {
@@ -235,10 +234,11 @@ ManoeuvreResult manoeuvre_quantity(const ManoeuvreHull& hull, float nu, float U,
   return r;
 }
 
-void manoeuvre_quantity(const input::TavikInp& inp, RunState& run,
-                        ManoeuvreDerivatives& derivatives, ManoeuvreStations& stations) {
+void manoeuvre_quantity(const input ::TavikInp& inp, RunState& run,
+                        const geometry ::PANEL_ARRAYS& pa, ManoeuvreDerivatives& derivatives,
+                        ManoeuvreStations& stations) {
   ManoeuvreHull hull;
-  hull.panels = &panel_arrays;
+  hull.panels = &pa;
   hull.isym = run.dims.isym;
   // The file's half of a half body: the section rule doubles it.
   hull.npan = hull.isym == 1 ? run.panel_counts.nslot / 2 : run.panel_counts.nslot;

@@ -23,7 +23,6 @@
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/interpreted_input.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/steering/steering_state.hpp"
 #include "support/transforms/transforms.hpp"
 
@@ -804,11 +803,11 @@ const float* view_of(const A& a, int64_t needed) {
 
 }  // namespace
 
-void LOADS(const input::TavikInp& inp, RunState& run, const BodyState& body, ForcesState& forces,
-           const PressuresState& pressures, const MORISON_DATA& morison,
-           const REGULATION_SYSTEMS& regulation, const MotionsState& motions, int32_t group) {
+void LOADS(const input::TavikInp& inp, RunState& run, const BodyState& body,
+           const geometry::PANEL_ARRAYS& pa, ForcesState& forces, const PressuresState& pressures,
+           const MORISON_DATA& morison, const REGULATION_SYSTEMS& regulation,
+           const MotionsState& motions, int32_t group) {
   SectionalLoadState& st = forces.sectional_loads;
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
   SolverPanelArrays& sp = solver_panel_arrays;
   const input::SolverInputScalars& sc = input::solver_input_scalars;
   const int32_t ndof = run.dims.nmot;

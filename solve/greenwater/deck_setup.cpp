@@ -8,7 +8,6 @@
 #include "geometry/debug_log.hpp"
 #include "runtime/units.hpp"
 #include "solve/greenwater/greenwater_state.hpp"
-#include "solve/state/panel_model.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/transforms/transforms.hpp"
 
@@ -95,8 +94,8 @@ struct DeckFrame {
 
 }  // namespace
 
-DeckModel deck_model_of_panels(int32_t npan, int32_t ntot, int32_t isym) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+DeckModel deck_model_of_panels(const geometry::PANEL_ARRAYS& pa, int32_t npan, int32_t ntot,
+                               int32_t isym) {
   DeckModel m;
   m.n_body = npan, m.isym = isym;
   m.corners.allocate(12, std::max(npan, 1));

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "runtime/farray.hpp"
 #include "solve/body/frame_transforms.hpp"
 #include "solve/greenwater/greenwater_data.hpp"
@@ -34,9 +35,10 @@ inline float deck_corner(const DeckModel& m, int32_t k, int32_t q, int32_t c) {
   return m.corners(4 * (c - 1) + q, k);
 }
 
-// The deck model of the solver's panel model: its npan body-list entries
+// The deck model of the body's panel model pa: its npan body-list entries
 // (dry panels included) and its ntot panel positions.
-DeckModel deck_model_of_panels(int32_t npan, int32_t ntot, int32_t isym);
+DeckModel deck_model_of_panels(const geometry::PANEL_ARRAYS& pa, int32_t npan, int32_t ntot,
+                               int32_t isym);
 
 // The signed angle that the segments (entry, edge) subtend at (x, y),
 // x-y plane only: 2 pi inside a boundary run counter-clockwise, 0 outside.

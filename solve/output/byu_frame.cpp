@@ -15,7 +15,6 @@
 #include "solve/output/vtf_scenes.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "support/run/run_outputs.hpp"
 
 namespace tavik::solve {
@@ -49,8 +48,7 @@ struct BodyEntries {
   int32_t mirror = 0;
 };
 
-BodyEntries body_entries(const RunState& run, bool half) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+BodyEntries body_entries(const RunState& run, const geometry::PANEL_ARRAYS& pa, bool half) {
   BodyEntries b;
   b.at.assign(static_cast<size_t>(std::max<int64_t>(pa.indom.size(), 0)) + 1, 0);
   const int32_t nbody = run.panel_counts.nbody;
@@ -69,9 +67,9 @@ struct NodePressure {
   float dynamic = 0, incident_static = 0;
 };
 
-NodePressure node_pressure(const bvp::BvpState& bvp_state, const PressuresState& pressures,
-                           int64_t node, const BodyEntries& b, bool mirror) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+NodePressure node_pressure(const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
+                           const PressuresState& pressures, int64_t node, const BodyEntries& b,
+                           bool mirror) {
   const FA<float, 1>& Q = pressures.panel_total_pressure;
   const FA<float, 1>& H = pressures.point_hydrostatic_pressure;
   const FA<float, 1>& K = pressures.point_froude_krylov_pressure;
@@ -96,10 +94,10 @@ NodePressure node_pressure(const bvp::BvpState& bvp_state, const PressuresState&
 // normals, the forward speed less the steady base flow along the normal, and
 // the m-terms of the displaced modes. At the mirror image a mode's normal and
 // m-term change sign unless the mode is symmetric; the steady part does not.
-float node_normal_velocity(const bvp::BvpState& bvp_state, const input::TavikInp& inp, int32_t nmot,
-                           int64_t node, int32_t it, bool mirror) {
+float node_normal_velocity(const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
+                           const input::TavikInp& inp, int32_t nmot, int64_t node, int32_t it,
+                           bool mirror) {
   const SolverPanelArrays& s = solver_panel_arrays;
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const int32_t ndof = nmot;
   float v = 0.0f;
   if (node > bvp_state.neighbour_index.extent(2)) return v;
@@ -124,8 +122,8 @@ float node_normal_velocity(const bvp::BvpState& bvp_state, const input::TavikInp
 
 // Length along x of the panel a free-surface node begins: the distance to
 // the next node of its row, for the row's last node to the previous one.
-float row_spacing(int64_t j, int64_t first, int32_t row_length) {
-  const FA<float, 2>& c = panel_arrays.sheet_nodes;
+float row_spacing(const geometry::PANEL_ARRAYS& pa, int64_t j, int64_t first, int32_t row_length) {
+  const FA<float, 2>& c = pa.sheet_nodes;
   const int64_t col = (j - first) % row_length;
   const int64_t o = col + 1 < row_length ? j + 1 : j - 1;
   if (row_length < 2) return 0.0f;
@@ -168,7 +166,8 @@ std::span<const float> all(const rt::FArray<float, 2>& v) {
 
 // The field files of the frame, then the total vectors and the total pressure.
 void write_field_files(const input::TavikInp& inp, const RunState& run,
-                       const PressuresState& pressures, const PanelWaveFields& f) {
+                       const geometry::PANEL_ARRAYS& pa, const PressuresState& pressures,
+                       const PanelWaveFields& f) {
   const OutputFileUnits& u = run.output_units;
   const int32_t listing = run.units.listing;
   auto field = [&](int entry, std::span<const float> values) {
@@ -195,7 +194,6 @@ void write_field_files(const input::TavikInp& inp, const RunState& run,
     return;
   }
   // Body-exact motion: the node means of the panels' total pressures.
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const int32_t nbody = run.panel_counts.nbody, ndry = run.dims.npan_dry;
   int32_t nnode = 0;
   for (int32_t j = 1; j <= nbody + ndry; ++j) {
@@ -223,9 +221,9 @@ void write_byu_values(int32_t unit, int32_t listing, std::span<const float> valu
 }
 
 void write_byu_frame(const input::TavikInp& inp, const RunState& run,
-                     const bvp::BvpState& bvp_state, const PressuresState& pressures,
-                     PanelWaveFields& f, const ModeShapes& shapes, int32_t it, bool frame_due) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+                     const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
+                     const PressuresState& pressures, PanelWaveFields& f, const ModeShapes& shapes,
+                     int32_t it, bool frame_due) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const bool half = run.dims.isym == 1;
   const int32_t ndof = run.dims.nmot;
@@ -257,7 +255,7 @@ void write_byu_frame(const input::TavikInp& inp, const RunState& run,
   f.normal_velocity.fill(0.0f);
   f.nodes.q = {inp.REFSPEEDX * t - x0, inp.REFSPEEDY * t - y0, 0.0f};
 
-  const BodyEntries entries = body_entries(run, half);
+  const BodyEntries entries = body_entries(run, pa, half);
   // A hull node of the body moves rigidly: R x - x + T.
   VtfBodyFrame body;
   body.s = T;
@@ -303,20 +301,22 @@ void write_byu_frame(const input::TavikInp& inp, const RunState& run,
             put(f.nodes.perturbation, jm, dm[0], dm[1], dm[2]);
           }
         }
-        const NodePressure p = node_pressure(bvp_state, pressures, j, entries, false);
+        const NodePressure p = node_pressure(pa, bvp_state, pressures, j, entries, false);
         f.scalar_a(j) = p.dynamic;
         if (linear) f.scalar_b(j) = p.incident_static;
-        f.normal_velocity(j) = node_normal_velocity(bvp_state, inp, run.dims.nmot, j, it, false);
+        f.normal_velocity(j) =
+            node_normal_velocity(pa, bvp_state, inp, run.dims.nmot, j, it, false);
         if (half) {
-          const NodePressure pm = node_pressure(bvp_state, pressures, j, entries, true);
+          const NodePressure pm = node_pressure(pa, bvp_state, pressures, j, entries, true);
           f.scalar_a(jm) = pm.dynamic;
           if (linear) f.scalar_b(jm) = pm.incident_static;
-          f.normal_velocity(jm) = node_normal_velocity(bvp_state, inp, run.dims.nmot, j, it, true);
+          f.normal_velocity(jm) =
+              node_normal_velocity(pa, bvp_state, inp, run.dims.nmot, j, it, true);
         }
       } else if (pa.KP(k) == 3) {
         const NodeElevation e = node_elevation(bvp_state, run.dims.isym, j, it);
         const float anti =
-            half && std::fabs(y) >= 0.001f * row_spacing(j, o + 1, row) ? e.anti : 0.0f;
+            half && std::fabs(y) >= 0.001f * row_spacing(pa, j, o + 1, row) ? e.anti : 0.0f;
         float dx = 0, dy = 0;
         surface_shift(x, y, dx, dy);
         const float zeta = incident(x, y, dx, dy);
@@ -359,7 +359,7 @@ void write_byu_frame(const input::TavikInp& inp, const RunState& run,
 
   if (!frame_due || run.output_units.animation[0] == 0) return;
   write_transformations(inp, run, it, R, T);
-  write_field_files(inp, run, pressures, f);
+  write_field_files(inp, run, pa, pressures, f);
 }
 
 }  // namespace tavik::solve

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 
+#include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
 #include "solve/body/mode_shapes.hpp"
 #include "solve/bvp/bvp_state.hpp"
@@ -33,9 +34,10 @@ void write_byu_values(int32_t unit, int32_t listing, std::span<const float> valu
 
 // Fills the panel wave fields for history level it (the hull's pressure
 // parts from the step's point pressures) and, when frame_due and the
-// animation files are open, writes the frame.
+// animation files are open, writes the frame; pa is the body's panel model.
 void write_byu_frame(const input::TavikInp& inp, const RunState& run,
-                     const bvp::BvpState& bvp_state, const PressuresState& pressures,
-                     PanelWaveFields& fields, const ModeShapes& shapes, int32_t it, bool frame_due);
+                     const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
+                     const PressuresState& pressures, PanelWaveFields& fields,
+                     const ModeShapes& shapes, int32_t it, bool frame_due);
 
 }  // namespace tavik::solve

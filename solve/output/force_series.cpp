@@ -25,7 +25,6 @@
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/interpreted_input.hpp"
-#include "solve/state/panel_model.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
 

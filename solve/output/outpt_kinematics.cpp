@@ -10,7 +10,6 @@
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/output/steering_output.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/waves/incident_kinematics.hpp"
 #include "solve/waves/incident_wave.hpp"
 

@@ -25,7 +25,6 @@
 #include "solve/output/vtf_scenes.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/interpreted_input.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/state/step_counts.hpp"
 #include "solve/steering/steering_state.hpp"
 #include "support/run/exit_program.hpp"
@@ -76,6 +75,7 @@ struct FilesContext {
   input::TavikInp& inp;
   RunState& run;
   BodyState& body;
+  const geometry::PANEL_ARRAYS& pa;  // the body's panel model
   const MORISON_DATA& morison;
   int32_t out;           // listing
   int32_t restart_step;  // step read from the restart file, 0 for a fresh run
@@ -136,7 +136,7 @@ void detail_panel_dump(const FilesContext& c) {
   // centres are non-dimensional.
   const float L = inp.ALENGTH;
   const float p[3] = {inp.XCT_PDET(1) / L, inp.XCT_PDET(2) / L, inp.XCT_PDET(3) / L};
-  const NearestPanel n = nearest_detail_panel(c.run.nsheet, p);
+  const NearestPanel n = nearest_detail_panel(c.pa, c.run.nsheet, p);
   u.detail_real_panel = n.k;
   u.detail_panel = n.j;
   u.detail_unit = input::get_free_unit();
@@ -146,11 +146,10 @@ void detail_panel_dump(const FilesContext& c) {
   header(c.out, rt::write_list(d, "Panel: k  = ", n.k));
   header(c.out, rt::write_list(d, "Panel: j  = ", n.j));
   if (n.j >= 1) {
-    header(c.out, rt::write_list(d, "xct(k)    = ", panel_arrays.xct(1, n.j) * L,
-                                 panel_arrays.xct(2, n.j) * L, panel_arrays.xct(3, n.j) * L));
-    header(c.out,
-           rt::write_list(d, "nvec(k)   = ", panel_arrays.mode_normal(1, n.j),
-                          panel_arrays.mode_normal(2, n.j), panel_arrays.mode_normal(3, n.j)));
+    header(c.out, rt::write_list(d, "xct(k)    = ", c.pa.xct(1, n.j) * L, c.pa.xct(2, n.j) * L,
+                                 c.pa.xct(3, n.j) * L));
+    header(c.out, rt::write_list(d, "nvec(k)   = ", c.pa.mode_normal(1, n.j),
+                                 c.pa.mode_normal(2, n.j), c.pa.mode_normal(3, n.j)));
   }
   if (c.run.dims.isym >= 1) {
     // The body-panel list holds the grid panels of the whole mirrored body first.
@@ -593,7 +592,7 @@ void animation_start(FilesContext& c, OutputState& output) {
   inp.FILEWP = rt::fixed(anim, name_length);
   const std::string kind(rt::trim_right(run.animation_type));
   if (kind == "vtf") {
-    open_vtf_animation(inp, run, c.morison, output.vtf_writer, output.vtf_scene, anim);
+    open_vtf_animation(inp, run, c.pa, c.morison, output.vtf_writer, output.vtf_scene, anim);
     return;
   }
   if (kind != "byu") return;
@@ -843,7 +842,7 @@ void single_purpose_files(FilesContext& c) {
   }
   if (given(inp.FILE_WLDAT) || given(inp.FILEDRF))
     MAKE_WATERLINE_Z0(c.body.waterline_module, c.out, run.nsheet,
-                      WaterlineModel{panel_arrays, run.panel_counts.nbody, run.dims.isym});
+                      WaterlineModel{c.pa, run.panel_counts.nbody, run.dims.isym});
 }
 
 // Options of FILES that later steps of this build do not have.
@@ -862,8 +861,8 @@ std::string variables_line(char letter, int32_t n) {
   return line + ",wav";
 }
 
-NearestPanel nearest_detail_panel(int32_t nsheet, const float point[3]) {
-  const auto& pa = panel_arrays;
+NearestPanel nearest_detail_panel(const geometry::PANEL_ARRAYS& pa, int32_t nsheet,
+                                  const float point[3]) {
   NearestPanel best;
   float best_d2 = std::numeric_limits<float>::max();
   int32_t c = 0, a = 0;
@@ -1010,10 +1009,10 @@ void check_journal_setup(const input::TavikInp& inp, const RunState& run,
   stop_lines(P, {"ERROR: Error detected in PRELIM:", why});
 }
 
-void FILES(input::TavikInp& inp, RunState& run, BodyState& body, const MORISON_DATA& morison,
-           const REGULATION_SYSTEMS& regulation, OutputState& output, MotionsState& motions,
-           OFFBODY_DIMS& offbody) {
-  FilesContext c{inp, run, body,     morison, run.units.listing, run.first_step,
+void FILES(input::TavikInp& inp, RunState& run, BodyState& body, const geometry::PANEL_ARRAYS& pa,
+           const MORISON_DATA& morison, const REGULATION_SYSTEMS& regulation, OutputState& output,
+           MotionsState& motions, OFFBODY_DIMS& offbody) {
+  FilesContext c{inp, run, body,     pa,      morison, run.units.listing, run.first_step,
                  {},  {},  &motions, &offbody};
   refuse_options(c);
   claim_run_outputs(c, regulation);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "geometry/panel_arrays.hpp"
 #include "input/run_record.hpp"
 #include "solve/body/body_state.hpp"
 #include "solve/body/frame_transforms.hpp"
@@ -38,7 +39,8 @@ std::string variables_line(char letter, int32_t n);
 struct NearestPanel {
   int32_t k = 0, j = 0;
 };
-NearestPanel nearest_detail_panel(int32_t nsheet, const float point[3]);
+NearestPanel nearest_detail_panel(const geometry::PANEL_ARRAYS& pa, int32_t nsheet,
+                                  const float point[3]);
 
 // One list of positions in the layout of the auxiliary-force headers: x, y, z
 // of each point times scale, 1PE14.6 each, 100 values to a line; no points
@@ -70,12 +72,12 @@ void check_journal_setup(const input::TavikInp& inp, const RunState& run,
 
 // Opens every output file of the run, reads the prescribed-motion files and
 // starts the animation output (the VTF file and scene in `output`); builds
-// the body's waterline when a series needs it.
+// the body's waterline (of the body's panel model pa) when a series needs it.
 //   [in,out] motions: the prescribed-motion files and headers; the auxiliary
 //   forces' locations are read  [out] offbody: offbody_files_present (the
 //   off-body journals opened) and cmf_from_file (the memory-flow file existed)
-void FILES(input::TavikInp& inp, RunState& run, BodyState& body, const MORISON_DATA& morison,
-           const REGULATION_SYSTEMS& regulation, OutputState& output, MotionsState& motions,
-           OFFBODY_DIMS& offbody);
+void FILES(input::TavikInp& inp, RunState& run, BodyState& body, const geometry::PANEL_ARRAYS& pa,
+           const MORISON_DATA& morison, const REGULATION_SYSTEMS& regulation, OutputState& output,
+           MotionsState& motions, OFFBODY_DIMS& offbody);
 
 }  // namespace tavik::solve

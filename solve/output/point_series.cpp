@@ -22,7 +22,6 @@
 #include "solve/output/output_files.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
 #include "support/transforms/transforms.hpp"
@@ -143,7 +142,7 @@ void write_wave_elevations(const input::TavikInp& inp, const RunState& run,
 }
 
 void match_selected_pressure_points(input::TavikInp& inp, const RunState& run,
-                                    PressurePointDetail& d) {
+                                    const geometry::PANEL_ARRAYS& pa, PressurePointDetail& d) {
   const int32_t n = inp.NPRESS;
   const auto all = [n](rt::FArray<float, 1>& a) {
     return std::span<float>(a.data(), static_cast<size_t>(n));
@@ -154,7 +153,7 @@ void match_selected_pressure_points(input::TavikInp& inp, const RunState& run,
   const LoadingFrame f = loading_frame(run);
   geometry::match_pressure_points(n, all(inp.XPRESS), all(inp.YPRESS), all(inp.ZPRESS), d.panel,
                                   run.panel_counts.nbody, run.dims.npan_dry, {f.trim, f.dx, f.dz},
-                                  d.entry, input::solver_input_scalars.HS_INCLUDED, panel_arrays);
+                                  d.entry, input::solver_input_scalars.HS_INCLUDED, pa);
   d.x.assign(inp.XPRESS.data(), inp.XPRESS.data() + n);
   d.y.assign(inp.YPRESS.data(), inp.YPRESS.data() + n);
   d.z.assign(inp.ZPRESS.data(), inp.ZPRESS.data() + n);
@@ -275,8 +274,8 @@ void write_sensor_listing(const input::TavikInp& inp, const RunState& run, int32
 }
 
 void write_panel_data(const input::TavikInp& inp, const RunState& run,
-                      const PressuresState& pressures, PanelDataState& st) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+                      const geometry::PANEL_ARRAYS& pa, const PressuresState& pressures,
+                      PanelDataState& st) {
   const Scales k(inp);
   const int32_t unit = run.output_units.panel_stream, listing = run.units.listing;
   const int32_t N = run.panel_counts.nbody;

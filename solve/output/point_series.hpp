@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/io_status.hpp"
 #include "solve/greenwater/greenwater_data.hpp"
@@ -42,13 +43,13 @@ void write_relative_motions(const input::TavikInp& inp, RunState& run, const Mot
 void write_wave_elevations(const input::TavikInp& inp, const RunState& run,
                            const std::vector<ElevationPoint>& points);
 
-// Matches the NPRESS pressure points to the body panels (nearest
+// Matches the NPRESS pressure points to the body panels of pa (nearest
 // collocation point), prints the matching, replaces XPRESS, YPRESS, ZPRESS
 // by the placed collocation points and keeps the match in
 // `points` (PressuresState::points) for the pressure step and the pressure
 // series.
 void match_selected_pressure_points(input::TavikInp& inp, const RunState& run,
-                                    PressurePointDetail& points);
+                                    const geometry::PANEL_ARRAYS& pa, PressurePointDetail& points);
 
 // FILEPRESS: the pressure of the panel matched to every pressure point, the
 // hydrostatic part taken out when HS_INCLUDED is off; a line per point with
@@ -77,8 +78,9 @@ struct PanelDataState {
 
 // FILE_PANDAT: the hull panels' geometry at the first write to an empty file,
 // then per call the time and every hull panel's pressure and fluid velocity,
-// as unformatted sequential records.
+// as unformatted sequential records; pa is the body's panel model.
 void write_panel_data(const input::TavikInp& inp, const RunState& run,
-                      const PressuresState& pressures, PanelDataState& st);
+                      const geometry::PANEL_ARRAYS& pa, const PressuresState& pressures,
+                      PanelDataState& st);
 
 }  // namespace tavik::solve

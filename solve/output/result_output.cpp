@@ -32,7 +32,6 @@
 #include "solve/pressures/pressures.hpp"
 #include "solve/slamming/slamming_step.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/state/physical_bounds.hpp"
 #include "solve/waves/incident_kinematics.hpp"
 #include "solve/waves/incident_wave.hpp"
@@ -151,7 +150,7 @@ void write_motion_series(const input::TavikInp& inp, const RunState& run,
 // The PLIV record of the step: the body panels' pressures (FILEPR), from
 // the first step on.
 void write_panel_pressures(const input::TavikInp& inp, const RunState& run,
-                           const PressuresState& pressures) {
+                           const geometry::PANEL_ARRAYS& pa, const PressuresState& pressures) {
   PlivStep st;
   st.ILIN = inp.ILIN;
   st.DENSITY = inp.DENSITY;
@@ -167,7 +166,7 @@ void write_panel_pressures(const input::TavikInp& inp, const RunState& run,
   const FA<float, 1>& p = pressures.panel_total_pressure;
   const FA<float, 1>& h = pressures.point_hydrostatic_pressure;
   write_pliv_file(st, std::span<const float>(p.data(), static_cast<size_t>(p.size())),
-                  std::span<const float>(h.data(), static_cast<size_t>(h.size())), panel_arrays);
+                  std::span<const float>(h.data(), static_cast<size_t>(h.size())), pa);
 }
 
 // The waterline of the step: the wave elevation at the free-surface nodes
@@ -197,10 +196,11 @@ void update_step_waterline(const input::TavikInp& inp, const PressuresState& pre
 }  // namespace
 
 void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
-            const bvp::OffbodyState& offbody, const PressuresState& pressures,
+            const bvp ::OffbodyState& offbody, const PressuresState& pressures,
             const ForcesState& forces, const SteeringState& steering, BodyState& body,
-            OutputState& output, const MORISON_DATA& morison, const GreenwaterState& greenwater,
-            slamming::SlammingState& slamming, const MotionsState& motions, int32_t it) {
+            const geometry ::PANEL_ARRAYS& pa, OutputState& output, const MORISON_DATA& morison,
+            const GreenwaterState& greenwater, slamming ::SlammingState& slamming,
+            const MotionsState& motions, int32_t it) {
   const OutputFileUnits& u = run.output_units;
   const float L = inp.ALENGTH, T = std::sqrt(L / inp.GRAV);
   const size_t lvl = static_cast<size_t>(it);
@@ -226,25 +226,25 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_
   std::array<float, 9> R{1, 0, 0, 0, 1, 0, 0, 0, 1};
   if (field_step && vtf) {
     R = outpt_rotation_matrix(inp, run, it);
-    outpt_elevation_sym(inp, run, bvp_state, it, R, fields.nodes);
+    outpt_elevation_sym(inp, run, pa, bvp_state, it, R, fields.nodes);
     fields.filled = true;
     slamming.step.level_field = &fields.nodes.perturbation;
     if (due)
-      write_vtf_frame(inp, run, morison, pressures, output.vtf_writer, output.vtf_scene,
+      write_vtf_frame(inp, run, pa, morison, pressures, output.vtf_writer, output.vtf_scene,
                       body.animation_frame, it, run.mstep, fields.nodes, R);
   }
   // The relative-motion points read the fields as they stand: with the "byu"
   // animation those of the previous output step.
   const std::vector<RelativeMotionPoint> rel = outpt_elevation_modes(inp, run, fields, body, it);
   if (field_step && byu)
-    write_byu_frame(inp, run, bvp_state, pressures, fields, body.mode_shapes, it, due);
+    write_byu_frame(inp, run, pa, bvp_state, pressures, fields, body.mode_shapes, it, due);
   if (waterline) {
     // The waterline takes the node fields of the moving frame, whatever the
     // animation type.
     if (!vtf) {
       R = outpt_rotation_matrix(inp, run, it);
       OutptNodeFields nodes;
-      outpt_elevation_sym(inp, run, bvp_state, it, R, nodes);
+      outpt_elevation_sym(inp, run, pa, bvp_state, it, R, nodes);
       update_step_waterline(inp, pressures, it, nodes, R, run.dims.nmot, body);
     } else {
       update_step_waterline(inp, pressures, it, fields.nodes, R, run.dims.nmot, body);
@@ -252,7 +252,7 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_
   }
   write_force_series(inp, run, morison, pressures.vectors, forces, steering.Fregs, body, motions,
                      offbody, it, wav);
-  if (u.panel_stream != 0) write_panel_data(inp, run, pressures, output.panel_data);
+  if (u.panel_stream != 0) write_panel_data(inp, run, pa, pressures, output.panel_data);
   if (u.waterline_stream != 0)
     write_waterline_step(body.waterline_module, u.waterline_stream, inp.ILIN, run.time, inp.DENSITY,
                          inp.GRAV, inp.ALENGTH);
@@ -266,14 +266,15 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_
   if (u.added_resistance != 0 && run.time > 0.0f) write_sensor_listing(inp, run, it);
   if (inp.NACCEL != 0 && u.acceleration != 0)
     write_point_accelerations(inp, run, body.mode_shapes, it);
-  if (u.panel_pressure != 0) write_panel_pressures(inp, run, pressures);
+  if (u.panel_pressure != 0) write_panel_pressures(inp, run, pa, pressures);
   if (u.panel_pressure != 0 && u.morison != 0 && run.time > 0.0f && morison.mor_transfer_only == 0)
     write_morison_results(morison, inp.DENSITY, inp.GRAV, inp.ALENGTH, u.morison, run.time);
 }
 
-void OUTGEO(const input::TavikInp& inp, RunState& run, const MORISON_DATA& morison) {
+void OUTGEO(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+            const MORISON_DATA& morison) {
   GeometryFileModel model;
-  model.panels = &panel_arrays;
+  model.panels = &pa;
   model.ndof = run.dims.nmot;
   model.nw = run.panel_counts.nbody;
   model.nd = run.dims.npan_dry;

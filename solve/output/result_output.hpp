@@ -4,6 +4,7 @@
 // is refused where the output files are opened (FILES), so this build has
 // none of their records to write.
 
+#include "geometry/panel_arrays.hpp"
 #include "solve/body/body_state.hpp"
 #include "solve/body/restoring.hpp"
 #include "solve/bvp/bvp_state.hpp"
@@ -27,11 +28,13 @@ namespace tavik::solve {
 // the body's waterline takes the step's elevations.
 // forces and steering give the force components of the latest evaluation.
 void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
-            const bvp::OffbodyState& offbody, const PressuresState& pressures,
+            const bvp ::OffbodyState& offbody, const PressuresState& pressures,
             const ForcesState& forces, const SteeringState& steering, BodyState& body,
-            OutputState& output, const MORISON_DATA& morison, const GreenwaterState& greenwater,
-            slamming::SlammingState& slamming, const MotionsState& motions, int32_t level);
-void OUTGEO(const input::TavikInp& inp, RunState& run, const MORISON_DATA& morison);
+            const geometry ::PANEL_ARRAYS& pa, OutputState& output, const MORISON_DATA& morison,
+            const GreenwaterState& greenwater, slamming ::SlammingState& slamming,
+            const MotionsState& motions, int32_t level);
+void OUTGEO(const input ::TavikInp& inp, RunState& run, const geometry ::PANEL_ARRAYS& pa,
+            const MORISON_DATA& morison);
 void vtf_global_loads(const input::TavikInp& inp, RunState& run, OutputState& output);
 
 }  // namespace tavik::solve

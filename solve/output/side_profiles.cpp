@@ -14,7 +14,6 @@
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/waves/incident_kinematics.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/run/exit_program.hpp"
@@ -110,9 +109,9 @@ void side_wave_profile(const ProfileMesh& mesh, float q, float h, int32_t unit) 
   }
 }
 
-void side_wave_profiles(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state) {
+void side_wave_profiles(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+                        const bvp::BvpState& bvp_state) {
   if (inp.SPACING <= 0.0f) return;
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const WaveComponents waves = run_components(inp, run);
   const bool calm = waves::iwave_calm(run.iwave_rec);
   ProfileMesh mesh;

@@ -29,6 +29,7 @@ struct ProfileMesh {
 void side_wave_profile(const ProfileMesh& mesh, float q, float h, int32_t unit);
 
 // The five profiles of the run (SPACING > 0), each file replaced.
-void side_wave_profiles(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state);
+void side_wave_profiles(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+                        const bvp::BvpState& bvp_state);
 
 }  // namespace tavik::solve

@@ -7,7 +7,6 @@
 #include "solve/output/outpt_kinematics.hpp"
 #include "solve/output/vtf_scenes.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/waves/airy/fft_waves_at_panels.hpp"
 #include "support/transforms/transforms.hpp"
 
@@ -62,9 +61,8 @@ std::array<float, 9> rotation_by_columns(float roll, float pitch, float yaw) {
 }
 
 void outpt_elevation_sym(const input::TavikInp& inp, const RunState& run,
-                         const bvp::BvpState& bvp_state, int32_t it, const std::array<float, 9>& R,
-                         OutptNodeFields& f) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+                         const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
+                         int32_t it, const std::array<float, 9>& R, OutptNodeFields& f) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const bool half = run.dims.isym == 1;
   const size_t lvl = static_cast<size_t>(it);

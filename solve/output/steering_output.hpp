@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 
+#include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
 #include "solve/bvp/bvp_state.hpp"
@@ -43,10 +44,10 @@ struct OutptNodeFields {
 // The disturbance elevation of a node is the weighted sum of the four panels
 // around it (the node-neighbour table of the start-up): the symmetric part,
 // plus the antisymmetric part off the centre line of a half body, minus it
-// at the mirror node.
+// at the mirror node. The nodes are those of the body's panel model pa.
 void outpt_elevation_sym(const input::TavikInp& inp, const RunState& run,
-                         const bvp::BvpState& bvp_state, int32_t it, const std::array<float, 9>& R,
-                         OutptNodeFields& f);
+                         const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
+                         int32_t it, const std::array<float, 9>& R, OutptNodeFields& f);
 
 // The symmetric and antisymmetric disturbance elevations at a node of the
 // file's half at history level it: the weighted sum over its four neighbour

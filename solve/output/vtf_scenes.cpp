@@ -14,7 +14,6 @@
 #include "solve/output/vtf/vtf_writer.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -374,10 +373,11 @@ void vtf_global_loads(VtfWriterState& vtf, const VtfGlobalLoadFiles& f) {
 namespace {
 
 VtfSceneModel run_scene_model(const input::TavikInp& inp, const RunState& run,
-                              const MORISON_DATA& morison, VtfWriterState& vtf) {
+                              const geometry::PANEL_ARRAYS& pa, const MORISON_DATA& morison,
+                              VtfWriterState& vtf) {
   VtfSceneModel m;
   m.writer = &vtf;
-  m.panels = &panel_arrays;
+  m.panels = &pa;
   m.nsheet = run.nsheet;
   m.isym = run.dims.isym;
   m.nodes_dry = run.dims.npan_dry > 0 ? run.sizing.nnodes_dry : 0;
@@ -403,10 +403,10 @@ std::string geometry_name(const input::TavikInp& inp) {
 }  // namespace
 
 void open_vtf_animation(const input::TavikInp& inp, const RunState& run,
-                        const MORISON_DATA& morison, VtfWriterState& vtf, VtfSceneState& scene,
-                        const std::string& path) {
+                        const geometry::PANEL_ARRAYS& pa, const MORISON_DATA& morison,
+                        VtfWriterState& vtf, VtfSceneState& scene, const std::string& path) {
   const float depth = input::solver_input_scalars.SEA_DEPTH;
-  const VtfSceneModel m = run_scene_model(inp, run, morison, vtf);
+  const VtfSceneModel m = run_scene_model(inp, run, pa, morison, vtf);
   scene = VtfSceneState{};
   scene.blocks = vtf_scene_blocks(m, inp.ILIN, depth);
   VtfFrames frames;
@@ -431,14 +431,14 @@ bool vtf_frame_due(const RunState& run, int32_t step) {
   return step >= run.nwp_first && (step - run.nwp_first) % run.nwp_step == 0;
 }
 
-void write_vtf_frame(const input::TavikInp& inp, const RunState& run, const MORISON_DATA& morison,
+void write_vtf_frame(const input::TavikInp& inp, const RunState& run,
+                     const geometry::PANEL_ARRAYS& pa, const MORISON_DATA& morison,
                      const PressuresState& pressures, VtfWriterState& vtf,
                      const VtfSceneState& scene, const ANIMATION_FRAME& frame, int32_t it,
                      int32_t step, const OutptNodeFields& nodes, const std::array<float, 9>& R) {
   if (!vtf_frame_due(run, step)) return;
   const SolverPanelArrays& s = solver_panel_arrays;
-  const VtfSceneModel m = run_scene_model(inp, run, morison, vtf);
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const VtfSceneModel m = run_scene_model(inp, run, pa, morison, vtf);
 
   VtfBodyFrame f;
   f.step = step;

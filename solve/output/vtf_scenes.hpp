@@ -106,17 +106,19 @@ void vtf_global_loads(VtfWriterState& vtf, const VtfGlobalLoadFiles& files);
 
 // ---- the solver run's animation ---------------------------------------------
 // FILES: opens "<animation name>.vtf" (path) on the writer with the scene's
-// blocks, kept in `scene`, and writes the start-up geometry.
+// blocks, kept in `scene`, and writes the start-up geometry of the body's
+// panel model pa.
 void open_vtf_animation(const input::TavikInp& inp, const RunState& run,
-                        const MORISON_DATA& morison, VtfWriterState& vtf, VtfSceneState& scene,
-                        const std::string& path);
+                        const geometry::PANEL_ARRAYS& pa, const MORISON_DATA& morison,
+                        VtfWriterState& vtf, VtfSceneState& scene, const std::string& path);
 // A frame is due at step m from the first frame step on, every frame interval.
 bool vtf_frame_due(const RunState& run, int32_t m);
 // OUTPUT: the frame of step m when one is due, with the step's node fields
 // and the body rotation R (outpt_elevation_sym, outpt_rotation_matrix),
 // placed by the loading condition's animation frame; the panels' pressures
 // from the step's point pressures.
-void write_vtf_frame(const input::TavikInp& inp, const RunState& run, const MORISON_DATA& morison,
+void write_vtf_frame(const input::TavikInp& inp, const RunState& run,
+                     const geometry::PANEL_ARRAYS& pa, const MORISON_DATA& morison,
                      const PressuresState& pressures, VtfWriterState& vtf,
                      const VtfSceneState& scene, const ANIMATION_FRAME& frame, int32_t it,
                      int32_t m, const OutptNodeFields& nodes, const std::array<float, 9>& R);

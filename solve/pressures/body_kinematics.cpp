@@ -12,7 +12,6 @@
 #include "solve/pressures/pressure_scratch.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 
 namespace tavik::solve {
 namespace {
@@ -21,8 +20,8 @@ namespace pc = geometry::pressure_component;
 
 // Body point of every panel position of the modelled half (0: none), in a
 // buffer kept from call to call.
-const std::vector<int32_t>& points_of_positions(int32_t npoints, std::vector<int32_t>& point) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+const std::vector<int32_t>& points_of_positions(const geometry::PANEL_ARRAYS& pa, int32_t npoints,
+                                                std::vector<int32_t>& point) {
   point.assign(pa.xct.size() / 3 + 1, 0);
   for (int32_t i = 1; i <= npoints; ++i) {
     const int32_t g = pa.body_slot(i);
@@ -238,9 +237,9 @@ KinematicsBuffers::~KinematicsBuffers() = default;
 
 namespace {
 
-KinematicsPieces prepare(const RunState& run, bvp::BvpState& bvp_state, FA<float, 3>& C,
-                         const KinematicsCall& call, Derivatives kind) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+KinematicsPieces prepare(const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                         bvp::BvpState& bvp_state, FA<float, 3>& C, const KinematicsCall& call,
+                         Derivatives kind) {
   const int32_t isym = run.dims.isym;
   const int32_t nwet = run.panel_counts.nbody;
   const int32_t level = call.IT + 2;
@@ -257,7 +256,8 @@ KinematicsPieces prepare(const RunState& run, bvp::BvpState& bvp_state, FA<float
     if (inner_sheet(sh))
       items += static_cast<int64_t>(std::max(pa.NP1(sh) - 2, 0)) * std::max(pa.NP2(sh) - 2, 0);
   if (items == 0) return {};
-  const std::vector<int32_t>& point = points_of_positions(isym == 1 ? nwet / 2 : nwet, kept.point);
+  const std::vector<int32_t>& point =
+      points_of_positions(pa, isym == 1 ? nwet / 2 : nwet, kept.point);
   for (int32_t part = 0; part < parts; ++part) {
     std::vector<float>& d = kept.dense_phi[part];
     d.clear();
@@ -307,9 +307,10 @@ KinematicsPieces prepare(const RunState& run, bvp::BvpState& bvp_state, FA<float
           static_cast<double>(parts * items) * body_kinematics_ns, &plan};
 }
 
-void body_kinematics(const RunState& run, bvp::BvpState& bvp_state, FA<float, 3>& components,
-                     const KinematicsCall& call, Derivatives kind) {
-  const KinematicsPieces pieces = prepare(run, bvp_state, components, call, kind);
+void body_kinematics(const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                     bvp::BvpState& bvp_state, FA<float, 3>& components, const KinematicsCall& call,
+                     Derivatives kind) {
+  const KinematicsPieces pieces = prepare(run, pa, bvp_state, components, call, kind);
   if (pieces.count == 0) return;
   // The pieces share the loop threads where they pay for waking them.
   const int32_t team = platform::loop_team(pieces.count, pieces.work_ns / pieces.count);
@@ -327,24 +328,24 @@ int32_t KinematicsPieces::part(int32_t k) const {
 }
 
 KinematicsPieces body_kinematics_pieces(const input::TavikInp& inp, const RunState& run,
-                                        bvp::BvpState& bvp_state, FA<float, 3>& components,
-                                        const KinematicsCall& call) {
-  return prepare(run, bvp_state, components, call,
+                                        const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
+                                        FA<float, 3>& components, const KinematicsCall& call) {
+  return prepare(run, pa, bvp_state, components, call,
                  inp.SPLINES ? Derivatives::splines : Derivatives::dense);
 }
 
-void WVPR(const input::TavikInp&, const RunState& run, bvp::BvpState& bvp_state,
-          FA<float, 3>& components, const KinematicsCall& call) {
-  body_kinematics(run, bvp_state, components, call, Derivatives::splines);
+void WVPR(const input::TavikInp&, const RunState& run, const geometry::PANEL_ARRAYS& pa,
+          bvp::BvpState& bvp_state, FA<float, 3>& components, const KinematicsCall& call) {
+  body_kinematics(run, pa, bvp_state, components, call, Derivatives::splines);
 }
 
-void WVPR_DENSE(const input::TavikInp&, const RunState& run, bvp::BvpState& bvp_state,
-                FA<float, 3>& components, const KinematicsCall& call) {
-  body_kinematics(run, bvp_state, components, call, Derivatives::dense);
+void WVPR_DENSE(const input::TavikInp&, const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                bvp::BvpState& bvp_state, FA<float, 3>& components, const KinematicsCall& call) {
+  body_kinematics(run, pa, bvp_state, components, call, Derivatives::dense);
 }
 
-void DEFORM_PANEL_GEOMETRY(const RunState& run, bvp::BvpState& bvp_state, int32_t IT) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+void DEFORM_PANEL_GEOMETRY(const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                           bvp::BvpState& bvp_state, int32_t IT) {
   SolverPanelArrays& s = solver_panel_arrays;
   const int32_t ndof = run.dims.nmot, level = IT + 2;
   if (ndof <= 0) return;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/state/run_state.hpp"
@@ -47,9 +48,10 @@ struct KinematicsCall {
 };
 
 // components: the body points' pressure components (PressuresState), whose
-// memory-flow components the call writes.
-void WVPR(const input::TavikInp& inp, const RunState& run, bvp::BvpState& bvp_state,
-          FA<float, 3>& components, const KinematicsCall& call);
+// memory-flow components the call writes; pa: the body's panel model (its
+// sheets, panel positions and body list).
+void WVPR(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
+          bvp::BvpState& bvp_state, FA<float, 3>& components, const KinematicsCall& call);
 
 // The kinematics of a call (WVPR with SPLINES, else WVPR_DENSE) in pieces,
 // for a caller that runs them inside a parallel region of its own: every
@@ -65,10 +67,10 @@ struct KinematicsPieces {
   int32_t part(int32_t k) const;
 };
 KinematicsPieces body_kinematics_pieces(const input::TavikInp& inp, const RunState& run,
-                                        bvp::BvpState& bvp_state, FA<float, 3>& components,
-                                        const KinematicsCall& call);
-void WVPR_DENSE(const input::TavikInp& inp, const RunState& run, bvp::BvpState& bvp_state,
-                FA<float, 3>& components, const KinematicsCall& call);
+                                        const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
+                                        FA<float, 3>& components, const KinematicsCall& call);
+void WVPR_DENSE(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                bvp::BvpState& bvp_state, FA<float, 3>& components, const KinematicsCall& call);
 
 // A thread's buffers of the body kinematics, kept from call to call: the
 // body point of each panel position, the dense form's potentials and the
@@ -87,7 +89,9 @@ class KinematicsBuffers {
 };
 
 // Base flow on the body panels of the displacement of level IT + 2 of sdis:
-// the saved base flow plus the change per unit displacement of every mode.
-void DEFORM_PANEL_GEOMETRY(const RunState& run, bvp::BvpState& bvp_state, int32_t IT);
+// the saved base flow plus the change per unit displacement of every mode,
+// over the body sheets of pa.
+void DEFORM_PANEL_GEOMETRY(const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                           bvp::BvpState& bvp_state, int32_t IT);
 
 }  // namespace tavik::solve

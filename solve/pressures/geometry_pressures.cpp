@@ -7,15 +7,14 @@
 #include "solve/body/wetted_dry_panels.hpp"
 #include "solve/motions/motions.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/state/run_waves.hpp"
 
 namespace tavik::solve {
 
 void dry_panel_geometry_pressures(const input::TavikInp& inp, const RunState& run,
-                                  PressuresState& pressures, BodyState& body, OFFBODY_ARRAYS& o,
-                                  const PressureCall& call, const KinematicMatrices& m) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+                                  const geometry::PANEL_ARRAYS& pa, PressuresState& pressures,
+                                  BodyState& body, OFFBODY_ARRAYS& o, const PressureCall& call,
+                                  const KinematicMatrices& m) {
   SolverPanelArrays& s = solver_panel_arrays;
   const PressureVectors& pv = pressures.vectors;
   GeometryPressures& gp = pressures.geometry;
@@ -64,9 +63,9 @@ void dry_panel_geometry_pressures(const input::TavikInp& inp, const RunState& ru
   }
 }
 
-void integrate_geometry_pressures(const GeometryPressures& gp, int32_t ndof, int32_t nwet,
-                                  int32_t npan, FA<float, 1>& geoprs, FA<float, 1>& totgeoprs) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+void integrate_geometry_pressures(const geometry::PANEL_ARRAYS& pa, const GeometryPressures& gp,
+                                  int32_t ndof, int32_t nwet, int32_t npan, FA<float, 1>& geoprs,
+                                  FA<float, 1>& totgeoprs) {
   const int32_t N = std::min<int32_t>(npan - nwet, static_cast<int32_t>(gp.g1.size()));
   for (int32_t i = 1; i <= N; ++i) {
     const int32_t j = nwet + i;

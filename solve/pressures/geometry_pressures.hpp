@@ -37,14 +37,17 @@ namespace tavik::solve {
 // step, their wetted geometry and flow terms, and g1, g2 (pressures.geometry)
 // and the dry mark. Reads the wet flags and depths of the body points' wet
 // test, the moved points (pressures.vectors.point_wave_coords), the motion
-// histories at level IT + 2 and the rotation of the latest Euler angles (km).
+// histories at level IT + 2 and the rotation of the latest Euler angles (km);
+// the dry points' positions and normals are those of the body list of pa.
 void dry_panel_geometry_pressures(const input::TavikInp& inp, const RunState& run,
-                                  PressuresState& pressures, BodyState& body, OFFBODY_ARRAYS& o,
-                                  const PressureCall& call, const KinematicMatrices& km);
+                                  const geometry::PANEL_ARRAYS& pa, PressuresState& pressures,
+                                  BodyState& body, OFFBODY_ARRAYS& o, const PressureCall& call,
+                                  const KinematicMatrices& km);
 
 // geoprs += g2 a and totgeoprs += g1 a over the dry points nwet + 1 .. npan
-// (generalised normal times area, ndof modes each).
-void integrate_geometry_pressures(const GeometryPressures& dry_pressures, int32_t ndof,
+// (generalised normal times area of the body list of pa, ndof modes each).
+void integrate_geometry_pressures(const geometry::PANEL_ARRAYS& pa,
+                                  const GeometryPressures& dry_pressures, int32_t ndof,
                                   int32_t nwet, int32_t npan, FA<float, 1>& geoprs,
                                   FA<float, 1>& totgeoprs);
 

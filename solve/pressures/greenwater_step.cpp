@@ -17,7 +17,6 @@
 #include "solve/greenwater/deck_inflow.hpp"
 #include "solve/greenwater/greenwater_state.hpp"
 #include "solve/pressures/pressures.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/state/run_waves.hpp"
 #include "solve/waves/incident_kinematics.hpp"
 #include "solve/waves/incident_wave.hpp"

@@ -11,7 +11,6 @@
 #include "solve/motions/motions.hpp"
 #include "solve/pressures/body_kinematics.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/waves/incident_kinematics.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/mirror_parts.hpp"

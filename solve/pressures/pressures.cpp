@@ -28,7 +28,6 @@
 #include "solve/pressures/slamming_call.hpp"
 #include "solve/state/interpreted_input.hpp"
 #include "solve/state/output_units.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/state/travelling_frame.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/run/exit_program.hpp"
@@ -104,13 +103,14 @@ void slamming_switch(const input::TavikInp& inp, const RunState& run, PressureMo
     support::error_stop();
   }
   if (slam.substr(0, 4) == "Dump")
-    write_slamming_dump(inp, run, call, run.interpreted.slam_dump_unit);
+    write_slamming_dump(inp, run, *models.panels, call, run.interpreted.slam_dump_unit);
   if (slam == "DumpNoCalc") {
     pv.panel_slam_pressure.fill(0.0f);
     pv.panel_slam_modal.fill(0.0f);
     return;
   }
-  call_get_slamming(inp, run, models.body.mode_shapes, models.slamming, pv, euler, call);
+  call_get_slamming(inp, run, *models.panels, models.body.mode_shapes, models.slamming, pv, euler,
+                    call);
 }
 
 // Height of every body point in earth axes and the earth-fixed point where
@@ -162,10 +162,9 @@ struct PointPositions {
   }
 };
 
-PointPositions point_position_arrays(const RunState& run, PressureVectors& pv,
-                                     const PanelMotion& pm, int32_t ndof, int32_t level,
-                                     bool moving_points, bool body_exact) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+PointPositions point_position_arrays(const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                                     PressureVectors& pv, const PanelMotion& pm, int32_t ndof,
+                                     int32_t level, bool moving_points, bool body_exact) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const FA<float, 3>& D = pm.DXCT;
   const int64_t P = D.allocated() ? D.extent(3) : 0;
@@ -190,11 +189,11 @@ PointPositions point_position_arrays(const RunState& run, PressureVectors& pv,
   return r;
 }
 
-void point_positions(const RunState& run, PressureVectors& pv, const PanelMotion& pm, int32_t ndof,
-                     int32_t npan, int32_t level, bool moving_points, bool body_exact,
-                     int32_t threads) {
+void point_positions(const RunState& run, const geometry::PANEL_ARRAYS& pa, PressureVectors& pv,
+                     const PanelMotion& pm, int32_t ndof, int32_t npan, int32_t level,
+                     bool moving_points, bool body_exact, int32_t threads) {
   const PointPositions r =
-      point_position_arrays(run, pv, pm, ndof, level, moving_points, body_exact);
+      point_position_arrays(run, pa, pv, pm, ndof, level, moving_points, body_exact);
   // Each point by itself: the points share the threads, where the work
   // pays for waking them.
   const int32_t team =
@@ -215,9 +214,10 @@ struct PointPressureCall {
 
 // The points' pressures of the call; point_height is left to the caller.
 void point_pressure_call(const input::TavikInp& inp, const RunState& run,
-                         const bvp::BvpState& bvp_state, PressuresState& ps,
-                         const OFFBODY_ARRAYS& offbody, const PressureCall& call, int32_t ndof,
-                         int32_t npan, int32_t nwet, int32_t level, PointPressureCall& pp) {
+                         const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
+                         PressuresState& ps, const OFFBODY_ARRAYS& offbody,
+                         const PressureCall& call, int32_t ndof, int32_t npan, int32_t nwet,
+                         int32_t level, PointPressureCall& pp) {
   const SolverPanelArrays& s = solver_panel_arrays;
   PressureVectors& pv = ps.vectors;
   geometry::PanelPressureInputs& in = pp.in;
@@ -227,7 +227,7 @@ void point_pressure_call(const input::TavikInp& inp, const RunState& run,
   in.isym = run.dims.isym;
   in.IBERNOULLI = inp.IBERNOULLI;
   in.threads = run.omp_threads;
-  in.pa = &panel_arrays;
+  in.pa = &pa;
   in.PLA = &bvp_state.PLA, in.PLB = &bvp_state.PLB, in.PLC = &bvp_state.PLC;
   in.potloc1 = &bvp_state.potloc1, in.potloc2 = &bvp_state.potloc2;
   in.v1loc = &bvp_state.local_flow_vel, in.v2loc = &bvp_state.local_flow_disp;
@@ -282,29 +282,30 @@ void stop_on_failed_detail(const RunState& run, const rt::IoStatus& written) {
 }
 
 void pressure_components_of_step(const input::TavikInp& inp, const RunState& run,
-                                 const bvp::BvpState& bvp_state, PressuresState& ps,
-                                 const OFFBODY_ARRAYS& offbody, const PressureCall& call,
-                                 int32_t ndof, int32_t npan, int32_t nwet, int32_t level) {
+                                 const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
+                                 PressuresState& ps, const OFFBODY_ARRAYS& offbody,
+                                 const PressureCall& call, int32_t ndof, int32_t npan, int32_t nwet,
+                                 int32_t level) {
   FA<float, 1>& z = ps.vectors.point_height;
   for (int32_t i = 1; i <= npan; ++i) z(i) = ps.vectors.point_wave_coords(3, i);
   PointPressureCall pp;
-  point_pressure_call(inp, run, bvp_state, ps, offbody, call, ndof, npan, nwet, level, pp);
+  point_pressure_call(inp, run, pa, bvp_state, ps, offbody, call, ndof, npan, nwet, level, pp);
   stop_on_failed_detail(run, geometry::panel_mode_sums_pressures(pp.in, pp.out));
 }
 
 // The added mass over the wetted points of the panel totals `pressure`
 // (nonlinear runs).
-void added_mass_of_wet_points(const bvp::BvpState& bvp_state, const OFFBODY_ARRAYS& offbody,
-                              const PressureVectors& pv, const input::TavikInp& inp, int32_t ndof,
-                              int32_t nwet, int32_t npan, int32_t isym, const float* pressure,
-                              FA<float, 2>& added_mass) {
+void added_mass_of_wet_points(const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
+                              const OFFBODY_ARRAYS& offbody, const PressureVectors& pv,
+                              const input::TavikInp& inp, int32_t ndof, int32_t nwet, int32_t npan,
+                              int32_t isym, const float* pressure, FA<float, 2>& added_mass) {
   geometry::PanelModeSumInputs in;
   in.ndof = ndof;
   in.list_length = npan;
   in.nbody = nwet;
   in.npan_dry = npan - nwet;
   in.isym = isym;
-  in.pa = &panel_arrays;
+  in.pa = &pa;
   in.hull_modes = &bvp_state.PLA;
   in.slam_modes = &pv.panel_slam_modal;
   in.dry_modes = &offbody.mode_panel_matrix;
@@ -426,6 +427,7 @@ constexpr int hull_vectors = 12;
 // the number of threads.
 struct PointTerms {
   static constexpr int32_t block = 64;
+  const geometry::PANEL_ARRAYS& pa;
   const PressuresState& ps;
   PointTerm* all;
   int32_t count, blocks, hull_count;
@@ -435,9 +437,11 @@ struct PointTerms {
   int64_t cp;
 
   // kept: the terms' storage, kept from call to call.
-  PointTerms(const input::TavikInp& inp, const PressuresState& ps, const PressureCall& call,
-             int32_t nwet_, int32_t npan, int32_t isym, std::vector<PointTerm>& terms_kept)
-      : ps(ps),
+  PointTerms(const input::TavikInp& inp, const geometry::PANEL_ARRAYS& pa, const PressuresState& ps,
+             const PressureCall& call, int32_t nwet_, int32_t npan, int32_t isym,
+             std::vector<PointTerm>& terms_kept)
+      : pa(pa),
+        ps(ps),
         nwet(nwet_),
         M(call.M),
         mirrored(isym == 1),
@@ -458,7 +462,7 @@ struct PointTerms {
 
   // Terms first..last - 1 (from 0).
   void fill(int32_t first, int32_t last) const {
-    const geometry::PANEL_ARRAYS& pa = panel_arrays;
+    const geometry::PANEL_ARRAYS& pa = this->pa;
     const FA<float, 1>& Q = ps.panel_total_pressure;
     const FA<float, 1>& hs = ps.point_hydrostatic_pressure;
     const FA<float, 1>& fk = ps.point_froude_krylov_pressure;
@@ -565,14 +569,15 @@ struct PointStages {
 }  // namespace
 
 void wetted_added_mass(const input::TavikInp& inp, const RunState& run,
-                       const bvp::BvpState& bvp_state, const OFFBODY_ARRAYS& offbody,
-                       PressuresState& pressures, FA<float, 2>& added_mass) {
+                       const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
+                       const OFFBODY_ARRAYS& offbody, PressuresState& pressures,
+                       FA<float, 2>& added_mass) {
   const int32_t ndof = run.dims.nmot, npan = run.dims.npan;
   if (npan < 1) return;
   size_pressure_vectors(pressures.vectors, ndof, npan);
-  added_mass_of_wet_points(bvp_state, offbody, pressures.vectors, inp, ndof, run.panel_counts.nbody,
-                           npan, run.dims.isym, solver_panel_arrays.pressure_state.data(),
-                           added_mass);
+  added_mass_of_wet_points(pa, bvp_state, offbody, pressures.vectors, inp, ndof,
+                           run.panel_counts.nbody, npan, run.dims.isym,
+                           solver_panel_arrays.pressure_state.data(), added_mass);
 }
 
 void size_pressure_vectors(PressureVectors& p, int32_t ndof, int32_t npan) {
@@ -604,9 +609,9 @@ void debug_force_line(std::string_view label, float time_over_sqrt_g, std::span<
     geometry::debug_log_write_failed();
 }
 
-void WETTED_PANELS(const input::TavikInp& inp, const RunState& run, const bvp::BvpState& bvp_state,
+void WETTED_PANELS(const input::TavikInp& inp, const RunState& run,
+                   const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
                    const OFFBODY_ARRAYS& offbody, PressureVectors& pv, int32_t IT, float time) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
   const int32_t npan = run.dims.npan;
   const bool calm = waves::iwave_calm(run.iwave_rec);
   // A forced oscillation (MODE > 0) runs in calm water: its components are
@@ -651,6 +656,7 @@ namespace {
 struct IncidentAtPoints {
   const input::TavikInp& inp;
   const RunState& run;
+  const geometry::PANEL_ARRAYS& pa;
   PressuresState& ps;
   const FA<float, 1>& dry_marks;  // 1 = a dry point the wetted-geometry tables did not wet
   float time;
@@ -659,10 +665,12 @@ struct IncidentAtPoints {
   WaveComponents w;
   float psi;  // heading of the level
 
-  IncidentAtPoints(const input::TavikInp& inp_, const RunState& run_, PressuresState& ps_,
+  IncidentAtPoints(const input::TavikInp& inp_, const RunState& run_,
+                   const geometry::PANEL_ARRAYS& pa_, PressuresState& ps_,
                    const FA<float, 1>& dry_marks_, int32_t IT, float time_)
       : inp(inp_),
         run(run_),
+        pa(pa_),
         ps(ps_),
         dry_marks(dry_marks_),
         time(time_),
@@ -673,7 +681,7 @@ struct IncidentAtPoints {
         psi(solver_panel_arrays.SDIS(IT + 2, 6)) {}
 
   void points(int32_t first, int32_t to) const {
-    const geometry::PANEL_ARRAYS& pa = panel_arrays;
+    const geometry::PANEL_ARRAYS& pa = this->pa;
     const PressureVectors& pv = ps.vectors;
     FA<float, 3>& C = ps.pressure_components;
     const IWAVE_REC& rec = run.iwave_rec;
@@ -716,16 +724,16 @@ struct IncidentAtPoints {
 
 }  // namespace
 
-void INCIDENT_AT_POINTS(const input::TavikInp& inp, const RunState& run, PressuresState& pressures,
+void INCIDENT_AT_POINTS(const input::TavikInp& inp, const RunState& run,
+                        const geometry::PANEL_ARRAYS& pa, PressuresState& pressures,
                         const OFFBODY_ARRAYS& offbody, int32_t IT, float time) {
   if (inp.MODE >= 1) return;
-  const IncidentAtPoints incident(inp, run, pressures, offbody.dry_vec_a, IT, time);
+  const IncidentAtPoints incident(inp, run, pa, pressures, offbody.dry_vec_a, IT, time);
   incident.points(1, incident.last);
 }
 
 void OSCILLATION_FORCE(const input::TavikInp& inp, const SOLVER_DIMS& dims,
-                       PressuresState& pressures, int32_t M) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+                       const geometry::PANEL_ARRAYS& pa, PressuresState& pressures, int32_t M) {
   const FA<float, 3>& C = pressures.pressure_components;
   FA<float, 1>& F = pressures.vectors.FM_OSC;
   F.fill(0.0f);
@@ -770,9 +778,8 @@ void OSCILLATION_FORCE(const input::TavikInp& inp, const SOLVER_DIMS& dims,
   }
 }
 
-void write_slamming_dump(const input::TavikInp& inp, const RunState& run, const PressureCall& call,
-                         int32_t unit) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+void write_slamming_dump(const input::TavikInp& inp, const RunState& run,
+                         const geometry::PANEL_ARRAYS& pa, const PressureCall& call, int32_t unit) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t nwet = run.panel_counts.nbody, ndry = run.dims.npan_dry;
   const int32_t ndof = run.dims.nmot;
@@ -874,6 +881,7 @@ void greenwater_substeps(float TSTEP, const DeckFlowSteps& flow, int32_t listing
 struct PressureStepParts {
   const input::TavikInp* inp = nullptr;
   RunState* run = nullptr;
+  const geometry::PANEL_ARRAYS* pa = nullptr;
   PressuresState* ps = nullptr;
   PressureCall call;
   int32_t ndof = 0, npan = 0, nwet = 0, isym = 0, level = 0;
@@ -921,7 +929,8 @@ bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
                                const bvp::BvpState& bvp_state_, PressureModels models,
                                const PressureCall& call_, const KinematicsPieces* kinematics_,
                                StoredSolution stored_) {
-  inp = &inp_, run = &run_, ps = &models.pressures, call = call_;
+  inp = &inp_, run = &run_, pa = models.panels, ps = &models.pressures, call = call_;
+  const geometry::PANEL_ARRAYS& pa = *models.panels;
   const input::TavikInp& inp = inp_;
   RunState& run = run_;
   const bvp::BvpState& bvp_state = bvp_state_;
@@ -952,21 +961,22 @@ bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
   if (inp.ILIN == 0) slamming_switch(inp, run, models, models.motions.integrator.euler, call);
   linear = inp.ILIN == 0;
   if (!linear) {
-    point_positions(run, pv, models.body.panel_motion, ndof, npan, level, inp.IBERNOULLI == 1,
+    point_positions(run, pa, pv, models.body.panel_motion, ndof, npan, level, inp.IBERNOULLI == 1,
                     inp.ILIN == 3, run.omp_threads);
-    WETTED_PANELS(inp, run, bvp_state, models.offbody.arrays, pv, call.IT, call.time);
+    WETTED_PANELS(inp, run, pa, bvp_state, models.offbody.arrays, pv, call.IT, call.time);
     slamming_switch(inp, run, models, models.motions.integrator.euler, call);
     // Geometry pressures of the dry panels (geometry_pressures.cpp).
     if (inp.GEOPRESS)
-      dry_panel_geometry_pressures(inp, run, ps, models.body, models.offbody.arrays, call,
+      dry_panel_geometry_pressures(inp, run, pa, ps, models.body, models.offbody.arrays, call,
                                    models.motions.integrator.euler.m);
-    if (inp.MODE < 1) INCIDENT_AT_POINTS(inp, run, ps, models.offbody.arrays, call.IT, call.time);
+    if (inp.MODE < 1)
+      INCIDENT_AT_POINTS(inp, run, pa, ps, models.offbody.arrays, call.IT, call.time);
     if (inp.INCLUDE_GREENWATER)
       greenwater_step(inp, run, bvp_state, models.body.mode_shapes, models.greenwater, ps, call,
                       debug_lines(call.step));
-    pressure_components_of_step(inp, run, bvp_state, ps, models.offbody.arrays, call, ndof, npan,
-                                nwet, level);
-    added_mass_of_wet_points(bvp_state, models.offbody.arrays, pv, inp, ndof, nwet, npan, isym,
+    pressure_components_of_step(inp, run, pa, bvp_state, ps, models.offbody.arrays, call, ndof,
+                                npan, nwet, level);
+    added_mass_of_wet_points(pa, bvp_state, models.offbody.arrays, pv, inp, ndof, nwet, npan, isym,
                              ps.panel_total_pressure.data(), models.motions.mode_force_a);
     // The panel totals stay from step to step (and in the restart file):
     // they tell which points the added mass of the motion is taken over.
@@ -998,18 +1008,19 @@ bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
   std::copy(std::begin(v), std::end(v), vectors);
   nd = static_cast<size_t>(ndof);
   PressureStepBuffers::Kept& kept = pressure_thread_scratch(run).step.kept();
-  terms.emplace(inp, ps, call, nwet, npan, isym, kept.terms);
+  terms.emplace(inp, pa, ps, call, nwet, npan, isym, kept.terms);
   width = hull_vectors * nd;
   std::vector<float>& partial = kept.partial;
   partial.resize(static_cast<size_t>(terms->blocks) * width);
   block_sums = partial.data();
   if (!linear) return true;
   pp = PointPressureCall{};
-  point_pressure_call(inp, run, bvp_state, ps, models.offbody.arrays, call, ndof, npan, nwet, level,
-                      pp);
+  point_pressure_call(inp, run, pa, bvp_state, ps, models.offbody.arrays, call, ndof, npan, nwet,
+                      level, pp);
   steps.emplace(pp.in, pp.out);
-  positions = point_position_arrays(run, pv, models.body.panel_motion, ndof, level, false, false);
-  incident.emplace(inp, run, ps, models.offbody.arrays.dry_vec_a, call.IT, call.time);
+  positions =
+      point_position_arrays(run, pa, pv, models.body.panel_motion, ndof, level, false, false);
+  incident.emplace(inp, run, pa, ps, models.offbody.arrays.dry_vec_a, call.IT, call.time);
   const double work =
       npan * (point_position_ns * std::max(ndof, 1) + geometry::PanelPressureSteps::point_ns) +
       terms->count * pressure_term_ns * static_cast<double>(nd) + kinematics.work_ns;
@@ -1059,7 +1070,7 @@ void PressureStepParts::nonlinear_sums() {
 void PressureStepParts::finish() {
   const input::TavikInp& inp = *this->inp;
   RunState& run = *this->run;
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const geometry ::PANEL_ARRAYS& pa = *this->pa;
   PressureVectors& pv = ps->vectors;
   if (linear) stop_on_failed_detail(run, steps->finish());
   // The blocks' sums added in block order: the vectors do not depend on the
@@ -1075,13 +1086,13 @@ void PressureStepParts::finish() {
       add_point(pv.fgrw, ps->point_greenwater_pressure(i), pa, i, pa.body_area(i), ndof);
   // Geometry pressures of the dry points (geometry_pressures.cpp).
   if (inp.ILIN == 3 && inp.GEOPRESS)
-    integrate_geometry_pressures(ps->geometry, ndof, nwet, npan, pv.fgeo, pv.totgeoprs);
+    integrate_geometry_pressures(pa, ps->geometry, ndof, nwet, npan, pv.fgeo, pv.totgeoprs);
   for (int32_t k = 1; k <= ndof; ++k) pv.FM(k) = pv.memory_flow_sym(k) + pv.memory_flow_asym(k);
   if (inp.GEOPRESS)
     for (int32_t k = 1; k <= ndof; ++k) pv.geoadms(k) = pv.fgeo(k) - pv.totgeoprs(k);
   const float t = call.time * t_scale;
   if (inp.MODE > 0) {
-    OSCILLATION_FORCE(inp, run.dims, *ps, call.M);
+    OSCILLATION_FORCE(inp, run.dims, pa, *ps, call.M);
     if (debug_step(call.step)) debug_force_line("FM_OSC", t, all(pv.FM_OSC), rho_g);
   }
   if (geometry::slamming_computed(inp.FILE_SLAM)) {

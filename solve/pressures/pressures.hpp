@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
 #include "solve/body/body_state.hpp"
@@ -51,6 +52,9 @@ struct PressureModels {
   GreenwaterState& greenwater;
   slamming::SlammingState& slamming;
   BodyState& body;
+  // The body's panel model: its body list (points, normals, areas), sheets
+  // and nodes.
+  const geometry::PANEL_ARRAYS* panels;
   // The Euler matrices of the stage are read; the local-flow added mass
   // (mode_force_a) becomes that of the wetted points on a nonlinear run.
   MotionsState& motions;
@@ -161,26 +165,29 @@ class LinearPressureStage {
 // panel totals pressure_state keeps (panel_mode_sums of a nonlinear run),
 // into added_mass (ndof x ndof): the restarted run's motion starts from it.
 void wetted_added_mass(const input::TavikInp& inp, const RunState& run,
-                       const bvp::BvpState& bvp_state, const OFFBODY_ARRAYS& offbody,
-                       PressuresState& pressures, FA<float, 2>& added_mass);
+                       const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
+                       const OFFBODY_ARRAYS& offbody, PressuresState& pressures,
+                       FA<float, 2>& added_mass);
 
 // Wet test of every body point: 0 (wet, depth = elevation - height) when
 // the incident elevation, with WET_PAN = 1 plus the computed relative
 // elevation at the point's free-surface index, is above the point's height;
 // else 1 (dry, depth = the elevation).
-void WETTED_PANELS(const input::TavikInp& inp, const RunState& run, const bvp::BvpState& bvp_state,
+void WETTED_PANELS(const input::TavikInp& inp, const RunState& run,
+                   const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
                    const OFFBODY_ARRAYS& offbody, PressureVectors& vectors, int32_t IT, float time);
 
 // Velocity and potential rate of the incident wave at the body points
 // (component 6 of the pressure components).
 // offbody: the dry marks of the wetted-geometry tables (GEOPRESS).
-void INCIDENT_AT_POINTS(const input::TavikInp& inp, const RunState& run, PressuresState& pressures,
+void INCIDENT_AT_POINTS(const input::TavikInp& inp, const RunState& run,
+                        const geometry::PANEL_ARRAYS& pa, PressuresState& pressures,
                         const OFFBODY_ARRAYS& offbody, int32_t IT, float time);
 
 // The force of the forced oscillation (MODE > 0) from the rate and velocity
 // terms of components 1 to 5: FM_OSC.
 void OSCILLATION_FORCE(const input::TavikInp& inp, const SOLVER_DIMS& dims,
-                       PressuresState& pressures, int32_t M);
+                       const geometry::PANEL_ARRAYS& pa, PressuresState& pressures, int32_t M);
 
 // A labelled force line on debug.log: the label in 8 characters, the time
 // over sqrt(g) and the vector times rho g, 14-character exponential fields
@@ -189,8 +196,8 @@ void debug_force_line(std::string_view label, float time_over_sqrt_g, std::span<
                       float rho_g);
 
 // The records of the slamming dump for one call (header at call kind 1).
-void write_slamming_dump(const input::TavikInp& inp, const RunState& run, const PressureCall& call,
-                         int32_t unit);
+void write_slamming_dump(const input::TavikInp& inp, const RunState& run,
+                         const geometry::PANEL_ARRAYS& pa, const PressureCall& call, int32_t unit);
 
 // The deck flow over one time step in sub-steps (green water on deck):
 // advance(dt) advances the working copy of the deck state and returns the

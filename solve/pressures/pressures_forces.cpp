@@ -7,15 +7,15 @@
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/interpreted_input.hpp"
-#include "solve/state/panel_model.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
 
-void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, RunState& run, BodyState& body) {
+void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, RunState& run, geometry::PANEL_ARRAYS& pa,
+                        BodyState& body) {
   const PanelMotionSizes sizes{run.dims.nmot,   run.dims.npan, run.nsheet,
                                run.dims.nnodes, inp.ILIN,      run.units.listing};
-  CALC_DXCT_VEL_DVEL(sizes, body.mode_shapes, panel_arrays, body.panel_motion);
+  CALC_DXCT_VEL_DVEL(sizes, body.mode_shapes, pa, body.panel_motion);
 }
 
 namespace {
@@ -24,17 +24,17 @@ KinematicsCall kinematics_call(const input::TavikInp& inp, const RunState& run, 
 }
 }  // namespace
 
-void WVPR(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
-          PressuresState& pressures, int32_t IT) {
-  WVPR(inp, run, bvp_state, pressures.pressure_components, kinematics_call(inp, run, IT));
+void WVPR(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+          bvp::BvpState& bvp_state, PressuresState& pressures, int32_t IT) {
+  WVPR(inp, run, pa, bvp_state, pressures.pressure_components, kinematics_call(inp, run, IT));
 }
-void WVPR_DENSE(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
-                PressuresState& pressures, int32_t IT) {
-  WVPR_DENSE(inp, run, bvp_state, pressures.pressure_components, kinematics_call(inp, run, IT));
+void WVPR_DENSE(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+                bvp::BvpState& bvp_state, PressuresState& pressures, int32_t IT) {
+  WVPR_DENSE(inp, run, pa, bvp_state, pressures.pressure_components, kinematics_call(inp, run, IT));
 }
-void DEFORM_PANEL_GEOMETRY(const input::TavikInp&, RunState& run, bvp::BvpState& bvp_state,
-                           int32_t IT) {
-  DEFORM_PANEL_GEOMETRY(run, bvp_state, IT);
+void DEFORM_PANEL_GEOMETRY(const input::TavikInp&, RunState& run, const geometry::PANEL_ARRAYS& pa,
+                           bvp::BvpState& bvp_state, int32_t IT) {
+  DEFORM_PANEL_GEOMETRY(run, pa, bvp_state, IT);
 }
 namespace {
 OutputPointCall output_point_call(const input::TavikInp& inp, const RunState& run, int32_t IT) {
@@ -67,8 +67,9 @@ void PRESSURES(const input::TavikInp& inp, RunState& run, const bvp::BvpState& b
 
 void body_kinematics_and_pressures(const input::TavikInp& inp, RunState& run,
                                    bvp::BvpState& bvp_state, PressureModels models, int32_t IT) {
-  const KinematicsPieces kinematics = body_kinematics_pieces(
-      inp, run, bvp_state, models.pressures.pressure_components, kinematics_call(inp, run, IT));
+  const KinematicsPieces kinematics =
+      body_kinematics_pieces(inp, run, *models.panels, bvp_state,
+                             models.pressures.pressure_components, kinematics_call(inp, run, IT));
   PRESSURES(inp, run, bvp_state, models, pressure_call(run, IT), kinematics);
 }
 
@@ -80,8 +81,9 @@ bool prepare_kinematics_and_pressures(const input::TavikInp& inp, RunState& run,
                                       bvp::BvpState& bvp_state, PressureModels models, int32_t IT,
                                       LinearPressureStage& stage, StoredSolution stored) {
   if (!kinematics_and_pressures_fit(inp, run.dims)) return false;
-  const KinematicsPieces kinematics = body_kinematics_pieces(
-      inp, run, bvp_state, models.pressures.pressure_components, kinematics_call(inp, run, IT));
+  const KinematicsPieces kinematics =
+      body_kinematics_pieces(inp, run, *models.panels, bvp_state,
+                             models.pressures.pressure_components, kinematics_call(inp, run, IT));
   return stage.prepare(inp, run, bvp_state, models, pressure_call(run, IT), kinematics, stored);
 }
 

@@ -9,19 +9,21 @@
 
 namespace tavik::solve {
 
-// Panel displacement, velocity and acceleration transfer arrays.
-void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, RunState& run, BodyState& body);
+// Panel displacement, velocity and acceleration transfer arrays of the
+// body's panel model pa.
+void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, RunState& run, geometry::PANEL_ARRAYS& pa,
+                        BodyState& body);
 // The kinematics and pressures of a stage, with the call kind IT (1 for the
 // initial state, 2 in the time loop).
-void WVPR(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
-          PressuresState& pressures, int32_t IT);
-void WVPR_DENSE(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
-                PressuresState& pressures, int32_t IT);
+void WVPR(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+          bvp::BvpState& bvp_state, PressuresState& pressures, int32_t IT);
+void WVPR_DENSE(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+                bvp::BvpState& bvp_state, PressuresState& pressures, int32_t IT);
 void WVPROFF(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
              bvp::OffbodyState& offbody, int32_t IT);
 // The base flow on the displaced body at the initial state (IFSBC = 3).
-void DEFORM_PANEL_GEOMETRY(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
-                           int32_t IT);
+void DEFORM_PANEL_GEOMETRY(const input::TavikInp& inp, RunState& run,
+                           const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state, int32_t IT);
 void PRESSURES(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
                PressureModels models, int32_t IT);
 // WVPR (WVPR_DENSE without SPLINES) and PRESSURES of a stage with nothing

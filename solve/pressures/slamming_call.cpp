@@ -9,7 +9,6 @@
 #include "solve/slamming/slamming_step.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/interpreted_input.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/state/run_waves.hpp"
 
 namespace tavik::solve {
@@ -24,8 +23,7 @@ struct SlamHullList {
   slamming::HullPanels view;
 };
 
-void hull_panels(int32_t npan, SlamHullList& h) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+void hull_panels(const geometry::PANEL_ARRAYS& pa, int32_t npan, SlamHullList& h) {
   h.node_index.allocate(npan);
   h.point_index.allocate(npan);
   const int32_t nquad = static_cast<int32_t>(pa.pan_nodes.size() / 4);
@@ -49,7 +47,8 @@ void hull_panels(int32_t npan, SlamHullList& h) {
 
 }  // namespace
 
-void call_get_slamming(const input::TavikInp& inp, const RunState& run, const ModeShapes& shapes,
+void call_get_slamming(const input::TavikInp& inp, const RunState& run,
+                       const geometry::PANEL_ARRAYS& pa, const ModeShapes& shapes,
                        slamming::SlammingState& slamming, PressureVectors& pv,
                        const EulerState& euler, const PressureCall& call) {
   const SolverPanelArrays& s = solver_panel_arrays;
@@ -112,8 +111,9 @@ void call_get_slamming(const input::TavikInp& inp, const RunState& run, const Mo
   m.wavenum = w.k.data();
   m.perturbation = slamming.step.level_field;
   SlamHullList hull;
-  hull_panels(npan, hull);
-  slamming::GET_SLAMMING(o, m, hull.view, pv.panel_slam_pressure, pv.panel_slam_modal, slamming);
+  hull_panels(pa, npan, hull);
+  slamming::GET_SLAMMING(o, m, pa, hull.view, pv.panel_slam_pressure, pv.panel_slam_modal,
+                         slamming);
   if (trace) geometry::write_debug_log("Exit GET_SLAMMING...");
 }
 

@@ -9,8 +9,10 @@
 namespace tavik::solve {
 
 // The slamming pressures and their modal parts into the step's vectors.
-// euler: the body's rotation and its rate at the stage.
-void call_get_slamming(const input::TavikInp& inp, const RunState& run, const ModeShapes& shapes,
+// pa: the body's panel model; euler: the body's rotation and its rate at
+// the stage.
+void call_get_slamming(const input::TavikInp& inp, const RunState& run,
+                       const geometry::PANEL_ARRAYS& pa, const ModeShapes& shapes,
                        slamming::SlammingState& slamming, PressureVectors& vectors,
                        const EulerState& euler, const PressureCall& call);
 

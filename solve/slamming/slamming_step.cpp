@@ -71,8 +71,8 @@ bool set_section_histories(SLAMMING_DATA& d, const std::vector<double>& h) {
 
 namespace {
 
-void set_up(const SlamStepOptions& opt, const SlamStepMotion& m, const HullPanels& hull,
-            bool input_waves, SlammingState& state) {
+void set_up(const SlamStepOptions& opt, const SlamStepMotion& m, const geometry::PANEL_ARRAYS& pa,
+            const HullPanels& hull, bool input_waves, SlammingState& state) {
   SLAMMING_DATA& d = state.data;
   SlammingStepState& st = state.step;
   if (input_waves)
@@ -100,7 +100,8 @@ void set_up(const SlamStepOptions& opt, const SlamStepMotion& m, const HullPanel
     zs[i] = static_cast<float>(c[2]);
   }
   d.sec_level_index.assign(n, 0);
-  INDXSLAMBOX(d.nslamsec, xs.data(), ys.data(), zs.data(), d.sec_level_index.data(), opt.nsheet);
+  INDXSLAMBOX(pa, d.nslamsec, xs.data(), ys.data(), zs.data(), d.sec_level_index.data(),
+              opt.nsheet);
   st.vtf_unit = input::get_free_unit();
   st.vtf_scratch_unit = input::get_free_unit();
   VTF_SLAM_INIT(opt.msg_unit, st.vtf_unit, st.vtf_scratch_unit, "slamming.vtf", hull, opt.t,
@@ -125,7 +126,8 @@ void set_up(const SlamStepOptions& opt, const SlamStepMotion& m, const HullPanel
 
 }  // namespace
 
-void GET_SLAMMING(const SlamStepOptions& opt, const SlamStepMotion& m, const HullPanels& hull,
+void GET_SLAMMING(const SlamStepOptions& opt, const SlamStepMotion& m,
+                  const geometry::PANEL_ARRAYS& pa, const HullPanels& hull,
                   rt::FArray<float, 1>& p_slam, rt::FArray<float, 2>& p_slam_mode,
                   SlammingState& state) {
   SLAMMING_DATA& d = state.data;
@@ -137,7 +139,7 @@ void GET_SLAMMING(const SlamStepOptions& opt, const SlamStepMotion& m, const Hul
   d.slam_motion = MAKE_BODY_STATE(opt.ndof, opt.L, *m.x0, *m.y0, *m.disp, *m.vel, *m.acc, m.rot,
                                   opt.SPEEDX, m.rot_rate, opt.UVRSLAM, m.shapes);
   const slam_body_state& body = d.slam_motion;
-  if (d.nslamsec == -1) set_up(opt, m, hull, input_waves, state);
+  if (d.nslamsec == -1) set_up(opt, m, pa, hull, input_waves, state);
   st.vtf_last_step =
       std::min(static_cast<int32_t>((opt.TSLAMVIEW2 + 0.1f * opt.TSTEP) / opt.TSTEP), opt.nstep);
   const bool last_stage = opt.stage == opt.nstage;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "geometry/panel_arrays.hpp"
 #include "runtime/farray.hpp"
 #include "solve/slamming/section_outputs.hpp"
 #include "solve/slamming/slam_animation.hpp"
@@ -81,8 +82,11 @@ struct SlammingState {
   SlammingStepState step;
 };
 
+// [in] pa: the body's panel model, whose nearest nodes to the sections'
+// boxes the set-up finds.
 // [out] p_slam (npan) and p_slam_mode (ndof, npan), cleared at every call.
-void GET_SLAMMING(const SlamStepOptions& opt, const SlamStepMotion& motion, const HullPanels& hull,
+void GET_SLAMMING(const SlamStepOptions& opt, const SlamStepMotion& motion,
+                  const geometry::PANEL_ARRAYS& pa, const HullPanels& hull,
                   rt::FArray<float, 1>& p_slam, rt::FArray<float, 2>& p_slam_mode,
                   SlammingState& state);
 

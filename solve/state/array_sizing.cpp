@@ -11,7 +11,6 @@
 #include "runtime/text.hpp"
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
-#include "solve/state/panel_model.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -125,7 +124,8 @@ void dump(const char* label, int32_t value) {
 
 void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp,
                             const SOLVER_DIMS& d, const SizingCounts& counts,
-                            const SizingLimits& limits, OFFBODY_ARRAYS& o) {
+                            const SizingLimits& limits, OFFBODY_ARRAYS& o,
+                            geometry::PANEL_ARRAYS& pa) {
   const int64_t ntot = counts.ntot, nunk = d.nunk, npan = d.npan, nmot = d.nmot;
   const int64_t npan_dry = d.npan_dry;
   SizingAllocator alloc(units.listing, "ERROR: Detected in SET_ARRAYDIM:", limits);
@@ -150,8 +150,8 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   ps.list_sizes[5] = d.nfstot;
   bool overflow = false;
   const uint64_t largest = checked_byte_size({15, nunk}, 4, overflow);
-  alloc.group(largest, overflow, [&] { geometry::size_panel_arrays(panel_arrays, ps); });
-  for (int32_t i = 1; i <= d.nmot; ++i) panel_arrays.mode_sym(i) = symmetric_mode(d, i);
+  alloc.group(largest, overflow, [&] { geometry ::size_panel_arrays(pa, ps); });
+  for (int32_t i = 1; i <= d.nmot; ++i) pa.mode_sym(i) = symmetric_mode(d, i);
   alloc(o.panel_int_a, npan);
 
   // Output vectors.
@@ -236,7 +236,7 @@ uint64_t checked_byte_size(std::initializer_list<int64_t> extents, uint64_t elem
 
 void SetArrayDim(const SizingUnits& units, std::string_view prog, const input::TavikInp& inp,
                  SOLVER_DIMS& d, SizingCounts& counts, OFFBODY_ARRAYS& offbody_arrays,
-                 const SizingLimits& limits) {
+                 geometry::PANEL_ARRAYS& pa, const SizingLimits& limits) {
   SizingCounts& c = counts;
   d = SOLVER_DIMS{};
   c = SizingCounts{};
@@ -388,7 +388,7 @@ void SetArrayDim(const SizingUnits& units, std::string_view prog, const input::T
     (void)rt::write_list(units.listing, "Legal values = \"solve\" ");
     support::error_stop();
   }
-  allocate_solver_arrays(units, inp, d, c, limits, offbody_arrays);
+  allocate_solver_arrays(units, inp, d, c, limits, offbody_arrays, pa);
 }
 
 bool symmetric_mode(const SOLVER_DIMS& d, int32_t i) {

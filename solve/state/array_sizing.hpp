@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
 
@@ -198,14 +199,15 @@ struct SizingLimits {
 };
 
 // Derives every dimension from the run's files, writes the dump to debug.log
-// and allocates the solver's arrays (geometry::panel_arrays included; the
+// and allocates the solver's arrays (the body's panel model included; the
 // boundary-value problem's state is size_bvp_state's).
 //   [in] units, prog ("solve"), inp (file names, MFFB, SPLINES and the sizing
 //   options), limits  [out] dims, counts and every array group
 //   [out] offbody_arrays: recreated, its panel-table part allocated
+//   [out] pa: the body's panel model, sized
 void SetArrayDim(const SizingUnits& units, std::string_view prog, const input::TavikInp& inp,
                  SOLVER_DIMS& dims, SizingCounts& counts, OFFBODY_ARRAYS& offbody_arrays,
-                 const SizingLimits& limits = {});
+                 geometry::PANEL_ARRAYS& pa, const SizingLimits& limits = {});
 
 // True when mode i (1 .. nmot) belongs to the symmetric problem: surge,
 // heave, pitch and the nflex symmetric flexible modes.

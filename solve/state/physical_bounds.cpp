@@ -11,7 +11,6 @@
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -98,7 +97,8 @@ void check_incident_elevation(int32_t listing_unit, float t, float eta, float L)
 }
 
 BoundedState bounded_state(const input::TavikInp& inp, const RunState& run,
-                           const FA<float, 2>& elevation, const FA<float, 2>& elevation_asym) {
+                           const geometry::PANEL_ARRAYS& pa, const FA<float, 2>& elevation,
+                           const FA<float, 2>& elevation_asym) {
   const SolverPanelArrays& p = solver_panel_arrays;
   BoundedState s;
   s.L = bounded_ship_length(run);
@@ -133,9 +133,8 @@ BoundedState bounded_state(const input::TavikInp& inp, const RunState& run,
       if (std::isnan(e)) break;
     }
   }
-  const geometry::PANEL_ARRAYS& g = panel_arrays;
-  if (s.elevation_entry >= 1 && s.elevation_entry <= g.xct.extent(2))
-    s.elevation_at = {g.xct(1, s.elevation_entry), g.xct(2, s.elevation_entry)};
+  if (s.elevation_entry >= 1 && s.elevation_entry <= pa.xct.extent(2))
+    s.elevation_at = {pa.xct(1, s.elevation_entry), pa.xct(2, s.elevation_entry)};
   return s;
 }
 
@@ -161,10 +160,11 @@ std::vector<std::string> divergence_advice(bool free_surface, double TSTEP,
           "(SPLINES = F). Execution stopped."};
 }
 
-void check_physical_bounds(const input::TavikInp& inp, RunState& run, const FA<float, 2>& elevation,
+void check_physical_bounds(const input::TavikInp& inp, RunState& run,
+                           const geometry::PANEL_ARRAYS& pa, const FA<float, 2>& elevation,
                            const FA<float, 2>& elevation_asym) {
   const std::optional<BoundExcess> excess =
-      first_bound_excess(bounded_state(inp, run, elevation, elevation_asym));
+      first_bound_excess(bounded_state(inp, run, pa, elevation, elevation_asym));
   if (!excess) return;
   using Kind = BoundExcess::Kind;
   const float L = inp.ALENGTH, T = std::sqrt(inp.ALENGTH / inp.GRAV),

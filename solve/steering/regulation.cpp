@@ -16,7 +16,6 @@
 #include "runtime/units.hpp"
 #include "solve/body/frame_transforms.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/state/run_waves.hpp"
 #include "solve/steering/fins.hpp"
 #include "support/run/exit_program.hpp"
@@ -595,7 +594,8 @@ float solver_length(const input::TavikInp& inp) {
 }
 }  // namespace
 
-void REGSIN(const input::TavikInp& inp, RunState& run, REGULATION_SYSTEMS& rs) {
+void REGSIN(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+            REGULATION_SYSTEMS& rs) {
   const int32_t P = run.units.listing;
   RegulationInput in;
   in.listing = P;
@@ -628,15 +628,15 @@ void REGSIN(const input::TavikInp& inp, RunState& run, REGULATION_SYSTEMS& rs) {
   bool fins = false;
   for (int32_t i = 1; i <= rs.NRS; ++i) fins = fins || fin_model(rs.MODEL(i));
   if (fins) {
-    const geometry::PANEL_ARRAYS& pa = panel_arrays;
     const FinPanelGrid grid{run.nsheet, &pa.KP,         &pa.NP,       &pa.indom,
                             &pa.xct,    &pa.panel_axes, run.dims.isym};
     LOCATE_FIN7(rs, grid, in.frame, in.ALENGTH, P);
   }
 }
 
-void REGS(const input::TavikInp& inp, RunState& run, int32_t IT, const FinBvpFlow& flow,
-          const ModeShapes& shapes, REGULATION_SYSTEMS& rs, rt::FArray<float, 1>& Fregs) {
+void REGS(const input ::TavikInp& inp, RunState& run, const geometry ::PANEL_ARRAYS& pa, int32_t IT,
+          const FinBvpFlow& flow, const ModeShapes& shapes, REGULATION_SYSTEMS& rs,
+          rt ::FArray<float, 1>& Fregs) {
   const SolverPanelArrays& s = solver_panel_arrays;
   RegulationState st;
   st.ndof = run.dims.nmot;
@@ -663,7 +663,7 @@ void REGS(const input::TavikInp& inp, RunState& run, int32_t IT, const FinBvpFlo
   g.SEA_DEPTH = input::solver_input_scalars.SEA_DEPTH;
   g.bx = flow.bx, g.by = flow.by, g.bz = flow.bz;
   g.sa = flow.sa, g.sb = flow.sb;
-  g.xct = &panel_arrays.xct;
+  g.xct = &pa.xct;
   g.local_vel = flow.local_vel, g.local_disp = flow.local_disp;
   g.memory_s = flow.memory_s;
   g.memory_a = run.dims.isym == 1 ? flow.memory_a : nullptr;

@@ -17,7 +17,6 @@
 #include "solve/body/mode_shapes.hpp"
 #include "solve/motions/motions_state.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/state/run_waves.hpp"
 #include "solve/steering/autopilot.hpp"
 #include "solve/steering/navigation_diary.hpp"

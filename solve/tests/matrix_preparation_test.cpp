@@ -253,7 +253,7 @@ TEST_F(Prelim, DetailPanelOfEqualDistancesIsTheFirst) {
   const int32_t NP1 = panel_arrays.NP1(1);
   const float y = panel_arrays.xct(2, NP1 + 2);
   const float point[3] = {-0.4f, y, -1.0f};
-  const NearestPanel n = nearest_detail_panel(nsheet, point);
+  const NearestPanel n = nearest_detail_panel(panel_arrays, nsheet, point);
   EXPECT_EQ(n.j, NP1 + 3);  // second real panel of the first real row
   EXPECT_EQ(n.k, 2);
 }

@@ -568,8 +568,10 @@ TEST(PressureStep, LinearStepGivesTheSameBitsOnOneAndEightThreads) {
       run.omp_threads = t == 0 ? 1 : 8;
       PressureCall call;
       call.IT = 2, call.step = 1, call.M = 300, call.time = 1.5f;
-      PRESSURES(*run.inp, run, bvp_state,
-                PressureModels{pressures, greenwater, slamming, body, motions, offbody}, call);
+      PRESSURES(
+          *run.inp, run, bvp_state,
+          PressureModels{pressures, greenwater, slamming, body, &panel_arrays, motions, offbody},
+          call);
       const PressuresState& p = pressures;
       results[t].emplace_back(p.pressure_components.data(),
                               p.pressure_components.data() + p.pressure_components.size());
@@ -674,17 +676,21 @@ TEST(PressureStep, KinematicsAndPressuresTogetherGiveTheBitsOfOneAfterTheOther) 
     if (t == 0) {
       platform::set_loop_threads(1);
       run.omp_threads = 1;
-      WVPR(*run.inp, run, bvp_state, pressures.pressure_components, kinematics);
-      PRESSURES(*run.inp, run, bvp_state,
-                PressureModels{pressures, greenwater, slamming, body, motions, offbody}, call);
+      WVPR(*run.inp, run, panel_arrays, bvp_state, pressures.pressure_components, kinematics);
+      PRESSURES(
+          *run.inp, run, bvp_state,
+          PressureModels{pressures, greenwater, slamming, body, &panel_arrays, motions, offbody},
+          call);
     } else {
       const testing::TeamsForEveryLoop teams;
       platform::set_loop_threads(8);
       run.omp_threads = 8;
-      PRESSURES(*run.inp, run, bvp_state,
-                PressureModels{pressures, greenwater, slamming, body, motions, offbody}, call,
-                body_kinematics_pieces(*run.inp, run, bvp_state, pressures.pressure_components,
-                                       kinematics));
+      PRESSURES(
+          *run.inp, run, bvp_state,
+          PressureModels{pressures, greenwater, slamming, body, &panel_arrays, motions, offbody},
+          call,
+          body_kinematics_pieces(*run.inp, run, panel_arrays, bvp_state,
+                                 pressures.pressure_components, kinematics));
     }
     const bvp::BvpState& b = bvp_state;
     const PressuresState& p = pressures;
@@ -761,9 +767,11 @@ TEST(PressureStep, StageInACallersRegionWaitsForEachPartsSolution) {
     store(0, true), store(1, true);
     platform::set_loop_threads(1);
     run.omp_threads = 1;
-    WVPR(*run.inp, run, bvp_state, pressures.pressure_components, kinematics);
-    PRESSURES(*run.inp, run, bvp_state,
-              PressureModels{pressures, greenwater, slamming, body, motions, offbody}, call);
+    WVPR(*run.inp, run, panel_arrays, bvp_state, pressures.pressure_components, kinematics);
+    PRESSURES(
+        *run.inp, run, bvp_state,
+        PressureModels{pressures, greenwater, slamming, body, &panel_arrays, motions, offbody},
+        call);
     ref = results();
   }
   RunState run;
@@ -780,8 +788,9 @@ TEST(PressureStep, StageInACallersRegionWaitsForEachPartsSolution) {
   ASSERT_TRUE(LinearPressureStage::fits(*run.inp, run.dims));
   ASSERT_TRUE(stage.prepare(
       *run.inp, run, bvp_state,
-      PressureModels{pressures, greenwater, slamming, body, motions, offbody}, call,
-      body_kinematics_pieces(*run.inp, run, bvp_state, pressures.pressure_components, kinematics),
+      PressureModels{pressures, greenwater, slamming, body, &panel_arrays, motions, offbody}, call,
+      body_kinematics_pieces(*run.inp, run, panel_arrays, bvp_state, pressures.pressure_components,
+                             kinematics),
       stored));
 #pragma omp parallel num_threads(4)
   {

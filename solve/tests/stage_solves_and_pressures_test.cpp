@@ -112,7 +112,8 @@ TEST(StageSolvesAndPressures, OneRegionGivesTheBitsOfTheCallsInTurn) {
       BODYBC_MIXBVP_BOTH(*run.inp, run, panel_arrays, bvp_state);
       body_kinematics_and_pressures(
           *run.inp, run, bvp_state,
-          PressureModels{pressures, greenwater, slamming, body, motions, offbody}, 2);
+          PressureModels{pressures, greenwater, slamming, body, &panel_arrays, motions, offbody},
+          2);
       ref = stage_results(bvp_state, pressures);
     }
     // The stage did its work: the hull potential took the solution, the
@@ -138,22 +139,26 @@ TEST(StageSolvesAndPressures, OneRegionGivesTheBitsOfTheCallsInTurn) {
         if (call < 2) {
           EXPECT_EQ(solves_and_pressures_in_one_region(
                         *run.inp, run, bvp_state,
-                        PressureModels{pressures, greenwater, slamming, body, motions, offbody}, 2,
-                        count),
+                        PressureModels{pressures, greenwater, slamming, body, &panel_arrays,
+                                       motions, offbody},
+                        2, count),
                     team > 1);
           if (team < 2)
-            solves_and_pressures_of_stage(
-                *run.inp, run, bvp_state,
-                PressureModels{pressures, greenwater, slamming, body, motions, offbody}, 2, count);
+            solves_and_pressures_of_stage(*run.inp, run, bvp_state,
+                                          PressureModels{pressures, greenwater, slamming, body,
+                                                         &panel_arrays, motions, offbody},
+                                          2, count);
         } else if (call < 4) {
-          solves_and_pressures_of_stage(
-              *run.inp, run, bvp_state,
-              PressureModels{pressures, greenwater, slamming, body, motions, offbody}, 2, count);
+          solves_and_pressures_of_stage(*run.inp, run, bvp_state,
+                                        PressureModels{pressures, greenwater, slamming, body,
+                                                       &panel_arrays, motions, offbody},
+                                        2, count);
         } else {
           BODYBC_MIXBVP_BOTH(*run.inp, run, panel_arrays, bvp_state);
-          body_kinematics_and_pressures(
-              *run.inp, run, bvp_state,
-              PressureModels{pressures, greenwater, slamming, body, motions, offbody}, 2);
+          body_kinematics_and_pressures(*run.inp, run, bvp_state,
+                                        PressureModels{pressures, greenwater, slamming, body,
+                                                       &panel_arrays, motions, offbody},
+                                        2);
           ++between;
         }
         EXPECT_EQ(between, 1);
@@ -204,7 +209,8 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
       BODYBC_MIXBVP_BOTH(*run.inp, run, panel_arrays, bvp_state);
       body_kinematics_and_pressures(
           *run.inp, run, bvp_state,
-          PressureModels{pressures, greenwater, slamming, body, motions, offbody}, 2);
+          PressureModels{pressures, greenwater, slamming, body, &panel_arrays, motions, offbody},
+          2);
       ref = whole_stage_results(bvp_state, pressures);
       bvp::age_bvp_histories(bvp_state, run);
       ref_aged = whole_stage_results(bvp_state, pressures);
@@ -233,7 +239,8 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
                                 [&] { traces += "p"; }};
         ASSERT_TRUE(whole_stage_in_one_region(
             *run.inp, run, bvp_state,
-            PressureModels{pressures, greenwater, slamming, body, motions, offbody}, 2, trace));
+            PressureModels{pressures, greenwater, slamming, body, &panel_arrays, motions, offbody},
+            2, trace));
         EXPECT_EQ(traces, "dsp");
         const bool aged = one_region && npass == 1;
         EXPECT_EQ(run.bvp_histories_aged, aged);
@@ -314,7 +321,8 @@ TEST(StageSolvesAndPressures, RunStageGivesTheBitsAndTracesOfTheCallsInTurn) {
       BODYBC_MIXBVP_BOTH(*run.inp, run, panel_arrays, bvp_state);
       body_kinematics_and_pressures(
           *run.inp, run, bvp_state,
-          PressureModels{pressures, greenwater, slamming, body, motions, offbody}, 2);
+          PressureModels{pressures, greenwater, slamming, body, &panel_arrays, motions, offbody},
+          2);
       ref = whole_stage_results(bvp_state, pressures);
       bvp::age_bvp_histories(bvp_state, run);
       ref_aged = whole_stage_results(bvp_state, pressures);
@@ -330,9 +338,10 @@ TEST(StageSolvesAndPressures, RunStageGivesTheBitsAndTracesOfTheCallsInTurn) {
       platform::set_loop_threads(threads);
       run.omp_threads = threads, run.blas_threads = blas;
       std::vector<std::string> traced;
-      run_stage(*run.inp, run, bvp_state,
-                PressureModels{pressures, greenwater, slamming, body, motions, offbody},
-                [&](std::string_view text) { traced.emplace_back(text); });
+      run_stage(
+          *run.inp, run, bvp_state,
+          PressureModels{pressures, greenwater, slamming, body, &panel_arrays, motions, offbody},
+          [&](std::string_view text) { traced.emplace_back(text); });
       EXPECT_EQ(traced, calls);
       const bool aged = threads == blas;
       EXPECT_EQ(run.bvp_histories_aged, aged);
@@ -378,7 +387,8 @@ TEST(StageSolvesAndPressures, AFailedConditionSolveEndsTheWholeStageRegionAndSto
     try {
       (void)whole_stage_in_one_region(
           *run.inp, run, bvp_state,
-          PressureModels{pressures, greenwater, slamming, body, motions, offbody}, 2, trace);
+          PressureModels{pressures, greenwater, slamming, body, &panel_arrays, motions, offbody}, 2,
+          trace);
       ADD_FAILURE() << "no stop";
     } catch (const support::ProgramExit& e) {
       EXPECT_EQ(e.status, 2);

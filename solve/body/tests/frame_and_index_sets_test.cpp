@@ -12,7 +12,6 @@
 #include "input/tavik_inp.hpp"
 #include "solve/body/frame_transforms.hpp"
 #include "solve/body/index_sets.hpp"
-#include "solve/state/panel_model.hpp"
 #include "support/transforms/transforms.hpp"
 
 namespace tavik::solve {
@@ -90,9 +89,8 @@ TEST(LoadCutTransforms, PointHeightAndBoundedSides) {
 
 // A small mesh: sheet 1 a free-surface grid, sheet 2 a body-problem hull
 // sheet (never a candidate, but counted), sheet 3 another grid.
-void small_mesh(std::mt19937& gen) {
-  geometry::PANEL_ARRAYS& pa = panel_arrays;
-  pa = geometry::PANEL_ARRAYS{};
+geometry::PANEL_ARRAYS small_mesh(std::mt19937& gen) {
+  geometry::PANEL_ARRAYS pa;
   const int32_t np1[3] = {5, 4, 6}, np2[3] = {4, 3, 5}, kp[3] = {3, 2, 2}, mp[3] = {0, 1, 0};
   int32_t nodes = 0;
   for (int s = 0; s < 3; ++s) nodes += (np1[s] - 1) * (np2[s] - 1);
@@ -103,12 +101,13 @@ void small_mesh(std::mt19937& gen) {
   std::uniform_real_distribution<float> u(-1.0f, 1.0f);
   for (int32_t k = 1; k <= nodes; ++k)
     for (int d = 1; d <= 3; ++d) pa.sheet_nodes(d, k) = u(gen);
+  return pa;
 }
 
 // The nearest candidate by a search of the test's own: all nodes, mirror
 // images numbered after them, lowest number on a tie.
-int32_t brute_force(float x, float y, const float* z, bool mirror, int32_t keep) {
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+int32_t brute_force(const geometry::PANEL_ARRAYS& pa, float x, float y, const float* z, bool mirror,
+                    int32_t keep) {
   const int32_t total = static_cast<int32_t>(pa.sheet_nodes.extent(2));
   double best = 1e6;
   int32_t found = keep;
@@ -126,7 +125,7 @@ int32_t brute_force(float x, float y, const float* z, bool mirror, int32_t keep)
 
 TEST(NearestNodes, AgreeWithABruteForceSearch) {
   std::mt19937 gen(7);
-  small_mesh(gen);
+  const geometry::PANEL_ARRAYS pa = small_mesh(gen);
   std::uniform_real_distribution<float> u(-1.2f, 1.2f);
   input::TavikInp inp;
   inp.NREL = 40, inp.NWEL = 40;
@@ -138,14 +137,14 @@ TEST(NearestNodes, AgreeWithABruteForceSearch) {
     POINT_NODES point_nodes;
     point_nodes.rel_node.fill(-7);
     point_nodes.wel_node.fill(-7);
-    INITINDXREL(inp, 3, isym, point_nodes);
-    INITINDXWEL(inp, 3, isym, point_nodes);
+    INITINDXREL(inp, pa, 3, isym, point_nodes);
+    INITINDXWEL(inp, pa, 3, isym, point_nodes);
     for (int32_t i = 1; i <= 40; ++i) {
       EXPECT_EQ(point_nodes.rel_node(i),
-                brute_force(inp.XREL(i), inp.YREL(i), nullptr, isym == 1, -7))
+                brute_force(pa, inp.XREL(i), inp.YREL(i), nullptr, isym == 1, -7))
           << i;
       EXPECT_EQ(point_nodes.wel_node(i),
-                brute_force(inp.XWEL(i), inp.YWEL(i), nullptr, isym == 1, -7))
+                brute_force(pa, inp.XWEL(i), inp.YWEL(i), nullptr, isym == 1, -7))
           << i;
     }
     EXPECT_EQ(point_nodes.rel_node(41), -7);  // beyond NREL nothing is written
@@ -154,16 +153,15 @@ TEST(NearestNodes, AgreeWithABruteForceSearch) {
   // from every node keeps its index.
   float x[3] = {0.2f, -0.5f, 3000.0f}, y[3] = {-0.3f, 0.4f, 0.0f}, z[3] = {0.1f, -0.2f, 0.0f};
   int32_t node[3] = {-1, -1, -5};
-  INDXSLAMBOX(3, x, y, z, node, 3);
+  INDXSLAMBOX(pa, 3, x, y, z, node, 3);
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(node[i], brute_force(x[i], y[i], &z[i], true, -5 + 4 * (i < 2))) << i;
+    EXPECT_EQ(node[i], brute_force(pa, x[i], y[i], &z[i], true, -5 + 4 * (i < 2))) << i;
   EXPECT_EQ(node[2], -5);
   EXPECT_GT(node[0], 12 + 6 + 20);  // a mirror image number
 }
 
 TEST(NearestNodes, TiesTakeTheLowerNumber) {
-  geometry::PANEL_ARRAYS& pa = panel_arrays;
-  pa = geometry::PANEL_ARRAYS{};
+  geometry::PANEL_ARRAYS pa;
   for (auto* a : {&pa.NP1, &pa.NP2, &pa.KP, &pa.MP}) a->allocate(1);
   pa.NP1(1) = 3, pa.NP2(1) = 2, pa.KP(1) = 3, pa.MP(1) = 0;  // one row of two nodes
   pa.sheet_nodes.allocate(3, 2);

@@ -28,7 +28,8 @@ namespace {
 void size_solver(bvp::BvpState& bvp_state, const input::TavikInp& inp, SizingCounts& counts,
                  SOLVER_DIMS& dims) {
   OFFBODY_ARRAYS offbody;  // recreated by the sizing; these tests read none of it
-  SetArrayDim(SizingUnits{}, "solve", inp, dims, counts, offbody);
+  geometry::PANEL_ARRAYS pa;
+  SetArrayDim(SizingUnits{}, "solve", inp, dims, counts, offbody, pa);
   bvp::size_bvp_state(bvp_state, 6, inp, dims, counts);
 }
 
@@ -144,6 +145,7 @@ TEST(SetArrayDim, DumpEqualsTheCountsOfTheSheetFiles) {
 
 TEST(SetArrayDim, ModeFileGivesTheModeListsAndConstraintCount) {
   OFFBODY_ARRAYS offbody;
+  geometry::PANEL_ARRAYS pa;
   SOLVER_DIMS dims;
   TempWorkdir wd("sizing_modes");
   SizingCounts counts;
@@ -156,8 +158,9 @@ TEST(SetArrayDim, ModeFileGivesTheModeListsAndConstraintCount) {
   inp.MFFB(2) = 0;  // sway held: one constraint
   inp.MFFB(9) = 0;
   inp.MFFB(10) = 0;  // beyond nmot: not counted
-  ASSERT_EQ(stop_status([&] { SetArrayDim(SizingUnits{}, "solve", inp, dims, counts, offbody); }),
-            testing::no_stop);
+  ASSERT_EQ(
+      stop_status([&] { SetArrayDim(SizingUnits{}, "solve", inp, dims, counts, offbody, pa); }),
+      testing::no_stop);
   const auto& s = solver_panel_arrays;
   ModeLists m;
   size_mode_lists(m, 6, dims);
@@ -180,6 +183,7 @@ TEST(SetArrayDim, ModeFileGivesTheModeListsAndConstraintCount) {
 
 TEST(SetArrayDim, MalformedFilesStopBeforeTheirCountsAreUsed) {
   OFFBODY_ARRAYS offbody;
+  geometry::PANEL_ARRAYS pa;
   SOLVER_DIMS dims;
   struct Case {
     std::string ssg, mtx, line;
@@ -206,8 +210,9 @@ TEST(SetArrayDim, MalformedFilesStopBeforeTheirCountsAreUsed) {
     CapturedUnit debug(123, "debug.log");
     input::TavikInp inp = run_input("bad.ssg");
     if (c.mtx != "0") inp.FILE_MTX = rt::fixed("modes.mtx", 200);
-    EXPECT_EQ(stop_status([&] { SetArrayDim(SizingUnits{}, "solve", inp, dims, counts, offbody); }),
-              support::error_stop_status);
+    EXPECT_EQ(
+        stop_status([&] { SetArrayDim(SizingUnits{}, "solve", inp, dims, counts, offbody, pa); }),
+        support::error_stop_status);
     const auto lines = listing.lines();
     EXPECT_TRUE(any_line_has(lines, "ERROR: Error detected in SetArrayDim:"));
     EXPECT_TRUE(any_line_has(lines, c.line)) << (lines.empty() ? "" : lines.back());
@@ -216,6 +221,7 @@ TEST(SetArrayDim, MalformedFilesStopBeforeTheirCountsAreUsed) {
 
 TEST(SetArrayDim, ConditionsAndFailures) {
   OFFBODY_ARRAYS offbody;
+  geometry::PANEL_ARRAYS pa;
   SOLVER_DIMS dims;
   bvp::BvpState bvp_state;  // the test's own boundary-value state
   SizingCounts counts;
@@ -241,8 +247,9 @@ TEST(SetArrayDim, ConditionsAndFailures) {
     CapturedUnit listing(6, "listing2.txt");
     CapturedUnit debug(123, "debug2.log");
     input::TavikInp inp = run_input("box.ssg");
-    EXPECT_EQ(stop_status([&] { SetArrayDim(SizingUnits{}, "setup", inp, dims, counts, offbody); }),
-              support::error_stop_status);
+    EXPECT_EQ(
+        stop_status([&] { SetArrayDim(SizingUnits{}, "setup", inp, dims, counts, offbody, pa); }),
+        support::error_stop_status);
     EXPECT_TRUE(any_line_has(debug.lines(), "maxsh:"));
     const auto lines = listing.lines();
     EXPECT_TRUE(any_line_has(lines, "prog = setup"));
@@ -252,8 +259,9 @@ TEST(SetArrayDim, ConditionsAndFailures) {
     CapturedUnit listing(6, "listing3.txt");
     CapturedUnit debug(123, "debug3.log");
     input::TavikInp inp = run_input("box.ssg");
-    EXPECT_EQ(stop_status(
-                  [&] { SetArrayDim(SizingUnits{}, "solve", inp, dims, counts, offbody, {1000}); }),
+    EXPECT_EQ(stop_status([&] {
+                SetArrayDim(SizingUnits{}, "solve", inp, dims, counts, offbody, pa, {1000});
+              }),
               support::error_stop_status);
     const auto lines = listing.lines();
     ASSERT_GE(lines.size(), 4u);
@@ -266,8 +274,9 @@ TEST(SetArrayDim, ConditionsAndFailures) {
     CapturedUnit listing(6, "listing4.txt");
     CapturedUnit debug(123, "debug4.log");
     input::TavikInp inp = run_input("box.ssg");
-    ASSERT_EQ(stop_status([&] { SetArrayDim(SizingUnits{}, "solve", inp, dims, counts, offbody); }),
-              testing::no_stop);
+    ASSERT_EQ(
+        stop_status([&] { SetArrayDim(SizingUnits{}, "solve", inp, dims, counts, offbody, pa); }),
+        testing::no_stop);
     EXPECT_EQ(stop_status([&] { bvp::size_bvp_state(bvp_state, 6, inp, dims, counts, {1000}); }),
               support::error_stop_status);
     const auto lines = listing.lines();

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "solve/state/panel_model.hpp"
+#include "geometry/panel_arrays.hpp"
 #include "solve/state/tests/rigid_body_arrays.hpp"
 
 namespace tavik::solve {
@@ -21,8 +21,7 @@ TEST(NodeFields, IncidentElevationAtTheNodesEarthPosition) {
   bvp::BvpState bvp_state;  // the test's own boundary-value state
   RunState run;
   test::allocate_rigid_body_arrays(run.dims);
-  geometry::PANEL_ARRAYS& pa = panel_arrays;
-  pa = geometry::PANEL_ARRAYS{};
+  geometry::PANEL_ARRAYS pa;  // the test's own panel model: one free-surface node
   for (auto* a : {&pa.NP1, &pa.NP2, &pa.NP, &pa.KP, &pa.MP}) a->allocate(1);
   pa.NP1(1) = pa.NP2(1) = 2, pa.NP(1) = 1, pa.KP(1) = 3, pa.MP(1) = 1;
   pa.sheet_nodes.allocate(3, 1);
@@ -46,7 +45,7 @@ TEST(NodeFields, IncidentElevationAtTheNodesEarthPosition) {
   for (float ref : {0.2f, 0.0f, 0.35f}) {
     inp.REFSPEEDX = ref;
     OutptNodeFields f;
-    outpt_elevation_sym(inp, run, bvp_state, it, rotation_by_columns(0, 0, psi), f);
+    outpt_elevation_sym(inp, run, pa, bvp_state, it, rotation_by_columns(0, 0, psi), f);
     EXPECT_NEAR(f.incident(3, 1), eta, 2e-6f)
         << "REFSPEEDX " << ref;  // float phase of a moving frame: ~16 float epsilons
   }

@@ -22,7 +22,6 @@
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -32,14 +31,13 @@ namespace pc = geometry::pressure_component;
 
 // One sheet of 3 x 3 positions: its one real panel is position 5, the body
 // point 1, mirrored as point 2; `components` sized for the two points.
-void one_panel_sheet(RunState& run, bvp::BvpState& bvp_state, FA<float, 3>& components,
-                     int32_t kp) {
+void one_panel_sheet(RunState& run, geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
+                     FA<float, 3>& components, int32_t kp) {
   const int32_t n = 9;
   run.dims = SOLVER_DIMS{};
   run.dims.isym = 1, run.dims.npan = 2, run.dims.nmot = 6;
   run.nsheet = 1, run.ntot = run.ntot_asym = n;
   run.panel_counts.nbody = 2;
-  geometry::PANEL_ARRAYS& pa = panel_arrays;
   pa = geometry::PANEL_ARRAYS{};
   for (auto* a : {&pa.NP1, &pa.NP2, &pa.NP, &pa.KP, &pa.MP}) a->allocate(1);
   pa.NP1(1) = pa.NP2(1) = 3, pa.NP(1) = n, pa.KP(1) = kp, pa.MP(1) = 1;
@@ -66,8 +64,9 @@ void one_panel_sheet(RunState& run, bvp::BvpState& bvp_state, FA<float, 3>& comp
 TEST(BodyKinematics, SplineVelocityAndMovingFrameRateOfAPointAndItsMirror) {
   bvp::BvpState bvp_state;  // the test's own boundary-value state
   RunState run;
-  FA<float, 3> C;  // the body points' pressure components
-  one_panel_sheet(run, bvp_state, C, 2);
+  geometry::PANEL_ARRAYS pa;  // the test's own panel model
+  FA<float, 3> C;             // the body points' pressure components
+  one_panel_sheet(run, pa, bvp_state, C, 2);
   // Coefficients m (antisymmetric problem 2m) at the third level: 64 and 192
   // times the unit derivatives along the two directions (the stencils'
   // weights); normal velocity 1 (2); potential levels L (2L): the order-3
@@ -79,7 +78,7 @@ TEST(BodyKinematics, SplineVelocityAndMovingFrameRateOfAPointAndItsMirror) {
     bvp_state.potential_hist(L, 5) = L, bvp_state.potential_hist_asym(L, 5) = 2.0f * L;
   bvp_state.fs_term_1(5) = 0.5f;  // frame velocity along x: the rate less 0.5 vx
   const float dt = 0.25f;
-  WVPR(*run.inp, run, bvp_state, C, KinematicsCall{2, 3, dt, 1});
+  WVPR(*run.inp, run, pa, bvp_state, C, KinematicsCall{2, 3, dt, 1});
   auto record = [&](int32_t i, int32_t c) {
     return std::array<float, 4>{C(1, i, c), C(2, i, c), C(3, i, c), C(4, i, c)};
   };
@@ -93,7 +92,7 @@ TEST(BodyKinematics, SplineVelocityAndMovingFrameRateOfAPointAndItsMirror) {
   // The initial state takes the second level and p4 / dt.
   for (int32_t m = 1; m <= 9; ++m) bvp_state.potential_coef_hist(1, m) = 0.0f;
   bvp_state.normal_velocity_hist(1, 5) = 0.0f;
-  WVPR(*run.inp, run, bvp_state, C, KinematicsCall{1, 3, dt, 1});
+  WVPR(*run.inp, run, pa, bvp_state, C, KinematicsCall{1, 3, dt, 1});
   EXPECT_EQ(record(1, pc::memory_sym), (std::array<float, 4>{0, 0, 0, 3.0f / dt}));
   EXPECT_EQ(bvp_state.flow_vector_hist(3, 2, 5), 0.0f);
 }
@@ -114,8 +113,7 @@ TEST(BodyKinematics, PanelsTakenTogetherKeepTheirOwnStencilsAndGradients) {
   run.dims.isym = 1, run.dims.npan = 2 * npts, run.dims.nmot = 6;
   run.nsheet = 1, run.ntot = run.ntot_asym = n;
   run.panel_counts.nbody = 2 * npts;
-  geometry::PANEL_ARRAYS& pa = panel_arrays;
-  pa = geometry::PANEL_ARRAYS{};
+  geometry::PANEL_ARRAYS pa;  // the test's own panel model
   for (auto* a : {&pa.NP1, &pa.NP2, &pa.NP, &pa.KP, &pa.MP}) a->allocate(1);
   pa.NP1(1) = n1, pa.NP2(1) = n2, pa.NP(1) = n, pa.KP(1) = 2, pa.MP(1) = 1;
   pa.indom.allocate(n), pa.neighbour_stencil.allocate(9, n),
@@ -167,14 +165,14 @@ TEST(BodyKinematics, PanelsTakenTogetherKeepTheirOwnStencilsAndGradients) {
   const float dt = 0.5f;
   const int32_t threads = platform::loop_threads();
   platform::set_loop_threads(1);
-  WVPR(*run.inp, run, bvp_state, C, KinematicsCall{2, 1, dt, npts});
+  WVPR(*run.inp, run, pa, bvp_state, C, KinematicsCall{2, 1, dt, npts});
   const FA<float, 3> serial_sym = bvp_state.flow_vector_hist,
                      serial_asym = bvp_state.flow_vector_hist_asym;
   const FA<float, 3> serial_C = C;
   {
     testing::TeamsForEveryLoop teams;
     platform::set_loop_threads(4);
-    WVPR(*run.inp, run, bvp_state, C, KinematicsCall{2, 1, dt, npts});
+    WVPR(*run.inp, run, pa, bvp_state, C, KinematicsCall{2, 1, dt, npts});
   }
   platform::set_loop_threads(threads);
   const auto same_bits = [](const FA<float, 3>& a, const FA<float, 3>& b) {
@@ -239,8 +237,9 @@ TEST(BodyKinematics, PanelsTakenTogetherKeepTheirOwnStencilsAndGradients) {
 TEST(BodyKinematics, BaseFlowOfTheDisplacedBody) {
   bvp::BvpState bvp_state;  // the test's own boundary-value state
   RunState run;
+  geometry::PANEL_ARRAYS pa;  // the test's own panel model
   FA<float, 3> components;
-  one_panel_sheet(run, bvp_state, components, 2);
+  one_panel_sheet(run, pa, bvp_state, components, 2);
   SolverPanelArrays& s = solver_panel_arrays;
   bvp_state.ifsbc3_vec3.allocate(3, 9), bvp_state.ifsbc3_modes.allocate(3, 9, 6);
   for (auto* a : {&bvp_state.baseflow_vel1, &bvp_state.baseflow_vel2, &bvp_state.baseflow_vel3,
@@ -249,7 +248,7 @@ TEST(BodyKinematics, BaseFlowOfTheDisplacedBody) {
   s.SDIS.allocate(rt::Bounds{0, 4}, 6);
   size_mode_lists(run.mode_lists, 6, run.dims);
   for (int d = 1; d <= 3; ++d) bvp_state.ifsbc3_vec3(d, 5) = static_cast<float>(d);
-  DEFORM_PANEL_GEOMETRY(run, bvp_state, 1);
+  DEFORM_PANEL_GEOMETRY(run, pa, bvp_state, 1);
   EXPECT_EQ(bvp_state.baseflow_vel1(5), 1.0f);
   EXPECT_EQ(bvp_state.baseflow_vel3(5), 3.0f);
   // Heave 0.5 (symmetric) with change (1, 2, 4), sway 0.25 (antisymmetric)
@@ -258,7 +257,7 @@ TEST(BodyKinematics, BaseFlowOfTheDisplacedBody) {
   const float h[3] = {1, 2, 4}, w[3] = {8, 16, 32};
   for (int d = 1; d <= 3; ++d)
     bvp_state.ifsbc3_modes(d, 5, 3) = h[d - 1], bvp_state.ifsbc3_modes(d, 5, 2) = w[d - 1];
-  DEFORM_PANEL_GEOMETRY(run, bvp_state, 1);
+  DEFORM_PANEL_GEOMETRY(run, pa, bvp_state, 1);
   EXPECT_EQ(bvp_state.baseflow_vel1(5), 1.0f + 0.5f + 2.0f);
   EXPECT_EQ(bvp_state.baseflow_vel2(5), 2.0f + 1.0f + 4.0f);
   EXPECT_EQ(bvp_state.kappa_vec_1(5), 1.0f + 0.5f - 2.0f);
@@ -274,10 +273,10 @@ TEST(BodyKinematics, SlammingDumpRecordsOfACall) {
   testing::TempWorkdir wd("slam_dump");
   RunState run;
   input::preset_tavik_inp(*run.inp);
+  geometry::PANEL_ARRAYS pa;  // the test's own panel model
   FA<float, 3> components;
-  one_panel_sheet(run, bvp_state, components, 2);
+  one_panel_sheet(run, pa, bvp_state, components, 2);
   run.dims.npan_dry = 0;
-  geometry::PANEL_ARRAYS& pa = panel_arrays;
   pa.sheet_nodes.allocate(3, 4), pa.body_pan.allocate(2), pa.pan_nodes.allocate(4 * 2);
   pa.panel_moments.allocate(15, 18), pa.mode_normal.allocate(6, 18);
   SolverPanelArrays& s = solver_panel_arrays;
@@ -288,9 +287,9 @@ TEST(BodyKinematics, SlammingDumpRecordsOfACall) {
   ASSERT_TRUE(rt::open_unit(140, spec).ok());
   PressureCall call;
   call.IT = 1;
-  write_slamming_dump(*run.inp, run, call, 140);
+  write_slamming_dump(*run.inp, run, pa, call, 140);
   call.IT = 2;
-  write_slamming_dump(*run.inp, run, call, 140);
+  write_slamming_dump(*run.inp, run, pa, call, 140);
   ASSERT_TRUE(rt::close_unit(140).ok());
   const std::string bytes = testing::read_all("dump.bin");
   std::vector<int32_t> lengths;

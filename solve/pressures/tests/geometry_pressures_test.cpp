@@ -9,7 +9,6 @@
 #include "solve/body/wetted_dry_panels.hpp"
 #include "solve/motions/motions.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -60,6 +59,7 @@ struct GeometryPressureStep : ::testing::Test {
   PressuresState pressures;  // the test's own pressure-step state
   OFFBODY_ARRAYS offbody;    // the dry panels' wetted-geometry block
   BodyState body;
+  geometry::PANEL_ARRAYS pa;  // the body list of the three points
 
   void SetUp() override {
     run.dims = SOLVER_DIMS{};
@@ -67,7 +67,6 @@ struct GeometryPressureStep : ::testing::Test {
     run.panel_counts.nbody = nwet;
     run.geopress_unit = geo_unit;
     inp.ILIN = 3, inp.GEOPRESS = true, inp.TSTEP = 0.1f, inp.NOMEGA = 0;
-    geometry::PANEL_ARRAYS& pa = panel_arrays;
     pa = geometry::PANEL_ARRAYS{};
     pa.body_xct.allocate(3, npan), pa.body_nvec.allocate(ndof, npan), pa.body_area.allocate(npan);
     // The dry points at (0.5, 0, 0.1), facing along x, areas 0.5.
@@ -98,7 +97,6 @@ struct GeometryPressureStep : ::testing::Test {
   }
   void TearDown() override {
     (void)rt::close_unit(geo_unit);
-    panel_arrays = geometry::PANEL_ARRAYS{};
     solver_panel_arrays = SolverPanelArrays{};
     body = BodyState{};
     run.dims = SOLVER_DIMS{};
@@ -119,7 +117,7 @@ struct GeometryPressureStep : ::testing::Test {
   };
   Forces forces() {
     FA<float, 1> g(ndof), t(ndof);
-    integrate_geometry_pressures(pressures.geometry, ndof, nwet, npan, g, t);
+    integrate_geometry_pressures(pa, pressures.geometry, ndof, nwet, npan, g, t);
     return {{g.begin(), g.end()}, {t.begin(), t.end()}};
   }
 };
@@ -131,7 +129,7 @@ TEST_F(GeometryPressureStep, ZeroWhileNoDryPanelIsWet) {
   get_geo(body.wetted_geometry, 6, geo_unit, true, N);
   solver_panel_arrays.body_vel_hist(4, 3) = 0.2f, solver_panel_arrays.body_acc_hist(4, 3) = 0.3f;
   dry_at(1), dry_at(2);
-  dry_panel_geometry_pressures(inp, run, pressures, body, offbody, call, euler.m);
+  dry_panel_geometry_pressures(inp, run, pa, pressures, body, offbody, call, euler.m);
   for (int32_t i = 1; i <= N; ++i) {
     EXPECT_EQ(offbody.dry_vec_a(i), 1.0f);
     EXPECT_EQ(pressures.geometry.g1(i), 0.0f);
@@ -161,7 +159,7 @@ TEST_F(GeometryPressureStep, WettedPanelTermsInMemoryAndFromTheFileAlike) {
     get_geo(body.wetted_geometry, 6, geo_unit, mem, N);
     solver_panel_arrays.body_vel_hist(4, 3) = w, solver_panel_arrays.body_acc_hist(4, 3) = qdd;
     wet_at(1, 0.6f), dry_at(2);
-    dry_panel_geometry_pressures(inp, run, pressures, body, offbody, call, euler.m);
+    dry_panel_geometry_pressures(inp, run, pa, pressures, body, offbody, call, euler.m);
     EXPECT_EQ(offbody.dry_vec_a(1), 0.0f);
     EXPECT_EQ(offbody.dry_vec_a(2), 1.0f);
     // Order-1 float products of the panel's geometry and the body's motion: ~8 float epsilons
@@ -178,7 +176,7 @@ TEST_F(GeometryPressureStep, WettedPanelTermsInMemoryAndFromTheFileAlike) {
     EXPECT_NEAR(f.geoprs[0] - f.totgeoprs[0], 0.5f * qdd * -a3, 1e-6f);
     // The next call with the panel dry again.
     dry_at(1);
-    dry_panel_geometry_pressures(inp, run, pressures, body, offbody, call, euler.m);
+    dry_panel_geometry_pressures(inp, run, pa, pressures, body, offbody, call, euler.m);
     EXPECT_EQ(pressures.geometry.g1(1), 0.0f);
     EXPECT_EQ(offbody.dry_vec_b(1), 0.0f);
     EXPECT_EQ(offbody.mode_panel_matrix(3, 1), 0.0f);
@@ -196,7 +194,7 @@ TEST_F(GeometryPressureStep, CountMismatchOfAFileReadEveryStepStops) {
   write_geo_file(N + 1);
   wet_at(1, 0.6f), dry_at(2);
   EXPECT_EQ(testing::stop_status([&] {
-              dry_panel_geometry_pressures(inp, run, pressures, body, offbody, call, euler.m);
+              dry_panel_geometry_pressures(inp, run, pa, pressures, body, offbody, call, euler.m);
             }),
             2);
   for (auto* lines : {&debug_log, &listing}) {

@@ -77,6 +77,7 @@ struct HeaveRun {
   rt::FArray<float, 2> pm{6, 4};
   IWAVE_REC wave;
   FlatBottom hull;
+  geometry::PANEL_ARRAYS panels;  // no sheets (opt.nsheet 0): no nearest nodes to find
   SlamStepOptions opt;
   SlamStepMotion motion;
   SlammingState state;
@@ -110,7 +111,7 @@ struct HeaveRun {
     vel(4, 3) = float(a * w * std::sin(phi - w * t));
     acc(4, 3) = float(-a * w * w * std::cos(phi - w * t));
   }
-  void call() { GET_SLAMMING(opt, motion, hull.view(), p, pm, state); }
+  void call() { GET_SLAMMING(opt, motion, panels, hull.view(), p, pm, state); }
 };
 
 class SlamStep : public ::testing::Test {

@@ -16,7 +16,6 @@
 
 #include "input/tavik_inp.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 
 namespace tavik::solve {
 namespace {
@@ -148,9 +147,10 @@ TEST(PhysicalBounds, BoundsScaleWithTheShipLength) {
   solver_panel_arrays = SolverPanelArrays{};
   run.particulars.length = L;
   const rt::FArray<float, 2> none;
-  EXPECT_EQ(bounded_state(*run.inp, run, none, none).L, L);
+  const geometry::PANEL_ARRAYS pa;
+  EXPECT_EQ(bounded_state(*run.inp, run, pa, none, none).L, L);
   run.particulars.length = 0.0f;  // no wetted hull
-  EXPECT_EQ(bounded_state(*run.inp, run, none, none).L, 1.0f);
+  EXPECT_EQ(bounded_state(*run.inp, run, pa, none, none).L, 1.0f);
 }
 
 // The state the bounds see, from the solver's arrays: the translations of
@@ -169,8 +169,8 @@ TEST(PhysicalBounds, StateOfTheStepAtTheCentreOfGravity) {
   rt::FArray<float, 2> elevation, elevation_asym;
   elevation.allocate(L2, ntot);
   elevation_asym.allocate(L2, ntot);
-  panel_arrays = geometry::PANEL_ARRAYS{};
-  panel_arrays.xct.allocate(3, ntot);
+  geometry::PANEL_ARRAYS pa;
+  pa.xct.allocate(3, ntot);
   RunState run;
   run.dims.isym = 1;
   run.ntot = run.ntot_asym = ntot;
@@ -185,9 +185,9 @@ TEST(PhysicalBounds, StateOfTheStepAtTheCentreOfGravity) {
   p.force_hist(4, 3) = 2e-4f;
   elevation(2, 2) = 0.3f, elevation_asym(2, 2) = -0.4f;  // 0.7 on one side
   elevation(2, 3) = -0.5f;
-  panel_arrays.xct(1, 2) = 0.25f, panel_arrays.xct(2, 2) = 0.125f;
+  pa.xct(1, 2) = 0.25f, pa.xct(2, 2) = 0.125f;
 
-  const BoundedState s = bounded_state(inp, run, elevation, elevation_asym);
+  const BoundedState s = bounded_state(inp, run, pa, elevation, elevation_asym);
   EXPECT_NEAR(s.displacement[2], 0.0f,
               1e-6f);  // 10 theta - XCG theta in float: ~8 float epsilons of 3 m
   EXPECT_EQ(s.displacement[4], theta);
@@ -200,7 +200,7 @@ TEST(PhysicalBounds, StateOfTheStepAtTheCentreOfGravity) {
 
   // A NaN anywhere on the free surface is reported, whatever the others hold.
   elevation_asym(2, 3) = std::numeric_limits<float>::quiet_NaN();
-  const BoundedState n = bounded_state(inp, run, elevation, elevation_asym);
+  const BoundedState n = bounded_state(inp, run, pa, elevation, elevation_asym);
   EXPECT_EQ(n.elevation_entry, 3);
   ASSERT_TRUE(first_bound_excess(n).has_value());
 }
