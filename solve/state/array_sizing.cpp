@@ -154,16 +154,10 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   for (int32_t i = 1; i <= d.nmot; ++i) panel_arrays.mode_sym(i) = s.mode_is_sym(i) != 0;
   alloc(o.panel_int_a, npan);
 
-  // Output vectors.
-  const int64_t out_big = std::max<int64_t>(d.npan_all, 2 * ntot);
-  alloc(s.output_vec_1, 2 * ntot);
-  alloc(s.output_vec_2, out_big);
-  alloc(s.output_vec_3, out_big);
   alloc(s.autopilot_1, nmot, nmot);
   alloc(s.autopilot_2, nmot, nmot);
 
   // Further panel-model arrays.
-  alloc(s.point_pres, nunk);
   for (auto* v : {&s.mass_matrix, &s.restoring_matrix, &s.gravity_matrix, &s.rcij, &s.rcij_b})
     alloc(*v, nmot, nmot);
   alloc(s.add_damp2_modes, nmot, nmot, nmot);
@@ -202,18 +196,9 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   alloc(s.motion_work_1, 4, nmot);
   alloc(s.motion_work_2, 4, nmot);
   alloc(s.motion_work_3, 4, nmot);
-  for (auto* v : {&s.rel_point_out_a, &s.rel_point_out_b, &s.rel_point_out_c, &s.rel_point_out_d})
-    alloc(*v, inp.NREL);
-  if (d.nmot > 6) {
-    alloc(s.flex_shape_vec3, 3, rt::Bounds{7, nmot}, nunk);
-    alloc(s.flex_node_vec3, 3, d.nnodes);
-  }
   alloc(o.panel_int_b, npan);
   alloc(o.panel_real_a, npan);
 
-  alloc(s.node_vec_1, 3, d.nnodes_sheets);
-  alloc(s.node_vec_2, 3, d.nnodes_sheets);
-  alloc(s.panel_vector, npan);
   alloc(s.panel_mode_loads, nmot, npan);
 
   // The constant memory-flow sums.
@@ -240,12 +225,6 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
     alloc(g.cut_modes_b, 6, nmot, nload[k]);
     alloc(g.cut_modes_c, 6, nmot, nload[k]);
   }
-  // Filter group.
-  if (inp.B_FILTER) {
-    alloc(s.filter_sheet_flag, counts.nsheet_ssg);
-    alloc(s.filter_sheet_file, counts.nsheet_ssg);
-    s.filter_sheet_file.fill(std::string(200, ' '));
-  }
   // Geometry-pressure block.
   if (inp.GEOPRESS) {
     alloc(s.dry_panel_pressure, 5, npan_dry);
@@ -262,8 +241,7 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   if (inp.MANOEUVRE)
     for (auto* v : {&s.station_1, &s.station_2, &s.station_3, &s.station_4})
       alloc(*v, inp.NSTATION_MAN);
-  // Animation and user-library arrays.
-  if (!rt::equal_padded(inp.ANIMTYPE, "0")) alloc(s.anim_values, nunk, 1);
+  // Detailed-force and user-library arrays.
   if (given(inp.DETFRC)) alloc(s.detfrc_units, 40);
   if (inp.USE_DLL) alloc(s.FDLL, nmot, inp.NPOSDLL);
 }

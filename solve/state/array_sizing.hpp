@@ -103,31 +103,18 @@ struct SolverPanelArrays {
   FA<int32_t, 1> mode_list_sym;   // nmot_sym: 1, 3, 5, then 7 ..
   FA<int32_t, 1> mode_list_asym;  // nmot_asym: 2, 4, 6, then nflex + 7 ..
   FA<int32_t, 1> mode_is_sym;     // nmot: -1 for a mode of the symmetric problem, else 0
-  FA<float, 1> point_pres;        // nunk
-  FA<float, 1> rel_point_out_a, rel_point_out_b, rel_point_out_c, rel_point_out_d;  // NREL
   // Load-cut groups k = 1, 2, 3 (when NLOADk > 0).
   struct LoadCutGroup {
     FA<float, 2> cut_loads;                              // 6 x NLOADk
     FA<float, 3> cut_loads_parts;                        // 6 x NLOADk x 40
     FA<float, 3> cut_modes_a, cut_modes_b, cut_modes_c;  // 6 x nmot x NLOADk
   } load_cuts[3];
-  // Filter group (B_FILTER).
-  FA<int32_t, 1> filter_sheet_flag;      // nsheet
-  FA<std::string, 1> filter_sheet_file;  // nsheet, 200 characters each
-  // Flexible-mode group (nmot > 6).
-  FA<float, 3> flex_shape_vec3;  // 3 x 7:nmot x nunk
-  FA<float, 2> flex_node_vec3;   // 3 x nnodes
-  // Animation, detailed forces, user force library.
-  FA<float, 2> anim_values;     // nunk x 1 (ANIMTYPE not "0")
+  // Detailed forces, user force library.
   FA<int32_t, 1> detfrc_units;  // 40 (DETFRC not "0")
   FA<float, 2> FDLL;            // nmot x NPOSDLL (USE_DLL)
   // Other arrays of the sizing outside the named groups.
-  FA<float, 2> node_vec_1, node_vec_2;                      // 3 x nnodes_sheets
-  FA<float, 1> output_vec_1;                                // 2 ntot
-  FA<float, 1> output_vec_2, output_vec_3;                  // max(npan_all, 2 ntot)
   FA<float, 2> autopilot_1, autopilot_2;                    // nmot x nmot
   FA<float, 2> panel_mode_loads;                            // nmot x npan
-  FA<float, 1> panel_vector;                                // npan
   FA<float, 2> dry_panel_pressure;                          // 5 x npan_dry (GEOPRESS)
   FA<float, 1> station_1, station_2, station_3, station_4;  // NSTATION_MAN (MANOEUVRE)
 };

@@ -484,11 +484,10 @@ TEST_F(StepFixture, FilterStepProjectsTheFreeSurfaceSheetsOwnCoefficients) {
   geometry::create_bspline_filter_2D(6, 2, 2, n1, n2, -1.0f, F);
   const int32_t unit = input::get_free_unit();
   geometry::write_bspline_filter_2D(6, unit, "fs.jou05", F);
-  SolverPanelArrays& sp = solver_panel_arrays;
-  sp.filter_sheet_flag.allocate(2);
-  sp.filter_sheet_file.allocate(2);
-  sp.filter_sheet_flag(1) = unit;
-  sp.filter_sheet_file(1) = rt::fixed("fs.jou05", 200);
+  bvp_state.filter_sheet_flag.allocate(2);
+  bvp_state.filter_sheet_file.allocate(2);
+  bvp_state.filter_sheet_flag(1) = unit;
+  bvp_state.filter_sheet_file(1) = rt::fixed("fs.jou05", 200);
   const auto step = [&](bool filter, bool memory) {
     run.inp->B_FILTER = filter, run.inp->MEM_FILTER = memory;
     run.filter_step_flag = 1;

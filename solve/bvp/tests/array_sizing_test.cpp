@@ -165,8 +165,6 @@ TEST(SetArrayDim, ModeFileGivesTheModeListsAndConstraintCount) {
   EXPECT_EQ(std::vector<int32_t>(s.mode_is_sym.begin(), s.mode_is_sym.end()),
             (std::vector<int32_t>{-1, 0, -1, 0, -1, 0, -1, -1, 0}));
   EXPECT_EQ(dims.ndof, 11);
-  EXPECT_EQ(s.flex_shape_vec3.lbound(2), 7);
-  EXPECT_EQ(s.flex_shape_vec3.ubound(2), 9);
   const auto log = debug.lines();
   EXPECT_EQ(dump_value(log, "nmot:      "), 9);
   EXPECT_EQ(dump_value(log, "ndof_aux:  "), 2);
@@ -223,7 +221,13 @@ TEST(SetArrayDim, ConditionsAndFailures) {
     inp.IFSBC = 1;
     inp.NLOAD2 = 3;
     inp.SPLINES = false;
+    inp.B_FILTER = true;
     ASSERT_EQ(stop_status([&] { size_solver(bvp_state, inp, counts, dims); }), testing::no_stop);
+    // The filter group: one unit and one blank 200-character name per hull sheet.
+    ASSERT_EQ(bvp_state.filter_sheet_flag.size(), static_cast<size_t>(counts.nsheet_ssg));
+    ASSERT_EQ(bvp_state.filter_sheet_file.size(), static_cast<size_t>(counts.nsheet_ssg));
+    EXPECT_GT(counts.nsheet_ssg, 0);
+    EXPECT_EQ(bvp_state.filter_sheet_file(1), std::string(200, ' '));
     EXPECT_FALSE(bvp_state.pivots[0].allocated());
     EXPECT_FALSE(bvp_state.RHSMAT[0].allocated());
     EXPECT_FALSE(solver_panel_arrays.load_cuts[0].cut_loads.allocated());
