@@ -2,8 +2,8 @@
 
 namespace tavik::solve {
 
-void size_pressures_state(PressuresState& state, int32_t listing, const SOLVER_DIMS& d,
-                          const SizingLimits& limits) {
+void size_pressures_state(PressuresState& state, int32_t listing, const input::TavikInp& inp,
+                          const SOLVER_DIMS& d, const SizingLimits& limits) {
   const int64_t npan = d.npan, nunk = d.nunk;
   SizingAllocator alloc(listing, "ERROR: Detected in SET_ARRAYDIM:", limits);
   state = PressuresState{};
@@ -13,6 +13,8 @@ void size_pressures_state(PressuresState& state, int32_t listing, const SOLVER_D
   alloc(state.panel_total_pressure, nunk);
   alloc(state.panel_fluid_velocity, 3, nunk);
   alloc(state.pressure_components, 5, npan, 15);
+  alloc(state.pressure_state, nunk);
+  if (inp.GEOPRESS) alloc(state.geometry.dry_panel_pressure, 5, d.npan_dry);
 }
 
 }  // namespace tavik::solve

@@ -211,7 +211,6 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
                   &s.body_acc_hist, &s.motion_hist_fs})
     alloc(*v, L4, nmot);
   alloc(s.morison_added_mass_hist, L4, 6, 6);
-  alloc(s.pressure_state, nunk);
   alloc(s.panel_mode_matrix, nmot, nmot);
 
   // Load-cut groups.
@@ -227,7 +226,6 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   }
   // Geometry-pressure block.
   if (inp.GEOPRESS) {
-    alloc(s.dry_panel_pressure, 5, npan_dry);
     alloc(o.wetgeo_vec, 3, npan_dry, 2);
     for (auto* v : {&o.wetgeo_a, &o.wetgeo_b, &o.wetgeo_c, &o.wetgeo_d}) alloc(*v, 3, npan_dry);
     alloc(o.dry_panel_records, npan_dry);

@@ -76,13 +76,6 @@ struct SolverPanelArrays {
   FA<float, 2> SDIS, SVEL, sdis_integral_hist, force_hist, body_vel_hist, SACC, body_acc_hist;
   FA<float, 2> motion_hist_fs;           // 0:4 x nmot, free-surface steps only
   FA<float, 3> morison_added_mass_hist;  // 0:4 x 6 x 6
-  FA<float, 1> pressure_state;           // nunk, kept from step to step
-  // Where the panel model is in the earth frame at the step (non-dimensional):
-  // every position (3 x positions) and every body-list point (3 x entries).
-  FA<float, 2> coll_xyz, panel_pos;
-  // Entries of the body-nonlinear wave evaluation (geometry indices of the
-  // body list: hull entries, then dry entries).
-  std::vector<int32_t> ilin_list;
   // Per-mode matrices, nmot x nmot (add_damp2_modes nmot^3).
   // restoring_matrix (also named hydrostatic_restoring): the hydrostatic
   // restoring of the mean wetted hull; gravity_matrix: that of the body's
@@ -115,7 +108,6 @@ struct SolverPanelArrays {
   // Other arrays of the sizing outside the named groups.
   FA<float, 2> autopilot_1, autopilot_2;                    // nmot x nmot
   FA<float, 2> panel_mode_loads;                            // nmot x npan
-  FA<float, 2> dry_panel_pressure;                          // 5 x npan_dry (GEOPRESS)
   FA<float, 1> station_1, station_2, station_3, station_4;  // NSTATION_MAN (MANOEUVRE)
 };
 inline SolverPanelArrays solver_panel_arrays;
