@@ -1,11 +1,11 @@
 #pragma once
 // The body's state: the placement of the panel model for the animation, the
 // nearest mesh nodes of the output points, the inertia matrices, the mode
-// shapes, the panel motion per unit mode and the panel model's positions at
-// the step, the discrete waterline and the
-// wetted-geometry tables of the dry panels. Built at start-up by the
-// body's routines and read by the step; TAVIK_SOLVE owns one instance in
-// its SolverState.
+// shapes, the panel motion per unit mode, the panel model's positions at the
+// step, the discrete waterline and the wetted-geometry tables of the dry
+// panels. Built at start-up by the body's routines and read by the step
+// (the positions are moved with the body in every pass); TAVIK_SOLVE owns
+// one instance in its SolverState.
 
 #include "solve/body/frame_transforms.hpp"
 #include "solve/body/index_sets.hpp"

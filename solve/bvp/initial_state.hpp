@@ -13,10 +13,11 @@ namespace tavik::solve {
 
 // Initial conditions; sets the step counter and the time to 0.
 //   [in] inp  [in,out] run  [in,out] state (the histories and solve vectors
-//   of both parts at time 0)  [in,out] body (the panel motion that places the
-//   panel points of a flexible body in; the start positions out)  [in,out] motions (the
-//   prescribed-motion files read at their first record, the sheet grid's frame)  [out] offbody
-//   (panel_pos_prev: the pressure output's start positions, GEOPRESS)
+//   of both parts at time 0)  [in,out] body (in: the panel motion that
+//   places the panel points of a flexible body; out: the panel positions at
+//   the start)  [in,out] motions (the prescribed-motion files read at their
+//   first record, the sheet grid's frame)  [out] offbody (panel_pos_prev:
+//   the pressure output's start positions, GEOPRESS)
 void INIT(const input::TavikInp& inp, RunState& run, bvp::BvpState& state, BodyState& body,
           MotionsState& motions, bvp::OffbodyState& offbody);
 
