@@ -157,6 +157,7 @@ void size_restart_state(tavik::solve::bvp::BvpState& bvp_state, tavik::solve::SO
   tavik::solve::SolverPanelArrays& s = tavik::solve::solver_panel_arrays;
   dims.isym = 1;
   dims.nmot = 6;
+  dims.nunk = 2 * n;  // the kept pressures of both halves
   const Bounds L4{0, 4}, L2{0, 2}, L12{1, 2};
   for (auto* h : {&bvp_state.potential_hist, &bvp_state.potential_hist_asym}) h->allocate(L4, n);
   for (auto* h : {&bvp_state.potential_coef_hist, &bvp_state.normal_velocity_hist,
@@ -170,7 +171,6 @@ void size_restart_state(tavik::solve::bvp::BvpState& bvp_state, tavik::solve::SO
   for (auto* h : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
                   &s.body_acc_hist})
     h->allocate(L4, 6);
-  s.pressure_state.allocate(2 * n);
   for (auto* h : {&bvp_state.potential_hist, &bvp_state.potential_hist_asym,
                   &bvp_state.potential_coef_hist, &bvp_state.fs_wave_hist, &s.SDIS})
     h->fill(0.25f);
@@ -191,6 +191,7 @@ double save_time(tavik::solve::bvp::BvpState& bvp_state, const tavik::solve::SOL
   tavik::solve::GreenwaterState greenwater;
   tavik::solve::slamming::SlammingState slamming;
   tavik::solve::PressuresState pressures;
+  pressures.pressure_state.allocate(dims.nunk);
   tavik::solve::bvp::OffbodyState offbody;
   const tavik::solve::ContinuedStates states{steering, greenwater, slamming, pressures, offbody};
   const auto t0 = Clock::now();

@@ -551,7 +551,7 @@ void set_up(RunState& run, SolverState& solver) {
               run.sizing_limits);
   size_mode_lists(run.mode_lists, out, run.dims, run.sizing_limits);
   bvp::size_bvp_state(boundary_value, out, inp, run.dims, run.sizing, run.sizing_limits);
-  size_pressures_state(solver.pressures, out, run.dims, run.sizing_limits);
+  size_pressures_state(solver.pressures, out, inp, run.dims, run.sizing_limits);
   size_mode_forces(solver.motions, out, run.dims.nmot, run.sizing_limits);
   size_regulation_forces(solver.steering, out, run.dims.nmot, run.sizing_limits);
   size_forces_state(solver.forces, out, inp, run.dims, run.sizing_limits);
@@ -832,14 +832,14 @@ void motion_trace(RunState& run) {
 // The incident wave of the step at the panel entries and the output points:
 // a linear body's entries at their collocation points along the travelling
 // frame's path SPEEDX t, a body-exact run's where the body of the pass is.
-void incident_wave(RunState& run, const bvp::OffbodyState& offbody) {
+void incident_wave(RunState& run, PanelPositions& at, const bvp::OffbodyState& offbody) {
   const input::TavikInp& inp = *run.inp;
   if (run.iwave_rec.model->synthesised_sea()) {
-    waves::iwave_at_pans_fft(panel_wave_inputs(inp, run, panel_arrays, 4), run.iwave_rec);
+    waves ::iwave_at_pans_fft(panel_wave_inputs(inp, run, panel_arrays, 4, at), run.iwave_rec);
   } else {
     waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
     loop_trace(run, "Enter IWAVE_AT_PANS...");
-    waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, panel_arrays, 4), run.iwave_rec);
+    waves ::IWAVE_AT_PANS(panel_wave_inputs(inp, run, panel_arrays, 4, at), run.iwave_rec);
   }
   if (offbody.dims.nout >= 1) {
     waves::PointWaveInputs q;
@@ -859,8 +859,8 @@ void incident_wave(RunState& run, const bvp::OffbodyState& offbody) {
   }
 }
 
-void pass_opening(RunState& run, const BodyState& body, MotionsState& motions,
-                  const ForcesState& forces, bvp::OffbodyState& offbody) {
+void pass_opening(RunState& run, BodyState& body, MotionsState& motions, const ForcesState& forces,
+                  bvp ::OffbodyState& offbody) {
   input::TavikInp& inp = *run.inp;
   if (run.free_motion_flag == 1 && prescribed_motions(inp) && inp.TPRESCRIBE_START <= run.time &&
       run.time <= inp.TPRESCRIBE && inp.IMSTEP == 0)
@@ -889,12 +889,14 @@ void pass_opening(RunState& run, const BodyState& body, MotionsState& motions,
     SETEUL(inp, run, motions.integrator.euler, 4);
   // A body-exact run moves its panel points with the body of the pass; with
   // no speed and a linear body the panels and points stay where they are.
-  if (inp.ILIN != 0) move_panel_points(inp, run, panel_arrays, body.panel_motion, 4);
+  if (inp.ILIN != 0)
+    move_panel_points(inp, run, panel_arrays, body.panel_motion, 4, body.panel_positions);
   // The incident wave: calm water has none.
   // A body at rest in a linear run sees the same wave in every inner pass of
   // a step: after the fourth step the first pass evaluates it.
   const bool same_wave = inp.SPEEDX == 0.0f && inp.ILIN == 0 && run.mstep > 4 && run.ipass > 1;
-  if (!waves::iwave_calm(run.iwave_rec) && !same_wave) incident_wave(run, offbody);
+  if (!waves::iwave_calm(run.iwave_rec) && !same_wave)
+    incident_wave(run, body.panel_positions, offbody);
 }
 
 void pass_physics(RunState& run, SolverState& solver) {
@@ -1178,8 +1180,8 @@ void end_of_step(const input::TavikInp& inp, RunState& run, SolverState& solver)
   // 5: geometry-pressure state: the panel positions, vector a and the
   // elevations of this step become the previous step's.
   if (inp.GEOPRESS) {
-    if (s.panel_pos.allocated())
-      o.panel_pos_prev = s.panel_pos;
+    if (solver.body.panel_positions.panel_pos.allocated())
+      o.panel_pos_prev = solver.body.panel_positions.panel_pos;
     else
       o.panel_pos_prev = FA<float, 2>{};
   }

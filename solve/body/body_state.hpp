@@ -1,10 +1,11 @@
 #pragma once
 // The body's state: the placement of the panel model for the animation, the
 // nearest mesh nodes of the output points, the inertia matrices, the mode
-// shapes, the panel motion per unit mode, the discrete waterline, the
-// wetted-geometry tables of the dry panels and the per-mode matrices of the
-// equations of motion. Built at start-up by the body's routines and read by
-// the step; TAVIK_SOLVE owns one instance in its SolverState, and
+// shapes, the panel motion per unit mode, the panel model's positions at the
+// step, the discrete waterline, the wetted-geometry tables of the dry panels
+// and the per-mode matrices of the equations of motion. Built at start-up by
+// the body's routines and read by the step (the positions are moved with the
+// body in every pass); TAVIK_SOLVE owns one instance in its SolverState, and
 // size_mode_matrices allocates its per-mode matrices.
 
 #include <cstdint>
@@ -32,6 +33,8 @@ struct BodyState {
   ModeShapes mode_shapes;
   // The modes' displacements and normal changes at the panels and nodes.
   PanelMotion panel_motion;
+  // Where the panel model's positions and body points are at the step.
+  PanelPositions panel_positions;
   // The discrete waterline and its step's elevations.
   WaterlineModule waterline_module;
   // The wetted-geometry tables of the dry panels (FILE_GEOPRESS).

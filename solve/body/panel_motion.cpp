@@ -139,10 +139,9 @@ namespace {
 // travelling frame's track, so that a hull at forward speed meets the
 // incident wave at the encounter frequency. They go to the collocation
 // positions that a run on the displaced body fills by move_panel_points.
-const rt::FArray<float, 2>& entry_positions(const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                                            int32_t L) {
-  rt::FArray<float, 2>& at = solver_panel_arrays.coll_xyz;
-  const rt::FArray<float, 2>& x = pa.xct;
+const rt ::FArray<float, 2>& entry_positions(const RunState& run, const geometry ::PANEL_ARRAYS& pa,
+                                             int32_t L, rt ::FArray<float, 2>& at) {
+  const rt ::FArray<float, 2>& x = pa.xct;
   if (at.extent(1) != 3 || at.extent(2) != x.extent(2)) at.allocate(3, x.extent(2));
   const TravellingFrame frame = travelling_frame(run, L);
   for (int64_t i = 1; i <= x.extent(2); ++i) {
@@ -155,8 +154,9 @@ const rt::FArray<float, 2>& entry_positions(const RunState& run, const geometry:
 
 }  // namespace
 
-waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunState& run,
-                                         const geometry::PANEL_ARRAYS& pa, int32_t L) {
+waves ::PanelWaveInputs panel_wave_inputs(const input ::TavikInp& inp, const RunState& run,
+                                          const geometry ::PANEL_ARRAYS& pa, int32_t L,
+                                          PanelPositions& at) {
   waves::PanelWaveInputs p;
   p.nunk = run.dims.nunk;
   p.ntot = run.sizing.ntot;
@@ -165,10 +165,10 @@ waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunSt
   p.KP = &pa.KP, p.NP = &pa.NP, p.indom = &pa.indom;
   p.xct = &pa.xct;
   if (inp.ILIN != 0) {
-    p.position = &solver_panel_arrays.coll_xyz;
-    p.ilin_list = ilin_list(run, pa);
+    p.position = &at.coll_xyz;
+    p.ilin_list = ilin_list(run, pa, at);
   } else {
-    p.position = &entry_positions(run, pa, L);
+    p.position = &entry_positions(run, pa, L, at.coll_xyz);
   }
   p.level = L;
   p.ILIN = inp.ILIN;
@@ -189,14 +189,14 @@ waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunSt
 // the one rotated body; the mirror positions of the free surface sit
 // NCOLL_HALF positions on.
 void move_panel_points(const input::TavikInp& inp, const RunState& run,
-                       const geometry::PANEL_ARRAYS& pa, const PanelMotion& pm, int32_t L) {
-  SolverPanelArrays& s = solver_panel_arrays;
+                       const geometry::PANEL_ARRAYS& pa, const PanelMotion& pm, int32_t L,
+                       PanelPositions& at) {
   const int64_t positions = pa.xct.extent(2);
   const int32_t entries = run.panel_counts.nbody + run.dims.npan_dry;
-  if (!s.coll_xyz.allocated() || s.coll_xyz.extent(2) != positions)
-    s.coll_xyz.allocate(3, positions);
-  if (!s.panel_pos.allocated() || s.panel_pos.extent(2) != std::max(entries, 1))
-    s.panel_pos.allocate(3, std::max(entries, 1));
+  if (!at.coll_xyz.allocated() || at.coll_xyz.extent(2) != positions)
+    at.coll_xyz.allocate(3, positions);
+  if (!at.panel_pos.allocated() || at.panel_pos.extent(2) != std::max(entries, 1))
+    at.panel_pos.allocate(3, std::max(entries, 1));
   const FA<float, 2>& DISP = solver_panel_arrays.SDIS;
   geometry::PointMotionInputs in;
   in.ILIN = inp.ILIN;
@@ -213,11 +213,12 @@ void move_panel_points(const input::TavikInp& inp, const RunState& run,
   in.flex_shape = run.dims.nmot > 6 ? &pm.DXCT : nullptr;
   in.clear_positions = positions;
   in.clear_entries = entries;
-  geometry::update_point_coordinates(in, pa, s.panel_pos, s.coll_xyz);
+  geometry::update_point_coordinates(in, pa, at.panel_pos, at.coll_xyz);
 }
 
-const std::vector<int32_t>& ilin_list(const RunState& run, const geometry::PANEL_ARRAYS& pa) {
-  std::vector<int32_t>& list = solver_panel_arrays.ilin_list;
+const std::vector<int32_t>& ilin_list(const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                                      PanelPositions& at) {
+  std::vector<int32_t>& list = at.ilin_list;
   const int32_t entries = run.panel_counts.nbody + run.dims.npan_dry;
   list.resize(static_cast<size_t>(std::max(entries, 0)));
   for (int32_t j = 1; j <= entries; ++j) list[static_cast<size_t>(j - 1)] = pa.body_slot(j);

@@ -25,6 +25,16 @@ struct PanelMotion {
   rt::FArray<float, 3> node_mode_disp;  // (3, ndof, nnodes); modes 7..ndof only
 };
 
+// Where the panel model is in the earth frame at the step (non-dimensional),
+// as move_panel_points (a body-exact run) or the travelling frame (a linear
+// run) placed it, and the entries the body-nonlinear wave is evaluated at.
+struct PanelPositions {
+  rt::FArray<float, 2> coll_xyz;   // (3, positions): every position of the panel model
+  rt::FArray<float, 2> panel_pos;  // (3, entries): every body-list point
+  // Geometry indices of the body list: hull entries, then dry entries.
+  std::vector<int32_t> ilin_list;
+};
+
 // The counts of the panel model the transfer runs over.
 struct PanelMotionSizes {
   int32_t ndof = 6;
@@ -44,22 +54,27 @@ void CALC_DXCT_VEL_DVEL(const PanelMotionSizes& sizes, const ModeShapes& shapes,
                         geometry::PANEL_ARRAYS& pa, PanelMotion& pm);
 
 // The panel points moved with the body of level L (3 at the start, 4 in a
-// pass) into coll_xyz and panel_pos (update_point_coordinates, rotation EUL),
-// the flexible modes by the panel motion's displacements; pa is the body's
-// panel model.
+// pass) into at.coll_xyz and at.panel_pos (update_point_coordinates,
+// rotation EUL), the flexible modes by the panel motion's displacements; pa
+// is the body's panel model.
 void move_panel_points(const input::TavikInp& inp, const RunState& run,
-                       const geometry::PANEL_ARRAYS& pa, const PanelMotion& pm, int32_t L);
-// The entries of the body-nonlinear wave evaluation: every hull entry of the
-// body list of pa (both halves of a half body), then every dry entry.
-const std::vector<int32_t>& ilin_list(const RunState& run, const geometry::PANEL_ARRAYS& pa);
+                       const geometry::PANEL_ARRAYS& pa, const PanelMotion& pm, int32_t L,
+                       PanelPositions& at);
+// The entries of the body-nonlinear wave evaluation into at.ilin_list: every
+// hull entry of the body list of pa (both halves of a half body), then every
+// dry entry.
+const std::vector<int32_t>& ilin_list(const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                                      PanelPositions& at);
 
 // The incident wave at the panel entries at the run's time, with the body
 // displacement of level L (3 at the start, 4 in a step). A linear body keeps
 // its entries at the collocation points carried along the travelling frame;
 // a body-exact run (ILIN != 0) evaluates them where move_panel_points put
 // them, the hull and dry entries through the body-nonlinear list. The
-// inputs point into pa, the body's panel model.
+// inputs point into pa, the body's panel model, and into at (a linear run's
+// positions are written there).
 waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunState& run,
-                                         const geometry::PANEL_ARRAYS& pa, int32_t L);
+                                         const geometry::PANEL_ARRAYS& pa, int32_t L,
+                                         PanelPositions& at);
 
 }  // namespace tavik::solve

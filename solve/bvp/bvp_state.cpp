@@ -87,6 +87,12 @@ void size_bvp_state(BvpState& state, int32_t listing, const input::TavikInp& inp
   alloc(m.fsc_contrib_hist_asym, L12, nt_a);
   alloc(m.fs_wave_hist_asym, L2, nt_a);
   alloc(m.flow_vector_hist_asym, L4, 3, nt_a);
+  // Filter group.
+  if (inp.B_FILTER) {
+    alloc(m.filter_sheet_flag, counts.nsheet_ssg);
+    alloc(m.filter_sheet_file, counts.nsheet_ssg);
+    m.filter_sheet_file.fill(std::string(200, ' '));
+  }
 }
 
 }  // namespace tavik::solve::bvp

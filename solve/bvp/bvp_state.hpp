@@ -19,6 +19,7 @@
 // (MotionsState, solve/motions/motions_state.hpp).
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "geometry/bspline_filter.hpp"
@@ -151,11 +152,14 @@ struct BvpState {
   FA<float, 3> ifsbc3_modes;  // 3 x ntot x nmot
   FA<float, 2> ifsbc3_vec3;   // 3 x ntot
 
-  // The B-spline filters of the free-surface sheets, one per free-surface
-  // sheet in sheet order (their units and files are filter_sheet_flag and
-  // filter_sheet_file of the panel arrays). With MEM_FILTER the matrix
-  // preparation reads them once and they are kept for the run; otherwise the
-  // free-surface steps read each one around its use.
+  // The B-spline filters of the free-surface sheets (B_FILTER), one per
+  // free-surface sheet in sheet order, as the set-up's filter list names
+  // them: the unit each filter file is read on (0: no filter) and the file.
+  FA<int32_t, 1> filter_sheet_flag;      // sheets of FILE_SSG
+  FA<std::string, 1> filter_sheet_file;  // sheets of FILE_SSG, 200 characters each
+  // With MEM_FILTER the matrix preparation reads the filters once and they
+  // are kept for the run; otherwise the free-surface steps read each one
+  // around its use.
   std::vector<geometry::bspline_filter_2d> bspline_filters;
 
   // The motion integrator's flags of the pass.
@@ -228,7 +232,8 @@ struct BvpState {
 // Allocates the state from the solver's dimensions (dims, the run's sizing
 // counts) and the sizing options of the input, zero-filled, with the
 // byte-size checks and the failure records of the array sizing.
-//   [in] listing unit, inp (INFINVS, IFSBC), dims, counts, limits  [out] state
+//   [in] listing unit, inp (INFINVS, IFSBC, B_FILTER), dims, counts, limits
+//   [out] state
 void size_bvp_state(BvpState& state, int32_t listing, const input::TavikInp& inp,
                     const SOLVER_DIMS& dims, const SizingCounts& counts,
                     const SizingLimits& limits = {});

@@ -206,11 +206,11 @@ void for_free_surface_entries(const input::TavikInp& inp, const geometry::PANEL_
 // from its file and released again.
 void filter_sheet(const bvp::BvpState& bvp_state, const input::TavikInp& inp, int32_t f,
                   int64_t offset, int32_t ncoll, std::span<float> coef) {
-  const SolverPanelArrays& sp = solver_panel_arrays;
   auto& kept = bvp_state.bspline_filters;
-  const bool listed = inp.MEM_FILTER ? static_cast<size_t>(f) <= kept.size()
-                                     : static_cast<size_t>(f) <= sp.filter_sheet_flag.size() &&
-                                           sp.filter_sheet_flag(f) != 0;
+  const bool listed = inp.MEM_FILTER
+                          ? static_cast<size_t>(f) <= kept.size()
+                          : static_cast<size_t>(f) <= bvp_state.filter_sheet_flag.size() &&
+                                bvp_state.filter_sheet_flag(f) != 0;
   if (!listed) {
     (void)rt::write_list(listing_unit, "ERROR: Error detected in the free-surface filter:");
     (void)rt::write_list(listing_unit,
@@ -223,8 +223,8 @@ void filter_sheet(const bvp::BvpState& bvp_state, const input::TavikInp& inp, in
     return;
   }
   geometry::bspline_filter_2d fmat;
-  geometry::read_bspline_filter_2D(listing_unit, sp.filter_sheet_flag(f), sp.filter_sheet_file(f),
-                                   fmat);
+  geometry::read_bspline_filter_2D(listing_unit, bvp_state.filter_sheet_flag(f),
+                                   bvp_state.filter_sheet_file(f), fmat);
   apply_sheet_filter(listing_unit, fmat, offset, ncoll, coef);
   geometry::destroy_bspline_filter_2D(listing_unit, fmat);
 }

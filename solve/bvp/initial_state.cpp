@@ -25,8 +25,7 @@ namespace {
 
 // The pressure output's initial positions of the body-list points: the
 // points where the run starts from.
-void keep_initial_pressure_positions(FA<float, 2>& P, int32_t npan) {
-  const FA<float, 2>& from = solver_panel_arrays.panel_pos;
+void keep_initial_pressure_positions(const FA<float, 2>& from, FA<float, 2>& P, int32_t npan) {
   const int64_t n = std::min({static_cast<int64_t>(npan), P.allocated() ? P.extent(2) : 0,
                               from.allocated() ? from.extent(2) : 0});
   for (int64_t i = 1; i <= n; ++i)
@@ -35,9 +34,9 @@ void keep_initial_pressure_positions(FA<float, 2>& P, int32_t npan) {
 
 }  // namespace
 
-void INIT(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-          bvp::BvpState& state, const BodyState& body, MotionsState& motions,
-          bvp::OffbodyState& offbody) {
+void INIT(const input ::TavikInp& inp, RunState& run, const geometry ::PANEL_ARRAYS& pa,
+          bvp ::BvpState& state, BodyState& body, MotionsState& motions,
+          bvp ::OffbodyState& offbody) {
   const SOLVER_DIMS& d = run.dims;
   SolverPanelArrays& s = solver_panel_arrays;
   const int32_t ndof = d.nmot;
@@ -114,20 +113,22 @@ void INIT(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAY
   }
   for (int32_t k = 7; k <= ndof; ++k) EVEL(3, k) = VEL(3, k);
   initial_grid_frame(inp, ndof, motions.integrator.euler);
-  move_panel_points(inp, run, panel_arrays, body.panel_motion, 3);
-  if (inp.GEOPRESS) keep_initial_pressure_positions(offbody.arrays.panel_pos_prev, run.dims.npan);
+  PanelPositions& at = body.panel_positions;
+  move_panel_points(inp, run, panel_arrays, body.panel_motion, 3, at);
+  if (inp.GEOPRESS)
+    keep_initial_pressure_positions(at.panel_pos, offbody.arrays.panel_pos_prev, run.dims.npan);
 
   // The first incident wave is evaluated where the first body condition is:
   // at the start position of level 3.
   if (run.iwave_rec.model->synthesised_sea()) {
-    waves::PanelWaveInputs at_start = panel_wave_inputs(inp, run, panel_arrays, 3);
-    at_start.position = &solver_panel_arrays.coll_xyz;
+    waves ::PanelWaveInputs at_start = panel_wave_inputs(inp, run, panel_arrays, 3, at);
+    at_start.position = &at.coll_xyz;
     waves::fft_wave_at_start(at_start, run.iwave_rec);
   } else if (!waves::iwave_calm(run.iwave_rec)) {
     geometry::write_debug_log("Enter IWAVE_AT_PANS...");
     waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
-    waves::PanelWaveInputs at_start = panel_wave_inputs(inp, run, panel_arrays, 3);
-    if (inp.ILIN == 0) at_start.position = &solver_panel_arrays.coll_xyz;
+    waves ::PanelWaveInputs at_start = panel_wave_inputs(inp, run, panel_arrays, 3, at);
+    if (inp.ILIN == 0) at_start.position = &at.coll_xyz;
     waves::IWAVE_AT_PANS(at_start, run.iwave_rec);
   }
 

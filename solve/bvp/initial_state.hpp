@@ -14,13 +14,13 @@ namespace tavik::solve {
 
 // Initial conditions; sets the step counter and the time to 0.
 //   [in] inp  [in,out] run  [in] pa (the body's panel model)  [in,out] state
-//   (the histories and solve vectors of both parts at time 0)  [in] body
-//   (the panel motion that places the panel points of a flexible body)
-//   [in,out] motions (the prescribed-motion files read at their first
-//   record, the sheet grid's frame)  [out] offbody (panel_pos_prev: the
-//   pressure output's start positions, GEOPRESS)
+//   (the histories and solve vectors of both parts at time 0)  [in,out] body
+//   (in: the panel motion that places the panel points of a flexible body;
+//   out: the panel positions at the start)  [in,out] motions (the
+//   prescribed-motion files read at their first record, the sheet grid's
+//   frame)  [out] offbody (panel_pos_prev: the pressure output's start
+//   positions, GEOPRESS)
 void INIT(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-          bvp::BvpState& state, const BodyState& body, MotionsState& motions,
-          bvp::OffbodyState& offbody);
+          bvp::BvpState& state, BodyState& body, MotionsState& motions, bvp::OffbodyState& offbody);
 
 }  // namespace tavik::solve

@@ -240,12 +240,11 @@ void filter_list(const input::TavikInp& inp, const Journals& j, int32_t out, bvp
     bspline_error("the record of the filter count is not one integer");
   if (st.ok()) st = reader.get(std::span<int32_t>(&nf, 1));
   if (!st.ok()) bspline_error("record of the filter count: " + read_failure(st));
-  SolverPanelArrays& s = solver_panel_arrays;
-  if (nf < 0 || nf > static_cast<int32_t>(s.filter_sheet_flag.size()))
+  if (nf < 0 || nf > static_cast<int32_t>(state.filter_sheet_flag.size()))
     bspline_error("the filter count " + std::to_string(nf) + " is not one of 0 to the " +
-                  std::to_string(s.filter_sheet_flag.size()) + " sheets");
+                  std::to_string(state.filter_sheet_flag.size()) + " sheets");
   if (nf == 0) return;
-  for (int32_t l = 1; l <= nf; ++l) s.filter_sheet_flag(l) = input::get_free_unit();
+  for (int32_t l = 1; l <= nf; ++l) state.filter_sheet_flag(l) = input::get_free_unit();
   std::vector<std::string> names(static_cast<size_t>(nf));
   st = reader.next(12);
   if (st.ok() && reader.remaining() != names.size() * 200)
@@ -253,12 +252,12 @@ void filter_list(const input::TavikInp& inp, const Journals& j, int32_t out, bvp
                   " names of 200 characters");
   if (st.ok()) st = reader.take(rt::InItem{rt::ItemType::Text, names.data(), names.size(), 200});
   if (!st.ok()) bspline_error("record of the filter names: " + read_failure(st));
-  for (int32_t l = 1; l <= nf; ++l) s.filter_sheet_file(l) = names[static_cast<size_t>(l - 1)];
+  for (int32_t l = 1; l <= nf; ++l) state.filter_sheet_file(l) = names[static_cast<size_t>(l - 1)];
   if (inp.MEM_FILTER) {
     auto& kept = state.bspline_filters;
     kept.assign(static_cast<size_t>(nf), geometry::bspline_filter_2d{});
     for (int32_t l = 1; l <= nf; ++l)
-      geometry::read_bspline_filter_2D(out, s.filter_sheet_flag(l), s.filter_sheet_file(l),
+      geometry::read_bspline_filter_2D(out, state.filter_sheet_flag(l), state.filter_sheet_file(l),
                                        kept[static_cast<size_t>(l - 1)]);
   }
 }

@@ -79,7 +79,7 @@ RestartRecord history(rt::FArray<float, R>& h, const char* trace = nullptr) {
 // are written; the same list drives the writer and the reader.
 std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState& run,
                                            bvp::BvpState& bvp_state, PILOT_ARRAYS& pilot,
-                                           bvp::OffbodyState& offbody) {
+                                           bvp::OffbodyState& offbody, PressuresState& pressures) {
   SolverPanelArrays& s = solver_panel_arrays;
   OFFBODY_ARRAYS& o = offbody.arrays;
   const OFFBODY_DIMS& od = offbody.dims;
@@ -116,7 +116,7 @@ std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState&
         {nullptr, {{reinterpret_cast<std::byte*>(v->data()), 4, 1, 5}}, {{v->data(), 5, 1}}});
   r.push_back({"Save spring constants", {whole(run.spring_constants_1)}, {}});
   r.push_back({nullptr, {whole(run.spring_constants_2)}, {}});
-  r.push_back({"Save pressure data", {whole(s.pressure_state)}, {}});
+  r.push_back({"Save pressure data", {whole(pressures.pressure_state)}, {}});
   if (inp.IRUD > 0) {
     PILOT_ARRAYS& p = pilot;
     const size_t nr =
@@ -258,8 +258,8 @@ void SAVE(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
   const int32_t unit = run.units.restart, listing = run.units.listing;
   const bool trace = input::solver_input_scalars.DEBUGLOG;
   const std::string name(rt::trim_right(run.restart_name));
-  const std::vector<RestartRecord> records =
-      restart_records(inp, run, bvp_state, states.steering.pilot_arrays, states.offbody);
+  const std::vector<RestartRecord> records = restart_records(
+      inp, run, bvp_state, states.steering.pilot_arrays, states.offbody, states.pressures);
   std::vector<std::byte> bytes;
   // The record beside the file names this state by its fingerprint, so a
   // restart takes the restart file only with the record written for it.
@@ -323,8 +323,8 @@ void READ_RESTART(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_
   while (head < recs.size() && !is_continuation_head(recs[head])) ++head;
   restore_continuation(inp, run, states, recs, head, listing, name, true);
   size_t next = 0;
-  for (const RestartRecord& rec :
-       restart_records(inp, run, bvp_state, states.steering.pilot_arrays, states.offbody)) {
+  for (const RestartRecord& rec : restart_records(inp, run, bvp_state, states.steering.pilot_arrays,
+                                                  states.offbody, states.pressures)) {
     const int64_t record = static_cast<int64_t>(next) + 2;
     if (log && is_trace(rec, "Save offbody point started"))
       geometry::write_debug_log("Read offbody point started");

@@ -31,8 +31,8 @@ void dry_panel_geometry_pressures(const input::TavikInp& inp, const RunState& ru
   const std::span<float> dry_elev(o.wetgeo_val.data(), 2 * static_cast<size_t>(N));
   panel_wet_wave_values(pts, run.iwave_rec, run_components(inp, run), call.time, pa.body_nvec, f, g,
                         o.dry_panel_records, dry_elev);
-  const WetGeometryStep step{&s.dry_panel_pressure, &o.wetgeo_vec, &o.wetgeo_a,
-                             &o.wetgeo_b,           &o.wetgeo_c,   &o.wetgeo_d};
+  const WetGeometryStep step{
+      &gp.dry_panel_pressure, &o.wetgeo_vec, &o.wetgeo_a, &o.wetgeo_b, &o.wetgeo_c, &o.wetgeo_d};
   get_pgeo(body.wetted_geometry, run.units.listing, pts, run.geopress_unit, inp.TSTEP,
            o.dry_panel_records, dry_elev, step);
 

@@ -19,7 +19,7 @@
 //   wetgeo_a          (3, N)    rate of a since the previous step (over TSTEP)
 //   wetgeo_b, _c, _d  (3, N)    vectors b, c, d of the wetted part
 //   dry_panel_records (N)       wet flag and incident kinematics of the step
-//   dry_panel_pressure (5, N)   level-table values of the wetted part (solver_panel_arrays)
+//   dry_panel_pressure (5, N)   level-table values of the wetted part (pressures.geometry)
 //   mode_panel_matrix (ndof, N) mode terms m_j of the wetted parts
 //   dry_vec_b         (N)       flow term T
 // The main routine ages wetgeo_vec and wetgeo_val at the end of every step.

@@ -162,11 +162,11 @@ struct PointPositions {
   }
 };
 
-PointPositions point_position_arrays(const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                                     PressureVectors& pv, const PanelMotion& pm, int32_t ndof,
+PointPositions point_position_arrays(const RunState& run, const geometry ::PANEL_ARRAYS& pa,
+                                     PressureVectors& pv, const BodyState& body, int32_t ndof,
                                      int32_t level, bool moving_points, bool body_exact) {
   const SolverPanelArrays& s = solver_panel_arrays;
-  const FA<float, 3>& D = pm.DXCT;
+  const FA<float, 3>& D = body.panel_motion.DXCT;
   const int64_t P = D.allocated() ? D.extent(3) : 0;
   // The modes' displacements and velocities of the level.
   std::vector<float>& motion = pressure_thread_scratch(run).step.kept().motion;
@@ -181,7 +181,7 @@ PointPositions point_position_arrays(const RunState& run, const geometry::PANEL_
   r.P = P, r.dpos = P > 0 ? D.extent(1) * D.extent(2) : 0, r.dmode = P > 0 ? D.extent(1) : 0;
   r.slot = pa.body_slot.data();
   r.xct = pa.body_xct.data();
-  r.pos = body_exact ? s.panel_pos.data() : nullptr;
+  r.pos = body_exact ? body.panel_positions.panel_pos.data() : nullptr;
   r.wp = pv.point_wave_coords.data();
   r.up = pv.point_velocity.data();
   r.moving_points = moving_points;
@@ -189,11 +189,11 @@ PointPositions point_position_arrays(const RunState& run, const geometry::PANEL_
   return r;
 }
 
-void point_positions(const RunState& run, const geometry::PANEL_ARRAYS& pa, PressureVectors& pv,
-                     const PanelMotion& pm, int32_t ndof, int32_t npan, int32_t level,
+void point_positions(const RunState& run, const geometry ::PANEL_ARRAYS& pa, PressureVectors& pv,
+                     const BodyState& body, int32_t ndof, int32_t npan, int32_t level,
                      bool moving_points, bool body_exact, int32_t threads) {
   const PointPositions r =
-      point_position_arrays(run, pa, pv, pm, ndof, level, moving_points, body_exact);
+      point_position_arrays(run, pa, pv, body, ndof, level, moving_points, body_exact);
   // Each point by itself: the points share the threads, where the work
   // pays for waking them.
   const int32_t team =
@@ -577,7 +577,7 @@ void wetted_added_mass(const input::TavikInp& inp, const RunState& run,
   size_pressure_vectors(pressures.vectors, ndof, npan);
   added_mass_of_wet_points(pa, bvp_state, offbody, pressures.vectors, inp, ndof,
                            run.panel_counts.nbody, npan, run.dims.isym,
-                           solver_panel_arrays.pressure_state.data(), added_mass);
+                           pressures.pressure_state.data(), added_mass);
 }
 
 void size_pressure_vectors(PressureVectors& p, int32_t ndof, int32_t npan) {
@@ -961,8 +961,8 @@ bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
   if (inp.ILIN == 0) slamming_switch(inp, run, models, models.motions.integrator.euler, call);
   linear = inp.ILIN == 0;
   if (!linear) {
-    point_positions(run, pa, pv, models.body.panel_motion, ndof, npan, level, inp.IBERNOULLI == 1,
-                    inp.ILIN == 3, run.omp_threads);
+    point_positions(run, pa, pv, models.body, ndof, npan, level, inp.IBERNOULLI == 1, inp.ILIN == 3,
+                    run.omp_threads);
     WETTED_PANELS(inp, run, pa, bvp_state, models.offbody.arrays, pv, call.IT, call.time);
     slamming_switch(inp, run, models, models.motions.integrator.euler, call);
     // Geometry pressures of the dry panels (geometry_pressures.cpp).
@@ -981,7 +981,7 @@ bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
     // The panel totals stay from step to step (and in the restart file):
     // they tell which points the added mass of the motion is taken over.
     const FA<float, 1>& Q = ps.panel_total_pressure;
-    FA<float, 1>& kept = s.pressure_state;
+    FA<float, 1>& kept = ps.pressure_state;
     std::copy(Q.data(), Q.data() + std::min(Q.size(), kept.size()), kept.data());
   }
 
@@ -1018,8 +1018,7 @@ bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
   point_pressure_call(inp, run, pa, bvp_state, ps, models.offbody.arrays, call, ndof, npan, nwet,
                       level, pp);
   steps.emplace(pp.in, pp.out);
-  positions =
-      point_position_arrays(run, pa, pv, models.body.panel_motion, ndof, level, false, false);
+  positions = point_position_arrays(run, pa, pv, models.body, ndof, level, false, false);
   incident.emplace(inp, run, pa, ps, models.offbody.arrays.dry_vec_a, call.IT, call.time);
   const double work =
       npan * (point_position_ns * std::max(ndof, 1) + geometry::PanelPressureSteps::point_ns) +

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
 #include "solve/state/array_sizing.hpp"
 
@@ -47,6 +48,9 @@ struct PressureVectors {
 struct GeometryPressures {
   FA<float, 1> g1;  // (npan_dry) total geometry pressure, non-dimensional
   FA<float, 1> g2;  // (npan_dry) geometry pressure without the added-mass part
+  // (5, npan_dry) the level-table values of each dry panel's wetted part
+  // (GEOPRESS), from the tables of FILE_GEOPRESS.
+  FA<float, 2> dry_panel_pressure;
 };
 
 // The selected pressure points (NPRESS) matched to the body panels at
@@ -68,6 +72,9 @@ struct PressuresState {
   FA<float, 3> pressure_components;   // (5, npan, 15)
   FA<float, 1> panel_total_pressure;  // (nunk) by panel number
   FA<float, 2> panel_fluid_velocity;  // (3, nunk) by panel number
+  // (nunk) the panel totals of the last pressure step, kept from step to
+  // step and in the restart file: the points they wet carry the added mass.
+  FA<float, 1> pressure_state;
   // The points' hydrostatic, incident-wave (Froude-Krylov) and green-water
   // pressures of the step.
   FA<float, 1> point_hydrostatic_pressure;    // (npan)
@@ -78,11 +85,12 @@ struct PressuresState {
   PressurePointDetail points;
 };
 
-// Sizes the pass's accumulators, the points' pressures and the force
-// vectors for the run's panel model (dims: npan body points, nunk panel
-// numbers, nmot modes), zero filled; a failed allocation is SET_ARRAYDIM's error on the listing
-// unit.
-void size_pressures_state(PressuresState& state, int32_t listing, const SOLVER_DIMS& dims,
-                          const SizingLimits& limits = {});
+// Sizes the pass's accumulators, the kept panel totals, the points'
+// pressures, the force vectors and, with GEOPRESS, the dry panels'
+// level-table values for the run's panel model (dims: npan body points, nunk
+// panel numbers, nmot modes, npan_dry dry panels), zero filled; a failed
+// allocation is SET_ARRAYDIM's error on the listing unit.
+void size_pressures_state(PressuresState& state, int32_t listing, const input::TavikInp& inp,
+                          const SOLVER_DIMS& dims, const SizingLimits& limits = {});
 
 }  // namespace tavik::solve

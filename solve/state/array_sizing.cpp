@@ -154,26 +154,9 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   for (int32_t i = 1; i <= d.nmot; ++i) pa.mode_sym(i) = symmetric_mode(d, i);
   alloc(o.panel_int_a, npan);
 
-  // Output vectors.
-  const int64_t out_big = std::max<int64_t>(d.npan_all, 2 * ntot);
-  alloc(s.output_vec_1, 2 * ntot);
-  alloc(s.output_vec_2, out_big);
-  alloc(s.output_vec_3, out_big);
-
   // Further panel-model arrays.
-  alloc(s.point_pres, nunk);
-  for (auto* v : {&s.rel_point_out_a, &s.rel_point_out_b, &s.rel_point_out_c, &s.rel_point_out_d})
-    alloc(*v, inp.NREL);
-  if (d.nmot > 6) {
-    alloc(s.flex_shape_vec3, 3, rt::Bounds{7, nmot}, nunk);
-    alloc(s.flex_node_vec3, 3, d.nnodes);
-  }
   alloc(o.panel_int_b, npan);
   alloc(o.panel_real_a, npan);
-
-  alloc(s.node_vec_1, 3, d.nnodes_sheets);
-  alloc(s.node_vec_2, 3, d.nnodes_sheets);
-  alloc(s.panel_vector, npan);
 
   // The constant memory-flow sums.
   for (auto* v : {&o.cmf_potential, &o.cmf_normal_velocity}) alloc(*v, ntot);
@@ -185,17 +168,9 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
                   &s.body_acc_hist})
     alloc(*v, L4, nmot);
   alloc(s.morison_added_mass_hist, L4, 6, 6);
-  alloc(s.pressure_state, nunk);
 
-  // Filter group.
-  if (inp.B_FILTER) {
-    alloc(s.filter_sheet_flag, counts.nsheet_ssg);
-    alloc(s.filter_sheet_file, counts.nsheet_ssg);
-    s.filter_sheet_file.fill(std::string(200, ' '));
-  }
   // Geometry-pressure block.
   if (inp.GEOPRESS) {
-    alloc(s.dry_panel_pressure, 5, npan_dry);
     alloc(o.wetgeo_vec, 3, npan_dry, 2);
     for (auto* v : {&o.wetgeo_a, &o.wetgeo_b, &o.wetgeo_c, &o.wetgeo_d}) alloc(*v, 3, npan_dry);
     alloc(o.dry_panel_records, npan_dry);
@@ -206,8 +181,6 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
     alloc(o.panel_pos_prev, 3, npan);
     alloc(o.dry_vec_b, npan_dry);
   }
-  // Animation array.
-  if (!rt::equal_padded(inp.ANIMTYPE, "0")) alloc(s.anim_values, nunk, 1);
 }
 
 }  // namespace

@@ -89,29 +89,6 @@ struct SolverPanelArrays {
   // displacement, force, body-axes velocity, acceleration, body-axes acceleration.
   FA<float, 2> SDIS, SVEL, sdis_integral_hist, force_hist, body_vel_hist, SACC, body_acc_hist;
   FA<float, 3> morison_added_mass_hist;  // 0:4 x 6 x 6
-  FA<float, 1> pressure_state;           // nunk, kept from step to step
-  // Where the panel model is in the earth frame at the step (non-dimensional):
-  // every position (3 x positions) and every body-list point (3 x entries).
-  FA<float, 2> coll_xyz, panel_pos;
-  // Entries of the body-nonlinear wave evaluation (geometry indices of the
-  // body list: hull entries, then dry entries).
-  std::vector<int32_t> ilin_list;
-  FA<float, 1> point_pres;                                                          // nunk
-  FA<float, 1> rel_point_out_a, rel_point_out_b, rel_point_out_c, rel_point_out_d;  // NREL
-  // Filter group (B_FILTER).
-  FA<int32_t, 1> filter_sheet_flag;      // nsheet
-  FA<std::string, 1> filter_sheet_file;  // nsheet, 200 characters each
-  // Flexible-mode group (nmot > 6).
-  FA<float, 3> flex_shape_vec3;  // 3 x 7:nmot x nunk
-  FA<float, 2> flex_node_vec3;   // 3 x nnodes
-  // Animation.
-  FA<float, 2> anim_values;  // nunk x 1 (ANIMTYPE not "0")
-  // Other arrays of the sizing outside the named groups.
-  FA<float, 2> node_vec_1, node_vec_2;      // 3 x nnodes_sheets
-  FA<float, 1> output_vec_1;                // 2 ntot
-  FA<float, 1> output_vec_2, output_vec_3;  // max(npan_all, 2 ntot)
-  FA<float, 1> panel_vector;                // npan
-  FA<float, 2> dry_panel_pressure;          // 5 x npan_dry (GEOPRESS)
 };
 inline SolverPanelArrays solver_panel_arrays;
 

@@ -279,7 +279,8 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   rec.row_dphidt.resize_fill(0.0f, 2 * ntot);
   rec.row_vel.resize_fill(0.0f, 3, 2 * ntot);
   inp.NOMEGA = 0;  // the record alone carries the waves
-  waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, panel_arrays, 4), rec);
+  waves ::IWAVE_AT_PANS(panel_wave_inputs(inp, run, panel_arrays, 4, solver.body.panel_positions),
+                        rec);
   const Result airy = evaluate();
   // The component waves (kind 1) with the same waves, through the panel
   // kernels: the elevation gradient from its split parts at the mirror rows.
@@ -296,7 +297,8 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   rec.pan_eta.fill(0.0f), rec.row_dphidt.fill(0.0f), rec.pan_grad.fill(0.0f),
       rec.row_vel.fill(0.0f);
   waves::iwave_ramp(0, run.time, 1.0f, rec);
-  waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, panel_arrays, 4), rec);
+  waves ::IWAVE_AT_PANS(panel_wave_inputs(inp, run, panel_arrays, 4, solver.body.panel_positions),
+                        rec);
   const Result incpl = evaluate();
   const float tol = 4e-7f;
   for (const Result* m : {&airy, &incpl}) {
@@ -484,11 +486,10 @@ TEST_F(StepFixture, FilterStepProjectsTheFreeSurfaceSheetsOwnCoefficients) {
   geometry::create_bspline_filter_2D(6, 2, 2, n1, n2, -1.0f, F);
   const int32_t unit = input::get_free_unit();
   geometry::write_bspline_filter_2D(6, unit, "fs.jou05", F);
-  SolverPanelArrays& sp = solver_panel_arrays;
-  sp.filter_sheet_flag.allocate(2);
-  sp.filter_sheet_file.allocate(2);
-  sp.filter_sheet_flag(1) = unit;
-  sp.filter_sheet_file(1) = rt::fixed("fs.jou05", 200);
+  bvp_state.filter_sheet_flag.allocate(2);
+  bvp_state.filter_sheet_file.allocate(2);
+  bvp_state.filter_sheet_flag(1) = unit;
+  bvp_state.filter_sheet_file(1) = rt::fixed("fs.jou05", 200);
   const auto step = [&](bool filter, bool memory) {
     run.inp->B_FILTER = filter, run.inp->MEM_FILTER = memory;
     run.filter_step_flag = 1;

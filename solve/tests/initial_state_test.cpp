@@ -64,7 +64,7 @@ using testing_step::StepFixture;
 TEST_F(StepFixture, InitialStateOfAFixedHullInCalmWater) {
   for (int32_t k = 1; k <= 6; ++k) run.inp->SDIS0(k) = 0.01f * static_cast<float>(k);
   run.inp->MODE = -1;
-  INIT(*run.inp, run, panel_arrays, bvp_state, BodyState{}, solver.motions, solver.offbody);
+  INIT(*run.inp, run, panel_arrays, bvp_state, solver.body, solver.motions, solver.offbody);
   for (int32_t k = 1; k <= 6; ++k) {
     EXPECT_FLOAT_EQ(solver_panel_arrays.SDIS(3, k),
                     0.01f * k + 0.0f);  // motion reference point at the origin
@@ -91,7 +91,7 @@ TEST_F(StepFixture, ForcedMotionStartsFromItsLaw) {
   for (int32_t mode : {5, 3}) {
     SCOPED_TRACE(mode);
     run.inp->MODE = mode;
-    INIT(*run.inp, run, panel_arrays, bvp_state, BodyState{}, solver.motions, solver.offbody);
+    INIT(*run.inp, run, panel_arrays, bvp_state, solver.body, solver.motions, solver.offbody);
     EXPECT_FLOAT_EQ(solver_panel_arrays.SDIS(3, mode),
                     a[0] * std::cos(e[0]) + a[1] * std::cos(e[1]));
     EXPECT_FLOAT_EQ(solver_panel_arrays.body_vel_hist(3, mode),
@@ -115,7 +115,7 @@ TEST_F(StepFixture, FirstBodyConditionSeesTheStartYaw) {
   input::solver_input_scalars.SEA_DEPTH = -1;
   for (int64_t p = 1; p <= hull; ++p)
     panel_arrays.mode_normal(1, p) = 0.6f, panel_arrays.mode_normal(3, p) = -0.8f;
-  INIT(inp, run, panel_arrays, bvp_state, BodyState{}, solver.motions, solver.offbody);
+  INIT(inp, run, panel_arrays, bvp_state, solver.body, solver.motions, solver.offbody);
   const int64_t p = 5 + 2;  // an active hull entry
   ASSERT_EQ(panel_arrays.indom(p), 1);
   float r[2], w;
@@ -190,7 +190,7 @@ TEST_F(StepFixture, PrescribedStartTakesTheFirstRecordsAtTheBodyOrigin) {
     inp.SDIS0(1) += c.offset;
     const float sdis0_1 = inp.SDIS0(1);
     EXPECT_EQ(stop_status([&] {
-                INIT(inp, run, panel_arrays, bvp_state, BodyState{}, solver.motions,
+                INIT(inp, run, panel_arrays, bvp_state, solver.body, solver.motions,
                      solver.offbody);
               }),
               c.status);
@@ -291,7 +291,7 @@ TEST_F(StepFixture, RotavoStartTakesTheFirstRecordAtItsMotionLocation) {
     inp.SDIS0(1) += offset;
     const float sdis0_1 = inp.SDIS0(1);
     const int32_t status = stop_status([&] {
-      INIT(inp, run, panel_arrays, bvp_state, BodyState{}, solver.motions, solver.offbody);
+      INIT(inp, run, panel_arrays, bvp_state, solver.body, solver.motions, solver.offbody);
     });
     if (offset > 0.0f) {
       EXPECT_EQ(status, support::error_stop_status);
@@ -347,7 +347,7 @@ TEST_F(StepFixture, StartFrameOfTheSheetGrid) {
     for (int k = 1; k <= 6; ++k) inp.SDIS0(k) = inp.SVEL0(k) = 0.0f;
     inp.SDIS0(3) = -0.01f, inp.SDIS0(6) = psi;
     inp.SVEL0(1) = c.u, inp.SVEL0(2) = c.v;
-    INIT(inp, run, panel_arrays, bvp_state, BodyState{}, solver.motions, solver.offbody);
+    INIT(inp, run, panel_arrays, bvp_state, solver.body, solver.motions, solver.offbody);
     const EulerState& e = solver.motions.integrator.euler;
     if (c.ILIN > 0) {
       EXPECT_NEAR(e.frame_velocity(1), c.u, 1e-7f);
@@ -409,14 +409,14 @@ TEST_F(StepFixture, StartPlacesThePanelModelAtTheStartPosition) {
     for (int k = 1; k <= 6; ++k) inp.SDIS0(k) = static_cast<float>(e[k - 1]);
     solver.offbody.arrays.panel_pos_prev.allocate(3, nbody);
     inp.GEOPRESS = true;
-    INIT(inp, run, panel_arrays, bvp_state, BodyState{}, solver.motions, solver.offbody);
-    const FA<float, 2>& P = solver_panel_arrays.coll_xyz;
+    INIT(inp, run, panel_arrays, bvp_state, solver.body, solver.motions, solver.offbody);
+    const FA<float, 2>& P = solver.body.panel_positions.coll_xyz;
     for (int32_t j = 1; j <= nbody; ++j) {
       const int64_t g = panel_arrays.body_slot(j);
       for (int i = 0; i < 3; ++i) {
         const double expect = ILIN == 3 ? placed(g, i) : panel_arrays.xct(i + 1, g);
         EXPECT_NEAR(P(i + 1, g), expect, 4e-7) << "entry " << j << " axis " << i;
-        EXPECT_EQ(solver_panel_arrays.panel_pos(i + 1, j), P(i + 1, g));
+        EXPECT_EQ(solver.body.panel_positions.panel_pos(i + 1, j), P(i + 1, g));
         EXPECT_EQ(solver.offbody.arrays.panel_pos_prev(i + 1, j), P(i + 1, g));
       }
     }
@@ -441,7 +441,7 @@ TEST_F(StepFixture, StartPositionsOfThePressureOutputOnlyWithGeometryPressures) 
   inp.GEOPRESS = false;
   solver.offbody.arrays.panel_pos_prev.allocate(3, 3);
   solver.offbody.arrays.panel_pos_prev.fill(-1.0f);
-  INIT(inp, run, panel_arrays, bvp_state, BodyState{}, solver.motions, solver.offbody);
+  INIT(inp, run, panel_arrays, bvp_state, solver.body, solver.motions, solver.offbody);
   for (float v : solver.offbody.arrays.panel_pos_prev) EXPECT_EQ(v, -1.0f);
 }
 

@@ -59,7 +59,6 @@ void allocate_state(RunState& run, bvp::BvpState& bvp_state, int32_t ntot, int32
   testing_fs::allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, isym);
   const rt::Bounds L4{0, 4};
   s.morison_added_mass_hist.allocate(L4, 6, 6);
-  s.pressure_state.allocate(run.dims.nunk);
 }
 
 // The newest level of every entry of a history of `levels` levels (level
@@ -264,6 +263,8 @@ TEST(RestartFile, SaveThenReadRestoresEveryBit) {
     SCOPED_TRACE(isym);
     RunState run = state_of(7);
     allocate_state(run, bvp_state, 7, isym);
+    FA<float, 1>& kept_pressures = models->pressures.pressure_state;
+    kept_pressures.allocate(run.dims.nunk);
     run.restart_name = rt::fixed("ship.restar", 200);
     std::mt19937 gen(42 + isym);
     std::uniform_int_distribution<uint32_t> bits;
@@ -296,7 +297,7 @@ TEST(RestartFile, SaveThenReadRestoresEveryBit) {
     // the state SAVE keeps and READ_RESTART completes.
     for (auto* a : arrays)
       settle_last_level(a->data(), static_cast<size_t>(a->extent(1)), a->size());
-    fill(s.pressure_state.data(), s.pressure_state.size());
+    fill(kept_pressures.data(), kept_pressures.size());
     fill(run.x0ssg.data(), 5);
     run.x0ssg[4] = run.x0ssg[3];
     fill(run.spring_constants_2.data(), 12);
@@ -308,8 +309,8 @@ TEST(RestartFile, SaveThenReadRestoresEveryBit) {
         std::memcpy(v.data(), a->data(), 4 * v.size());
         out.push_back(v);
       }
-      std::vector<uint32_t> p(s.pressure_state.size());
-      std::memcpy(p.data(), s.pressure_state.data(), 4 * p.size());
+      std::vector<uint32_t> p(kept_pressures.size());
+      std::memcpy(p.data(), kept_pressures.data(), 4 * p.size());
       out.push_back(p);
       std::vector<uint32_t> x(5);
       std::memcpy(x.data(), run.x0ssg.data(), 20);
@@ -319,7 +320,7 @@ TEST(RestartFile, SaveThenReadRestoresEveryBit) {
     saved = snapshot();
     SAVE(*run.inp, run, bvp_state, models->states(), 123);
     for (auto* a : arrays) a->fill(0.0f);
-    s.pressure_state.fill(0.0f);
+    kept_pressures.fill(0.0f);
     run.x0ssg.fill(0.0f);
     // As INSLV_NEW: open the file and read the step number, then the rest.
     rt::OpenSpec open_spec;
@@ -363,6 +364,7 @@ TEST(RestartFile, EveryOptionalRecordInTheWritersLayoutAndBack) {
   const int32_t ns = 4, no = 2, nb = 1, nh = 3, nrud = 2;
   RunState run = state_of(ns);
   allocate_state(run, bvp_state, ns, 1);
+  models->pressures.pressure_state.allocate(run.dims.nunk);
   run.restart_name = rt::fixed("ship.restar", 200);
   run.inp->IRUD = nrud;
   run.inp->MOR_TOPSEL = 1;
@@ -423,7 +425,7 @@ TEST(RestartFile, EveryOptionalRecordInTheWritersLayoutAndBack) {
   for (auto* v : {&run.x0ssg, &run.y0ssg, &run.origin_aux}) fill(v->data(), 5, 5);
   for (auto* v : {&run.spring_constants_1, &run.spring_constants_2, &run.spring_data})
     fill(v->data(), 12, 1);
-  fill(s.pressure_state.data(), s.pressure_state.size(), 1);
+  fill(models->pressures.pressure_state.data(), models->pressures.pressure_state.size(), 1);
   fill(run.rudder_angle.data(), nrud, 1);
   for (auto* a : {&p.yaw_history, &p.sway_history, &p.sway_vel_history, &p.yaw_rate_history})
     fill(a->data(), a->size(), 1);
@@ -516,9 +518,11 @@ TEST(RestartFile, RestartOfAnotherModelIsRefused) {
   CapturedUnit listing(6, "listing.txt");
   RunState run = state_of(7);
   allocate_state(run, bvp_state, 7, 0);
+  models->pressures.pressure_state.allocate(run.dims.nunk);
   run.restart_name = rt::fixed("ship.restar", 200);
   SAVE(*run.inp, run, bvp_state, models->states(), 5);
   allocate_state(run, bvp_state, 8, 0);  // one coefficient more
+  models->pressures.pressure_state.allocate(run.dims.nunk);
   rt::OpenSpec open_spec;
   open_spec.file = "ship.restar";
   open_spec.status = rt::FileStatus::Old;

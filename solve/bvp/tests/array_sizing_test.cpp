@@ -174,8 +174,6 @@ TEST(SetArrayDim, ModeFileGivesTheModeListsAndConstraintCount) {
   for (int32_t i = 1; i <= dims.nmot; ++i)
     EXPECT_EQ(panel_arrays.mode_sym(i), m.mode_is_sym(i) != 0);
   EXPECT_EQ(dims.ndof, 11);
-  EXPECT_EQ(s.flex_shape_vec3.lbound(2), 7);
-  EXPECT_EQ(s.flex_shape_vec3.ubound(2), 9);
   const auto log = debug.lines();
   EXPECT_EQ(dump_value(log, "nmot:      "), 9);
   EXPECT_EQ(dump_value(log, "ndof_aux:  "), 2);
@@ -234,7 +232,13 @@ TEST(SetArrayDim, ConditionsAndFailures) {
     inp.INFINVS = -1;
     inp.IFSBC = 1;
     inp.SPLINES = false;
+    inp.B_FILTER = true;
     ASSERT_EQ(stop_status([&] { size_solver(bvp_state, inp, counts, dims); }), testing::no_stop);
+    // The filter group: one unit and one blank 200-character name per hull sheet.
+    ASSERT_EQ(bvp_state.filter_sheet_flag.size(), static_cast<size_t>(counts.nsheet_ssg));
+    ASSERT_EQ(bvp_state.filter_sheet_file.size(), static_cast<size_t>(counts.nsheet_ssg));
+    EXPECT_GT(counts.nsheet_ssg, 0);
+    EXPECT_EQ(bvp_state.filter_sheet_file(1), std::string(200, ' '));
     EXPECT_FALSE(bvp_state.pivots[0].allocated());
     EXPECT_FALSE(bvp_state.RHSMAT[0].allocated());
     // Without free-surface sheets the banded operators are empty.

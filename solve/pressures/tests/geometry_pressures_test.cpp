@@ -88,7 +88,7 @@ struct GeometryPressureStep : ::testing::Test {
     o.dry_vec_a.allocate(N), o.dry_vec_b.allocate(N);
     SolverPanelArrays& s = solver_panel_arrays;
     s = SolverPanelArrays{};
-    s.dry_panel_pressure.allocate(5, N);
+    pressures.geometry.dry_panel_pressure.allocate(5, N);
     for (auto* h : {&s.SDIS, &s.body_vel_hist, &s.body_acc_hist})
       h->allocate(rt::Bounds{0, 4}, ndof);
     pressures.pressure_components.allocate(5, npan, 15);
