@@ -70,11 +70,13 @@
 #include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/bvp/influence_solve.hpp"
 #include "solve/bvp/tests/fs_fixture.hpp"
-#include "solve/state/panel_model.hpp"
 
 namespace {
 
 using namespace tavik::solve;
+
+// The bench's panel model, built by each case's set-up.
+tavik::geometry::PANEL_ARRAYS panel_arrays;
 
 // A free-surface sheet of n1 x n2 real panels (and its ring) with a uniform flow.
 tavik::solve::RunState flat_free_surface(bvp::BvpState& bvp_state, int32_t n1, int32_t n2) {

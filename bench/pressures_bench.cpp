@@ -18,7 +18,6 @@
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 
 namespace {
 
@@ -35,7 +34,7 @@ void body_of_wigley_size(solve::RunState& run, solve::bvp::BvpState& bvp_state,
   run.dims.nunk = 2 * ntot;
   run.panel_counts.nbody = npan;
   run.ntot = ntot;
-  geometry::PANEL_ARRAYS& pa = solve::panel_arrays;
+  geometry::PANEL_ARRAYS& pa = body.panels;
   pa.body_pan.allocate(npan), pa.body_slot.allocate(npan), pa.body_area.allocate(npan);
   pa.body_xct.allocate(3, npan), pa.body_nvec.allocate(ndof, npan), pa.mode_sym.allocate(ndof);
   pa.xct.allocate(3, 2 * ntot);
@@ -98,8 +97,8 @@ void BM_Pressures(benchmark::State& state) {
   call.IT = 2, call.step = 1, call.M = npan / 2;
   for (auto _ : state) {
     solve::PRESSURES(*run.inp, run, bvp_state,
-                     solve::PressureModels{pressures, greenwater, slamming, body,
-                                           &solve::panel_arrays, motions, offbody},
+                     solve::PressureModels{pressures, greenwater, slamming, body, &body.panels,
+                                           motions, offbody},
                      call);
     benchmark::DoNotOptimize(pressures.vectors.fpress.data());
   }

@@ -36,7 +36,6 @@
 #include "solve/bvp/free_surface_operators.hpp"
 #include "solve/pressures/pressures_forces.hpp"
 #include "solve/stage_solves_and_pressures.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/tests/half_body_stage.hpp"
 
 namespace {
@@ -104,10 +103,10 @@ void BM_StageInTurn(benchmark::State& state) {
   const BoardCounts from = BoardCounts::now();
   for (auto _ : state) {
     evict_caches(state);
-    solve::BODYBC_MIXBVP_BOTH(*run.inp, run, solve::panel_arrays, bvp_state);
+    solve::BODYBC_MIXBVP_BOTH(*run.inp, run, body.panels, bvp_state);
     solve::body_kinematics_and_pressures(
         *run.inp, run, bvp_state,
-        solve::PressureModels{pressures, greenwater, slamming, body, &solve::panel_arrays, motions,
+        solve::PressureModels{pressures, greenwater, slamming, body, &body.panels, motions,
                               offbody},
         2);
   }
@@ -132,8 +131,8 @@ void BM_StageOneRegion(benchmark::State& state) {
     evict_caches(state);
     if (!solve::solves_and_pressures_in_one_region(
             *run.inp, run, bvp_state,
-            solve::PressureModels{pressures, greenwater, slamming, body, &solve::panel_arrays,
-                                  motions, offbody},
+            solve::PressureModels{pressures, greenwater, slamming, body, &body.panels, motions,
+                                  offbody},
             2, [] {}))
       return state.SkipWithError("the stage does not take one region");
   }
@@ -159,7 +158,7 @@ void BM_WholeStage(benchmark::State& state) {
   solve::RunState run;
   stage_model(run, bvp_state, pressures, body, motions, INFINVS);
   run.inp->SPLINES = true;
-  solve::SETFSC(*run.inp, run, solve::panel_arrays, bvp_state);
+  solve::SETFSC(*run.inp, run, body.panels, bvp_state);
   solve::testing_stage::seed_free_surface(bvp_state);
   run.npass = 2;  // a first pass: no aging
   const solve::StageTraces traces{[] {}, [] {}, [] {}};
@@ -168,8 +167,8 @@ void BM_WholeStage(benchmark::State& state) {
     evict_caches(state);
     if (!solve::whole_stage_in_one_region(
             *run.inp, run, bvp_state,
-            solve::PressureModels{pressures, greenwater, slamming, body, &solve::panel_arrays,
-                                  motions, offbody},
+            solve::PressureModels{pressures, greenwater, slamming, body, &body.panels, motions,
+                                  offbody},
             2, traces))
       return state.SkipWithError("the stage does not take one region");
   }

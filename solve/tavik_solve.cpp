@@ -65,7 +65,6 @@
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/drag_boxes.hpp"
 #include "solve/state/history_aging.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/state/physical_bounds.hpp"
 #include "solve/steering/steering_state.hpp"
 #include "solve/waves/airy/fft_wave.hpp"
@@ -88,8 +87,8 @@ namespace {
 // The parts of the solver's state that the pressure step advances and that a
 // restart saves beside the run state, and the body's state it reads.
 PressureModels pressure_models(SolverState& solver) {
-  return {solver.pressures, solver.greenwater, solver.slamming, solver.body,
-          &panel_arrays,    solver.motions,    solver.offbody};
+  return {solver.pressures,    solver.greenwater, solver.slamming, solver.body,
+          &solver.body.panels, solver.motions,    solver.offbody};
 }
 ContinuedStates continued_states(SolverState& solver) {
   return {solver.steering, solver.greenwater, solver.slamming, solver.pressures, solver.offbody};
@@ -366,24 +365,24 @@ void open_debug_log(RunState& run) {
   (void)rt::write_list(run.units.debug, "MKL thread number", run.blas_threads);
 }
 
-void read_sheet_grids(RunState& run) {
+void read_sheet_grids(RunState& run, geometry::PANEL_ARRAYS& pa) {
   input::TavikInp& inp = *run.inp;
   const geometry::SheetReadOptions options = geometry::sheet_read_options(inp.ALENGTH);
   if (!given(inp.FILE_FS)) {
     input::OPEN_INPUT_FILES(run.units.listing, run.units.sheet, inp.FILE_SSG, "formatted");
-    geometry::read_sheet_file(options, run.units.sheet, run.sheet_model, panel_arrays);
+    geometry::read_sheet_file(options, run.units.sheet, run.sheet_model, pa);
   } else {
-    geometry::open_read_sheet_file(
-        options, run.units.sheet, std::string(rt::trim_right(inp.FILE_SSG)),
-        std::string(rt::trim_right(inp.FILE_FS)), run.sheet_model, panel_arrays);
+    geometry::open_read_sheet_file(options, run.units.sheet,
+                                   std::string(rt::trim_right(inp.FILE_SSG)),
+                                   std::string(rt::trim_right(inp.FILE_FS)), run.sheet_model, pa);
   }
   geometry::report_sheet_file_status(run.units.listing, run.sheet_model);
   run.nsheet = run.sheet_model.nsheet;
   run.ntot = static_cast<int32_t>(run.sheet_model.npositions);
 }
 
-void check_panel_types(RunState& run) {
-  const geometry::PanelTypeCounts c = geometry::count_grid_sizes(run.nsheet, panel_arrays);
+void check_panel_types(RunState& run, geometry::PANEL_ARRAYS& pa) {
+  const geometry::PanelTypeCounts c = geometry::count_grid_sizes(run.nsheet, pa);
   const SOLVER_DIMS& d = run.dims;
   const geometry::PanelTypeCounts sized{d.nbodpan, d.nbodtot, d.nkp2pan,
                                         d.nkp2tot, d.nfspan,  d.nfstot};
@@ -404,9 +403,10 @@ void check_panel_types(RunState& run) {
 // The converted geometry of a half body must be mirror-symmetric: the
 // generalized normals of a coefficient and of its mirror image (their
 // differences go through the boundary-value state's veldif, released after).
-void check_geometry_symmetry(RunState& run, bvp::BvpState& boundary_value) {
+void check_geometry_symmetry(RunState& run, const geometry::PANEL_ARRAYS& pa,
+                             bvp::BvpState& boundary_value) {
   if (run.dims.isym >= 1) {
-    const auto& v = panel_arrays.mode_normal;
+    const auto& v = pa.mode_normal;
     float sum = 0.0f;
     float row_max[3] = {-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
                         -std::numeric_limits<float>::max()};
@@ -428,7 +428,7 @@ void check_geometry_symmetry(RunState& run, bvp::BvpState& boundary_value) {
   boundary_value.veldif.deallocate();
 }
 
-void read_dry_geometry(RunState& run, const MotionsState& motions) {
+void read_dry_geometry(RunState& run, geometry::PANEL_ARRAYS& pa, const MotionsState& motions) {
   input::TavikInp& inp = *run.inp;
   if (!given(inp.FILE_DRYGEO)) return;
   input::OPEN_INPUT_FILES(run.units.listing, run.units.dry_geometry, inp.FILE_DRYGEO, "formatted");
@@ -443,21 +443,23 @@ void read_dry_geometry(RunState& run, const MotionsState& motions) {
   options.DEBUGLOG = scalars().DEBUGLOG;
   options.ALENGTH = inp.ALENGTH;
   geometry::DryGeometryResult result;
-  geometry::READRYGEO(options, run.panel_counts, result, panel_arrays);
+  geometry::READRYGEO(options, run.panel_counts, result, pa);
   run.dims.npan_dry = result.npan_dry;
   run.nsheet_out = result.nsheet2 + 2 * run.nsheet;
   (void)rt::close_unit(run.units.dry_geometry);
   geometry::write_debug_log("Exit READRYGEO...");
 }
 
-void point_index_sets(RunState& run, PressurePointDetail& pressure_points, POINT_NODES& nodes) {
+void point_index_sets(RunState& run, const geometry::PANEL_ARRAYS& pa,
+                      PressurePointDetail& pressure_points, POINT_NODES& nodes) {
   input::TavikInp& inp = *run.inp;
-  INITINDXREL(inp, panel_arrays, run.nsheet, run.dims.isym, nodes);
-  INITINDXWEL(inp, panel_arrays, run.nsheet, run.dims.isym, nodes);
-  if (inp.NPRESS >= 1) match_selected_pressure_points(inp, run, panel_arrays, pressure_points);
+  INITINDXREL(inp, pa, run.nsheet, run.dims.isym, nodes);
+  INITINDXWEL(inp, pa, run.nsheet, run.dims.isym, nodes);
+  if (inp.NPRESS >= 1) match_selected_pressure_points(inp, run, pa, pressure_points);
 }
 
-void regulation_systems(RunState& run, REGULATION_SYSTEMS& systems) {
+void regulation_systems(RunState& run, const geometry::PANEL_ARRAYS& pa,
+                        REGULATION_SYSTEMS& systems) {
   input::TavikInp& inp = *run.inp;
   run.regulation_unit = 0;
   if (inp.FILE_REG.empty() || inp.FILE_REG[0] == '0') return;
@@ -470,16 +472,15 @@ void regulation_systems(RunState& run, REGULATION_SYSTEMS& systems) {
   if (!rt::open_unit(run.units.regulation, open_spec).ok())
     stop(run.units.listing, "ERROR: Unable to open file: " + name);
   run.regulation_unit = run.units.regulation;
-  REGSIN(inp, run, panel_arrays, systems);
+  REGSIN(inp, run, pa, systems);
 }
 
-void output_file_counts(RunState& run) {
+void output_file_counts(RunState& run, const geometry::PANEL_ARRAYS& pa) {
   const input::TavikInp& inp = *run.inp;
   run.nwp_count = run.nstep < run.nwp_first ? 0 : (run.nstep - run.nwp_first) / run.nwp_step + 1;
   run.nwp_last = run.nwp_first + run.nwp_step * (run.nwp_count - 1);
   int64_t nodes = 0;
-  for (int32_t s = 1; s <= run.nsheet; ++s)
-    nodes += int64_t{panel_arrays.NP1(s) - 1} * (panel_arrays.NP2(s) - 1);
+  for (int32_t s = 1; s <= run.nsheet; ++s) nodes += int64_t{pa.NP1(s) - 1} * (pa.NP2(s) - 1);
   if (run.dims.isym == 1) nodes *= 2;
   run.nnode_out = static_cast<int32_t>(nodes);
   run.npoint_forces = inp.NPROP + inp.IRUD + run.fin_count + run.aux_force_counts;
@@ -488,8 +489,8 @@ void output_file_counts(RunState& run) {
 void print_particulars(RunState& run, const BodyState& body, const MORISON_DATA& morison,
                        int32_t unit) {
   const input::TavikInp& inp = *run.inp;
-  geometry::print_grid_info(unit, run.sheet_model.title, run.nsheet, panel_arrays.NP1,
-                            panel_arrays.NP2, panel_arrays.NP, panel_arrays.KP, panel_arrays.MP);
+  geometry::print_grid_info(unit, run.sheet_model.title, run.nsheet, body.panels.NP1,
+                            body.panels.NP2, body.panels.NP, body.panels.KP, body.panels.MP);
   const float L = inp.ALENGTH;
   geometry::MassDataReport d;
   d.n = run.dims.nmot;
@@ -547,7 +548,7 @@ void set_up(RunState& run, SolverState& solver) {
   support::close_output(run.units.debug, out, "TAVIK_SOLVE");
   open_debug_log(run);
   SetArrayDim(SizingUnits{out, run.units.sheet, run.units.dry_geometry, run.units.mode_file},
-              "solve", inp, run.dims, run.sizing, solver.offbody.arrays, panel_arrays,
+              "solve", inp, run.dims, run.sizing, solver.offbody.arrays, solver.body.panels,
               run.sizing_limits);
   size_mode_lists(run.mode_lists, out, run.dims, run.sizing_limits);
   bvp::size_bvp_state(boundary_value, out, inp, run.dims, run.sizing, run.sizing_limits);
@@ -559,11 +560,12 @@ void set_up(RunState& run, SolverState& solver) {
                      run.sizing_limits);
   boundary_value.propellers = &solver.steering.propeller_data;
   // 5 - 8
-  read_sheet_grids(run);
-  geometry::FIND_CONNECTIVITY(out, run.dims.isym, run.nsheet, panel_arrays.indom, panel_arrays.NP1,
-                              panel_arrays.NP2, panel_arrays.KP, panel_arrays.panel_corners);
+  read_sheet_grids(run, solver.body.panels);
+  geometry::FIND_CONNECTIVITY(out, run.dims.isym, run.nsheet, solver.body.panels.indom,
+                              solver.body.panels.NP1, solver.body.panels.NP2, solver.body.panels.KP,
+                              solver.body.panels.panel_corners);
   run.ntot_asym = run.dims.isym != 0 ? run.ntot : 1;
-  check_panel_types(run);
+  check_panel_types(run, solver.body.panels);
   if (inp.MOR_TOPSEL != 0) build_morison_model(run, solver.morison);
   // What the journals must have been set up for, taken before the input
   // interpretation makes the depth non-dimensional.
@@ -577,22 +579,22 @@ void set_up(RunState& run, SolverState& solver) {
     INSLV(inp, run, solver.body, solver.motions);
   // 11 - 16
   run.nstep = step_count(inp.TSTEP, inp.TMAX);
-  geometry::SSG2GEO(run.dims.nmot, run.dims.isym, run.nsheet, panel_arrays, run.panel_counts,
+  geometry::SSG2GEO(run.dims.nmot, run.dims.isym, run.nsheet, solver.body.panels, run.panel_counts,
                     run.waterline);
   run.dims.npan_dry = 0;
   run.nsheet_out = 2 * run.nsheet;
-  check_geometry_symmetry(run, boundary_value);
-  read_dry_geometry(run, solver.motions);
-  CALC_DXCT_VEL_DVEL(inp, run, panel_arrays, solver.body);
-  point_index_sets(run, solver.pressures.points, solver.body.point_nodes);
+  check_geometry_symmetry(run, solver.body.panels, boundary_value);
+  read_dry_geometry(run, solver.body.panels, solver.motions);
+  CALC_DXCT_VEL_DVEL(inp, run, solver.body.panels, solver.body);
+  point_index_sets(run, solver.body.panels, solver.pressures.points, solver.body.point_nodes);
   // 17 - 20
-  regulation_systems(run, solver.steering.regulation_systems);
-  output_file_counts(run);
+  regulation_systems(run, solver.body.panels, solver.steering.regulation_systems);
+  output_file_counts(run, solver.body.panels);
   geometry::write_debug_log("Enter FILES...");
   rcij_trace(solver.motions.rcij, "rcij from *****    ");
   OFFBODY_DIMS& od = solver.offbody.dims;
-  FILES(inp, run, solver.body, panel_arrays, solver.morison, solver.steering.regulation_systems,
-        solver.output, solver.motions, od);
+  FILES(inp, run, solver.body, solver.body.panels, solver.morison,
+        solver.steering.regulation_systems, solver.output, solver.motions, od);
   if (od.offbody_files_present >= 1) {
     od.NOFFUDF = inp.NOFFUDF;
     od.INFWADD = inp.INFWADD;
@@ -626,36 +628,37 @@ void set_up(RunState& run, SolverState& solver) {
   // 23, 24
   geometry::write_debug_log("Enter STATIC...");
   rcij_trace(solver.motions.rcij, "rcij from Inslv    ");
-  run.particulars = geometry::STATIC(run.dims.isym, run.nsheet, panel_arrays);
+  run.particulars = geometry::STATIC(run.dims.isym, run.nsheet, solver.body.panels);
   // The depth and the draft in the run's length unit, the reference length.
   geometry::check_sea_depth(run.units.listing, input::solver_input_scalars.SEA_DEPTH,
                             run.particulars.draft, inp.ALENGTH);
   geometry::write_debug_log("Enter RESTOR...");
   rcij_trace(solver.motions.rcij, "rcij from Inslv    ");
-  RESTOR(inp, run, panel_arrays, solver.body);
+  RESTOR(inp, run, solver.body.panels, solver.body);
   if (inp.MANOEUVRE)
-    manoeuvre_quantity(inp, run, panel_arrays, solver.forces.manoeuvre,
+    manoeuvre_quantity(inp, run, solver.body.panels, solver.forces.manoeuvre,
                        solver.forces.manoeuvre_stations);
   run.ramp_time = inp.RAMP_LENGTH * std::sqrt(inp.GRAV / inp.ALENGTH);
   // 25 - 28
   check_journal_setup(inp, run, journal_inputs);
   geometry::write_debug_log("Enter PRELIM...");
   rcij_trace(solver.motions.rcij, "rcij from *****    ");
-  PRELIM(inp, run, panel_arrays, boundary_value, solver.greenwater, solver.body, solver.offbody);
+  PRELIM(inp, run, solver.body.panels, boundary_value, solver.greenwater, solver.body,
+         solver.offbody);
   geometry::write_debug_log("Enter OUTPUT_BFvelocities...");
   rcij_trace(solver.motions.rcij, "rcij from *****    ");
   OUTPUT_BFvelocities(inp, run);
   run.has_free_surface = false;
   for (int32_t s = 1; s <= run.nsheet; ++s)
-    if (panel_arrays.KP(s) == 3) run.has_free_surface = true;
+    if (solver.body.panels.KP(s) == 3) run.has_free_surface = true;
   if (run.has_free_surface) {
     geometry::write_debug_log("Enter SETFSC...");
     rcij_trace(solver.motions.rcij, "rcij from *****    ");
     if (inp.SPLINES)
-      SETFSC(inp, run, panel_arrays, solver.bvp);
+      SETFSC(inp, run, solver.body.panels, solver.bvp);
     else
-      SETFSC_BAND(inp, run, panel_arrays, solver.bvp);
-    check_time_step_limit(inp, run, panel_arrays, solver.bvp);
+      SETFSC_BAND(inp, run, solver.body.panels, solver.bvp);
+    check_time_step_limit(inp, run, solver.body.panels, solver.bvp);
   }
   // 29 - 31
   geometry::write_debug_log("Enter OUTHIST...");
@@ -664,15 +667,16 @@ void set_up(RunState& run, SolverState& solver) {
   print_particulars(run, solver.body, solver.morison, run.units.ship_particulars);
   geometry::write_debug_log("Enter LOCAL...");
   rcij_trace(solver.motions.rcij, "rcij from *****    ");
-  LOCAL(inp, run, panel_arrays, boundary_value, solver.motions, run.output_units, solver.offbody);
+  LOCAL(inp, run, solver.body.panels, boundary_value, solver.motions, run.output_units,
+        solver.offbody);
   if (given(inp.FILEPR)) {
     geometry::write_debug_log("Enter OUTGEO2...");
-    OUTGEO(inp, run, panel_arrays, solver.morison);
+    OUTGEO(inp, run, solver.body.panels, solver.morison);
   }
   // 32, 33
   geometry::write_debug_log("Enter INIT...");
   rcij_trace(solver.motions.rcij, "rcij from *****    ");
-  INIT(inp, run, panel_arrays, boundary_value, solver.body, solver.motions, solver.offbody);
+  INIT(inp, run, solver.body.panels, boundary_value, solver.body, solver.motions, solver.offbody);
   if (scalars().DEBUGLOG) {
     eul_trace(run, "EUL from INIT    ");
     geometry::write_debug_log("Enter INIT_PILOT...");
@@ -728,24 +732,24 @@ void initial_state(RunState& run, SolverState& solver) {
     check_restart_record_found(run);
     SETEUL(inp, run, solver.motions.integrator.euler, 3);
     if (inp.ILIN != 0)
-      wetted_added_mass(inp, run, panel_arrays, solver.bvp, solver.offbody.arrays, solver.pressures,
-                        solver.motions.mode_force_a);
+      wetted_added_mass(inp, run, solver.body.panels, solver.bvp, solver.offbody.arrays,
+                        solver.pressures, solver.motions.mode_force_a);
     listing(run, "Restart after time step no. ", run.first_step);
   } else {
     run.first_step = first_step_rule(inp);
     geometry::write_debug_log("Enter WVPR...");
     rcij_trace(solver.motions.rcij, "rcij from *****    ");
     if (inp.SPLINES)
-      WVPR(inp, run, panel_arrays, solver.bvp, solver.pressures, 1);
+      WVPR(inp, run, solver.body.panels, solver.bvp, solver.pressures, 1);
     else
-      WVPR_DENSE(inp, run, panel_arrays, solver.bvp, solver.pressures, 1);
+      WVPR_DENSE(inp, run, solver.body.panels, solver.bvp, solver.pressures, 1);
     if (od.nout > 0) {
       geometry::write_debug_log("Enter WVPROFF...");
       WVPROFF(inp, run, solver.bvp, solver.offbody, 1);
     }
     SETEUL(inp, run, solver.motions.integrator.euler, 3);
     eul_trace(run, "EUL from SETEUL    ");
-    if (inp.IFSBC == 3) DEFORM_PANEL_GEOMETRY(inp, run, panel_arrays, solver.bvp, 1);
+    if (inp.IFSBC == 3) DEFORM_PANEL_GEOMETRY(inp, run, solver.body.panels, solver.bvp, 1);
     geometry::write_debug_log("Enter PRESURES...");
     rcij_trace(solver.motions.rcij, "rcij from *****    ");
     PRESSURES(inp, run, solver.bvp, pressure_models(solver), 1);
@@ -757,7 +761,7 @@ void initial_state(RunState& run, SolverState& solver) {
     geometry::write_debug_log("Enter FORCE...");
     rcij_trace(solver.motions.rcij, "rcij from *****    ");
     if (inp.LOUTGLO) solver.motions.rcij.fill(0.0f);
-    FORCE(inp, run, solver.bvp, solver.pressures, solver.body, panel_arrays, solver.forces,
+    FORCE(inp, run, solver.bvp, solver.pressures, solver.body, solver.body.panels, solver.forces,
           solver.morison, solver.steering, solver.motions, 1);
     rcij_trace(solver.motions.rcij, "rcij from FORCE    ");
     eul_trace(run, "EUL from FORCE    ");
@@ -766,7 +770,7 @@ void initial_state(RunState& run, SolverState& solver) {
     fft_point_elevations(inp, run);
     if (run.first_step == 0)
       OUTPUT(inp, run, solver.bvp, solver.offbody, solver.pressures, solver.forces, solver.steering,
-             solver.body, panel_arrays, solver.output, solver.morison, solver.greenwater,
+             solver.body, solver.body.panels, solver.output, solver.morison, solver.greenwater,
              solver.slamming, solver.motions, 3);
   }
   run.cmf_count = 0;
@@ -832,14 +836,15 @@ void motion_trace(RunState& run) {
 // The incident wave of the step at the panel entries and the output points:
 // a linear body's entries at their collocation points along the travelling
 // frame's path SPEEDX t, a body-exact run's where the body of the pass is.
-void incident_wave(RunState& run, PanelPositions& at, const bvp::OffbodyState& offbody) {
+void incident_wave(RunState& run, const geometry::PANEL_ARRAYS& pa, PanelPositions& at,
+                   const bvp::OffbodyState& offbody) {
   const input::TavikInp& inp = *run.inp;
   if (run.iwave_rec.model->synthesised_sea()) {
-    waves ::iwave_at_pans_fft(panel_wave_inputs(inp, run, panel_arrays, 4, at), run.iwave_rec);
+    waves ::iwave_at_pans_fft(panel_wave_inputs(inp, run, pa, 4, at), run.iwave_rec);
   } else {
     waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
     loop_trace(run, "Enter IWAVE_AT_PANS...");
-    waves ::IWAVE_AT_PANS(panel_wave_inputs(inp, run, panel_arrays, 4, at), run.iwave_rec);
+    waves ::IWAVE_AT_PANS(panel_wave_inputs(inp, run, pa, 4, at), run.iwave_rec);
   }
   if (offbody.dims.nout >= 1) {
     waves::PointWaveInputs q;
@@ -890,13 +895,13 @@ void pass_opening(RunState& run, BodyState& body, MotionsState& motions, const F
   // A body-exact run moves its panel points with the body of the pass; with
   // no speed and a linear body the panels and points stay where they are.
   if (inp.ILIN != 0)
-    move_panel_points(inp, run, panel_arrays, body.panel_motion, 4, body.panel_positions);
+    move_panel_points(inp, run, body.panels, body.panel_motion, 4, body.panel_positions);
   // The incident wave: calm water has none.
   // A body at rest in a linear run sees the same wave in every inner pass of
   // a step: after the fourth step the first pass evaluates it.
   const bool same_wave = inp.SPEEDX == 0.0f && inp.ILIN == 0 && run.mstep > 4 && run.ipass > 1;
   if (!waves::iwave_calm(run.iwave_rec) && !same_wave)
-    incident_wave(run, body.panel_positions, offbody);
+    incident_wave(run, body.panels, body.panel_positions, offbody);
 }
 
 void pass_physics(RunState& run, SolverState& solver) {
@@ -905,7 +910,7 @@ void pass_physics(RunState& run, SolverState& solver) {
             [&](std::string_view text) { loop_trace(run, text); });
   loop_trace(run, "Enter FORCE...");
   if (inp.LOUTGLO) solver.motions.rcij.fill(0.0f);
-  FORCE(inp, run, solver.bvp, solver.pressures, solver.body, panel_arrays, solver.forces,
+  FORCE(inp, run, solver.bvp, solver.pressures, solver.body, solver.body.panels, solver.forces,
         solver.morison, solver.steering, solver.motions, 2);
   inertia_force(run, solver.body, solver.motions, solver.forces, 4);
   if (run.ipass == run.npass && std::max({inp.NLOAD1, inp.NLOAD2, inp.NLOAD3}) >= 1) {
@@ -913,8 +918,8 @@ void pass_physics(RunState& run, SolverState& solver) {
     const int32_t n[3] = {inp.NLOAD1, inp.NLOAD2, inp.NLOAD3};
     for (int32_t g = 1; g <= 3; ++g)
       if (n[g - 1] >= 1)
-        LOADS(inp, run, solver.body, panel_arrays, solver.forces, solver.pressures, solver.morison,
-              solver.steering.regulation_systems, solver.motions, g);
+        LOADS(inp, run, solver.body, solver.body.panels, solver.forces, solver.pressures,
+              solver.morison, solver.steering.regulation_systems, solver.motions, g);
     run.wp_window_flag = run.nwp_first <= run.mstep && run.mstep <= run.nwp_last;
     if (run.mstep % scalars().NSTEP_OUTPUT == 0)
       WRITE_LOADS(inp, run, solver.forces, solver.output.load_files);
@@ -937,7 +942,7 @@ void step_output(RunState& run, SolverState& solver) {
     loop_trace(run, "Enter OUTPUT...");
     fft_point_elevations(inp, run);
     OUTPUT(inp, run, solver.bvp, solver.offbody, solver.pressures, solver.forces, solver.steering,
-           solver.body, panel_arrays, solver.output, solver.morison, solver.greenwater,
+           solver.body, solver.body.panels, solver.output, solver.morison, solver.greenwater,
            solver.slamming, solver.motions, 4);
     if (inp.NOFFUDF > 0) write_offbody_kinematics(inp, run, solver.offbody);
   }
@@ -1069,7 +1074,7 @@ void end_of_run(RunState& run, SolverState& solver) {
   listing(run, "elapsed (wall-clock) time of the simulation",
           static_cast<float>(loop_wall_end - run.loop_wall_start));
   write_constant_memory_flow(inp, run, solver.offbody);
-  side_wave_profiles(inp, run, panel_arrays, solver.bvp);
+  side_wave_profiles(inp, run, solver.body.panels, solver.bvp);
   SAVE(inp, run, solver.bvp, continued_states(solver), run.nstep);
   if (!rt::write_fmt(run.units.listing, "(//,9X,A,/)", "Successful Completion.").ok())
     support::error_stop();
@@ -1119,7 +1124,7 @@ void time_step(RunState& run, SolverState& solver) {
   // A diverging step stops the run with its series written and before its
   // state can reach the restart file; a NaN keeps its own message.
   check_for_nan(run);
-  check_physical_bounds(*run.inp, run, panel_arrays, solver.bvp.fs_wave_hist,
+  check_physical_bounds(*run.inp, run, solver.body.panels, solver.bvp.fs_wave_hist,
                         solver.bvp.fs_wave_hist_asym);
   end_of_step(*run.inp, run, solver);
 }

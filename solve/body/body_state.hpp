@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "geometry/panel_arrays.hpp"
 #include "runtime/farray.hpp"
 #include "solve/body/frame_transforms.hpp"
 #include "solve/body/index_sets.hpp"
@@ -23,6 +24,10 @@
 namespace tavik::solve {
 
 struct BodyState {
+  // The panel model: the sheet tables, nodes, per-position geometry and
+  // panel-type lists read from the sheet files and the dry geometry (sized
+  // by SetArrayDim).
+  geometry::PANEL_ARRAYS panels;
   // The animation output's placement matrix of the loading condition.
   ANIMATION_FRAME animation_frame;
   // Nearest mesh nodes of the relative-motion and wave-elevation points.

@@ -114,20 +114,20 @@ void INIT(const input ::TavikInp& inp, RunState& run, const geometry ::PANEL_ARR
   for (int32_t k = 7; k <= ndof; ++k) EVEL(3, k) = VEL(3, k);
   initial_grid_frame(inp, ndof, motions.integrator.euler);
   PanelPositions& at = body.panel_positions;
-  move_panel_points(inp, run, panel_arrays, body.panel_motion, 3, at);
+  move_panel_points(inp, run, pa, body.panel_motion, 3, at);
   if (inp.GEOPRESS)
     keep_initial_pressure_positions(at.panel_pos, offbody.arrays.panel_pos_prev, run.dims.npan);
 
   // The first incident wave is evaluated where the first body condition is:
   // at the start position of level 3.
   if (run.iwave_rec.model->synthesised_sea()) {
-    waves ::PanelWaveInputs at_start = panel_wave_inputs(inp, run, panel_arrays, 3, at);
+    waves ::PanelWaveInputs at_start = panel_wave_inputs(inp, run, pa, 3, at);
     at_start.position = &at.coll_xyz;
     waves::fft_wave_at_start(at_start, run.iwave_rec);
   } else if (!waves::iwave_calm(run.iwave_rec)) {
     geometry::write_debug_log("Enter IWAVE_AT_PANS...");
     waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
-    waves ::PanelWaveInputs at_start = panel_wave_inputs(inp, run, panel_arrays, 3, at);
+    waves ::PanelWaveInputs at_start = panel_wave_inputs(inp, run, pa, 3, at);
     if (inp.ILIN == 0) at_start.position = &at.coll_xyz;
     waves::IWAVE_AT_PANS(at_start, run.iwave_rec);
   }

@@ -448,7 +448,7 @@ void PRELIM(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARR
       state.neighbour_data_c(q, i) = static_cast<float>(node_panel(q, i));
   output_numbering(pa, run.nsheet, state);
   if (inp.INCLUDE_GREENWATER) {
-    greenwater.deck_model = deck_model_of_panels(panel_arrays, run.dims.npan, N, run.dims.isym);
+    greenwater.deck_model = deck_model_of_panels(pa, run.dims.npan, N, run.dims.isym);
     DeckSetupInput deck;
     deck.listing = out;
     deck.X_GRN = inp.X_GRN, deck.DX_GRN = inp.DX_GRN;

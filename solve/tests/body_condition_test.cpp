@@ -34,7 +34,6 @@
 #include "solve/motions/rotavo.hpp"
 #include "solve/motions/tests/rotavo_data_sets.hpp"
 #include "solve/output/output_files.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/steering/propellers.hpp"
 #include "solve/tests/step_fixture.hpp"
 #include "solve/waves/airy/airy_wave.hpp"
@@ -66,13 +65,13 @@ TEST_F(StepFixture, BodyConditionIsTheFrameTermAtActiveHullEntries) {
   const float U = 0.3f;
   for (int64_t p = 1; p <= ntot; ++p) {
     bvp_state.fs_term_1(p) = U;
-    panel_arrays.mode_normal(1, p) = 0.6f;
+    solver.body.panels.mode_normal(1, p) = 0.6f;
     bvp_state.bvp_sol[0](p) = static_cast<float>(p);
   }
   run.inp->IFSBC = -1;
-  BODYBC(*run.inp, run, panel_arrays, bvp_state);
+  BODYBC(*run.inp, run, solver.body.panels, bvp_state);
   for (int64_t p = 1; p <= hull; ++p) {
-    const float expect = panel_arrays.indom(p) != 0 ? U * 0.6f : 0.0f;
+    const float expect = solver.body.panels.indom(p) != 0 ? U * 0.6f : 0.0f;
     EXPECT_FLOAT_EQ(bvp_state.normal_velocity_hist_of(0)(bvp::lev3(4), p), expect) << p;
     EXPECT_FLOAT_EQ(bvp_state.bvp_known[0](p), expect) << p;
     EXPECT_EQ(bvp_state.normal_velocity_coef_hist_of(0)(bvp::lev3(4), p), static_cast<float>(p));
@@ -80,7 +79,7 @@ TEST_F(StepFixture, BodyConditionIsTheFrameTermAtActiveHullEntries) {
   for (int64_t p = hull + 1; p <= ntot; ++p)
     EXPECT_EQ(bvp_state.normal_velocity_hist_of(0)(bvp::lev3(4), p), 0.0f);
   run.inp->IFSBC = 4;  // constant memory flow: no frame term
-  BODYBC(*run.inp, run, panel_arrays, bvp_state);
+  BODYBC(*run.inp, run, solver.body.panels, bvp_state);
   for (int64_t p = 1; p <= hull; ++p)
     EXPECT_EQ(bvp_state.normal_velocity_hist_of(0)(bvp::lev3(4), p), 0.0f);
 }
@@ -98,14 +97,14 @@ TEST_F(StepFixture, PropellerSourcesEnterTheBodyCondition) {
   run.time = 0.7f;
   run.inp->IFSBC = -1;
   for (int64_t p = 1; p <= hull; ++p)
-    panel_arrays.mode_normal(1, p) = 0.6f, panel_arrays.mode_normal(2, p) = 0.2f,
-                                panel_arrays.mode_normal(3, p) = -0.77f;
-  BODYBC(*run.inp, run, panel_arrays, bvp_state);
+    solver.body.panels.mode_normal(1, p) = 0.6f, solver.body.panels.mode_normal(2, p) = 0.2f,
+                                      solver.body.panels.mode_normal(3, p) = -0.77f;
+  BODYBC(*run.inp, run, solver.body.panels, bvp_state);
   const auto& vn = bvp_state.normal_velocity_hist_of(0);
   std::vector<float> base(static_cast<size_t>(hull));
   for (int64_t p = 1; p <= hull; ++p) base[static_cast<size_t>(p - 1)] = vn(bvp::lev3(4), p);
   bvp_state.propellers = &props;
-  BODYBC(*run.inp, run, panel_arrays, bvp_state);
+  BODYBC(*run.inp, run, solver.body.panels, bvp_state);
   const prop_src_rec& s = props.prop_src[0];
   const double f = s.q * std::cos(static_cast<double>(s.omega) * run.time + s.delta) / (4 * M_PI);
   // The source's normal velocity at (x, y, z) for the normal (nx, ny, nz), in double.
@@ -118,18 +117,19 @@ TEST_F(StepFixture, PropellerSourcesEnterTheBodyCondition) {
   for (int64_t p = 1; p <= hull; ++p) {
     SCOPED_TRACE(p);
     const float b0 = base[static_cast<size_t>(p - 1)];
-    if (panel_arrays.indom(p) == 0) {
+    if (solver.body.panels.indom(p) == 0) {
       EXPECT_EQ(vn(bvp::lev3(4), p), b0);
       continue;
     }
     ++active;
-    const double x = panel_arrays.xct(1, p), y = panel_arrays.xct(2, p), z = panel_arrays.xct(3, p);
+    const double x = solver.body.panels.xct(1, p), y = solver.body.panels.xct(2, p),
+                 z = solver.body.panels.xct(3, p);
     const double direct = source(x, y, z, 0.6, 0.2, -0.77),
                  mirror = source(x, -y, z, 0.6, -0.2, -0.77);
     // The float kernel and the subtraction of the base: a few float epsilons of the terms' size.
     const double scale = std::fabs(direct) + std::fabs(mirror) + std::fabs(b0);
     EXPECT_NEAR(vn(bvp::lev3(4), p) - b0, -0.5 * (direct + mirror), 8 * FLT_EPSILON * scale);
-    EXPECT_NEAR(BODYBC_ASYM(*run.inp, run, panel_arrays, bvp_state, p, 0, 4),
+    EXPECT_NEAR(BODYBC_ASYM(*run.inp, run, solver.body.panels, bvp_state, p, 0, 4),
                 -0.5 * (direct - mirror), 8 * FLT_EPSILON * scale);
   }
   EXPECT_GT(active, 0);
@@ -138,14 +138,15 @@ TEST_F(StepFixture, PropellerSourcesEnterTheBodyCondition) {
 // The body condition with many wave components shares the hull entries
 // over the threads; every entry is the same number as in a serial run.
 TEST(BodyCondition, ThreadsGiveTheSerialRunsNumbers) {
-  bvp::BvpState bvp_state;  // the test's own boundary-value state
+  geometry::PANEL_ARRAYS panels;  // the test's own panel model
+  bvp::BvpState bvp_state;        // the test's own boundary-value state
   const ::tavik::testing::TeamsForEveryLoop teams;
   RunState run;
-  const int32_t ntot = testing_fs::body_condition_case(panel_arrays, run, bvp_state, 20);
+  const int32_t ntot = testing_fs::body_condition_case(panels, run, bvp_state, 20);
   std::vector<float> serial;
   for (int32_t threads : {1, 4}) {
     platform::set_loop_threads(threads);
-    BODYBC(*run.inp, run, panel_arrays, bvp_state);
+    BODYBC(*run.inp, run, panels, bvp_state);
     std::vector<float> v(bvp_state.bvp_known[0].data(), bvp_state.bvp_known[0].data() + ntot);
     if (threads == 1)
       serial = v;
@@ -157,8 +158,8 @@ TEST(BodyCondition, ThreadsGiveTheSerialRunsNumbers) {
   const int64_t p = 5 * 22 + 7;
   const WaveComponents w = run_components(*run.inp, run);
   EXPECT_EQ(serial[static_cast<size_t>(p - 1)],
-            0.0f - INCVNS(0, panel_arrays.xct(1, p), panel_arrays.xct(2, p), panel_arrays.xct(3, p),
-                          0.0f, w, 0.6f, 0.0f, -0.8f));
+            0.0f - INCVNS(0, panels.xct(1, p), panels.xct(2, p), panels.xct(3, p), 0.0f, w, 0.6f,
+                          0.0f, -0.8f));
   input::solver_input_scalars = input::SolverInputScalars{};
 }
 
@@ -176,12 +177,13 @@ std::vector<std::string> process_threads() {
 // smaller team would make the runtime end its surplus workers and the next
 // whole team start new ones, every stage of every step.
 TEST(BodyCondition, StepLoopsKeepTheRuntimesWorkers) {
-  bvp::BvpState bvp_state;  // the test's own boundary-value state
+  geometry::PANEL_ARRAYS panels;  // the test's own panel model
+  bvp::BvpState bvp_state;        // the test's own boundary-value state
 #ifndef _OPENMP
   GTEST_SKIP() << "built without OpenMP";
 #else
   RunState run;
-  testing_fs::body_condition_case(panel_arrays, run, bvp_state, 20);  // 18 x 18 active hull entries
+  testing_fs::body_condition_case(panels, run, bvp_state, 20);  // 18 x 18 active hull entries
   platform::set_loop_threads(8);
   const auto whole_team = [] {
     int32_t members = 0;
@@ -192,7 +194,7 @@ TEST(BodyCondition, StepLoopsKeepTheRuntimesWorkers) {
   ASSERT_EQ(whole_team(), 8);
   const std::vector<std::string> workers = process_threads();
   for (int k = 0; k < 3; ++k) {
-    BODYBC(*run.inp, run, panel_arrays, bvp_state);
+    BODYBC(*run.inp, run, panels, bvp_state);
     EXPECT_EQ(whole_team(), 8);
   }
   EXPECT_EQ(process_threads(), workers);

@@ -36,7 +36,6 @@
 #include "solve/motions/rotavo.hpp"
 #include "solve/motions/tests/rotavo_data_sets.hpp"
 #include "solve/output/output_files.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/tests/step_fixture.hpp"
 #include "solve/waves/airy/airy_wave.hpp"
 #include "solve/waves/airy/component_waves.hpp"
@@ -76,7 +75,7 @@ TEST_F(StepFixture, KinematicStepAdvancesTheElevationByTheVerticalVelocity) {
         bvp_state.fs_wave_hist_of(0)(bvp::lev3(3), p) = 0.0f;
         bvp_state.fs_wave_hist_of(0)(bvp::lev3(2), p) = 0.125f;
       });
-      KINFSC(*run.inp, run, panel_arrays, bvp_state);
+      KINFSC(*run.inp, run, solver.body.panels, bvp_state);
       each_real_fs([&](int64_t p, float x, float y) {
         const float expect = scheme == 1 ? 0.05f * w(x, y) : 0.125f + 0.1f * w(x, y);
         EXPECT_NEAR(bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), p), expect, 1e-6f) << p;
@@ -96,7 +95,7 @@ TEST_F(StepFixture, HalfBodyStepsBothPartsOnTheirOwnData) {
     bvp_state.normal_velocity_hist_of(0)(bvp::lev3(3), p) = 1.0f + x;
     bvp_state.normal_velocity_hist_of(1)(bvp::lev3(3), p) = 2.0f - x;
   });
-  KINFSC(*run.inp, run, panel_arrays, bvp_state);
+  KINFSC(*run.inp, run, solver.body.panels, bvp_state);
   each_real_fs([&](int64_t p, float x, float) {
     EXPECT_NEAR(bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), p), 0.05f * (1.0f + x), 1e-6f) << p;
     EXPECT_NEAR(bvp_state.fs_wave_hist_of(1)(bvp::lev3(4), p), 0.05f * (2.0f - x), 1e-6f) << p;
@@ -110,7 +109,7 @@ TEST_F(StepFixture, HalfBodyStepsBothPartsOnTheirOwnData) {
 // each part's own law at every entry.
 TEST_F(StepFixture, HalfBodyConditionsStoreBothPartsOnEveryTeamSize) {
   ntot =
-      build_flat_model(panel_arrays, run.dims, bvp_state,
+      build_flat_model(solver.body.panels, run.dims, bvp_state,
                        {{2, 3, 2, h, -0.2f}, {3, 13, 11, h, 0.0f}});  // 195 free-surface equations
   run.ntot = ntot;
   allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 1);
@@ -127,8 +126,8 @@ TEST_F(StepFixture, HalfBodyConditionsStoreBothPartsOnEveryTeamSize) {
       bvp_state.potential_hist_of(0)(3, p) = 1.0f - x * y;
       bvp_state.potential_hist_of(1)(3, p) = 0.5f * y;
     });
-    KINFSC(*run.inp, run, panel_arrays, bvp_state);
-    DYNFSC(*run.inp, run, panel_arrays, bvp_state);
+    KINFSC(*run.inp, run, solver.body.panels, bvp_state);
+    DYNFSC(*run.inp, run, solver.body.panels, bvp_state);
     std::vector<float> got[8];
     for (int part = 0; part < 2; ++part)
       for (int64_t p = 1; p <= ntot; ++p) {
@@ -167,9 +166,9 @@ TEST_F(StepFixture, DynamicStepTakesTheNewElevationOffThePotential) {
       bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), p) = zeta(x, y);
     });
     if (splines)
-      DYNFSC(*run.inp, run, panel_arrays, bvp_state);
+      DYNFSC(*run.inp, run, solver.body.panels, bvp_state);
     else
-      DYNFSC_BAND(*run.inp, run, panel_arrays, bvp_state);
+      DYNFSC_BAND(*run.inp, run, solver.body.panels, bvp_state);
     each_real_fs([&](int64_t p, float x, float y) {
       EXPECT_NEAR(bvp_state.potential_hist_of(0)(4, p), phi(x, y) - 0.05f * zeta(x, y), 1e-6f) << p;
     });
@@ -184,14 +183,14 @@ TEST_F(StepFixture, DynamicStepTakesTheNewElevationOffThePotential) {
 // the weight the set-up stored. With phi = 2x + y on the hull (exact in its
 // spline) that is 2 x_T + y_T at the transom point.
 TEST_F(StepFixture, TransomEdgeTakesTheHullPotentialAtTheTransomPoint) {
-  geometry::PANEL_ARRAYS& pa = panel_arrays;
+  geometry::PANEL_ARRAYS& pa = solver.body.panels;
   const int64_t P = hull + 8 + 3;       // free surface, column 3 of the first real row
   const int32_t C = 5 + 2, D = 10 + 2;  // hull panels (2,2) and (2,3): y = 0.05 and 0.15
   const int32_t rec[6] = {1, 2, C, D, 1, 1};
   for (int k = 0; k < 6; ++k) pa.kutta_table(k + 1, P) = rec[k];
   run.inp->SPEEDX = 0.5f;
   run.inp->NOMEGA = 1;  // the run's own components: an incident wave is present
-  SETFSC(*run.inp, run, panel_arrays, bvp_state);
+  SETFSC(*run.inp, run, solver.body.panels, bvp_state);
   // Edge 2 of P faces a ghost panel (corners 0): y_b = 0, w = |0 - 0.05| / 0.1.
   EXPECT_FLOAT_EQ(bvp_state.transom.transom_t(P), 0.5f);
   EXPECT_FLOAT_EQ(bvp_state.transom.transom_x(P), 0.1f);
@@ -204,7 +203,7 @@ TEST_F(StepFixture, TransomEdgeTakesTheHullPotentialAtTheTransomPoint) {
     for (int32_t l = 2; l <= 3; ++l)
       bvp_state.potential_coef_hist_of(0)(bvp::lev3(l), q) = (2 * x + y) / 64;
   }
-  DYNFSC(*run.inp, run, panel_arrays, bvp_state);
+  DYNFSC(*run.inp, run, solver.body.panels, bvp_state);
   float edge_value = 0;
   for (int m = 1; m <= 9; ++m)
     edge_value += edge_value_weights[1][m - 1] *
@@ -223,14 +222,16 @@ TEST_F(StepFixture, TransomEdgeTakesTheHullPotentialAtTheTransomPoint) {
 // panels are two evaluations of one linear wave. Tolerance: a few float
 // epsilons of the velocity scale omega A (0.0015).
 TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
-  testing_fs ::mirror_entries(panel_arrays, run, run.dims, ntot);
+  testing_fs ::mirror_entries(solver.body.panels, run, run.dims, ntot);
   allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 1);
   run.ntot_asym = ntot;
   input::solver_input_scalars.SEA_DEPTH = -1;
   for (int64_t p = 1; p <= ntot; ++p) {
-    panel_arrays.mode_normal(1, p) = 0.6f, panel_arrays.mode_normal(2, p) = 0.48f;
-    panel_arrays.mode_normal(3, p) = panel_arrays.KP(1) == 2 && p <= hull ? -0.64f : 1.0f;
-    bvp_state.baseflow_vel1(p) = 0.3f, bvp_state.baseflow_vel2(p) = -0.1f * panel_arrays.xct(2, p);
+    solver.body.panels.mode_normal(1, p) = 0.6f, solver.body.panels.mode_normal(2, p) = 0.48f;
+    solver.body.panels.mode_normal(3, p) =
+        solver.body.panels.KP(1) == 2 && p <= hull ? -0.64f : 1.0f;
+    bvp_state.baseflow_vel1(p) = 0.3f,
+    bvp_state.baseflow_vel2(p) = -0.1f * solver.body.panels.xct(2, p);
   }
   input::TavikInp& inp = *run.inp;
   inp.MODE = -1, inp.IFSCOND = 1, inp.ILIN_SURF = 3;
@@ -248,17 +249,17 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   };
   const auto evaluate = [&]() {
     Result r;
-    DYNFSC(inp, run, panel_arrays, bvp_state);
-    BODYBC(inp, run, panel_arrays, bvp_state);
+    DYNFSC(inp, run, solver.body.panels, bvp_state);
+    BODYBC(inp, run, solver.body.panels, bvp_state);
     for (int part = 0; part < 2; ++part) {
       r.kin[part].resize(static_cast<size_t>(run.dims.nfstot));
-      KINFSC_RHS(inp, run, panel_arrays, bvp_state, part, r.kin[part]);
+      KINFSC_RHS(inp, run, solver.body.panels, bvp_state, part, r.kin[part]);
       r.body[part].assign(bvp_state.bvp_known[part].data(),
                           bvp_state.bvp_known[part].data() + hull);
       for (int64_t p = hull + 1; p <= ntot; ++p) {
-        if (panel_arrays.indom(p) != 1) continue;
+        if (solver.body.panels.indom(p) != 1) continue;
         r.conv[part].push_back(bvp_state.fsc_contrib_hist_of(part)(bvp::levc(4), p));
-        r.quad[part].push_back(DYNFSC_QUAD(inp, run, panel_arrays, bvp_state, part, p));
+        r.quad[part].push_back(DYNFSC_QUAD(inp, run, solver.body.panels, bvp_state, part, p));
       }
     }
     return r;
@@ -279,8 +280,8 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   rec.row_dphidt.resize_fill(0.0f, 2 * ntot);
   rec.row_vel.resize_fill(0.0f, 3, 2 * ntot);
   inp.NOMEGA = 0;  // the record alone carries the waves
-  waves ::IWAVE_AT_PANS(panel_wave_inputs(inp, run, panel_arrays, 4, solver.body.panel_positions),
-                        rec);
+  waves ::IWAVE_AT_PANS(
+      panel_wave_inputs(inp, run, solver.body.panels, 4, solver.body.panel_positions), rec);
   const Result airy = evaluate();
   // The component waves (kind 1) with the same waves, through the panel
   // kernels: the elevation gradient from its split parts at the mirror rows.
@@ -297,8 +298,8 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   rec.pan_eta.fill(0.0f), rec.row_dphidt.fill(0.0f), rec.pan_grad.fill(0.0f),
       rec.row_vel.fill(0.0f);
   waves::iwave_ramp(0, run.time, 1.0f, rec);
-  waves ::IWAVE_AT_PANS(panel_wave_inputs(inp, run, panel_arrays, 4, solver.body.panel_positions),
-                        rec);
+  waves ::IWAVE_AT_PANS(
+      panel_wave_inputs(inp, run, solver.body.panels, 4, solver.body.panel_positions), rec);
   const Result incpl = evaluate();
   const float tol = 4e-7f;
   for (const Result* m : {&airy, &incpl}) {
@@ -372,7 +373,7 @@ TEST_F(StepFixture, ExtremeWaveVelocityOnTheDisplacedSurface) {
     float v[3];
     waves::inc_velocity_xtr(waves::extreme_wave_data(rec), at, v);
     const float q = -0.5f * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, panel_arrays, bvp_state, 0, p), q,
+    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, solver.body.panels, bvp_state, 0, p), q,
                 4 * std::numeric_limits<float>::epsilon() * std::fabs(q))
         << p;
     ++checked;
@@ -419,7 +420,7 @@ TEST_F(StepFixture, HosmFieldVelocityOnTheDisplacedSurface) {
     float v[3];
     waves::inc_velocity_hosm(waves::hosm_wave_model(rec), v, at);
     const float q = -0.5f * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, panel_arrays, bvp_state, 0, p), q,
+    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, solver.body.panels, bvp_state, 0, p), q,
                 4 * std::numeric_limits<float>::epsilon() * std::fabs(q))
         << p;
     ++checked;
@@ -432,18 +433,19 @@ TEST_F(StepFixture, HosmFieldVelocityOnTheDisplacedSurface) {
 // components share each sheet's entries over the threads; every row, and the
 // stored incident convective term, is the same number as in a serial run.
 TEST(FreeSurfaceConditions, ThreadsGiveTheSerialRunsNumbers) {
-  bvp::BvpState bvp_state;  // the test's own boundary-value state
+  geometry::PANEL_ARRAYS panels;  // the test's own panel model
+  bvp::BvpState bvp_state;        // the test's own boundary-value state
   const ::tavik::testing::TeamsForEveryLoop teams;
   RunState run;
-  testing_fs::free_surface_condition_case(panel_arrays, run, bvp_state, 24);
+  testing_fs::free_surface_condition_case(panels, run, bvp_state, 24);
   const size_t nfs = static_cast<size_t>(run.dims.nfstot);
   std::vector<float> serial[4];
   for (int32_t threads : {1, 4}) {
     platform::set_loop_threads(threads);
     for (int part = 0; part < 2; ++part) {
       std::vector<float> kin(nfs), dyn(nfs);
-      KINFSC_RHS(*run.inp, run, panel_arrays, bvp_state, part, kin);
-      DYNFSC_RHS(*run.inp, run, panel_arrays, bvp_state, part, false, dyn);
+      KINFSC_RHS(*run.inp, run, panels, bvp_state, part, kin);
+      DYNFSC_RHS(*run.inp, run, panels, bvp_state, part, false, dyn);
       if (threads == 1) {
         serial[2 * part] = kin, serial[2 * part + 1] = dyn;
         float largest = 0;
@@ -481,7 +483,8 @@ TEST(SheetFilter, ActsOnTheSheetsOwnBlock) {
 // around the use (MEM_FILTER false) or once and kept (true): one answer.
 TEST_F(StepFixture, FilterStepProjectsTheFreeSurfaceSheetsOwnCoefficients) {
   operators(true);
-  const int32_t n1 = panel_arrays.NP1(2), n2 = panel_arrays.NP2(2), nfs = panel_arrays.NP(2);
+  const int32_t n1 = solver.body.panels.NP1(2), n2 = solver.body.panels.NP2(2),
+                nfs = solver.body.panels.NP(2);
   geometry::bspline_filter_2d F;
   geometry::create_bspline_filter_2D(6, 2, 2, n1, n2, -1.0f, F);
   const int32_t unit = input::get_free_unit();
@@ -498,7 +501,7 @@ TEST_F(StepFixture, FilterStepProjectsTheFreeSurfaceSheetsOwnCoefficients) {
       bvp_state.normal_velocity_hist_of(0)(bvp::lev3(3), p) =
           0.3f + x * x * y - 0.5f * y + std::sin(7 * x);
     });
-    KINFSC(*run.inp, run, panel_arrays, bvp_state);
+    KINFSC(*run.inp, run, solver.body.panels, bvp_state);
     std::vector<float> c(static_cast<size_t>(ntot));
     for (int64_t i = 1; i <= ntot; ++i)
       c[static_cast<size_t>(i - 1)] = bvp_state.fs_wave_coef_hist_of(0)(bvp::lev3(4), i);
@@ -568,7 +571,7 @@ TEST_F(StepFixture, ConvectedElevationIsTheRateSeenFromTheMovingGrid) {
     fs_coefficients(hull, 8, 7, h, bvp_state.fs_wave_coef_hist_of(0),
                     [&](float x, float y) { return c.a * x + c.b * y; });
     std::vector<float> rhs(static_cast<size_t>(run.dims.nfstot));
-    KINFSC_RHS(inp, run, panel_arrays, bvp_state, 0, rhs);
+    KINFSC_RHS(inp, run, solver.body.panels, bvp_state, 0, rhs);
     const bool on = c.ILIN >= 1 && c.CONVECT_SSG == 1;
     each_real_fs([&](int64_t p, float x, float y) {
       const float rate = on ? (c.u - y * c.r) * c.a + (c.v + x * c.r) * c.b : 0.0f;
@@ -604,7 +607,7 @@ TEST_F(StepFixture, DynamicConvectionIsThePotentialsRateSeenFromTheBody) {
     G(3, 2, p) = static_cast<float>(A / w * k * std::sin(beta) * std::cos(th));
   });
   std::vector<float> rhs(static_cast<size_t>(run.dims.nfstot));
-  DYNFSC_RHS(inp, run, panel_arrays, bvp_state, 0, true, rhs);
+  DYNFSC_RHS(inp, run, solver.body.panels, bvp_state, 0, true, rhs);
   each_real_fs([&](int64_t p, float x, float y) {
     // The body point after time s: turned by om s about the origin and carried by (u1, u2) s.
     const auto moved = [&](double s) {
@@ -624,14 +627,15 @@ TEST_F(StepFixture, DynamicConvectionIsThePotentialsRateSeenFromTheBody) {
 // difference of the cell-centre coefficients, whose error k^2 h^2 / 6 of the
 // rate falls by four when the panels halve (observed order within 0.1 of 2).
 TEST(ConvectedElevation, PlaneWaveConvectsAtTheEncounterShiftToSecondOrder) {
-  bvp::BvpState bvp_state;  // the test's own boundary-value state
+  geometry::PANEL_ARRAYS panels;  // the test's own panel model
+  bvp::BvpState bvp_state;        // the test's own boundary-value state
   const float k = 2.0f, A = 0.01f, U = 0.3f, length = 1.2f;
   std::vector<double> errors;
   for (int32_t n : {12, 24}) {
     const float side = length / static_cast<float>(n);
     SCOPED_TRACE(::testing::Message() << n << " panels along the wave");
     RunState run;
-    const int32_t ntot = build_flat_model(panel_arrays, run.dims, bvp_state,
+    const int32_t ntot = build_flat_model(panels, run.dims, bvp_state,
                                           {{2, 2, 3, side, -0.2f}, {3, n, 4, side, 0.0f}});
     allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 0);
     run.nsheet = 2, run.ntot = ntot;
@@ -639,15 +643,15 @@ TEST(ConvectedElevation, PlaneWaveConvectsAtTheEncounterShiftToSecondOrder) {
     input::TavikInp& inp = *run.inp;
     inp.TSTEP = 0.05f, inp.ISCHEME = 1, inp.ILIN = 1, inp.CONVECT_SSG = 1;
     solver_panel_arrays.body_vel_hist(4, 1) = U;
-    const int64_t hull = panel_arrays.NP(1);
+    const int64_t hull = panels.NP(1);
     fs_coefficients(hull, n + 2, 6, side, bvp_state.fs_wave_coef_hist_of(0),
                     [&](float x, float) { return A * std::cos(k * x); });
     std::vector<float> rhs(static_cast<size_t>(run.dims.nfstot));
-    KINFSC_RHS(inp, run, panel_arrays, bvp_state, 0, rhs);
+    KINFSC_RHS(inp, run, panels, bvp_state, 0, rhs);
     double worst = 0;
     for (int64_t p = hull + 1; p <= ntot; ++p) {
-      if (panel_arrays.indom(p) != 1) continue;
-      const double x = panel_arrays.xct(1, p);
+      if (panels.indom(p) != 1) continue;
+      const double x = panels.xct(1, p);
       const double rate = -k * U * A * std::sin(k * x);
       worst = std::max(worst, std::fabs(rhs[static_cast<size_t>(p - hull - 1)] / inp.TSTEP - rate));
     }
@@ -674,8 +678,8 @@ TEST_F(StepFixture, HalfBodyConvectedElevationSplitsByTheMirrorRule) {
   fs_coefficients(hull, 8, 7, h, bvp_state.fs_wave_coef_hist_of(1),
                   [&](float, float y) { return b * y; });
   std::vector<float> sym(static_cast<size_t>(run.dims.nfstot)), anti(sym.size());
-  KINFSC_RHS(inp, run, panel_arrays, bvp_state, 0, sym);
-  KINFSC_RHS(inp, run, panel_arrays, bvp_state, 1, anti);
+  KINFSC_RHS(inp, run, solver.body.panels, bvp_state, 0, sym);
+  KINFSC_RHS(inp, run, solver.body.panels, bvp_state, 1, anti);
   const auto rate = [&](float x, float y) { return (u - y * r) * a + (v + x * r) * b; };
   each_real_fs([&](int64_t p, float x, float y) {
     const size_t e = static_cast<size_t>(p - hull - 1);
@@ -695,7 +699,7 @@ TEST_F(StepFixture, HalfBodyConvectedElevationSplitsByTheMirrorRule) {
 TEST_F(StepFixture, GhostRowOnTheSymmetryPlaneKeepsEachPartsParity) {
   allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 1);
   run.ntot_asym = ntot;
-  const geometry::PANEL_ARRAYS& pa = panel_arrays;
+  const geometry::PANEL_ARRAYS& pa = solver.body.panels;
   geometry::FIND_CONNECTIVITY(6, 1, run.nsheet, pa.indom, pa.NP1, pa.NP2, pa.KP, pa.panel_corners);
   for (int32_t infbnd : {0, 1})
     for (bool splines : {true, false}) {
@@ -707,7 +711,7 @@ TEST_F(StepFixture, GhostRowOnTheSymmetryPlaneKeepsEachPartsParity) {
         bvp_state.normal_velocity_hist_of(0)(bvp::lev3(3), p) = 1.0f + x + y * y;
         bvp_state.normal_velocity_hist_of(1)(bvp::lev3(3), p) = y * (1.0f + x);
       });
-      KINFSC(*run.inp, run, panel_arrays, bvp_state);
+      KINFSC(*run.inp, run, solver.body.panels, bvp_state);
       int32_t on_plane = 0;
       each_real_fs([&](int64_t p, float, float y) {
         if (std::fabs(y - h / 2) > 1e-6f) return;
@@ -744,7 +748,8 @@ TEST_F(StepFixture, GhostRowOnTheSymmetryPlaneKeepsEachPartsParity) {
 // velocity and slope turned by the yaw psi into body axes as the panel step
 // turns them. The entries of a yawed body (the body-exact run) are turned
 // with it about the origin.
-void stream_wave_record(RunState& run, int32_t ntot, bool half, float psi) {
+void stream_wave_record(const geometry::PANEL_ARRAYS& pa, RunState& run, int32_t ntot, bool half,
+                        float psi) {
   input::solver_input_scalars.SEA_DEPTH = 0.15f;
   IWAVE_REC& rec = run.iwave_rec;
   rec = IWAVE_REC{};
@@ -760,8 +765,7 @@ void stream_wave_record(RunState& run, int32_t ntot, bool half, float psi) {
   for (int32_t p = 1; p <= ntot; ++p)
     for (int32_t m = 0; m < (half ? 2 : 1); ++m) {
       const int32_t r = p + m * ntot;
-      const float x = panel_arrays.xct(1, p),
-                  y = m == 0 ? panel_arrays.xct(2, p) : -panel_arrays.xct(2, p);
+      const float x = pa.xct(1, p), y = m == 0 ? pa.xct(2, p) : -pa.xct(2, p);
       const float X = std::cos(psi) * x - std::sin(psi) * y,
                   Y = std::sin(psi) * x + std::cos(psi) * y;
       float grad[2], vel[3];
@@ -818,7 +822,7 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheKinematicCondition) {
     for (int64_t p = 1; p <= ntot; ++p) {
       bvp_state.fs_term_1(p) = Fx, bvp_state.baseflow_vel1(p) = Bx, bvp_state.baseflow_vel2(p) = By;
     }
-    stream_wave_record(run, ntot, c.half, c.psi);
+    stream_wave_record(solver.body.panels, run, ntot, c.half, c.psi);
     const auto zeta = [&](float x, float y) { return c0 + a * x + b * y; };
     const auto even = [&](float x, float) { return c0 + a * x; };
     const auto odd = [&](float, float y) { return b * y; };
@@ -835,7 +839,7 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheKinematicCondition) {
     std::vector<float> rhs[2];
     for (int32_t part = 0; part < (c.half ? 2 : 1); ++part) {
       rhs[part].resize(static_cast<size_t>(run.dims.nfstot));
-      KINFSC_RHS(inp, run, panel_arrays, bvp_state, part, rhs[part]);
+      KINFSC_RHS(inp, run, solver.body.panels, bvp_state, part, rhs[part]);
     }
     const IWAVE_REC& rec = run.iwave_rec;
     // T at the point (x, y) of record row r, in body axes turned by psi.
@@ -906,7 +910,7 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheDynamicCondition) {
     run.ntot_asym = ntot;
     run.time = 0.3f;
     inp.MODE = -1, inp.ISCHEME = c.ISCHEME, inp.ILIN = 0, inp.ILIN_SURF = 6;
-    stream_wave_record(run, ntot, c.half, 0.0f);
+    stream_wave_record(solver.body.panels, run, ntot, c.half, 0.0f);
     each_real_fs([&](int64_t p, float x, float y) {
       // A half body: the even part at x and the odd part along y.
       bvp_state.fs_wave_hist_of(0)(bvp::lev3(3), p) = c.half ? z3(x, 0) : z3(x, y);
@@ -919,7 +923,7 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheDynamicCondition) {
     std::vector<float> rhs[2];
     for (int32_t part = 0; part < (c.half ? 2 : 1); ++part) {
       rhs[part].resize(static_cast<size_t>(run.dims.nfstot));
-      DYNFSC_RHS(inp, run, panel_arrays, bvp_state, part, c.banded, rhs[part]);
+      DYNFSC_RHS(inp, run, solver.body.panels, bvp_state, part, c.banded, rhs[part]);
     }
     const float dt = inp.TSTEP;
     const auto zeta = [&](float x, float y) {
@@ -962,11 +966,11 @@ TEST_F(StepFixture, FormsWithoutTheModelsTermsStop) {
     SCOPED_TRACE(c.line);
     CapturedUnit listing{6, "forms.LIS"};
     tavik::waves::select_wave_model(run.iwave_rec, c.kind), inp.ILIN_SURF = c.ILIN_SURF;
-    EXPECT_EQ(stop_status([&] { KINFSC(inp, run, panel_arrays, bvp_state); }),
+    EXPECT_EQ(stop_status([&] { KINFSC(inp, run, solver.body.panels, bvp_state); }),
               support::error_stop_status);
     EXPECT_TRUE(any_line_has(listing.lines(), c.line));
     if (c.ILIN_SURF == 6) {
-      EXPECT_EQ(stop_status([&] { DYNFSC(inp, run, panel_arrays, bvp_state); }),
+      EXPECT_EQ(stop_status([&] { DYNFSC(inp, run, solver.body.panels, bvp_state); }),
                 support::error_stop_status);
     }
   }
@@ -983,14 +987,14 @@ TEST_F(StepFixture, StreamWaveVelocityOnTheDisplacedSurface) {
   input::TavikInp& inp = *run.inp;
   run.time = 0.3f;
   inp.MODE = -1, inp.ISCHEME = 1;
-  stream_wave_record(run, ntot, false, 0.0f);
+  stream_wave_record(solver.body.panels, run, ntot, false, 0.0f);
   const IWAVE_REC& rec = run.iwave_rec;
   each_real_fs([&](int64_t p, float, float) {
     bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), p) = 0.02f * static_cast<float>(p % 5) - 0.04f;
   });
   inp.ILIN_SURF = 4;
   std::vector<float> rhs(static_cast<size_t>(run.dims.nfstot));
-  KINFSC_RHS(inp, run, panel_arrays, bvp_state, 0, rhs);
+  KINFSC_RHS(inp, run, solver.body.panels, bvp_state, 0, rhs);
   inp.ILIN_SURF = 5;
   each_real_fs([&](int64_t p, float x, float y) {
     const int32_t r = static_cast<int32_t>(p);
@@ -1000,7 +1004,7 @@ TEST_F(StepFixture, StreamWaveVelocityOnTheDisplacedSurface) {
     waves::inc_velocity_stream(waves::iwave_stream(run.iwave_rec), v, on, run.time);
     waves::inc_velocity_stream(waves::iwave_stream(run.iwave_rec), v1, at, run.time);
     const float q = -0.5f * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, panel_arrays, bvp_state, 0, p), q,
+    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, solver.body.panels, bvp_state, 0, p), q,
                 4 * std::numeric_limits<float>::epsilon() * std::fabs(q))
         << p;
     const float gx = rec.pan_grad(1, r), gy = rec.pan_grad(2, r);
@@ -1022,7 +1026,7 @@ TEST_F(StepFixture, StreamWaveVelocityOnTheDisplacedSurface) {
 TEST_F(StepFixture, StageChainsGiveTheBitsOfTheFourStepsInTurn) {
   input::TavikInp& inp = *run.inp;
   ntot =
-      build_flat_model(panel_arrays, run.dims, bvp_state,
+      build_flat_model(solver.body.panels, run.dims, bvp_state,
                        {{2, 3, 2, h, -0.2f}, {3, 13, 11, h, 0.0f}});  // 195 free-surface equations
   run.ntot = ntot;
   run.time = 0.3f;
@@ -1038,7 +1042,7 @@ TEST_F(StepFixture, StageChainsGiveTheBitsOfTheFourStepsInTurn) {
     run.ntot_asym = c.isym == 1 ? ntot : 0;
     inp.ISCHEME = c.ISCHEME, inp.ILIN_SURF = c.ILIN_SURF, inp.MODE = c.wave ? -1 : 0;
     if (c.wave)
-      stream_wave_record(run, ntot, c.isym == 1, 0.0f);
+      stream_wave_record(solver.body.panels, run, ntot, c.isym == 1, 0.0f);
     else
       run.iwave_rec = IWAVE_REC{};
     operators(true);
@@ -1087,10 +1091,10 @@ TEST_F(StepFixture, StageChainsGiveTheBitsOfTheFourStepsInTurn) {
     const ::tavik::testing::TeamsForEveryLoop teams;
     platform::set_loop_threads(1);
     seed_state();
-    KINFSC(inp, run, panel_arrays, bvp_state);
-    filter_free_surface(inp, run, panel_arrays, bvp_state, FreeSurfaceField::elevation);
-    DYNFSC(inp, run, panel_arrays, bvp_state);
-    filter_free_surface(inp, run, panel_arrays, bvp_state, FreeSurfaceField::potential);
+    KINFSC(inp, run, solver.body.panels, bvp_state);
+    filter_free_surface(inp, run, solver.body.panels, bvp_state, FreeSurfaceField::elevation);
+    DYNFSC(inp, run, solver.body.panels, bvp_state);
+    filter_free_surface(inp, run, solver.body.panels, bvp_state, FreeSurfaceField::potential);
     const std::vector<uint32_t> want = outcome();
     for (uint32_t b : want) ASSERT_TRUE(std::isfinite(std::bit_cast<float>(b)));
     ASSERT_TRUE(free_surface_stage_chained(inp, run));
@@ -1099,7 +1103,7 @@ TEST_F(StepFixture, StageChainsGiveTheBitsOfTheFourStepsInTurn) {
       platform::set_loop_threads(threads);
       seed_state();
       int32_t between = 0;
-      free_surface_conditions(inp, run, panel_arrays, bvp_state, [&] { ++between; });
+      free_surface_conditions(inp, run, solver.body.panels, bvp_state, [&] { ++between; });
       EXPECT_EQ(between, 1);
       EXPECT_TRUE(outcome() == want);
     }

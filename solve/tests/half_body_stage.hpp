@@ -20,7 +20,6 @@
 #include "solve/bvp/tests/fs_fixture.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/state/run_state.hpp"
 
 namespace tavik::solve::testing_stage {
@@ -89,10 +88,10 @@ inline void stage_model(RunState& run, bvp::BvpState& bvp_state, PressuresState&
                         BodyState& body, MotionsState& motions, const StoredSystems& systems,
                         const StageSize& size = {}) {
   const int32_t ntot =
-      build_flat_model(panel_arrays, run.dims, bvp_state,
+      build_flat_model(body.panels, run.dims, bvp_state,
                        {{2, size.hull1, size.hull2, 1.0f / static_cast<float>(size.hull1), -0.1f},
                         {3, size.fs1, size.fs2, 1.5f / static_cast<float>(size.fs1), 0.0f}});
-  mirror_entries(panel_arrays, run, run.dims, ntot);
+  mirror_entries(body.panels, run, run.dims, ntot);
   allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 1);
   input::preset_tavik_inp(*run.inp);
   input::TavikInp& inp = *run.inp;
@@ -114,7 +113,7 @@ inline void stage_model(RunState& run, bvp::BvpState& bvp_state, PressuresState&
     bvp_state.pivots[part].allocate(ntot);
     std::copy(systems.ipiv[part].begin(), systems.ipiv[part].end(), bvp_state.pivots[part].data());
   }
-  geometry::PANEL_ARRAYS& pa = panel_arrays;
+  geometry::PANEL_ARRAYS& pa = body.panels;
   SolverPanelArrays& s = solver_panel_arrays;
   fill(bvp_state.fs_term_1, 0.5f, 0.07f);
   for (int64_t p = 1; p <= ntot; ++p) pa.mode_normal(1, p) = field(static_cast<size_t>(p), 0.11f);
@@ -194,7 +193,7 @@ inline void whole_stage_model(RunState& run, bvp::BvpState& bvp_state, Pressures
                               const StoredSystems& systems) {
   stage_model(run, bvp_state, pressures, body, motions, systems);
   run.inp->SPLINES = true;
-  SETFSC(*run.inp, run, panel_arrays, bvp_state);
+  SETFSC(*run.inp, run, body.panels, bvp_state);
   seed_free_surface(bvp_state);
 }
 

@@ -34,7 +34,6 @@
 #include "solve/motions/rotavo.hpp"
 #include "solve/motions/tests/rotavo_data_sets.hpp"
 #include "solve/output/output_files.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/state/run_waves.hpp"
 #include "solve/tests/step_fixture.hpp"
 #include "solve/waves/airy/airy_wave.hpp"
@@ -64,7 +63,7 @@ using testing_step::StepFixture;
 TEST_F(StepFixture, InitialStateOfAFixedHullInCalmWater) {
   for (int32_t k = 1; k <= 6; ++k) run.inp->SDIS0(k) = 0.01f * static_cast<float>(k);
   run.inp->MODE = -1;
-  INIT(*run.inp, run, panel_arrays, bvp_state, solver.body, solver.motions, solver.offbody);
+  INIT(*run.inp, run, solver.body.panels, bvp_state, solver.body, solver.motions, solver.offbody);
   for (int32_t k = 1; k <= 6; ++k) {
     EXPECT_FLOAT_EQ(solver_panel_arrays.SDIS(3, k),
                     0.01f * k + 0.0f);  // motion reference point at the origin
@@ -91,7 +90,7 @@ TEST_F(StepFixture, ForcedMotionStartsFromItsLaw) {
   for (int32_t mode : {5, 3}) {
     SCOPED_TRACE(mode);
     run.inp->MODE = mode;
-    INIT(*run.inp, run, panel_arrays, bvp_state, solver.body, solver.motions, solver.offbody);
+    INIT(*run.inp, run, solver.body.panels, bvp_state, solver.body, solver.motions, solver.offbody);
     EXPECT_FLOAT_EQ(solver_panel_arrays.SDIS(3, mode),
                     a[0] * std::cos(e[0]) + a[1] * std::cos(e[1]));
     EXPECT_FLOAT_EQ(solver_panel_arrays.body_vel_hist(3, mode),
@@ -114,18 +113,18 @@ TEST_F(StepFixture, FirstBodyConditionSeesTheStartYaw) {
   inp.SDIS0(6) = 0.3f;
   input::solver_input_scalars.SEA_DEPTH = -1;
   for (int64_t p = 1; p <= hull; ++p)
-    panel_arrays.mode_normal(1, p) = 0.6f, panel_arrays.mode_normal(3, p) = -0.8f;
-  INIT(inp, run, panel_arrays, bvp_state, solver.body, solver.motions, solver.offbody);
+    solver.body.panels.mode_normal(1, p) = 0.6f, solver.body.panels.mode_normal(3, p) = -0.8f;
+  INIT(inp, run, solver.body.panels, bvp_state, solver.body, solver.motions, solver.offbody);
   const int64_t p = 5 + 2;  // an active hull entry
-  ASSERT_EQ(panel_arrays.indom(p), 1);
+  ASSERT_EQ(solver.body.panels.indom(p), 1);
   float r[2], w;
-  const float x = panel_arrays.xct(1, p), y = panel_arrays.xct(2, p);
+  const float x = solver.body.panels.xct(1, p), y = solver.body.panels.xct(2, p);
   const float X =
       std::cos(0.3f) * x - std::sin(0.3f) * y + solver_panel_arrays.SDIS(3, 1) + run.x0ssg[3];
   const float Y =
       std::sin(0.3f) * x + std::cos(0.3f) * y + solver_panel_arrays.SDIS(3, 2) + run.y0ssg[3];
-  INCVELS(0, X, Y, std::min(panel_arrays.xct(3, p), 0.0f), 0.0f, run_components(inp, run), r[0],
-          r[1], w);
+  INCVELS(0, X, Y, std::min(solver.body.panels.xct(3, p), 0.0f), 0.0f, run_components(inp, run),
+          r[0], r[1], w);
   ROTXY(r, 0.3f);
   EXPECT_FLOAT_EQ(bvp_state.normal_velocity_hist_of(0)(bvp::lev3(3), p), -(0.6f * r[0] - 0.8f * w));
   EXPECT_EQ(solver_panel_arrays.SDIS(4, 6), 0.0f);
@@ -190,7 +189,7 @@ TEST_F(StepFixture, PrescribedStartTakesTheFirstRecordsAtTheBodyOrigin) {
     inp.SDIS0(1) += c.offset;
     const float sdis0_1 = inp.SDIS0(1);
     EXPECT_EQ(stop_status([&] {
-                INIT(inp, run, panel_arrays, bvp_state, solver.body, solver.motions,
+                INIT(inp, run, solver.body.panels, bvp_state, solver.body, solver.motions,
                      solver.offbody);
               }),
               c.status);
@@ -291,7 +290,7 @@ TEST_F(StepFixture, RotavoStartTakesTheFirstRecordAtItsMotionLocation) {
     inp.SDIS0(1) += offset;
     const float sdis0_1 = inp.SDIS0(1);
     const int32_t status = stop_status([&] {
-      INIT(inp, run, panel_arrays, bvp_state, solver.body, solver.motions, solver.offbody);
+      INIT(inp, run, solver.body.panels, bvp_state, solver.body, solver.motions, solver.offbody);
     });
     if (offset > 0.0f) {
       EXPECT_EQ(status, support::error_stop_status);
@@ -347,7 +346,7 @@ TEST_F(StepFixture, StartFrameOfTheSheetGrid) {
     for (int k = 1; k <= 6; ++k) inp.SDIS0(k) = inp.SVEL0(k) = 0.0f;
     inp.SDIS0(3) = -0.01f, inp.SDIS0(6) = psi;
     inp.SVEL0(1) = c.u, inp.SVEL0(2) = c.v;
-    INIT(inp, run, panel_arrays, bvp_state, solver.body, solver.motions, solver.offbody);
+    INIT(inp, run, solver.body.panels, bvp_state, solver.body, solver.motions, solver.offbody);
     const EulerState& e = solver.motions.integrator.euler;
     if (c.ILIN > 0) {
       EXPECT_NEAR(e.frame_velocity(1), c.u, 1e-7f);
@@ -383,11 +382,11 @@ TEST_F(StepFixture, StartPlacesThePanelModelAtTheStartPosition) {
   // The hull sheet's real entries form the body list.
   std::vector<int32_t> slots;
   for (int64_t g = 1; g <= hull; ++g)
-    if (panel_arrays.indom(g) == 1) slots.push_back(static_cast<int32_t>(g));
+    if (solver.body.panels.indom(g) == 1) slots.push_back(static_cast<int32_t>(g));
   const int32_t nbody = static_cast<int32_t>(slots.size());
-  panel_arrays.body_slot.allocate(nbody);
+  solver.body.panels.body_slot.allocate(nbody);
   for (int32_t j = 1; j <= nbody; ++j)
-    panel_arrays.body_slot(j) = slots[static_cast<size_t>(j - 1)];
+    solver.body.panels.body_slot(j) = slots[static_cast<size_t>(j - 1)];
   run.panel_counts.nbody = nbody;
   run.panel_counts.nslot = ntot;
   const int32_t npan = run.dims.npan;
@@ -398,8 +397,8 @@ TEST_F(StepFixture, StartPlacesThePanelModelAtTheStartPosition) {
   // Rz(0) Ry(theta) Rx(phi).
   const double R[3][3] = {{ct, sf * st, cf * st}, {0, cf, -sf}, {-st, sf * ct, cf * ct}};
   const auto placed = [&](int64_t g, int i) {
-    const double x[3] = {panel_arrays.xct(1, g) - rx, panel_arrays.xct(2, g) - ry,
-                         panel_arrays.xct(3, g) - rz};
+    const double x[3] = {solver.body.panels.xct(1, g) - rx, solver.body.panels.xct(2, g) - ry,
+                         solver.body.panels.xct(3, g) - rz};
     const double r[3] = {rx, ry, rz};
     return r[i] + e[i] + R[i][0] * x[0] + R[i][1] * x[1] + R[i][2] * x[2];
   };
@@ -409,12 +408,12 @@ TEST_F(StepFixture, StartPlacesThePanelModelAtTheStartPosition) {
     for (int k = 1; k <= 6; ++k) inp.SDIS0(k) = static_cast<float>(e[k - 1]);
     solver.offbody.arrays.panel_pos_prev.allocate(3, nbody);
     inp.GEOPRESS = true;
-    INIT(inp, run, panel_arrays, bvp_state, solver.body, solver.motions, solver.offbody);
+    INIT(inp, run, solver.body.panels, bvp_state, solver.body, solver.motions, solver.offbody);
     const FA<float, 2>& P = solver.body.panel_positions.coll_xyz;
     for (int32_t j = 1; j <= nbody; ++j) {
-      const int64_t g = panel_arrays.body_slot(j);
+      const int64_t g = solver.body.panels.body_slot(j);
       for (int i = 0; i < 3; ++i) {
-        const double expect = ILIN == 3 ? placed(g, i) : panel_arrays.xct(i + 1, g);
+        const double expect = ILIN == 3 ? placed(g, i) : solver.body.panels.xct(i + 1, g);
         EXPECT_NEAR(P(i + 1, g), expect, 4e-7) << "entry " << j << " axis " << i;
         EXPECT_EQ(solver.body.panel_positions.panel_pos(i + 1, j), P(i + 1, g));
         EXPECT_EQ(solver.offbody.arrays.panel_pos_prev(i + 1, j), P(i + 1, g));
@@ -426,7 +425,7 @@ TEST_F(StepFixture, StartPlacesThePanelModelAtTheStartPosition) {
     each_real_fs([&](int64_t f, float x, float y) {
       EXPECT_NEAR(P(1, f), x + dx, 4e-7) << f;
       EXPECT_NEAR(P(2, f), y + dy, 4e-7) << f;
-      EXPECT_EQ(P(3, f), panel_arrays.xct(3, f)) << f;
+      EXPECT_EQ(P(3, f), solver.body.panels.xct(3, f)) << f;
     });
   }
   input::solver_input_scalars = input::SolverInputScalars{};
@@ -441,7 +440,7 @@ TEST_F(StepFixture, StartPositionsOfThePressureOutputOnlyWithGeometryPressures) 
   inp.GEOPRESS = false;
   solver.offbody.arrays.panel_pos_prev.allocate(3, 3);
   solver.offbody.arrays.panel_pos_prev.fill(-1.0f);
-  INIT(inp, run, panel_arrays, bvp_state, solver.body, solver.motions, solver.offbody);
+  INIT(inp, run, solver.body.panels, bvp_state, solver.body, solver.motions, solver.offbody);
   for (float v : solver.offbody.arrays.panel_pos_prev) EXPECT_EQ(v, -1.0f);
 }
 

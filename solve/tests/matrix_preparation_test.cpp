@@ -20,7 +20,6 @@
 #include "solve/bvp/free_surface_damping.hpp"
 #include "solve/output/output_files.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/tavik_solve.hpp"
 #include "testing/test_support.hpp"
 
@@ -58,7 +57,6 @@ struct Prelim : ::testing::Test {
   void SetUp() override {
     geometry::test::write_sheet_file("box.ssg", 1, box_with_free_surface());
     geometry::test::read_solver_model("box.ssg", m);
-    panel_arrays = m.pa;
     nsheet = m.file.nsheet;
     ntot = static_cast<int32_t>(m.file.npositions);
     run.dims.isym = 1;
@@ -79,7 +77,7 @@ struct Prelim : ::testing::Test {
   // The first panel number of sheet k.
   int32_t first_panel(int32_t k) const {
     int32_t p = 1;
-    for (int32_t s = 1; s < k; ++s) p += panel_arrays.NP(s);
+    for (int32_t s = 1; s < k; ++s) p += m.pa.NP(s);
     return p;
   }
 };
@@ -90,18 +88,18 @@ struct Prelim : ::testing::Test {
 // constant relative flow vanish.
 TEST_F(Prelim, UniformStreamMtermsOfOgilvieAndTuck) {
   const float U = 0.3f;
-  SPEED(panel_arrays, bvp_state, U, 0.0f, 0.0f, ntot);
+  SPEED(m.pa, bvp_state, U, 0.0f, 0.0f, ntot);
   for (const int32_t IFSBC : {0, 1}) {
     SCOPED_TRACE(IFSBC);
     BfspeedOptions o;
     o.IFSBC = IFSBC, o.ntot = ntot, o.nsheet = nsheet, o.isym = 1, o.SPEEDX = U;
     o.IKAPPA = {1, 1, 1};
     o.FMTERMS = 2.0f;
-    BFSPEED(panel_arrays, bvp_state, offbody.arrays, o);
+    BFSPEED(m.pa, bvp_state, offbody.arrays, o);
     int32_t real = 0;
     for (int32_t i = 1; i <= ntot; ++i) {
-      const float n2 = panel_arrays.mode_normal(2, i), n3 = panel_arrays.mode_normal(3, i);
-      const bool is_real = panel_arrays.indom(i) != 0;
+      const float n2 = m.pa.mode_normal(2, i), n3 = m.pa.mode_normal(3, i);
+      const bool is_real = m.pa.indom(i) != 0;
       real += is_real;
       const float expected[6] = {0, 0, 0, 0, is_real ? U * n3 : 0.0f, is_real ? -U * n2 : 0.0f};
       for (int32_t j = 1; j <= 6; ++j) {
@@ -144,7 +142,7 @@ TEST_F(Prelim, VelocityCoefficientsOfOption3) {
     BfspeedOptions o;
     o.IFSBC = 3, o.ntot = ntot, o.nsheet = nsheet, o.isym = 1, o.SPEEDX = 2.0f,
     o.jou4_name = "x.jou4";
-    const int status = stop_status([&] { BFSPEED(panel_arrays, bvp_state, offbody.arrays, o); });
+    const int status = stop_status([&] { BFSPEED(m.pa, bvp_state, offbody.arrays, o); });
     (void)rt::close_unit(14);
     if (records == 2) {
       EXPECT_EQ(status, support::error_stop_status);
@@ -180,12 +178,12 @@ TEST_F(Prelim, BeachOfTheFreeSurfaceByGridType) {
   const auto& fs = bvp_state.fs_patch;
   const int32_t f0 = first_panel(4);
   auto free_surface_panels = [&](auto&& check) {
-    for (int32_t p = f0; p < f0 + panel_arrays.NP(4); ++p)
-      if (panel_arrays.indom(p) != 0) check(p, panel_arrays.xct(1, p), panel_arrays.xct(2, p));
+    for (int32_t p = f0; p < f0 + m.pa.NP(4); ++p)
+      if (m.pa.indom(p) != 0) check(p, m.pa.xct(1, p), m.pa.xct(2, p));
   };
 
   o.grid_type = 'o', o.BEACH_WIDTH = 0.0f;
-  FSPATCH_INFO(panel_arrays, bvp_state, o, xmax, xmin);
+  FSPATCH_INFO(m.pa, bvp_state, o, xmax, xmin);
   free_surface_panels([&](int32_t p, float, float) { ASSERT_EQ(fs(p), 0.0f) << p; });
 
   // Beach width 0.5 of the 2-unit clearance: E = 1, the zone |x -+ xmax| < 1.
@@ -193,7 +191,7 @@ TEST_F(Prelim, BeachOfTheFreeSurfaceByGridType) {
   for (const int32_t isym : {1, 0}) {
     SCOPED_TRACE(isym);
     o.isym = isym;
-    FSPATCH_INFO(panel_arrays, bvp_state, o, xmax, xmin);
+    FSPATCH_INFO(m.pa, bvp_state, o, xmax, xmin);
     for (int32_t p = 1; p < f0; ++p) ASSERT_EQ(fs(p), 0.0f) << "hull panel " << p;
     float inner_edge = 0.0f;  // damping of the panels next to y = ymin, mid-length
     free_surface_panels([&](int32_t p, float x, float y) {
@@ -208,11 +206,11 @@ TEST_F(Prelim, BeachOfTheFreeSurfaceByGridType) {
   }
 
   damp(1) = 0.5f;
-  FSPATCH_INFO(panel_arrays, bvp_state, o, xmax, xmin);
+  FSPATCH_INFO(m.pa, bvp_state, o, xmax, xmin);
   free_surface_panels([&](int32_t p, float, float) { ASSERT_EQ(fs(p), 0.5f) << p; });
 
   o.grid_type = 'x';
-  EXPECT_EQ(stop_status([&] { FSPATCH_INFO(panel_arrays, bvp_state, o, xmax, xmin); }),
+  EXPECT_EQ(stop_status([&] { FSPATCH_INFO(m.pa, bvp_state, o, xmax, xmin); }),
             support::error_stop_status);
   const auto lines = listing.lines();
   EXPECT_TRUE(any_line_has(
@@ -230,10 +228,10 @@ TEST_F(Prelim, NearestFreeSurfacePanelIsTheGridCellOfThePoint) {
   const int32_t npan = m.counts.nbody;
   ASSERT_GT(npan, 0);
   rt::FArray<int32_t, 1> nearest(npan);
-  find_nearest_fs_panels(panel_arrays, 1, ntot, npan, nearest);
-  const int32_t f0 = first_panel(4), NP1 = panel_arrays.NP1(4);
+  find_nearest_fs_panels(m.pa, 1, ntot, npan, nearest);
+  const int32_t f0 = first_panel(4), NP1 = m.pa.NP1(4);
   for (int32_t k = 1; k <= npan; ++k) {
-    const float x = panel_arrays.body_xct(1, k), y = std::fabs(panel_arrays.body_xct(2, k));
+    const float x = m.pa.body_xct(1, k), y = std::fabs(m.pa.body_xct(2, k));
     const int32_t col = std::clamp(static_cast<int32_t>(std::floor((x + 4.1f) / 0.8f)), 0, 9);
     const int32_t row = std::clamp(static_cast<int32_t>(std::floor((y - 1.0f) / 0.5f)), 0, 3);
     // Ghost ring: the real panel (col, row) is at column col + 2, row row + 2.
@@ -241,8 +239,8 @@ TEST_F(Prelim, NearestFreeSurfacePanelIsTheGridCellOfThePoint) {
         << "geometry panel " << k << " at " << x << ", " << y;
   }
   // Without a panel in z = 0 every entry is 0.
-  for (int32_t p = f0; p < f0 + panel_arrays.NP(4); ++p) panel_arrays.xct(3, p) = -1.0f;
-  find_nearest_fs_panels(panel_arrays, 1, ntot, npan, nearest);
+  for (int32_t p = f0; p < f0 + m.pa.NP(4); ++p) m.pa.xct(3, p) = -1.0f;
+  find_nearest_fs_panels(m.pa, 1, ntot, npan, nearest);
   for (int32_t k = 1; k <= npan; ++k) ASSERT_EQ(nearest(k), 0);
 }
 
@@ -250,10 +248,10 @@ TEST_F(Prelim, NearestFreeSurfacePanelIsTheGridCellOfThePoint) {
 TEST_F(Prelim, DetailPanelOfEqualDistancesIsTheFirst) {
   // Bottom sheet: panel centres at x = -1.6, -0.8, 0, 0.8, 1.6 along the
   // first real row; x = -0.4 is as far from -0.8 as from 0.
-  const int32_t NP1 = panel_arrays.NP1(1);
-  const float y = panel_arrays.xct(2, NP1 + 2);
+  const int32_t NP1 = m.pa.NP1(1);
+  const float y = m.pa.xct(2, NP1 + 2);
   const float point[3] = {-0.4f, y, -1.0f};
-  const NearestPanel n = nearest_detail_panel(panel_arrays, nsheet, point);
+  const NearestPanel n = nearest_detail_panel(m.pa, nsheet, point);
   EXPECT_EQ(n.j, NP1 + 3);  // second real panel of the first real row
   EXPECT_EQ(n.k, 2);
 }
@@ -375,8 +373,8 @@ TEST_F(Prelim, ConstantMemoryFlowFileReadsBackWhatTheRunWrote) {
 // stored flow leaves the point's velocity zero and its steady total that of
 // the base flow.
 TEST_F(Prelim, ConstantMemoryFlowAtTheOffBodyPoints) {
-  ASSERT_EQ(panel_arrays.KP(1), 2);
-  ASSERT_GE(panel_arrays.NP(1), 7);
+  ASSERT_EQ(m.pa.KP(1), 2);
+  ASSERT_GE(m.pa.NP(1), 7);
   const int32_t noff = 7;
   offbody.dims.noff = noff, offbody.dims.nout = 1;
   OFFBODY_ARRAYS& o = offbody.arrays;
@@ -435,7 +433,7 @@ TEST_F(Prelim, ConstantMemoryFlowAtTheOffBodyPoints) {
     ASSERT_TRUE(rt::open_unit(20, spec).ok());
     CmfOptions opt;
     opt.listing = 6, opt.cmf_from_file = 1, opt.unit = 20, opt.name = "memory.cmf", opt.ntot = ntot;
-    opt.SPEEDX = U, opt.SPEEDY = V, opt.IBERNOULLI = 3, opt.run = &run, opt.pa = &panel_arrays;
+    opt.SPEEDX = U, opt.SPEEDY = V, opt.IBERNOULLI = 3, opt.run = &run, opt.pa = &m.pa;
     int32_t start = 0;
     ASSERT_EQ(stop_status([&] { READ_CMF(opt, offbody, start); }), testing::no_stop);
     (void)rt::close_unit(20);

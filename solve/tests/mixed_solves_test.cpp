@@ -34,7 +34,6 @@
 #include "solve/motions/rotavo.hpp"
 #include "solve/motions/tests/rotavo_data_sets.hpp"
 #include "solve/output/output_files.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/tests/step_fixture.hpp"
 #include "solve/waves/airy/airy_wave.hpp"
 #include "solve/waves/airy/component_waves.hpp"
@@ -65,7 +64,7 @@ using testing_step::StepFixture;
 // every team. 588 unknowns: a team of the whole count, and a last group of
 // columns cut short.
 TEST_F(StepFixture, HalfBodyOperatorSolvesInOneRegionGiveThePartByPartBits) {
-  ntot = build_flat_model(panel_arrays, run.dims, bvp_state,
+  ntot = build_flat_model(solver.body.panels, run.dims, bvp_state,
                           {{2, 10, 8, h, -0.2f}, {3, 24, 16, h, 0.0f}});
   run.ntot = ntot;
   run.nsheet = 2;
@@ -83,7 +82,7 @@ TEST_F(StepFixture, HalfBodyOperatorSolvesInOneRegionGiveThePartByPartBits) {
   run.inp->IFSBC = -1;
   for (int64_t p = 1; p <= ntot; ++p) {
     bvp_state.fs_term_1(p) = u(gen);
-    panel_arrays.mode_normal(1, p) = u(gen);
+    solver.body.panels.mode_normal(1, p) = u(gen);
   }
   std::array<std::vector<float>, 2> known, last;  // the data and the last solution
   for (auto* v : {&known[0], &known[1], &last[0], &last[1]}) {
@@ -117,9 +116,9 @@ TEST_F(StepFixture, HalfBodyOperatorSolvesInOneRegionGiveThePartByPartBits) {
   platform::set_loop_threads(1);
   run.blas_threads = 1;
   const std::vector<float> ref = solve([&] {
-    BODYBC(*run.inp, run, panel_arrays, bvp_state);
-    MIXBVP(*run.inp, run, panel_arrays, bvp_state, 0, 4);
-    MIXBVP(*run.inp, run, panel_arrays, bvp_state, 1, 4);
+    BODYBC(*run.inp, run, solver.body.panels, bvp_state);
+    MIXBVP(*run.inp, run, solver.body.panels, bvp_state, 0, 4);
+    MIXBVP(*run.inp, run, solver.body.panels, bvp_state, 1, 4);
   });
   // The layout above: a hull entry's potential and a free-surface entry's
   // normal velocity took the solution; an active hull entry's normal
@@ -127,9 +126,9 @@ TEST_F(StepFixture, HalfBodyOperatorSolvesInOneRegionGiveThePartByPartBits) {
   EXPECT_EQ(ref[2], ref[0]);
   EXPECT_EQ(ref[6 * static_cast<size_t>(ntot - 1) + 4], ref[6 * static_cast<size_t>(ntot - 1)]);
   const int64_t active = 12 + 2;  // second row, second column of the hull sheet
-  ASSERT_EQ(panel_arrays.indom(active), 1);
+  ASSERT_EQ(solver.body.panels.indom(active), 1);
   EXPECT_EQ(ref[6 * static_cast<size_t>(active - 1) + 5],
-            bvp_state.fs_term_1(active) * panel_arrays.mode_normal(1, active) + 0.0f);
+            bvp_state.fs_term_1(active) * solver.body.panels.mode_normal(1, active) + 0.0f);
   EXPECT_EQ(ref[6 * static_cast<size_t>(active - 1) + 4], last[0][static_cast<size_t>(active - 1)]);
   // Loop threads and the maths library's count: equal, and the library's
   // lower (its scope's team takes the region).
@@ -140,10 +139,11 @@ TEST_F(StepFixture, HalfBodyOperatorSolvesInOneRegionGiveThePartByPartBits) {
                    << loops << " loop threads, " << blas << " BLAS threads, solve " << k);
       platform::set_loop_threads(loops);
       run.blas_threads = blas;
-      EXPECT_EQ(solve([&] { BODYBC_MIXBVP_BOTH(*run.inp, run, panel_arrays, bvp_state); }), ref);
+      EXPECT_EQ(solve([&] { BODYBC_MIXBVP_BOTH(*run.inp, run, solver.body.panels, bvp_state); }),
+                ref);
       EXPECT_EQ(solve([&] {
-                  BODYBC(*run.inp, run, panel_arrays, bvp_state);
-                  MIXBVP_BOTH(*run.inp, run, panel_arrays, bvp_state);
+                  BODYBC(*run.inp, run, solver.body.panels, bvp_state);
+                  MIXBVP_BOTH(*run.inp, run, solver.body.panels, bvp_state);
                 }),
                 ref);
     }
@@ -178,7 +178,7 @@ TEST_F(StepFixture, OffBodyPotentialIsTheTwoInfluenceProducts) {
           (oa.offbody_infl1(p, j) * u1 + oa.offbody_infl2(p, j) * u2) / (4 * 3.14159265358979);
     }
   }
-  OFFBVP(*run.inp, run, panel_arrays, bvp_state, solver.offbody, 0, 4);
+  OFFBVP(*run.inp, run, solver.body.panels, bvp_state, solver.offbody, 0, 4);
   // Float sums of about 100 terms of size 1: 1e-5 relative.
   for (int j = 1; j <= 2; ++j)
     EXPECT_NEAR(oa.offbody_scalar5_hist(4, j), expect[j - 1], 1e-5 * std::fabs(expect[j - 1]));
@@ -216,11 +216,11 @@ TEST_F(StepFixture, OffBodyPotentialOfTheStoredMeansIsTheWindowMean) {
       oa.cmf_potential_coef(p) += a / steps, oa.cmf_normal_velocity(p) += b / steps;
       oa.cmf_normal_velocity_coef(p) += c / steps, oa.cmf_potential(p) += d / steps;
     }
-    OFFBVP(*run.inp, run, panel_arrays, bvp_state, solver.offbody, 0, 4);
+    OFFBVP(*run.inp, run, solver.body.panels, bvp_state, solver.offbody, 0, 4);
     for (int j = 1; j <= noff; ++j) mean[j - 1] += oa.offbody_scalar5_hist(4, j) / steps;
   }
   std::vector<float> stored(noff);
-  OFFBVP_CMF(run, panel_arrays, oa, stored);
+  OFFBVP_CMF(run, solver.body.panels, oa, stored);
   for (int j = 1; j <= noff; ++j) {
     SCOPED_TRACE(j);
     EXPECT_NEAR(stored[j - 1], mean[j - 1], 1e-5);
@@ -229,7 +229,7 @@ TEST_F(StepFixture, OffBodyPotentialOfTheStoredMeansIsTheWindowMean) {
   for (auto* a : {&oa.cmf_potential, &oa.cmf_normal_velocity, &oa.cmf_potential_coef,
                   &oa.cmf_normal_velocity_coef})
     a->fill(0.0f);
-  OFFBVP_CMF(run, panel_arrays, oa, stored);
+  OFFBVP_CMF(run, solver.body.panels, oa, stored);
   for (float v : stored) EXPECT_EQ(v, 0.0f);
 }
 

@@ -31,7 +31,6 @@
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/pressures/body_kinematics.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/tests/solve_examples.hpp"
 #include "testing/test_support.hpp"
 
@@ -485,7 +484,7 @@ void mirrored_body(RunState& run, bvp::BvpState& bvp_state, PressuresState& pres
   run.dims.isym = 1, run.dims.npan = npan, run.dims.nmot = ndof, run.dims.nunk = 2 * ntot;
   run.panel_counts.nbody = npan;
   run.ntot = ntot;
-  geometry::PANEL_ARRAYS& pa = panel_arrays;
+  geometry::PANEL_ARRAYS& pa = body.panels;
   pa = geometry::PANEL_ARRAYS{};
   pa.body_pan.allocate(npan), pa.body_slot.allocate(npan), pa.body_area.allocate(npan);
   pa.body_xct.allocate(3, npan), pa.body_nvec.allocate(ndof, npan), pa.mode_sym.allocate(ndof);
@@ -570,7 +569,7 @@ TEST(PressureStep, LinearStepGivesTheSameBitsOnOneAndEightThreads) {
       call.IT = 2, call.step = 1, call.M = 300, call.time = 1.5f;
       PRESSURES(
           *run.inp, run, bvp_state,
-          PressureModels{pressures, greenwater, slamming, body, &panel_arrays, motions, offbody},
+          PressureModels{pressures, greenwater, slamming, body, &body.panels, motions, offbody},
           call);
       const PressuresState& p = pressures;
       results[t].emplace_back(p.pressure_components.data(),
@@ -600,10 +599,10 @@ TEST(PressureStep, LinearStepGivesTheSameBitsOnOneAndEightThreads) {
 // The body of mirrored_body as one hull sheet of n1 x n2 positions for the
 // body kinematics: inner panels with the 3 x 3 stencil of their neighbours,
 // gradient matrices and potential histories of distinct values.
-void kinematics_sheet(RunState& run, bvp::BvpState& bvp_state, int32_t n1, int32_t n2) {
+void kinematics_sheet(geometry::PANEL_ARRAYS& pa, RunState& run, bvp::BvpState& bvp_state,
+                      int32_t n1, int32_t n2) {
   const int32_t n = n1 * n2;
   run.nsheet = 1, run.ntot_asym = n;
-  geometry::PANEL_ARRAYS& pa = panel_arrays;
   for (auto* a : {&pa.NP1, &pa.NP2, &pa.NP, &pa.KP, &pa.MP}) a->allocate(1);
   pa.NP1(1) = n1, pa.NP2(1) = n2, pa.NP(1) = n, pa.KP(1) = 2, pa.MP(1) = 1;
   pa.indom.allocate(n), pa.neighbour_stencil.allocate(9, n),
@@ -662,12 +661,12 @@ TEST(PressureStep, KinematicsAndPressuresTogetherGiveTheBitsOfOneAfterTheOther) 
     input::preset_tavik_inp(*run.inp);
     constexpr int32_t n1 = 28, n2 = 25;
     mirrored_body(run, bvp_state, pressures, body, motions, n1 * n2, 600);
-    kinematics_sheet(run, bvp_state, n1, n2);
+    kinematics_sheet(body.panels, run, bvp_state, n1, n2);
     // The points on the last inner panels: the last pieces of the
     // kinematics that the threads take.
     for (int32_t i = 1, p = n1 * n2; i <= 300; --p)
-      if (panel_arrays.indom(p) == 1)
-        panel_arrays.body_slot(i) = p, panel_arrays.body_slot(i + 300) = n1 * n2 + p, ++i;
+      if (body.panels.indom(p) == 1)
+        body.panels.body_slot(i) = p, body.panels.body_slot(i + 300) = n1 * n2 + p, ++i;
     run.inp->NOMEGA = 1, run.inp->AMPLTD(1) = 0.01f, run.inp->BETA(1) = 150.0f;
     run.wave_omega(1) = 1.2f, run.wave_k(1) = 1.44f;
     PressureCall call;
@@ -676,10 +675,10 @@ TEST(PressureStep, KinematicsAndPressuresTogetherGiveTheBitsOfOneAfterTheOther) 
     if (t == 0) {
       platform::set_loop_threads(1);
       run.omp_threads = 1;
-      WVPR(*run.inp, run, panel_arrays, bvp_state, pressures.pressure_components, kinematics);
+      WVPR(*run.inp, run, body.panels, bvp_state, pressures.pressure_components, kinematics);
       PRESSURES(
           *run.inp, run, bvp_state,
-          PressureModels{pressures, greenwater, slamming, body, &panel_arrays, motions, offbody},
+          PressureModels{pressures, greenwater, slamming, body, &body.panels, motions, offbody},
           call);
     } else {
       const testing::TeamsForEveryLoop teams;
@@ -687,9 +686,9 @@ TEST(PressureStep, KinematicsAndPressuresTogetherGiveTheBitsOfOneAfterTheOther) 
       run.omp_threads = 8;
       PRESSURES(
           *run.inp, run, bvp_state,
-          PressureModels{pressures, greenwater, slamming, body, &panel_arrays, motions, offbody},
+          PressureModels{pressures, greenwater, slamming, body, &body.panels, motions, offbody},
           call,
-          body_kinematics_pieces(*run.inp, run, panel_arrays, bvp_state,
+          body_kinematics_pieces(*run.inp, run, body.panels, bvp_state,
                                  pressures.pressure_components, kinematics));
     }
     const bvp::BvpState& b = bvp_state;
@@ -737,7 +736,7 @@ TEST(PressureStep, StageInACallersRegionWaitsForEachPartsSolution) {
   const auto model = [&](RunState& run) {
     input::preset_tavik_inp(*run.inp);
     mirrored_body(run, bvp_state, pressures, body, motions, n1 * n2, 600);
-    kinematics_sheet(run, bvp_state, n1, n2);
+    kinematics_sheet(body.panels, run, bvp_state, n1, n2);
     run.inp->NOMEGA = 1, run.inp->AMPLTD(1) = 0.01f, run.inp->BETA(1) = 150.0f;
     run.wave_omega(1) = 1.2f, run.wave_k(1) = 1.44f;
   };
@@ -767,11 +766,10 @@ TEST(PressureStep, StageInACallersRegionWaitsForEachPartsSolution) {
     store(0, true), store(1, true);
     platform::set_loop_threads(1);
     run.omp_threads = 1;
-    WVPR(*run.inp, run, panel_arrays, bvp_state, pressures.pressure_components, kinematics);
-    PRESSURES(
-        *run.inp, run, bvp_state,
-        PressureModels{pressures, greenwater, slamming, body, &panel_arrays, motions, offbody},
-        call);
+    WVPR(*run.inp, run, body.panels, bvp_state, pressures.pressure_components, kinematics);
+    PRESSURES(*run.inp, run, bvp_state,
+              PressureModels{pressures, greenwater, slamming, body, &body.panels, motions, offbody},
+              call);
     ref = results();
   }
   RunState run;
@@ -788,8 +786,8 @@ TEST(PressureStep, StageInACallersRegionWaitsForEachPartsSolution) {
   ASSERT_TRUE(LinearPressureStage::fits(*run.inp, run.dims));
   ASSERT_TRUE(stage.prepare(
       *run.inp, run, bvp_state,
-      PressureModels{pressures, greenwater, slamming, body, &panel_arrays, motions, offbody}, call,
-      body_kinematics_pieces(*run.inp, run, panel_arrays, bvp_state, pressures.pressure_components,
+      PressureModels{pressures, greenwater, slamming, body, &body.panels, motions, offbody}, call,
+      body_kinematics_pieces(*run.inp, run, body.panels, bvp_state, pressures.pressure_components,
                              kinematics),
       stored));
 #pragma omp parallel num_threads(4)

@@ -22,7 +22,6 @@
 #include "solve/bvp/history_aging.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/pressures/pressures_forces.hpp"
-#include "solve/state/panel_model.hpp"
 #include "solve/tests/half_body_stage.hpp"
 #include "support/run/exit_program.hpp"
 #include "testing/test_support.hpp"
@@ -109,11 +108,10 @@ TEST(StageSolvesAndPressures, OneRegionGivesTheBitsOfTheCallsInTurn) {
       stage_model(run, bvp_state, pressures, body, motions, systems);
       platform::set_loop_threads(1);
       run.blas_threads = run.omp_threads = 1;
-      BODYBC_MIXBVP_BOTH(*run.inp, run, panel_arrays, bvp_state);
+      BODYBC_MIXBVP_BOTH(*run.inp, run, body.panels, bvp_state);
       body_kinematics_and_pressures(
           *run.inp, run, bvp_state,
-          PressureModels{pressures, greenwater, slamming, body, &panel_arrays, motions, offbody},
-          2);
+          PressureModels{pressures, greenwater, slamming, body, &body.panels, motions, offbody}, 2);
       ref = stage_results(bvp_state, pressures);
     }
     // The stage did its work: the hull potential took the solution, the
@@ -133,32 +131,32 @@ TEST(StageSolvesAndPressures, OneRegionGivesTheBitsOfTheCallsInTurn) {
         // The one region where the stage takes it.
         ASSERT_TRUE(kinematics_and_pressures_fit(*run.inp, run.dims));
         const int32_t team = INFINVS < 0 ? blas : blas == threads ? threads : 0;
-        ASSERT_EQ(BodyConditionAndSolves().prepare(*run.inp, run, panel_arrays, bvp_state), team);
+        ASSERT_EQ(BodyConditionAndSolves().prepare(*run.inp, run, body.panels, bvp_state), team);
         int between = 0;
         const auto count = [&] { ++between; };
         if (call < 2) {
           EXPECT_EQ(solves_and_pressures_in_one_region(
                         *run.inp, run, bvp_state,
-                        PressureModels{pressures, greenwater, slamming, body, &panel_arrays,
-                                       motions, offbody},
+                        PressureModels{pressures, greenwater, slamming, body, &body.panels, motions,
+                                       offbody},
                         2, count),
                     team > 1);
           if (team < 2)
             solves_and_pressures_of_stage(*run.inp, run, bvp_state,
                                           PressureModels{pressures, greenwater, slamming, body,
-                                                         &panel_arrays, motions, offbody},
+                                                         &body.panels, motions, offbody},
                                           2, count);
         } else if (call < 4) {
-          solves_and_pressures_of_stage(*run.inp, run, bvp_state,
-                                        PressureModels{pressures, greenwater, slamming, body,
-                                                       &panel_arrays, motions, offbody},
-                                        2, count);
+          solves_and_pressures_of_stage(
+              *run.inp, run, bvp_state,
+              PressureModels{pressures, greenwater, slamming, body, &body.panels, motions, offbody},
+              2, count);
         } else {
-          BODYBC_MIXBVP_BOTH(*run.inp, run, panel_arrays, bvp_state);
-          body_kinematics_and_pressures(*run.inp, run, bvp_state,
-                                        PressureModels{pressures, greenwater, slamming, body,
-                                                       &panel_arrays, motions, offbody},
-                                        2);
+          BODYBC_MIXBVP_BOTH(*run.inp, run, body.panels, bvp_state);
+          body_kinematics_and_pressures(
+              *run.inp, run, bvp_state,
+              PressureModels{pressures, greenwater, slamming, body, &body.panels, motions, offbody},
+              2);
           ++between;
         }
         EXPECT_EQ(between, 1);
@@ -205,12 +203,11 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
       run.blas_threads = run.omp_threads = 1;
       ASSERT_TRUE(free_surface_stage_chained(*run.inp, run));
       clear_pass_accumulators(pressures);
-      free_surface_conditions(*run.inp, run, panel_arrays, bvp_state, [] {});
-      BODYBC_MIXBVP_BOTH(*run.inp, run, panel_arrays, bvp_state);
+      free_surface_conditions(*run.inp, run, body.panels, bvp_state, [] {});
+      BODYBC_MIXBVP_BOTH(*run.inp, run, body.panels, bvp_state);
       body_kinematics_and_pressures(
           *run.inp, run, bvp_state,
-          PressureModels{pressures, greenwater, slamming, body, &panel_arrays, motions, offbody},
-          2);
+          PressureModels{pressures, greenwater, slamming, body, &body.panels, motions, offbody}, 2);
       ref = whole_stage_results(bvp_state, pressures);
       bvp::age_bvp_histories(bvp_state, run);
       ref_aged = whole_stage_results(bvp_state, pressures);
@@ -231,7 +228,7 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
         run.omp_threads = threads, run.blas_threads = blas;
         const bool one_region = threads == blas;
         if (one_region) {
-          ASSERT_EQ(BodyConditionAndSolves().prepare(*run.inp, run, panel_arrays, bvp_state),
+          ASSERT_EQ(BodyConditionAndSolves().prepare(*run.inp, run, body.panels, bvp_state),
                     threads);
         }
         std::string traces;
@@ -239,7 +236,7 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
                                 [&] { traces += "p"; }};
         ASSERT_TRUE(whole_stage_in_one_region(
             *run.inp, run, bvp_state,
-            PressureModels{pressures, greenwater, slamming, body, &panel_arrays, motions, offbody},
+            PressureModels{pressures, greenwater, slamming, body, &body.panels, motions, offbody},
             2, trace));
         EXPECT_EQ(traces, "dsp");
         const bool aged = one_region && npass == 1;
@@ -317,12 +314,11 @@ TEST(StageSolvesAndPressures, RunStageGivesTheBitsAndTracesOfTheCallsInTurn) {
       platform::set_loop_threads(1);
       run.blas_threads = run.omp_threads = 1;
       clear_pass_accumulators(pressures);
-      free_surface_conditions(*run.inp, run, panel_arrays, bvp_state, [] {});
-      BODYBC_MIXBVP_BOTH(*run.inp, run, panel_arrays, bvp_state);
+      free_surface_conditions(*run.inp, run, body.panels, bvp_state, [] {});
+      BODYBC_MIXBVP_BOTH(*run.inp, run, body.panels, bvp_state);
       body_kinematics_and_pressures(
           *run.inp, run, bvp_state,
-          PressureModels{pressures, greenwater, slamming, body, &panel_arrays, motions, offbody},
-          2);
+          PressureModels{pressures, greenwater, slamming, body, &body.panels, motions, offbody}, 2);
       ref = whole_stage_results(bvp_state, pressures);
       bvp::age_bvp_histories(bvp_state, run);
       ref_aged = whole_stage_results(bvp_state, pressures);
@@ -340,7 +336,7 @@ TEST(StageSolvesAndPressures, RunStageGivesTheBitsAndTracesOfTheCallsInTurn) {
       std::vector<std::string> traced;
       run_stage(
           *run.inp, run, bvp_state,
-          PressureModels{pressures, greenwater, slamming, body, &panel_arrays, motions, offbody},
+          PressureModels{pressures, greenwater, slamming, body, &body.panels, motions, offbody},
           [&](std::string_view text) { traced.emplace_back(text); });
       EXPECT_EQ(traced, calls);
       const bool aged = threads == blas;
@@ -377,17 +373,17 @@ TEST(StageSolvesAndPressures, AFailedConditionSolveEndsTheWholeStageRegionAndSto
     RunState run;
     stage_model(run, bvp_state, pressures, body, motions, systems);
     run.inp->SPLINES = true;
-    SETFSC(*run.inp, run, panel_arrays, bvp_state);
+    SETFSC(*run.inp, run, body.panels, bvp_state);
     release_sparse_handles(bvp_state.sparse_handles);
     platform::set_loop_threads(threads);
     run.omp_threads = run.blas_threads = threads;
     // The conditions and the solves on one team: the one region.
-    ASSERT_EQ(BodyConditionAndSolves().prepare(*run.inp, run, panel_arrays, bvp_state), threads);
+    ASSERT_EQ(BodyConditionAndSolves().prepare(*run.inp, run, body.panels, bvp_state), threads);
     const StageTraces trace{[] {}, [] {}, [] {}};
     try {
       (void)whole_stage_in_one_region(
           *run.inp, run, bvp_state,
-          PressureModels{pressures, greenwater, slamming, body, &panel_arrays, motions, offbody}, 2,
+          PressureModels{pressures, greenwater, slamming, body, &body.panels, motions, offbody}, 2,
           trace);
       ADD_FAILURE() << "no stop";
     } catch (const support::ProgramExit& e) {

@@ -15,7 +15,6 @@
 #include "solve/bvp/influence_solve.hpp"
 #include "solve/bvp/tests/fs_fixture.hpp"
 #include "solve/solver_state.hpp"
-#include "solve/state/panel_model.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve::testing_step {
@@ -35,9 +34,9 @@ struct StepFixture : ::testing::Test {
   SolverState solver;  // the test's own solver state
   bvp::BvpState& bvp_state = solver.bvp;
   RunState run;  // before the model: the model sets its dimensions
-  int32_t ntot = build_flat_model(panel_arrays, run.dims, bvp_state,
+  int32_t ntot = build_flat_model(solver.body.panels, run.dims, bvp_state,
                                   {{2, 3, 2, h, -0.2f}, {3, 6, 5, h, 0.0f}});
-  int32_t hull = panel_arrays.NP(1);
+  int32_t hull = solver.body.panels.NP(1);
   StepFixture() {
     allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 0);
     size_mode_forces(solver.motions, 6, 6);
@@ -54,15 +53,16 @@ struct StepFixture : ::testing::Test {
   void operators(bool splines) {
     run.inp->SPLINES = splines;
     if (splines)
-      SETFSC(*run.inp, run, panel_arrays, bvp_state);
+      SETFSC(*run.inp, run, solver.body.panels, bvp_state);
     else
-      SETFSC_BAND(*run.inp, run, panel_arrays, bvp_state);
+      SETFSC_BAND(*run.inp, run, solver.body.panels, bvp_state);
   }
   // fn(panel, x, y) for every real free-surface panel.
   template <class F>
   void each_real_fs(F&& fn) {
     for (int64_t p = hull + 1; p <= ntot; ++p)
-      if (panel_arrays.indom(p) == 1) fn(p, panel_arrays.xct(1, p), panel_arrays.xct(2, p));
+      if (solver.body.panels.indom(p) == 1)
+        fn(p, solver.body.panels.xct(1, p), solver.body.panels.xct(2, p));
   }
 };
 

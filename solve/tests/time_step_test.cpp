@@ -183,7 +183,7 @@ TEST(TimeStep, TracesOnlyInOutputStepsWithDebugLog) {
   RunState run = state_of(4);
   allocate_state(run, bvp_state, 4, 1);
   size_mode_forces(solver.motions, 6, 6);
-  size_pressures_state(solver.pressures, 6, run.dims);
+  size_pressures_state(solver.pressures, 6, *run.inp, run.dims);
   size_regulation_forces(solver.steering, 6, 6);
   size_forces_state(solver.forces, 6, *run.inp, run.dims);
   size_mode_matrices(solver.body, 6, 6, input ::shared_input_arrays.ADD_DAMP2);

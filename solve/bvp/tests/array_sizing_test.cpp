@@ -17,7 +17,6 @@
 #include "runtime/units.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/offbody_state.hpp"
-#include "solve/state/panel_model.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -171,8 +170,7 @@ TEST(SetArrayDim, ModeFileGivesTheModeListsAndConstraintCount) {
   EXPECT_EQ(std::vector<int32_t>(m.mode_is_sym.begin(), m.mode_is_sym.end()),
             (std::vector<int32_t>{-1, 0, -1, 0, -1, 0, -1, -1, 0}));
   // The panel model's mode signs follow the same lists.
-  for (int32_t i = 1; i <= dims.nmot; ++i)
-    EXPECT_EQ(panel_arrays.mode_sym(i), m.mode_is_sym(i) != 0);
+  for (int32_t i = 1; i <= dims.nmot; ++i) EXPECT_EQ(pa.mode_sym(i), m.mode_is_sym(i) != 0);
   EXPECT_EQ(dims.ndof, 11);
   const auto log = debug.lines();
   EXPECT_EQ(dump_value(log, "nmot:      "), 9);
