@@ -1381,12 +1381,15 @@ void FollowUpPieces::take() {
 
 // The four steps of a stage as two chains, one per part, in one parallel
 // region without a barrier: the kinematic right-hand sides of both parts in
-// chunks; on the thread that completes a part's, its solve, coefficients,
-// entry values and elevation filter; then that part's dynamic right-hand
-// side in chunks (once both parts' elevations are filtered where it reads
-// both), its solve, store and potential filter on the thread that completes
-// it. A failed solve stops the run after the region, the kinematic
-// condition's before the dynamic one's, the symmetric part's first.
+// chunks; on the thread that completes a part's, its solve (joined by the
+// threads left idle), then its coefficients, entry values and elevation
+// filter as follow-up pieces that the idle threads share; then that part's
+// dynamic right-hand side in chunks (once both parts' elevations are
+// filtered where it reads both), its solve, store and potential filter
+// alike. A thread stays in the region's chains until both parts are through,
+// taking the follow-ups' pieces meanwhile. A failed solve stops the run
+// after the region, the kinematic condition's before the dynamic one's, the
+// symmetric part's first.
 struct FreeSurfaceChains::Chains {
   const input::TavikInp* inp = nullptr;
   RunState* run = nullptr;
