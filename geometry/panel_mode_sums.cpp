@@ -454,13 +454,26 @@ void PanelPressureSteps::points(int32_t first, int32_t last) const {
 }
 
 void PanelPressureSteps::store_panels() const {
+  store_panels(0, 1);
+}
+
+void PanelPressureSteps::store_panels(int32_t share, int32_t shares) const {
   const PANEL_ARRAYS& pa = *in_.pa;
-  for (int32_t i = 1; i <= in_.npan; ++i)
-    if (float* const stored = panel_total(out_, pa.body_pan(i))) {
+  // The share's panels: every point is looked at in order, so that a panel
+  // of two points keeps the later one's whatever the shares.
+  const int64_t n = static_cast<int64_t>(out_.panel_total_pressure.size()), t = std::max(shares, 1);
+  const int64_t first = n * share / t + 1, last = n * (share + 1) / t;
+  for (int32_t i = 1; i <= in_.npan; ++i) {
+    const int32_t k = pa.body_pan(i);
+    // (A panel number out of range reaches panel_total in the first or the
+    // last share, which reports it.)
+    if (shares > 1 && ((share > 0 && k < first) || (share + 1 < shares && k > last))) continue;
+    if (float* const stored = panel_total(out_, k)) {
       const float* const p = sums_ + 4 * static_cast<size_t>(i - 1);
       *stored = p[0];
-      for (int d = 1; d <= 3; ++d) (*out_.panel_fluid_velocity)(d, pa.body_pan(i)) = p[d];
+      for (int d = 1; d <= 3; ++d) (*out_.panel_fluid_velocity)(d, k) = p[d];
     }
+  }
 }
 
 rt::IoStatus PanelPressureSteps::finish() const {

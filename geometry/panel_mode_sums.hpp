@@ -174,6 +174,10 @@ class PanelPressureSteps {
   // The points' totals and fluid velocities to their panels, in the points'
   // order (a panel shared by two points keeps the later one's).
   void store_panels() const;
+  // The same for share `share` of `shares` of the panels (by panel number),
+  // once every point is done: the shares together store what store_panels
+  // does, each share after the others or beside them.
+  void store_panels(int32_t share, int32_t shares) const;
   // The detail lines, the wet/dry rules and the green water; the status of
   // the detail lines' writes.
   [[nodiscard]] rt::IoStatus finish() const;

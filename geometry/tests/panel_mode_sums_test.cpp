@@ -599,6 +599,31 @@ TEST(PanelPressures, ThreadsGiveTheSameResultsBitForBit) {
     EXPECT_TRUE(same(r[0].total, r[1].total));
     EXPECT_TRUE(same(r[0].hs, r[1].hs));
     EXPECT_TRUE(same(r[0].fk, r[1].fk));
+    // The points' stores to their panels in shares of the panels, taken in
+    // reverse order: the totals and velocities of the one store (the shared
+    // panel the later point's).
+    Result by_shares[3];
+    const int32_t shares[3] = {1, 3, 7};
+    for (int k = 0; k < 3; ++k) {
+      Result& h = by_shares[k];
+      h.C = C0, h.V.allocate(3, m.counts.npan_grid);
+      h.total.assign(static_cast<size_t>(m.counts.npan_grid), -1.0f);
+      h.hs.assign(static_cast<size_t>(n), 0.0f), h.fk.assign(static_cast<size_t>(n), 0.0f);
+      const PanelPressureOutputs out{&h.C, h.total, &h.V, h.hs, h.fk};
+      const PanelPressureSteps steps(pin, out);
+      steps.clear_panels(0, 1);
+      steps.points(1, n);
+      if (shares[k] == 1)
+        steps.store_panels();
+      else
+        for (int32_t q = shares[k] - 1; q >= 0; --q) steps.store_panels(q, shares[k]);
+    }
+    for (int k = 1; k < 3; ++k) {
+      SCOPED_TRACE(shares[k]);
+      EXPECT_TRUE(same(by_shares[0].total, by_shares[k].total));
+      EXPECT_TRUE(same({by_shares[0].V.data(), by_shares[0].V.size()},
+                       {by_shares[k].V.data(), by_shares[k].V.size()}));
+    }
     // Without the rules, the shared panel holds the later point's total: the
     // total that point gives its own panel.
     if (!c.wet_dry_rules) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -806,19 +807,39 @@ void kinematic_prelude(const input::TavikInp& inp, const RunState& run, bvp::Bvp
           inp.ILIN > 0 && j == 6 ? 0.0f : solver_panel_arrays.SDIS(L, j);
 }
 
+// The level-4 histories of a part's new level at an entry: the values
+// (from BVP_KNOWN) and the spline coefficients (from BVP_SOL) of the
+// elevation or of the potential.
+struct LevelHistories {
+  FA<float, 2>& coef;
+  FA<float, 2>& value;
+  int64_t value_level;
+  const FA<float, 1>& known;
+  const FA<float, 1>& sol;
+  void store(int64_t i) const {
+    value(value_level, i) = known(i);
+    coef(bvp::lev3(4), i) = sol(i);
+  }
+};
+LevelHistories level_histories(bvp::BvpState& bvp_state, FreeSurfaceField field, int32_t part) {
+  const bool elevation = field == FreeSurfaceField::elevation;
+  return {elevation ? bvp_state.fs_wave_coef_hist_of(part) : bvp_state.potential_coef_hist_of(part),
+          elevation ? bvp_state.fs_wave_hist_of(part) : bvp_state.potential_hist_of(part),
+          elevation ? bvp::lev3(4) : 4, bvp_state.bvp_known[part], bvp_state.bvp_sol[part]};
+}
+// Whether a sheet's entries keep potential histories: the body's and the
+// free surface's.
+bool potential_sheet(int32_t KP) {
+  return KP == 1 || KP == 3;
+}
+
 // The entry values of a part's new elevation and its level-4 histories, on
 // the threads of the enclosing region (team) or the calling thread alone.
-void store_elevation(const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                     bvp::BvpState& bvp_state, int32_t part, bool team) {
+void store_elevation(const RunState& run, const geometry ::PANEL_ARRAYS& pa,
+                     bvp ::BvpState& bvp_state, int32_t part, bool team) {
   spline_fit_values(run, pa, bvp_state, part, team);
-  FA<float, 2>& zc4 = bvp_state.fs_wave_coef_hist_of(part);
-  FA<float, 2>& zh4 = bvp_state.fs_wave_hist_of(part);
-  const FA<float, 1>& known = bvp_state.bvp_known[part];
-  const FA<float, 1>& sol = bvp_state.bvp_sol[part];
-  for_entries(team, 1, run.ntot, [&](int64_t i) {
-    zh4(bvp::lev3(4), i) = known(i);
-    zc4(bvp::lev3(4), i) = sol(i);
-  });
+  const LevelHistories h = level_histories(bvp_state, FreeSurfaceField ::elevation, part);
+  for_entries(team, 1, run.ntot, [&](int64_t i) { h.store(i); });
 }
 
 }  // namespace
@@ -963,20 +984,14 @@ float surface_expansion(const input::TavikInp& inp, const RunState& run,
 
 // The entry values of a part's new potential and its level-4 histories, on
 // the threads of the enclosing region (team) or the calling thread alone.
-void store_potential(const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                     bvp::BvpState& bvp_state, int32_t part, bool team) {
+void store_potential(const RunState& run, const geometry ::PANEL_ARRAYS& pa,
+                     bvp ::BvpState& bvp_state, int32_t part, bool team) {
   spline_fit_values(run, pa, bvp_state, part, team);
-  FA<float, 2>& pc4 = bvp_state.potential_coef_hist_of(part);
-  FA<float, 2>& ph4 = bvp_state.potential_hist_of(part);
-  const FA<float, 1>& known = bvp_state.bvp_known[part];
-  const FA<float, 1>& sol = bvp_state.bvp_sol[part];
+  const LevelHistories h = level_histories(bvp_state, FreeSurfaceField ::potential, part);
   int64_t o = 0;
   for (int32_t s = 1; s <= run.nsheet; ++s) {
-    if (pa.KP(s) == 1 || pa.KP(s) == 3)
-      for_entries(team, o + 1, o + pa.NP(s), [&](int64_t i) {
-        pc4(bvp::lev3(4), i) = sol(i);
-        ph4(4, i) = known(i);
-      });
+    if (potential_sheet(pa.KP(s)))
+      for_entries(team, o + 1, o + pa.NP(s), [&](int64_t i) { h.store(i); });
     o += pa.NP(s);
   }
 }
@@ -1195,16 +1210,196 @@ void take_chunks(std::atomic<int32_t>& next, std::atomic<int32_t>& done, int32_t
   }
 }
 
+// The steps after a part's free-surface solve in a stage's chain, as pieces
+// of grid lines that the region's threads take as they come: the thread
+// that solved the part copies the solution to the part's spline
+// coefficients and opens them; then (1) the entry values of the rows of every
+// sheet and the level-4 histories at their entries, (2) the filter's rows,
+// (3) its columns, (4) its entry values. A step reads what the step before
+// wrote on neighbouring lines, so its pieces open once every piece of the
+// step before is done: the thread that completes the last piece of a step
+// opens the next, and the one that completes the last of all stores 1 to
+// `over` (the part's elevation or potential stored and filtered). A piece's
+// lines are fixed by the grid, not by the thread: the values of
+// store_elevation (or store_potential) and filter_free_surface_part on one
+// thread.
+class FollowUpPieces {
+ public:
+  // Outside the region, for the stage's solve of a part (the lines the same
+  // every stage): false where the steps do not go by sheet rows (entries
+  // beyond the sheets' positions), and then the solver's thread takes them
+  // in turn.
+  bool plan(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+            bvp::BvpState& bvp_state, FreeSurfaceField field, int32_t part,
+            std::atomic<int32_t>& over);
+  // The solver's thread, once the solution sol is complete: the
+  // coefficients, then the pieces it can take.
+  void start(std::span<const float> sol);
+  // Takes pieces of the open step while any is left (none before start).
+  void take();
+
+ private:
+  struct Lines {
+    int32_t sheet;  // step 1: the sheet number; steps 2 to 4: the index in filter_sheets_
+    int32_t first, last;
+  };
+  static constexpr int32_t steps = 4;
+  // Positions of a step's piece: a few thousand of a step's work over the
+  // threads that wait for it.
+  static constexpr int64_t piece_positions = 256;
+  void run_piece(int32_t step, const Lines& l, FilterLineWork& lw) const;
+  // Opens the first step after `step` that has pieces, else stores `over`.
+  void open_after(int32_t step);
+
+  const input::TavikInp* inp_ = nullptr;
+  RunState* run_ = nullptr;
+  const geometry::PANEL_ARRAYS* pa_ = nullptr;
+  bvp::BvpState* bvp_state_ = nullptr;
+  FreeSurfaceField field_ = FreeSurfaceField::elevation;
+  int32_t part_ = 0;
+  std::atomic<int32_t>* over_ = nullptr;
+  std::vector<int64_t> sheet_offset_;  // positions before each sheet (index = sheet number)
+  std::vector<FilterSheet> filter_sheets_;
+  std::vector<Lines> pieces_[steps];
+  std::vector<float> c_, v_;  // the filter's work coefficients and values
+  std::optional<PartFilterLines> lines_;
+  alignas(64) std::atomic<int32_t> open_{0};  // the open step + 1; 0 none yet, steps + 1 all done
+  struct alignas(64) Count {
+    std::atomic<int32_t> next{0}, done{0};
+  };
+  Count count_[steps];
+};
+
+// Rows [first, last) (0-based) of sheet K: their entry values from the
+// part's coefficients BVP_SOL into BVP_KNOWN, and the level-4 histories of
+// the field at their entries (the elevation at every entry; the potential
+// at those of the body and free-surface sheets), as store_elevation and
+// store_potential store them.
+void store_level_rows(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
+                      FreeSurfaceField field, int32_t part, int32_t K, int64_t e, int32_t first,
+                      int32_t last) {
+  const FA<float, 1>& x = bvp_state.bvp_sol[part];
+  FA<float, 1>& v = bvp_state.bvp_known[part];
+  const std::span<const float> c(x.data(), static_cast<size_t>(x.extent(1)));
+  const std::span<float> values(v.data(), static_cast<size_t>(v.extent(1)));
+  const int32_t NP1 = pa.NP1(K);
+  for (int32_t b = first; b < last; ++b)
+    geometry::spline_row_values(e, NP1, pa.NP2(K), b + 1, pa.neighbour_stencil, pa.indom, c,
+                                values);
+  if (field == FreeSurfaceField::potential && !potential_sheet(pa.KP(K))) return;
+  const LevelHistories h = level_histories(bvp_state, field, part);
+  for (int64_t i = e + static_cast<int64_t>(first) * NP1 + 1;
+       i <= e + static_cast<int64_t>(last) * NP1; ++i)
+    h.store(i);
+}
+
+bool FollowUpPieces::plan(const input::TavikInp& inp, RunState& run,
+                          const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
+                          FreeSurfaceField field, int32_t part, std::atomic<int32_t>& over) {
+  inp_ = &inp, run_ = &run, pa_ = &pa, bvp_state_ = &bvp_state, field_ = field, part_ = part;
+  over_ = &over;
+  open_.store(0, std::memory_order_relaxed);
+  for (Count& c : count_) {
+    c.next.store(0, std::memory_order_relaxed);
+    c.done.store(0, std::memory_order_relaxed);
+  }
+  sheet_offset_.assign(static_cast<size_t>(run.nsheet) + 1, 0);
+  int64_t positions = 0;
+  for (int32_t K = 1; K <= run.nsheet; ++K) {
+    sheet_offset_[static_cast<size_t>(K)] = positions;
+    positions += pa.NP(K);
+  }
+  if (positions != run.ntot) return false;
+  // Pieces of whole lines of about piece_positions positions each.
+  const auto split = [](std::vector<Lines>& into, int32_t sheet, int32_t lines, int32_t length) {
+    if (lines < 1 || length < 1) return;
+    const int64_t size = static_cast<int64_t>(lines) * length;
+    const int32_t n = static_cast<int32_t>(
+        std::clamp<int64_t>((size + piece_positions - 1) / piece_positions, 1, lines));
+    for (int32_t q = 0; q < n; ++q)
+      into.push_back({sheet, static_cast<int32_t>(static_cast<int64_t>(q) * lines / n),
+                      static_cast<int32_t>(static_cast<int64_t>(q + 1) * lines / n)});
+  };
+  for (std::vector<Lines>& p : pieces_) p.clear();
+  filter_sheets_.clear();
+  for (int32_t K = 1; K <= run.nsheet; ++K) {
+    if (pa.NP1(K) >= 1) split(pieces_[0], K, pa.NP2(K), pa.NP1(K));
+    if (pa.KP(K) == 3 && pa.NP1(K) >= 1 && pa.NP2(K) >= 1)
+      filter_sheets_.push_back({sheet_offset_[static_cast<size_t>(K)], pa.NP1(K), pa.NP2(K)});
+  }
+  for (int32_t f = 0; f < static_cast<int32_t>(filter_sheets_.size()); ++f) {
+    const FilterSheet& sh = filter_sheets_[static_cast<size_t>(f)];
+    split(pieces_[1], f, sh.n2, sh.n1);
+    split(pieces_[2], f, sh.n1, sh.n2);
+    split(pieces_[3], f, sh.n2, sh.n1);
+  }
+  c_.resize(static_cast<size_t>(run.ntot));
+  v_.resize(c_.size());
+  lines_.emplace(inp, run, pa, bvp_state, field, part, c_.data(), v_.data());
+  return true;
+}
+
+void FollowUpPieces::run_piece(int32_t step, const Lines& l, FilterLineWork& lw) const {
+  if (step == 0) {
+    store_level_rows(*pa_, *bvp_state_, field_, part_, l.sheet,
+                     sheet_offset_[static_cast<size_t>(l.sheet)], l.first, l.last);
+    return;
+  }
+  const FilterSheet& sh = filter_sheets_[static_cast<size_t>(l.sheet)];
+  if (step == 1)
+    lines_->rows(lw, sh, l.first, l.last);
+  else if (step == 2)
+    lines_->columns(lw, sh, l.first, l.last);
+  else
+    for (int32_t b = l.first; b < l.last; ++b) lines_->values(sh, b);
+}
+
+void FollowUpPieces::open_after(int32_t step) {
+  int32_t s = step + 1;
+  while (s < steps && pieces_[static_cast<size_t>(s)].empty()) ++s;
+  open_.store(s + 1, std::memory_order_release);
+  if (s == steps) over_->store(1, std::memory_order_release);
+  platform::notify_waiters();
+}
+
+void FollowUpPieces::start(std::span<const float> sol) {
+  spline_fit_coefficients(*inp_, *run_, *bvp_state_, part_, sol);
+  open_after(-1);
+  take();
+}
+
+void FollowUpPieces::take() {
+  FilterLineWork* lw = nullptr;
+  for (;;) {
+    const int32_t step = open_.load(std::memory_order_acquire) - 1;
+    if (step < 0 || step >= steps) return;
+    const std::vector<Lines>& pieces = pieces_[static_cast<size_t>(step)];
+    const int32_t n = static_cast<int32_t>(pieces.size());
+    Count& count = count_[step];
+    if (count.next.load(std::memory_order_relaxed) >= n) return;
+    const int32_t k = count.next.fetch_add(1, std::memory_order_relaxed);
+    if (k >= n) return;
+    if (lw == nullptr) lw = &bvp_thread_scratch(*run_).filter_lines;
+    run_piece(step, pieces[static_cast<size_t>(k)], *lw);
+    // The last piece's thread has acquired every piece's writes: its
+    // opening of the next step publishes them.
+    if (count.done.fetch_add(1, std::memory_order_acq_rel) + 1 == n) open_after(step);
+  }
+}
+
 }  // namespace
 
 // The four steps of a stage as two chains, one per part, in one parallel
 // region without a barrier: the kinematic right-hand sides of both parts in
-// chunks; on the thread that completes a part's, its solve, coefficients,
-// entry values and elevation filter; then that part's dynamic right-hand
-// side in chunks (once both parts' elevations are filtered where it reads
-// both), its solve, store and potential filter on the thread that completes
-// it. A failed solve stops the run after the region, the kinematic
-// condition's before the dynamic one's, the symmetric part's first.
+// chunks; on the thread that completes a part's, its solve (joined by the
+// threads left idle), then its coefficients, entry values and elevation
+// filter as follow-up pieces that the idle threads share; then that part's
+// dynamic right-hand side in chunks (once both parts' elevations are
+// filtered where it reads both), its solve, store and potential filter
+// alike. A thread stays in the region's chains until both parts are through,
+// taking the follow-ups' pieces meanwhile. A failed solve stops the run
+// after the region, the kinematic condition's before the dynamic one's, the
+// symmetric part's first.
 struct FreeSurfaceChains::Chains {
   const input::TavikInp* inp = nullptr;
   RunState* run = nullptr;
@@ -1218,8 +1413,13 @@ struct FreeSurfaceChains::Chains {
   int kin_status[2] = {0, 0}, dyn_status[2] = {0, 0};
   std::optional<StageProgress> progress;
   // Each part's dynamic chain is over (its potential stored and filtered, or
-  // its solve failed): set by the thread that ran it, after its status.
+  // its solve failed): set after its status, by the thread that completes
+  // its follow-up (or that ran the failed solve).
   alignas(64) std::atomic<int32_t> dynamic_over[2] = {0, 0};
+  // The steps after each part's kinematic and dynamic solve, in pieces for
+  // the threads that wait (where the grid allows: follow_ups_shared).
+  bool follow_ups_shared = false;
+  FollowUpPieces kin_follow_up[2], dyn_follow_up[2];
 
   // Whether a part's dynamic right-hand side may be formed: 0 not yet, 1
   // yes, -1 never (a kinematic solve failed).
@@ -1235,6 +1435,11 @@ struct FreeSurfaceChains::Chains {
     platform::notify_waiters();
     kin_status[part] = fsc_solve_join(bvp_state->sparse_handles, FscHandle::kin, kin[part],
                                       part == 1, p.kin_solve[part], true);
+    if (kin_status[part] == 0 && follow_ups_shared) {
+      // The follow-up's last piece stores the elevation's state.
+      kin_follow_up[part].start(kin[part]);
+      return;
+    }
     if (kin_status[part] == 0) {
       spline_fit_coefficients(*inp, *run, *pa, *bvp_state, part, kin[part]);
       store_elevation(*run, *pa, *bvp_state, part, false);
@@ -1249,6 +1454,10 @@ struct FreeSurfaceChains::Chains {
     platform::notify_waiters();
     dyn_status[part] = fsc_solve_join(bvp_state->sparse_handles, dynamic_factors, dyn[part],
                                       part == 1, p.dyn_solve[part], true);
+    if (dyn_status[part] == 0 && follow_ups_shared) {
+      dyn_follow_up[part].start(dyn[part]);
+      return;
+    }
     if (dyn_status[part] == 0) {
       spline_fit_coefficients(*inp, *run, *pa, *bvp_state, part, dyn[part]);
       store_potential(*run, *pa, *bvp_state, part, false);
@@ -1263,6 +1472,15 @@ struct FreeSurfaceChains::Chains {
     if (dynamic_over[part].load(std::memory_order_acquire) != 0) return true;
     return progress->elevation[part].load(std::memory_order_acquire) != 0 &&
            dynamic_ready(part) < 0;
+  }
+  // The pieces of the follow-ups open now, taken by a thread with nothing
+  // else to do.
+  void take_follow_ups() {
+    if (!follow_ups_shared) return;
+    for (int32_t part = 0; part < parts; ++part) {
+      kin_follow_up[part].take();
+      dyn_follow_up[part].take();
+    }
   }
   // The kinematic solves started so far, joined by a thread with nothing
   // else to do (a finished one returns at once).
@@ -1303,7 +1521,15 @@ int32_t FreeSurfaceChains::prepare(const input::TavikInp& inp, RunState& run,
   for (int32_t part = 0; part < 2; ++part) c.kin_status[part] = c.dyn_status[part] = 0;
   c.progress.emplace();
   for (int32_t part = 0; part < 2; ++part) c.dynamic_over[part].store(0, std::memory_order_relaxed);
-  return platform::loop_team(free_surface_positions(pa, run.nsheet));
+  c.follow_ups_shared = true;
+  for (int32_t part = 0; part < c.parts; ++part)
+    c.follow_ups_shared =
+        c.follow_ups_shared &&
+        c.kin_follow_up[part].plan(inp, run, pa, bvp_state, FreeSurfaceField ::elevation, part,
+                                   c.progress->elevation[part]) &&
+        c.dyn_follow_up[part].plan(inp, run, pa, bvp_state, FreeSurfaceField ::potential, part,
+                                   c.dynamic_over[part]);
+  return platform ::loop_team(free_surface_positions(pa, run.nsheet));
 }
 
 void FreeSurfaceChains::Chains::run_thread() {
@@ -1334,6 +1560,7 @@ void FreeSurfaceChains::Chains::run_thread() {
     // A part's kinematic chain still runs on another thread (a solve, a
     // store and a filter: short): its solve is joined while it lasts.
     platform::wait_until([&] {
+      take_follow_ups();
       join_kinematic_solves();
       for (int32_t part = 0; part < parts; ++part)
         if (waiting[part] && dynamic_ready(part) != 0) return true;
@@ -1357,12 +1584,21 @@ void FreeSurfaceChains::Chains::run_thread() {
     }
     if (!pending) break;
     platform::wait_until([&] {
+      take_follow_ups();
       for (int32_t part = 0; part < parts; ++part)
         if (!joined_dynamic[part] && p.dyn_started[part].load(std::memory_order_acquire) != 0)
           return true;
       return false;
     });
   }
+  // The follow-ups still open, until both parts are through.
+  if (!follow_ups_shared) return;
+  platform::wait_until([&] {
+    take_follow_ups();
+    for (int32_t part = 0; part < parts; ++part)
+      if (!part_through(part)) return false;
+    return true;
+  });
 }
 
 void FreeSurfaceChains::run() {

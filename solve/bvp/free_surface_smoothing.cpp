@@ -379,37 +379,59 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run,
 void filter_free_surface_part(const input::TavikInp& inp, RunState& run,
                               const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
                               FreeSurfaceField field, int32_t part) {
-  const double strength = selective_filter_strength(inp.TSTEP, bounded_ship_length(run));
-  const FilterField f{field == FreeSurfaceField::elevation, &bvp_state};
   // This thread's work coefficients and values of the part, kept.
   BvpThreadScratch& scratch = bvp_thread_scratch(run);
   std::vector<float>&c_kept = scratch.part_filter_coef, &v_kept = scratch.part_filter_values;
   FilterLineWork& lw = scratch.filter_lines;
   const FilterSheets fs = filter_sheets(run, pa);
   if (fs.rows == 0) return;
-  const int64_t ntot = run.ntot;
-  c_kept.resize(static_cast<size_t>(ntot));
+  c_kept.resize(static_cast<size_t>(run.ntot));
   v_kept.resize(c_kept.size());
-  float* const c = c_kept.data();
-  float* const v = v_kept.data();
+  const PartFilterLines lines(inp, run, pa, bvp_state, field, part, c_kept.data(), v_kept.data());
   // The phases in the order of the shared form, each over all sheets; the
   // blocks of one thread (each keeps its work in the first cache levels).
   for (const FilterSheet& sh : fs.sheets) {
     const int32_t blocks = line_blocks(sh.n2, sh.n1, 1);
     for (int32_t q = 0; q < blocks; ++q) {
       const auto [first, last] = block_lines(q, blocks, sh.n2);
-      filter_sheet_rows(lw, f, part, sh, first, last, c, strength);
+      lines.rows(lw, sh, first, last);
     }
   }
   for (const FilterSheet& sh : fs.sheets) {
     const int32_t blocks = line_blocks(sh.n1, sh.n2, 1);
     for (int32_t q = 0; q < blocks; ++q) {
       const auto [first, last] = block_lines(q, blocks, sh.n1);
-      filter_sheet_columns(lw, f, part, sh, first, last, c, strength);
+      lines.columns(lw, sh, first, last);
     }
   }
   for (const FilterSheet& sh : fs.sheets)
-    for (int32_t b = 0; b < sh.n2; ++b) filter_sheet_values(pa, f, part, sh, b, c, v, ntot);
+    for (int32_t b = 0; b < sh.n2; ++b) lines.values(sh, b);
+}
+
+PartFilterLines::PartFilterLines(const input::TavikInp& inp, const RunState& run,
+                                 const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
+                                 FreeSurfaceField field, int32_t part, float* c, float* v)
+    : pa_(&pa),
+      state_(&bvp_state),
+      elevation_(field == FreeSurfaceField::elevation),
+      part_(part),
+      c_(c),
+      v_(v),
+      ntot_(run.ntot),
+      strength_(selective_filter_strength(inp.TSTEP, bounded_ship_length(run))) {}
+
+void PartFilterLines::rows(FilterLineWork& lw, const FilterSheet& sh, int32_t first,
+                           int32_t last) const {
+  filter_sheet_rows(lw, FilterField{elevation_, state_}, part_, sh, first, last, c_, strength_);
+}
+
+void PartFilterLines::columns(FilterLineWork& lw, const FilterSheet& sh, int32_t first,
+                              int32_t last) const {
+  filter_sheet_columns(lw, FilterField{elevation_, state_}, part_, sh, first, last, c_, strength_);
+}
+
+void PartFilterLines::values(const FilterSheet& sh, int32_t b) const {
+  filter_sheet_values(*pa_, FilterField{elevation_, state_}, part_, sh, b, c_, v_, ntot_);
 }
 
 double patch_step_growth(const PatchStep& p, double theta_u, double theta_v) {

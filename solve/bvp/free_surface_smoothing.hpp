@@ -91,6 +91,35 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run,
 void filter_free_surface_part(const input::TavikInp& inp, RunState& run,
                               const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
                               FreeSurfaceField field, int32_t part);
+// That filter step by grid lines, for threads that share its lines: rows
+// [first, last) of a sheet read from level 4 of the coefficients into the
+// work coefficients c; columns [first, last) of c filtered and stored back to
+// level 4; row b (0-based) of entry values formed from c into the work values
+// v and stored to level 4 of the values. Every row of a sheet is read before
+// any of its columns is filtered, and every column of every sheet before any
+// values are formed (a value reads its neighbours' coefficients). c and v
+// hold a value at every position (run.ntot), the caller's; each thread passes
+// its own lw. The lines give the same values whichever thread takes them and
+// however they are grouped.
+class PartFilterLines {
+ public:
+  PartFilterLines(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                  bvp::BvpState& bvp_state, FreeSurfaceField field, int32_t part, float* c,
+                  float* v);
+  void rows(FilterLineWork& lw, const FilterSheet& sh, int32_t first, int32_t last) const;
+  void columns(FilterLineWork& lw, const FilterSheet& sh, int32_t first, int32_t last) const;
+  void values(const FilterSheet& sh, int32_t b) const;
+
+ private:
+  const geometry::PANEL_ARRAYS* pa_;
+  bvp::BvpState* state_;
+  bool elevation_;
+  int32_t part_;
+  float* c_;
+  float* v_;
+  int64_t ntot_;
+  double strength_;
+};
 
 // One step of the linearised free-surface conditions on a uniform patch of
 // panels h long along u and hv along v (non-dimensional, g = 1, deep water)

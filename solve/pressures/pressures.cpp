@@ -503,25 +503,26 @@ struct PointTerms {
 // thread calls run(): the pieces of the stage's body kinematics, then the
 // points in chunks, each chunk clearing its share of the panel stores, its
 // points' pressures once every piece of the kinematics is done; once every
-// chunk is done, the first thread free stores the points' totals to their
-// panels while the others wait for it; then the blocks of terms. The threads
+// chunk is done, the points' totals to their panels in shares of the panels
+// (the threads free take them; the blocks wait for all); then the blocks of
+// terms. The threads
 // take the pieces, chunks and blocks as they come (a thread that wakes late
 // finds them done). No barrier: complete() tells when every block is done.
 struct PointStages {
   static constexpr int32_t chunk = 64;
   int32_t pieces = 0, points = 0, blocks = 0;
   std::atomic<int32_t> next_piece{0}, pieces_done{0}, next_chunk{0}, chunks_done{0}, next_block{0};
-  std::atomic<int32_t> blocks_done{0};
-  std::atomic<bool> storer_taken{false}, stored{false};
+  std::atomic<int32_t> blocks_done{0}, next_store{0}, stores_done{0};
+  // Shares of the panels' stores: each looks at every point (about 1 ns a
+  // point), a share stores a quarter of the panels.
+  static constexpr int32_t store_shares = 4;
 
   // Before the region of a call.
   void reset(int32_t pieces_, int32_t points_, int32_t blocks_) {
     pieces = pieces_, points = points_, blocks = blocks_;
-    for (auto* c :
-         {&next_piece, &pieces_done, &next_chunk, &chunks_done, &next_block, &blocks_done})
+    for (auto* c : {&next_piece, &pieces_done, &next_chunk, &chunks_done, &next_block, &blocks_done,
+                    &next_store, &stores_done})
       c->store(0, std::memory_order_relaxed);
-    storer_taken.store(false, std::memory_order_relaxed);
-    stored.store(false, std::memory_order_relaxed);
   }
 
   template <class Piece, class Inputs, class Pressures, class Clear, class Store, class Block>
@@ -543,15 +544,15 @@ struct PointStages {
       chunks_done.fetch_add(1, std::memory_order_release);
       platform::notify_waiters();
     }
-    if (!storer_taken.exchange(true, std::memory_order_acq_rel)) {
-      // The chunks still being computed are short.
-      platform::wait_until([&] { return chunks_done.load(std::memory_order_acquire) >= chunks; });
-      store();
-      stored.store(true, std::memory_order_release);
-      platform::notify_waiters();
-    } else {
-      platform::wait_until([&] { return stored.load(std::memory_order_acquire); });
+    // The chunks still being computed are short.
+    platform::wait_until([&] { return chunks_done.load(std::memory_order_acquire) >= chunks; });
+    for (int32_t s; (s = next_store.fetch_add(1, std::memory_order_relaxed)) < store_shares;) {
+      store(s, store_shares);
+      if (stores_done.fetch_add(1, std::memory_order_acq_rel) + 1 == store_shares)
+        platform::notify_waiters();
     }
+    platform::wait_until(
+        [&] { return stores_done.load(std::memory_order_acquire) >= store_shares; });
     for (int32_t b; (b = next_block.fetch_add(1, std::memory_order_relaxed)) < blocks;) {
       block(b);
       if (blocks_done.fetch_add(1, std::memory_order_acq_rel) + 1 == blocks)
@@ -561,7 +562,7 @@ struct PointStages {
   // Every piece, chunk and block is done and its writes visible to the
   // caller.
   bool complete() const {
-    return stored.load(std::memory_order_acquire) &&
+    return stores_done.load(std::memory_order_acquire) >= store_shares &&
            blocks_done.load(std::memory_order_acquire) >= blocks;
   }
 };
@@ -1052,7 +1053,8 @@ void PressureStepParts::linear_piece() {
   stages.run(
       piece, point_inputs, point_pressures,
       [&](int32_t share, int32_t shares) { steps->clear_panels(share, shares); },
-      [&] { steps->store_panels(); }, [&](int32_t b) { sum_block(b); });
+      [&](int32_t share, int32_t shares) { steps->store_panels(share, shares); },
+      [&](int32_t b) { sum_block(b); });
 }
 
 void PressureStepParts::nonlinear_sums() {

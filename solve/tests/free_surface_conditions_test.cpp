@@ -1025,19 +1025,24 @@ TEST_F(StepFixture, StreamWaveVelocityOnTheDisplacedSurface) {
 // whole bodies.
 TEST_F(StepFixture, StageChainsGiveTheBitsOfTheFourStepsInTurn) {
   input::TavikInp& inp = *run.inp;
-  ntot =
-      build_flat_model(solver.body.panels, run.dims, bvp_state,
-                       {{2, 3, 2, h, -0.2f}, {3, 13, 11, h, 0.0f}});  // 195 free-surface equations
-  run.ntot = ntot;
-  run.time = 0.3f;
   struct Case {
     int32_t isym, ILIN_SURF, ISCHEME;
-    bool wave;  // the stream wave, else none
+    bool wave;         // the stream wave, else none
+    int32_t np1, np2;  // the free-surface sheet's grid
   };
-  for (const Case c : {Case{1, 0, 1, false}, Case{1, 0, 2, false}, Case{1, 3, 2, true},
-                       Case{1, 6, 1, true}, Case{0, 0, 2, false}, Case{0, 6, 2, true}}) {
-    SCOPED_TRACE(::testing::Message() << "isym " << c.isym << " ILIN_SURF " << c.ILIN_SURF
-                                      << " ISCHEME " << c.ISCHEME << " wave " << c.wave);
+  // The solves' follow-ups in one piece of grid lines a step (13 x 11, 195
+  // free-surface equations), and in several (41 x 23) that the threads share.
+  for (const Case c :
+       {Case{1, 0, 1, false, 13, 11}, Case{1, 0, 2, false, 13, 11}, Case{1, 3, 2, true, 13, 11},
+        Case{1, 6, 1, true, 13, 11}, Case{0, 0, 2, false, 13, 11}, Case{0, 6, 2, true, 13, 11},
+        Case{1, 0, 2, false, 41, 23}, Case{1, 3, 2, true, 41, 23}}) {
+    SCOPED_TRACE(::testing ::Message()
+                 << "isym " << c.isym << " ILIN_SURF " << c.ILIN_SURF << " ISCHEME " << c.ISCHEME
+                 << " wave " << c.wave << " grid " << c.np1 << " x " << c.np2);
+    ntot = build_flat_model(solver.body.panels, run.dims, bvp_state,
+                            {{2, 3, 2, h, -0.2f}, {3, c.np1, c.np2, h, 0.0f}});
+    run.ntot = ntot;
+    run.time = 0.3f;
     allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, c.isym);
     run.ntot_asym = c.isym == 1 ? ntot : 0;
     inp.ISCHEME = c.ISCHEME, inp.ILIN_SURF = c.ILIN_SURF, inp.MODE = c.wave ? -1 : 0;
