@@ -356,12 +356,11 @@ int32_t StepTeam::next(int32_t runnable) {
       pointing_ = 0;
       if (pointed != present_) candidate = pointed;
     }
-    // The present size slowed down by half since it was chosen (work that
-    // started beside the run): a neighbour now rather than at the interval.
-    // Only steps well after the last change count (a team that grew again
-    // is slow for some steps while its new workers find cores).
-    const bool slowed = since_probe_ >= 3 * recent_steps && chosen_time_ > 0.0 &&
-                        mean_time(recent_, recent_count_) > slowdown_ratio * chosen_time_;
+    // The present size's steps take twice their time after it was chosen
+    // (work that started beside the run): a neighbour now rather than at
+    // the interval.
+    const bool slowed =
+        chosen_time_ > 0.0 && mean_time(recent_, recent_count_) > slowdown_ratio * chosen_time_;
     if (candidate < 0 && (since_probe_ >= interval_ || slowed)) {
       // A neighbouring size: the direction of the last probe that won, else
       // up and down in turn.
@@ -402,14 +401,20 @@ void StepTeam::record(double seconds_per_pass) {
   recent_[recent_next_] = seconds_per_pass;
   recent_next_ = (recent_next_ + 1) % recent_steps;
   if (recent_count_ < recent_steps) ++recent_count_;
-  if (chosen_time_ == 0.0 && recent_count_ == recent_steps)
+  // The present size's time once the steps after a change have passed
+  // (a team that grew again is slow for some steps), for the slowdown
+  // probe in next().
+  if (chosen_time_ == 0.0 && probe_ < 0 && !sweeping_ && since_probe_ >= 3 * recent_steps)
     chosen_time_ = mean_time(recent_, recent_count_);
 }
 
 void StepTeam::finish_probe() {
   const double probed = mean_time(probe_times_, probed_);
   const double present = mean_time(recent_, recent_count_);
-  const bool wins = present == 0.0 || probed < switch_ratio * present;
+  // While the sizes are tried from the largest down the faster of the two
+  // stays; later a probe must be clearly faster (two means of a few steps
+  // each differ by a third by chance on a busy machine).
+  const bool wins = present == 0.0 || probed < (sweeping_ ? 1.0 : switch_ratio) * present;
   const int32_t tried = probe_;
   if (wins) {
     present_ = probe_;
@@ -420,8 +425,7 @@ void StepTeam::finish_probe() {
   }
   probe_ = -1;
   since_probe_ = 0;
-  // The present size's time as chosen or confirmed, for the slowdown above.
-  chosen_time_ = mean_time(recent_, recent_count_);
+  chosen_time_ = 0.0;  // taken again once the steps after the change have passed
   if (sweeping_) {
     // Down while the sizes are not clearly slower than the best so far.
     const bool on = tried > 0 && (wins || probed <= sweep_ratio * present);

@@ -239,9 +239,8 @@ bool step_team_adapts();
 //     the interval is shortest_interval, the next probe in the same
 //     direction; after one that loses it doubles, up to longest_interval.
 //   - When the present size's mean has grown by more than slowdown_ratio
-//     since it was chosen or last confirmed (work that started beside the
-//     run), the neighbour is probed at once (counting only steps from the
-//     24th after the last change on).
+//     over its mean of the 17th to 24th steps after the last change (work
+//     that started beside the run), the neighbour is probed at once.
 //   - When the idle cores (a mean over the last steps) have moved by two or
 //     more and point to another size than at the last such look, three
 //     steps in a row, that size is probed at once (at most every 8 steps):
@@ -268,9 +267,9 @@ class StepTeam {
 
   static constexpr int32_t probe_steps = 5;   // timed steps of a size tried
   static constexpr int32_t recent_steps = 8;  // the present size's steps compared
-  static constexpr double switch_ratio = 0.9;
+  static constexpr double switch_ratio = 0.8;
   static constexpr double sweep_ratio = 1.25;
-  static constexpr double slowdown_ratio = 1.5;
+  static constexpr double slowdown_ratio = 2.0;
   static constexpr int64_t shortest_interval = 8, settled_interval = 128, longest_interval = 1024;
 
  private:
@@ -290,7 +289,7 @@ class StepTeam {
   double probe_times_[probe_steps] = {};
   int32_t probed_ = 0;
   int64_t since_probe_ = 0, interval_ = settled_interval;
-  double chosen_time_ = 0.0;  // the present size's mean when last chosen or confirmed [s]
+  double chosen_time_ = 0.0;  // the present size's mean after the last change [s]; 0: not yet
   // The load: idle cores (below 0: more runnable threads than cores), a
   // mean over steps; the size they pointed to at the last look and the mean
   // then; a size they point to now and for how many steps in a row.
