@@ -375,15 +375,15 @@ int32_t StepTeam::next(int32_t runnable) {
     team = sizes_[probe_ >= 0 ? probe_ : present_];
   }
   // A step on a larger team than the step before starts its workers.
-  untimed_ = team > last_team_;
+  if (team > last_team_) untimed_ = last_team_ == 0 ? start_steps : grown_steps;
   last_team_ = team;
   return team;
 }
 
 void StepTeam::record(double seconds_per_pass) {
   if (count_ == 1 || present_ < 0) return;
-  if (untimed_) {
-    untimed_ = false;
+  if (untimed_ > 0) {
+    --untimed_;
     return;
   }
   if (probe_ >= 0) {
@@ -411,10 +411,12 @@ void StepTeam::record(double seconds_per_pass) {
 void StepTeam::finish_probe() {
   const double probed = mean_time(probe_times_, probed_);
   const double present = mean_time(recent_, recent_count_);
-  // While the sizes are tried from the largest down the faster of the two
-  // stays; later a probe must be clearly faster (two means of a few steps
-  // each differ by a third by chance on a busy machine).
-  const bool wins = present == 0.0 || probed < (sweeping_ ? 1.0 : switch_ratio) * present;
+  // A probe must be clearly faster: two means of a few steps each differ by
+  // a third by chance on a busy machine, and a wrong change costs more than
+  // a right one gains (beside busy processes the sizes from 2 to 8 took
+  // within a third of one another, and the whole team's mean was the least
+  // more often than not).
+  const bool wins = present == 0.0 || probed < switch_ratio * present;
   const int32_t tried = probe_;
   if (wins) {
     present_ = probe_;

@@ -227,10 +227,12 @@ bool step_team_adapts();
 //     (no worker starts while trying), and the run changes size rarely.
 //   - The run's first steps: the largest size within the idle cores as the
 //     run starts (the cores less the other runnable threads; the whole team
-//     when no core is idle), probe_steps timed steps of it, then each smaller
+//     when no core is idle), probe_steps timed steps of it after the
+//     untimed ones below, then each smaller
 //     size in turn for probe_steps steps, down to one thread or to the first
-//     size more than sweep_ratio times the best one's time. The best size
-//     then runs; about twenty steps, once a run.
+//     size more than sweep_ratio times the present one's time; a size
+//     takes over when it is a fifth faster (switch_ratio), as later probes.
+//     About thirty steps, once a run.
 //   - Afterwards a neighbouring size (one up or one down, in turn) runs for
 //     probe_steps steps every `interval` steps (settled_interval after the
 //     first steps): it takes over when its time is under switch_ratio of the
@@ -248,8 +250,11 @@ bool step_team_adapts();
 //     (The kernel's count is the whole machine's; under a spinning wait
 //     policy it counts the run's own spinning workers too: the steps' times
 //     then correct the choice.)
-//   - The first step on a larger team than the step before is not timed:
-//     it starts the workers.
+//   - The first start_steps steps of a run and the first grown_steps steps
+//     on a larger team than the step before are not timed: new workers are
+//     slow to get their cores (beside busy processes the whole team's first
+//     steps took up to twice its later ones), and a size timed then would
+//     lose to smaller teams of workers already running.
 // The results do not depend on the team: every reduction of a step has a
 // partition of its own, independent of the team's size.
 class StepTeam {
@@ -268,7 +273,9 @@ class StepTeam {
   static constexpr int32_t probe_steps = 5;   // timed steps of a size tried
   static constexpr int32_t recent_steps = 8;  // the present size's steps compared
   static constexpr double switch_ratio = 0.8;
-  static constexpr double sweep_ratio = 1.25;
+  static constexpr int32_t start_steps = 8;  // untimed steps as the run starts
+  static constexpr int32_t grown_steps = 3;  // untimed steps of a team grown again
+  static constexpr double sweep_ratio = 1.1;
   static constexpr double slowdown_ratio = 2.0;
   static constexpr int64_t shortest_interval = 8, settled_interval = 128, longest_interval = 1024;
 
@@ -283,7 +290,7 @@ class StepTeam {
   bool sweeping_ = false;              // trying the sizes from the largest down
   int32_t direction_ = -1;             // the next neighbour probe's: -1 smaller, +1 larger
   int32_t last_team_ = 0;              // the team of the step before
-  bool untimed_ = false;               // the step's time is its workers' start's
+  int32_t untimed_ = 0;                // steps left untimed after workers started
   double recent_[recent_steps] = {};   // the present size's last times a pass
   int32_t recent_count_ = 0, recent_next_ = 0;
   double probe_times_[probe_steps] = {};
