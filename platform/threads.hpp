@@ -228,11 +228,11 @@ bool step_team_adapts();
 //   - The run's first steps: the largest size within the idle cores as the
 //     run starts (the cores less the other runnable threads; the whole team
 //     when no core is idle), probe_steps timed steps of it after the
-//     untimed ones below, then each smaller
-//     size in turn for probe_steps steps, down to one thread or to the first
-//     size more than sweep_ratio times the present one's time; a size
-//     takes over when it is a fifth faster (switch_ratio), as later probes.
-//     About thirty steps, once a run.
+//     untimed ones below, then each smaller size in turn for probe_steps
+//     steps, down to one thread or to the first size more than sweep_ratio
+//     times the present one's time; a size takes over when it is a fifth
+//     faster (switch_ratio), as in later probes. About thirty steps, once a
+//     run.
 //   - Afterwards a neighbouring size (one up or one down, in turn) runs for
 //     probe_steps steps every `interval` steps (settled_interval after the
 //     first steps): it takes over when its time is under switch_ratio of the
@@ -252,9 +252,8 @@ bool step_team_adapts();
 //     then correct the choice.)
 //   - The first start_steps steps of a run and the first grown_steps steps
 //     on a larger team than the step before are not timed: new workers are
-//     slow to get their cores (beside busy processes the whole team's first
-//     steps took up to twice its later ones), and a size timed then would
-//     lose to smaller teams of workers already running.
+//     slow to get their cores (above), and a size timed then would lose to
+//     a smaller team of workers already running.
 // The results do not depend on the team: every reduction of a step has a
 // partition of its own, independent of the team's size.
 class StepTeam {
