@@ -296,6 +296,23 @@ int32_t StepTeam::size_index_within(double idle_cores) const {
   return i;
 }
 
+namespace {
+// The mean of n times, without the slowest when it took more than four
+// times the others' mean (a restart file's step, a page-fault storm): a run
+// pays the mean, and a team's steps that wait for a core (a few times its
+// fast ones) are part of it.
+double mean_time(const double* t, int32_t n) {
+  if (n <= 0) return 0.0;
+  double sum = 0.0, slowest = 0.0;
+  for (int32_t i = 0; i < n; ++i) {
+    sum += t[i];
+    slowest = std::max(slowest, t[i]);
+  }
+  if (n >= 3 && slowest > 4.0 * (sum - slowest) / (n - 1)) return (sum - slowest) / (n - 1);
+  return sum / n;
+}
+}  // namespace
+
 int32_t StepTeam::next(int32_t runnable) {
   if (count_ == 1) return sizes_[0];
   if (runnable >= 0) {
@@ -309,9 +326,17 @@ int32_t StepTeam::next(int32_t runnable) {
     present_ = runnable < 0 ? count_ - 1 : size_index_within(idle_mean_);
     looked_ = present_;
     looked_idle_ = idle_mean_;
+    sweeping_ = present_ > 0;
     team = sizes_[present_];
   } else if (probe_ >= 0) {
     team = sizes_[probe_];
+  } else if (sweeping_) {
+    // The present size has had its steps: the next smaller one.
+    if (recent_count_ >= probe_steps) {
+      probe_ = present_ - 1;
+      probed_ = 0;
+    }
+    team = sizes_[probe_ >= 0 ? probe_ : present_];
   } else {
     ++since_probe_;
     int32_t candidate = -1;
@@ -331,13 +356,16 @@ int32_t StepTeam::next(int32_t runnable) {
       pointing_ = 0;
       if (pointed != present_) candidate = pointed;
     }
-    if (candidate < 0 && since_probe_ >= interval_) {
-      // The other sizes in turn: the whole team, one thread, then the sizes
-      // between from the largest down.
-      do {
-        turn_ = (turn_ + 1) % count_;
-        candidate = turn_ == 0 ? count_ - 1 : turn_ == 1 ? 0 : count_ - turn_;
-      } while (candidate == present_);
+    // The present size's steps take twice their time after it was chosen
+    // (work that started beside the run): a neighbour now rather than at
+    // the interval.
+    const bool slowed =
+        chosen_time_ > 0.0 && mean_time(recent_, recent_count_) > slowdown_ratio * chosen_time_;
+    if (candidate < 0 && (since_probe_ >= interval_ || slowed)) {
+      // A neighbouring size: the direction of the last probe that won, else
+      // up and down in turn.
+      if (present_ + direction_ < 0 || present_ + direction_ >= count_) direction_ = -direction_;
+      candidate = present_ + direction_;
     }
     if (candidate >= 0) {
       probe_ = candidate;
@@ -346,65 +374,79 @@ int32_t StepTeam::next(int32_t runnable) {
     }
     team = sizes_[probe_ >= 0 ? probe_ : present_];
   }
-  // A step on another team than the step before starts its workers.
-  untimed_ = team != last_team_;
+  // A step on a larger team than the step before starts its workers.
+  if (team > last_team_) untimed_ = last_team_ == 0 ? start_steps : grown_steps;
   last_team_ = team;
   return team;
 }
 
-namespace {
-// The median of n times (n at most StepTeam::probe_steps).
-double median_time(const double* t, int32_t n) {
-  double sorted[StepTeam::probe_steps];
-  for (int32_t i = 0; i < n; ++i) {
-    int32_t k = i;
-    for (; k > 0 && sorted[k - 1] > t[i]; --k) sorted[k] = sorted[k - 1];
-    sorted[k] = t[i];
-  }
-  return n % 2 ? sorted[n / 2] : 0.5 * (sorted[n / 2 - 1] + sorted[n / 2]);
-}
-}  // namespace
-
 void StepTeam::record(double seconds_per_pass) {
   if (count_ == 1 || present_ < 0) return;
-  if (untimed_) {
-    untimed_ = false;
+  if (untimed_ > 0) {
+    --untimed_;
     return;
   }
   if (probe_ >= 0) {
     probe_times_[probed_++] = seconds_per_pass;
     // A size whose first two steps both took over twice the present size's
-    // median loses at once: beside busy processes one thread's step can take
+    // mean loses at once: beside busy processes one thread's step can take
     // three times the team's, and five such steps a probe would cost more
     // than the probes find.
     const bool clear_loser =
         probed_ == 2 && recent_count_ > 0 &&
-        std::min(probe_times_[0], probe_times_[1]) > 2.0 * median_time(recent_, recent_count_);
+        std::min(probe_times_[0], probe_times_[1]) > 2.0 * mean_time(recent_, recent_count_);
     if (probed_ == probe_steps || clear_loser) finish_probe();
     return;
   }
   recent_[recent_next_] = seconds_per_pass;
-  recent_next_ = (recent_next_ + 1) % probe_steps;
-  if (recent_count_ < probe_steps) ++recent_count_;
+  recent_next_ = (recent_next_ + 1) % recent_steps;
+  if (recent_count_ < recent_steps) ++recent_count_;
+  // The present size's time once the steps after a change have passed
+  // (a team that grew again is slow for some steps), for the slowdown
+  // probe in next().
+  if (chosen_time_ == 0.0 && probe_ < 0 && !sweeping_ && since_probe_ >= 3 * recent_steps)
+    chosen_time_ = mean_time(recent_, recent_count_);
 }
 
 void StepTeam::finish_probe() {
-  const double probed = median_time(probe_times_, probed_);
-  // The present size's recent steps, their median (a step of many times the
-  // usual, the restart file's, does not move it).
-  const double present = recent_count_ > 0 ? median_time(recent_, recent_count_) : 0.0;
-  if (present == 0.0 || probed < switch_ratio * present) {
+  const double probed = mean_time(probe_times_, probed_);
+  const double present = mean_time(recent_, recent_count_);
+  // A probe must be clearly faster: two means of a few steps each differ by
+  // a third by chance on a busy machine, and a wrong change costs more than
+  // a right one gains (beside busy processes the sizes from 2 to 8 took
+  // within a third of one another, and the whole team's mean was the least
+  // more often than not).
+  const bool wins = present == 0.0 || probed < switch_ratio * present;
+  const int32_t tried = probe_;
+  if (wins) {
     present_ = probe_;
-    interval_ = shortest_interval;
     // The probe's steps are the new size's recent steps.
     std::copy(probe_times_, probe_times_ + probed_, recent_);
     recent_count_ = probed_;
-    recent_next_ = 0;
-  } else {
-    interval_ = std::min(2 * interval_, longest_interval);
+    recent_next_ = probed_ % recent_steps;
   }
   probe_ = -1;
   since_probe_ = 0;
+  chosen_time_ = 0.0;  // taken again once the steps after the change have passed
+  if (sweeping_) {
+    // Down while the sizes are not clearly slower than the best so far.
+    const bool on = tried > 0 && (wins || probed <= sweep_ratio * present);
+    if (on) {
+      probe_ = tried - 1;
+      probed_ = 0;
+      return;
+    }
+    sweeping_ = false;
+    interval_ = settled_interval;
+    direction_ = present_ + 1 < count_ ? 1 : -1;
+    return;
+  }
+  if (wins) {
+    interval_ = shortest_interval;  // and on in the same direction
+  } else {
+    interval_ = std::min(2 * interval_, longest_interval);
+    direction_ = -direction_;
+  }
 }
 
 namespace detail {

@@ -205,38 +205,55 @@ int32_t runnable_threads();
 // machine's load.
 bool step_team_adapts();
 
-// The team of each time step of a run: the largest team whose threads the
-// machine can give a core, confirmed by the steps' own times. A team of
-// which some threads wait for a time slice while the others wait for them
-// can run slower than a smaller one that all get a core: beside other
-// builds that kept every core busy, eight threads took up to twice one
-// thread's Wigley step. The sizes tried are 1, 2, 4, ... below the loops' count,
-// and the count itself. Each step's regions all run on the step's team (a
-// change between regions would end and start workers in every step).
-//   - The first step takes the largest size within the idle cores as the
-//     run starts (the cores less the other runnable threads), the whole
-//     team when there is no idle core: then every runnable thread gets its
-//     share of the cores in turn, and beside 15 busy processes on 15 cores
-//     eight threads took a third to a sixth of one thread's time.
-//   - Every `interval` steps (8 at first) another size runs for
-//     probe_steps steps after one untimed step (its workers' start): the
-//     whole team, one thread and the sizes between in turn. It takes over
-//     when its median time a pass is under switch_ratio of the present
-//     size's (the median of its last probe_steps steps); it loses at once
-//     when its first two steps both take over twice that median. After a probe that
-//     wins the interval is 8 again; after one that loses it doubles, up to
-//     256 steps (a probe of a size three times slower then costs under 5 %
-//     of a run's time). Beside other work a step's time scatters by a factor
-//     of two from one step to the next (the others' time slices), so one
-//     size is compared with another over several steps each.
+// The team of each time step of a run: the size whose steps, timed, take
+// the least wall time, among 1, 2, 4, ... below the loops' count and the
+// count itself. A team of which some threads wait for a time slice while
+// the others wait for them can run slower than a smaller one: beside other
+// work on every core, eight threads took from a third of one thread's Wigley
+// step to two and a half times it, as the others' work came and went. Each
+// step's regions all run on the step's team (a change between regions would
+// end and start workers in every step).
+//   - Times. A step's time is bimodal on a machine without an idle core: the
+//     whole team's Wigley step took 1.1 ms a pass when every thread kept its
+//     core and 4 to 8 ms when one lost it for a time slice, in about every
+//     second step. What a run pays is the mean, so sizes are compared by the
+//     mean of their steps (without a step of over four times the others'
+//     mean: a restart file's, a page-fault storm), never by the median,
+//     which hides the team's slow steps.
+//   - Changes cost. A smaller team makes the OpenMP runtime end its surplus
+//     workers, and the next larger team starts new ones; beside busy
+//     processes the steps after such a start took 5 to 10 times their usual
+//     time for up to ten steps. So the sizes are tried from the largest down
+//     (no worker starts while trying), and the run changes size rarely.
+//   - The run's first steps: the largest size within the idle cores as the
+//     run starts (the cores less the other runnable threads; the whole team
+//     when no core is idle), probe_steps timed steps of it after the
+//     untimed ones below, then each smaller size in turn for probe_steps
+//     steps, down to one thread or to the first size more than sweep_ratio
+//     times the present one's time; a size takes over when it is a fifth
+//     faster (switch_ratio), as in later probes. About thirty steps, once a
+//     run.
+//   - Afterwards a neighbouring size (one up or one down, in turn) runs for
+//     probe_steps steps every `interval` steps (settled_interval after the
+//     first steps): it takes over when its time is under switch_ratio of the
+//     present size's (its last recent_steps steps), and loses at once when
+//     its first two steps both take over twice that. After a probe that wins
+//     the interval is shortest_interval, the next probe in the same
+//     direction; after one that loses it doubles, up to longest_interval.
+//   - When the present size's mean has grown by more than slowdown_ratio
+//     over its mean of the 17th to 24th steps after the last change (work
+//     that started beside the run), the neighbour is probed at once.
 //   - When the idle cores (a mean over the last steps) have moved by two or
 //     more and point to another size than at the last such look, three
 //     steps in a row, that size is probed at once (at most every 8 steps):
-//     a machine that fills up or empties is followed within a few steps,
-//     and a steady load that misleads costs one probe. (The kernel's count
-//     is the whole machine's; under a spinning wait policy it counts the
-//     run's own spinning workers too: the steps' times then correct the
-//     choice.)
+//     a machine that fills up or empties is followed within a few steps.
+//     (The kernel's count is the whole machine's; under a spinning wait
+//     policy it counts the run's own spinning workers too: the steps' times
+//     then correct the choice.)
+//   - The first start_steps steps of a run and the first grown_steps steps
+//     on a larger team than the step before are not timed: new workers are
+//     slow to get their cores (above), and a size timed then would lose to
+//     a smaller team of workers already running.
 // The results do not depend on the team: every reduction of a step has a
 // partition of its own, independent of the team's size.
 class StepTeam {
@@ -252,9 +269,14 @@ class StepTeam {
   // False when every step runs on the loops' count (one size to take).
   bool adapts() const { return count_ > 1; }
 
-  static constexpr int32_t probe_steps = 5;
-  static constexpr double switch_ratio = 0.9;
-  static constexpr int64_t shortest_interval = 8, longest_interval = 256;
+  static constexpr int32_t probe_steps = 5;   // timed steps of a size tried
+  static constexpr int32_t recent_steps = 8;  // the present size's steps compared
+  static constexpr double switch_ratio = 0.8;
+  static constexpr int32_t start_steps = 8;  // untimed steps as the run starts
+  static constexpr int32_t grown_steps = 3;  // untimed steps of a team grown again
+  static constexpr double sweep_ratio = 1.1;
+  static constexpr double slowdown_ratio = 2.0;
+  static constexpr int64_t shortest_interval = 8, settled_interval = 128, longest_interval = 1024;
 
  private:
   int32_t size_index_within(double idle_cores) const;
@@ -264,14 +286,16 @@ class StepTeam {
   int32_t count_ = 0;  // sizes in sizes_
   int32_t cores_ = 1;
   int32_t present_ = -1, probe_ = -1;  // indexes in sizes_; -1: none
+  bool sweeping_ = false;              // trying the sizes from the largest down
+  int32_t direction_ = -1;             // the next neighbour probe's: -1 smaller, +1 larger
   int32_t last_team_ = 0;              // the team of the step before
-  bool untimed_ = false;               // the step's time is its workers' start's
-  double recent_[probe_steps] = {};    // the present size's last times a pass
+  int32_t untimed_ = 0;                // steps left untimed after workers started
+  double recent_[recent_steps] = {};   // the present size's last times a pass
   int32_t recent_count_ = 0, recent_next_ = 0;
   double probe_times_[probe_steps] = {};
   int32_t probed_ = 0;
-  int64_t since_probe_ = 0, interval_ = shortest_interval;
-  int32_t turn_ = -1;  // the last periodic probe's turn
+  int64_t since_probe_ = 0, interval_ = settled_interval;
+  double chosen_time_ = 0.0;  // the present size's mean after the last change [s]; 0: not yet
   // The load: idle cores (below 0: more runnable threads than cores), a
   // mean over steps; the size they pointed to at the last look and the mean
   // then; a size they point to now and for how many steps in a row.

@@ -426,6 +426,91 @@ TEST_F(Threads, StepTeamKeepsItsSizeForSlowStepsAndAFixedTeamNeverMoves) {
   EXPECT_GE(runnable_threads(), 1);
 }
 
+// A machine for the steps' team with what the Wigley step showed beside
+// other work on every core: a team's step either keeps every core (fast) or
+// waits for a thread that lost its core for a time slice (slow), in a
+// pattern of the step's number; and a team that grows again (its new
+// workers) runs its next steps slower. Times a pass [ms].
+struct LoadedMachine {
+  double fast[9] = {};
+  double slow[9] = {};
+  int32_t slow_of_5 = 0;  // of every 5 steps of a team, this many are slow
+  double regrowth = 1.0;  // the time factor of the 8 steps after a team grows again
+  int32_t grown_left = 0, largest = 0, last = 0;
+  double step(int32_t number, int32_t size) {
+    if (last != 0 && size > last && size <= largest) grown_left = 8;
+    largest = std::max(largest, size);
+    last = size;
+    double t = size > 1 && number % 5 < slow_of_5 ? slow[size] : fast[size];
+    if (grown_left > 0 && size > 1) {  // one thread has no workers to wait for
+      --grown_left;
+      t *= regrowth;
+    }
+    return t;
+  }
+};
+
+// The chosen teams' time over a run's steps against the fastest fixed
+// size's and one thread's: the chooser runs at the fastest size's pace (the
+// steps from the 26th on, which benchmarks time, within 6 % of it), whether
+// the
+// team's slow steps are few (an idle machine: the whole team) or every
+// second one (beside busy processes: one thread, whose steps all take its
+// fair share of a core, is then faster on the mean though the team's median
+// step is the faster; or one thread's share may fall further, and the whole
+// team wins). Medians picked the team there; beside 15 busy
+// processes the chosen teams took 6.2 ms against 2.9 ms on one thread.
+TEST_F(Threads, StepTeamRunsAtTheFastestSizesMeanPace) {
+  struct Case {
+    const char* name;
+    LoadedMachine machine;
+    int32_t runnable;  // as each step starts
+    int32_t fastest;
+  };
+  const Case cases[] = {
+      {"idle",
+       {{0, 3.1, 1.8, 0, 1.3, 0, 0, 0, 1.1}, {0, 3.1, 1.8, 0, 1.3, 0, 0, 0, 1.1}, 0, 1.5},
+       1,
+       8},
+      {"loaded, two of five team steps slow",
+       {{0, 2.9, 1.7, 0, 1.3, 0, 0, 0, 1.1}, {0, 2.9, 7.0, 0, 8.0, 0, 0, 0, 9.0}, 2, 5.0},
+       47,
+       1},
+      {"loaded, one thread's share falls",
+       {{0, 16.0, 8.0, 0, 6.0, 0, 0, 0, 4.0}, {0, 16.0, 9.0, 0, 8.0, 0, 0, 0, 8.0}, 2, 3.0},
+       60,
+       8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const int32_t steps : {125, 2000}) {
+      SCOPED_TRACE(steps);
+      const auto run = [&](int32_t fixed, int32_t* on_fastest) {
+        LoadedMachine m = c.machine;
+        StepTeam team(8, 15, fixed == 0);
+        double sum = 0.0;
+        for (int32_t step = 1; step <= steps; ++step) {
+          const int32_t size = fixed == 0 ? team.next(c.runnable) : fixed;
+          const double t = m.step(step, size);
+          if (fixed == 0) team.record(t * 1e-3);
+          if (step > 25) sum += t;
+          if (step > 25 && on_fastest != nullptr) *on_fastest += size == c.fastest;
+        }
+        return sum;
+      };
+      int32_t on_fastest = 0;
+      const double chosen = run(0, &on_fastest);
+      const double best = run(c.fastest, nullptr);
+      // The tries of other sizes cost up to a few per cent: the first
+      // steps' tries end about the 25th step, the team's slow start again
+      // after them falls in the steps timed here, and later five steps and
+      // another slow start every 128 to 1024 steps.
+      EXPECT_LE(chosen, 1.06 * std::min(best, run(1, nullptr))) << chosen / best;
+      EXPECT_GE(on_fastest, (steps - 25) * 9 / 10);
+    }
+  }
+}
+
 // Threads that arrive one after another (a few milliseconds apart) each
 // leave the barrier only once every thread has arrived, and then see what
 // every thread wrote before it arrived.
