@@ -1363,7 +1363,7 @@ void FollowUpPieces::open_after(int32_t step) {
 }
 
 void FollowUpPieces::start(std::span<const float> sol) {
-  spline_fit_coefficients(*inp_, *run_, *bvp_state_, part_, sol);
+  spline_fit_coefficients(*inp_, *run_, *pa_, *bvp_state_, part_, sol);
   open_after(-1);
   take();
 }
