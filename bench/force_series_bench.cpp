@@ -41,6 +41,7 @@ struct ComponentFiles {
   ComponentFiles() {
     test::allocate_rigid_body_arrays(dims);
     size_mode_forces(motions, 6, 6);
+    size_motion_histories(motions, 6, 6);
     size_mode_matrices(body, 6, 6, input::shared_input_arrays.ADD_DAMP2);
     SolverPanelArrays& s = solver_panel_arrays;
     PressureVectors& v = vectors;

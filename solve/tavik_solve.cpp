@@ -92,7 +92,8 @@ PressureModels pressure_models(SolverState& solver) {
           solver.body,      solver.motions,    solver.offbody};
 }
 ContinuedStates continued_states(SolverState& solver) {
-  return {solver.steering, solver.greenwater, solver.slamming, solver.pressures, solver.offbody};
+  return {solver.steering,  solver.greenwater, solver.slamming,
+          solver.pressures, solver.offbody,    solver.motions};
 }
 
 using geometry::debug_array_trace;
@@ -552,6 +553,7 @@ void set_up(RunState& run, SolverState& solver) {
   bvp::size_bvp_state(boundary_value, out, inp, run.dims, run.sizing, run.sizing_limits);
   size_pressures_state(solver.pressures, out, run.dims, run.sizing_limits);
   size_mode_forces(solver.motions, out, run.dims.nmot, run.sizing_limits);
+  size_motion_histories(solver.motions, out, run.dims.nmot, run.sizing_limits);
   size_regulation_forces(solver.steering, out, run.dims.nmot, run.sizing_limits);
   size_forces_state(solver.forces, out, inp, run.dims, run.sizing_limits);
   size_mode_matrices(solver.body, out, run.dims.nmot, input ::shared_input_arrays.ADD_DAMP2,
@@ -1114,15 +1116,16 @@ void time_step(RunState& run, SolverState& solver) {
   step_output(run, solver);
   // A diverging step stops the run with its series written and before its
   // state can reach the restart file; a NaN keeps its own message.
-  check_for_nan(run);
-  check_physical_bounds(*run.inp, run, solver.bvp.fs_wave_hist, solver.bvp.fs_wave_hist_asym);
+  check_for_nan(run, solver.motions);
+  check_physical_bounds(*run.inp, run, solver.motions.force_hist, solver.bvp.fs_wave_hist,
+                        solver.bvp.fs_wave_hist_asym);
   end_of_step(*run.inp, run, solver);
 }
 
-void check_for_nan(RunState& run) {
+void check_for_nan(RunState& run, const MotionsState& motions) {
   const SolverPanelArrays& s = solver_panel_arrays;
   for (int32_t j = 1; j <= 6; ++j) {
-    if (std::isnan(s.SDIS(4, j)) || std::isnan(s.force_hist(4, j))) {
+    if (std::isnan(s.SDIS(4, j)) || std::isnan(motions.force_hist(4, j))) {
       (void)rt::write_text_record(run.units.listing, " ");
       (void)rt::write_list(run.units.listing, "ERROR: NaN encountered, execution stopped");
       support::error_stop();
@@ -1187,14 +1190,12 @@ void end_of_step(const input::TavikInp& inp, RunState& run, SolverState& solver)
     std::copy(o.wetgeo_val.data() + halfv, o.wetgeo_val.data() + 2 * halfv, o.wetgeo_val.data());
   }
   // 6: motion histories and the main routine's five-level vectors.
-  for (auto* h : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
-                  &s.body_acc_hist})
-    shift_levels(*h);
-  shift_levels(s.morison_added_mass_hist);
+  for (auto* h : {&s.SDIS, &s.SVEL, &s.body_vel_hist, &s.SACC, &s.body_acc_hist}) shift_levels(*h);
+  age_motion_histories(solver.motions);
   for (auto* h : {&run.x0ssg, &run.y0ssg, &run.origin_aux}) shift_levels(h->data(), 5, 1);
   // 7 - 11.
   for (int32_t i = 1; i <= inp.NREL; ++i) run.rel_point_values_prev(i) = run.rel_point_values(i);
-  check_for_nan(run);
+  check_for_nan(run, solver.motions);
   if (run.NRS > 0) REGS_UPDATE(inp, run, solver.steering.regulation_systems);
   if (run.mstep % 100 == 0) SAVE(inp, run, solver.bvp, continued_states(solver), run.mstep);
   timeinfo_lap(run.progress, run.nstep - run.first_step);

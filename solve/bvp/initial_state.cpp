@@ -43,8 +43,8 @@ void INIT(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAY
   const int32_t ndof = d.nmot;
   run.mstep = 0;
   run.time = 0.0f;
-  for (auto* h : {&s.SDIS, &s.SVEL, &s.body_vel_hist, &s.sdis_integral_hist, &s.force_hist, &s.SACC,
-                  &s.body_acc_hist})
+  for (auto* h : {&s.SDIS, &s.SVEL, &s.body_vel_hist, &motions.sdis_integral_hist,
+                  &motions.force_hist, &s.SACC, &s.body_acc_hist})
     h->fill(0.0f);
   run.x0ssg.fill(0.0f);
   run.y0ssg.fill(0.0f);

@@ -392,9 +392,16 @@ void MOTION(const input ::TavikInp& inp, RunState& run, const BodyState& body,
   SolverPanelArrays& s = solver_panel_arrays;
   MotionState& st = motions.integrator;
   const auto& sc = input::solver_input_scalars;
-  MotionHistories h{
-      s.SDIS,       s.SVEL,    s.SACC,    s.body_vel_hist, s.body_acc_hist, s.sdis_integral_hist,
-      s.force_hist, run.x0ssg, run.y0ssg, run.origin_aux};
+  MotionHistories h{s.SDIS,
+                    s.SVEL,
+                    s.SACC,
+                    s.body_vel_hist,
+                    s.body_acc_hist,
+                    motions.sdis_integral_hist,
+                    motions.force_hist,
+                    run.x0ssg,
+                    run.y0ssg,
+                    run.origin_aux};
   MotionSystem sys;
   sys.ndof = run.dims.nmot;
   sys.nsys = run.dims.ndof;
@@ -406,7 +413,7 @@ void MOTION(const input ::TavikInp& inp, RunState& run, const BodyState& body,
   sys.added_mass = &motions.mode_force_a;
   sys.FTOT = &FTOT;
   sys.debuglog = sc.DEBUGLOG;
-  if (inp.MOR_TOPSEL != 0) sys.morison_added_mass_history = &s.morison_added_mass_hist;
+  if (inp.MOR_TOPSEL != 0) sys.morison_added_mass_history = &motions.morison_added_mass_hist;
   const ForcedMotion forced{inp.MODE, inp.NOMEGA, inp.AMPLTD.data(), run.wave_omega.data(),
                             inp.PHASE.data()};
   const PrescribedWindow window{

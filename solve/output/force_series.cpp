@@ -372,7 +372,7 @@ std::array<float, 6> wave_force(const input::TavikInp& inp, const PressureVector
     // added-mass reaction and the mooring lines: their sway force and yaw
     // moment are no more wave loads than their surge (a stern line in beam
     // seas would otherwise show as a wave yaw moment).
-    for (int32_t k = 1; k <= n; ++k) F[static_cast<size_t>(k - 1)] = s.force_hist(it, k);
+    for (int32_t k = 1; k <= n; ++k) F[static_cast<size_t>(k - 1)] = motions.force_hist(it, k);
     matrix_times_level(motions.mode_force_a, s.body_acc_hist, it, n, F, -1.0f);
     for (int64_t line = 1; line <= moor.extent(2); ++line)
       for (int32_t k = 1; k <= std::min<int32_t>(n, static_cast<int32_t>(moor.extent(1))); ++k)

@@ -98,7 +98,7 @@ void write_motion_series(const input::TavikInp& inp, const RunState& run,
   const float s1 = s.SDIS(it, 1), s2 = s.SDIS(it, 2), s3 = s.SDIS(it, 3);
   const float th4 = s.SDIS(it, 4), th5 = s.SDIS(it, 5), th6 = s.SDIS(it, 6);
   float moved[3] = {r[2] * th5 - r[1] * th6,
-                    r[0] * th6 - r[2] * th4 + inp.SPEEDX * s.sdis_integral_hist(it, 6),
+                    r[0] * th6 - r[2] * th4 + inp.SPEEDX * motions.sdis_integral_hist(it, 6),
                     r[1] * th4 - r[0] * th5};
   if (inp.ILIN == 3) {
     const Mat3& R = motions.integrator.euler.m.rot_body_to_earth;
@@ -226,7 +226,7 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_
   std::array<float, 9> R{1, 0, 0, 0, 1, 0, 0, 0, 1};
   if (field_step && vtf) {
     R = outpt_rotation_matrix(inp, run, it);
-    outpt_elevation_sym(inp, run, bvp_state, it, R, fields.nodes);
+    outpt_elevation_sym(inp, run, bvp_state, motions, it, R, fields.nodes);
     fields.filled = true;
     slamming.step.level_field = &fields.nodes.perturbation;
     if (due)
@@ -244,7 +244,7 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_
     if (!vtf) {
       R = outpt_rotation_matrix(inp, run, it);
       OutptNodeFields nodes;
-      outpt_elevation_sym(inp, run, bvp_state, it, R, nodes);
+      outpt_elevation_sym(inp, run, bvp_state, motions, it, R, nodes);
       update_step_waterline(inp, pressures, it, nodes, R, run.dims.nmot, body);
     } else {
       update_step_waterline(inp, pressures, it, fields.nodes, R, run.dims.nmot, body);

@@ -6,8 +6,8 @@
 // SET_ARRAYDIMOFF does the same for the off-body group from the set-up
 // program's off-body point file. The boundary-value problem sizes its own
 // state from these dimensions (size_bvp_state, solve/bvp) with the same
-// allocator, the motions their local-flow mode matrices
-// (size_mode_forces, solve/motions), the body its per-mode matrices
+// allocator, the motions their local-flow mode matrices and histories
+// (size_mode_forces, size_motion_histories, solve/motions), the body its per-mode matrices
 // (size_mode_matrices, solve/body), the run its mode lists (size_mode_lists,
 // below), the steering its regulation forces (size_regulation_forces), the
 // pressure step its accumulators and force vectors (size_pressures_state) and
@@ -84,11 +84,10 @@ struct ModeLists {
 // pass accumulators and the optional groups. (The sheet tables, nodes and
 // per-position geometry are geometry::PANEL_ARRAYS.)
 struct SolverPanelArrays {
-  // Motion histories, 0:4 x nmot: displacement, velocity, the integral of the
-  // displacement, force, body-axes velocity, acceleration, body-axes acceleration.
-  FA<float, 2> SDIS, SVEL, sdis_integral_hist, force_hist, body_vel_hist, SACC, body_acc_hist;
-  FA<float, 3> morison_added_mass_hist;  // 0:4 x 6 x 6
-  FA<float, 1> pressure_state;           // nunk, kept from step to step
+  // Motion histories, 0:4 x nmot: displacement, velocity, body-axes velocity,
+  // acceleration, body-axes acceleration.
+  FA<float, 2> SDIS, SVEL, body_vel_hist, SACC, body_acc_hist;
+  FA<float, 1> pressure_state;  // nunk, kept from step to step
   // Where the panel model is in the earth frame at the step (non-dimensional):
   // every position (3 x positions) and every body-list point (3 x entries).
   FA<float, 2> coll_xyz, panel_pos;

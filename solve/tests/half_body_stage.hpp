@@ -163,6 +163,7 @@ inline void stage_model(RunState& run, bvp::BvpState& bvp_state, PressuresState&
                   &pressures.point_greenwater_pressure})
     a->allocate(npan);
   size_mode_forces(motions, 6, 6);
+  size_motion_histories(motions, 6, 6);
   motions.mode_force_a.fill(0.01f);
   PressureVectors& v = pressures.vectors;
   for (auto* a : {&v.fpress, &v.FHS, &v.FK, &v.FM, &v.flocal_1, &v.flocal_2, &v.flocal_3, &v.fgeo,

@@ -95,6 +95,7 @@ TEST(ForceComponents, CombineTheTermVectorsOfTheForceModel) {
   size_pressure_vectors(vectors, 6, 1);
   MotionsState motions;
   size_mode_forces(motions, 6, 6);
+  size_motion_histories(motions, 6, 6);
   input ::TavikInp inp;
   input ::preset_tavik_inp(inp);
   ForcesState forces;
