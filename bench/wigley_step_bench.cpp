@@ -168,8 +168,7 @@ void size_restart_state(tavik::solve::bvp::BvpState& bvp_state, tavik::solve::SO
     h->allocate(L2, n);
   for (auto* h : {&bvp_state.fsc_contrib_hist, &bvp_state.fsc_contrib_hist_asym})
     h->allocate(L12, n);
-  for (auto* h : {&s.SDIS, &s.SVEL, &s.body_vel_hist, &s.SACC, &s.body_acc_hist})
-    h->allocate(L4, 6);
+  for (auto* h : {&s.SDIS, &s.body_vel_hist}) h->allocate(L4, 6);
   s.pressure_state.allocate(2 * n);
   for (auto* h : {&bvp_state.potential_hist, &bvp_state.potential_hist_asym,
                   &bvp_state.potential_coef_hist, &bvp_state.fs_wave_hist, &s.SDIS})

@@ -152,8 +152,8 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
                  fs.T_NATURAL.data(), mats);
   // 4: the regulation systems; their line is written on every output step.
   if (run.NRS >= 1) {
-    REGS(inp, run, IT, fin_bvp_flow(bvp_state), body.mode_shapes, steering.regulation_systems,
-         steering.Fregs);
+    REGS(inp, run, IT, fin_bvp_flow(bvp_state), body.mode_shapes, motions,
+         steering.regulation_systems, steering.Fregs);
     if (sc.NSTEP_OUTPUT > 0 && run.mstep % sc.NSTEP_OUTPUT == 0)
       force_debug_line("Fregs   ", dbg.time, dbg.scale, steering.Fregs.data(), ndof);
   }
@@ -202,7 +202,7 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
   if (run.spring_data_count >= 1) {
     MooringState m;
     m.ndof = ndof, m.ILIN = inp.ILIN, m.L = L;
-    m.sdis = &s.SDIS, m.body_vel = &s.body_vel_hist, m.body_acc = &s.body_acc_hist;
+    m.sdis = &s.SDIS, m.body_vel = &s.body_vel_hist, m.body_acc = &motions.body_acc_hist;
     m.motion_disp_integral = &motions.sdis_integral_hist;
     m.R = &km.rot_body_to_earth, m.R_earth_to_body = &km.rot_earth_to_body;
     m.track_x = run.x0ssg[static_cast<size_t>(L)], m.track_y = run.y0ssg[static_cast<size_t>(L)];
@@ -235,7 +235,7 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
       c.listing = P, c.mstep = run.mstep, c.start_step = run.first_step;
       c.ILIN = inp.ILIN, c.NPOSDLL = inp.NPOSDLL, c.MODE = inp.MODE, c.DLL_OPTION = inp.DLL_OPTION;
       c.state.L = L, c.state.sdis = &s.SDIS, c.state.body_vel = &s.body_vel_hist,
-      c.state.body_acc = &s.body_acc_hist;
+      c.state.body_acc = &motions.body_acc_hist;
       c.state.motion_disp_integral = &motions.sdis_integral_hist, c.state.track_x = &run.x0ssg,
       c.state.track_y = &run.y0ssg;
       c.state.SPEEDX = inp.SPEEDX, c.state.TIME = TIME;
@@ -343,7 +343,8 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
     mo.SPEEDX = inp.SPEEDX, mo.SPEEDY = inp.SPEEDY;
     for (int32_t j = 1; j <= 6; ++j) {
       const size_t k = static_cast<size_t>(j - 1);
-      mo.x[k] = s.SDIS(L, j), mo.v[k] = s.body_vel_hist(L, j), mo.a[k] = s.body_acc_hist(L, j);
+      mo.x[k] = s.SDIS(L, j), mo.v[k] = s.body_vel_hist(L, j),
+      mo.a[k] = motions.body_acc_hist(L, j);
     }
     mo.xoff = run.x0ssg[static_cast<size_t>(L)], mo.yoff = run.y0ssg[static_cast<size_t>(L)];
     mo.R = km.rot_body_to_earth, mo.RT = km.rot_earth_to_body, mo.Q = km.tilt_matrix_t;

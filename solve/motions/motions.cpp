@@ -393,10 +393,10 @@ void MOTION(const input ::TavikInp& inp, RunState& run, const BodyState& body,
   MotionState& st = motions.integrator;
   const auto& sc = input::solver_input_scalars;
   MotionHistories h{s.SDIS,
-                    s.SVEL,
-                    s.SACC,
+                    motions.SVEL,
+                    motions.SACC,
                     s.body_vel_hist,
-                    s.body_acc_hist,
+                    motions.body_acc_hist,
                     motions.sdis_integral_hist,
                     motions.force_hist,
                     run.x0ssg,
@@ -453,17 +453,19 @@ void MOTION(const input ::TavikInp& inp, RunState& run, const BodyState& body,
   run.pass_time = clock.time;
 }
 
-void SETEUL(const input::TavikInp& inp, RunState& run, EulerState& euler, int32_t level) {
+void SETEUL(const input::TavikInp& inp, RunState& run, MotionsState& motions, int32_t level) {
   SolverPanelArrays& s = solver_panel_arrays;
-  set_euler_level(euler_inputs(inp, run.dims.nmot, inp.ILIN), level, s.SDIS, s.SVEL,
+  EulerState& euler = motions.integrator.euler;
+  set_euler_level(euler_inputs(inp, run.dims.nmot, inp.ILIN), level, s.SDIS, motions.SVEL,
                   &s.body_vel_hist, euler);
   run.EUL = euler.m.rot_body_to_earth;
 }
 
-void SETEUL2(const input::TavikInp& inp, RunState& run, EulerState& euler, int32_t level) {
+void SETEUL2(const input::TavikInp& inp, RunState& run, MotionsState& motions, int32_t level) {
   SolverPanelArrays& s = solver_panel_arrays;
-  set_euler_level(euler_inputs(inp, run.dims.nmot, inp.ITRANSFORM), level, s.SDIS, s.SVEL, nullptr,
-                  euler);
+  EulerState& euler = motions.integrator.euler;
+  set_euler_level(euler_inputs(inp, run.dims.nmot, inp.ITRANSFORM), level, s.SDIS, motions.SVEL,
+                  nullptr, euler);
   run.EUL = euler.m.rot_body_to_earth;
 }
 

@@ -15,6 +15,7 @@
 #include "input/tavik_inp.hpp"
 #include "solve/body/mode_shapes.hpp"
 #include "solve/bvp/bvp_state.hpp"
+#include "solve/motions/motions_state.hpp"
 #include "solve/output/steering_output.hpp"
 #include "solve/pressures/pressures_state.hpp"
 #include "solve/state/run_state.hpp"
@@ -36,6 +37,7 @@ void write_byu_values(int32_t unit, int32_t listing, std::span<const float> valu
 // animation files are open, writes the frame.
 void write_byu_frame(const input::TavikInp& inp, const RunState& run,
                      const bvp::BvpState& bvp_state, const PressuresState& pressures,
-                     PanelWaveFields& fields, const ModeShapes& shapes, int32_t it, bool frame_due);
+                     const MotionsState& motions, PanelWaveFields& fields, const ModeShapes& shapes,
+                     int32_t it, bool frame_due);
 
 }  // namespace tavik::solve

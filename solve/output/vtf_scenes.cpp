@@ -432,9 +432,10 @@ bool vtf_frame_due(const RunState& run, int32_t step) {
 }
 
 void write_vtf_frame(const input::TavikInp& inp, const RunState& run, const MORISON_DATA& morison,
-                     const PressuresState& pressures, VtfWriterState& vtf,
-                     const VtfSceneState& scene, const ANIMATION_FRAME& frame, int32_t it,
-                     int32_t step, const OutptNodeFields& nodes, const std::array<float, 9>& R) {
+                     const PressuresState& pressures, const MotionsState& motions,
+                     VtfWriterState& vtf, const VtfSceneState& scene, const ANIMATION_FRAME& frame,
+                     int32_t it, int32_t step, const OutptNodeFields& nodes,
+                     const std::array<float, 9>& R) {
   if (!vtf_frame_due(run, step)) return;
   const SolverPanelArrays& s = solver_panel_arrays;
   const VtfSceneModel m = run_scene_model(inp, run, morison, vtf);
@@ -474,7 +475,7 @@ void write_vtf_frame(const input::TavikInp& inp, const RunState& run, const MORI
     if (slamming && static_cast<size_t>(i) <= pv.panel_slam_pressure.size()) {
       float ps = pv.panel_slam_pressure(i);
       for (int32_t k = 1; k <= pv.panel_slam_modal.extent(1); ++k)
-        ps += pv.panel_slam_modal(k, i) * s.body_acc_hist(it, k);
+        ps += pv.panel_slam_modal(k, i) * motions.body_acc_hist(it, k);
       slam[j] = ps;
     }
   }

@@ -39,7 +39,8 @@ namespace tavik::solve {
 // test, the moved points (pressures.vectors.point_wave_coords), the motion
 // histories at level IT + 2 and the rotation of the latest Euler angles (km).
 void dry_panel_geometry_pressures(const input::TavikInp& inp, const RunState& run,
-                                  PressuresState& pressures, BodyState& body, OFFBODY_ARRAYS& o,
+                                  PressuresState& pressures, BodyState& body,
+                                  const MotionsState& motions, OFFBODY_ARRAYS& o,
                                   const PressureCall& call, const KinematicMatrices& km);
 
 // geoprs += g2 a and totgeoprs += g1 a over the dry points nwet + 1 .. npan

@@ -12,6 +12,7 @@ namespace tavik::solve {
 // euler: the body's rotation and its rate at the stage.
 void call_get_slamming(const input::TavikInp& inp, const RunState& run, const ModeShapes& shapes,
                        slamming::SlammingState& slamming, PressureVectors& vectors,
-                       const EulerState& euler, const PressureCall& call);
+                       const EulerState& euler, const MotionsState& motions,
+                       const PressureCall& call);
 
 }  // namespace tavik::solve

@@ -84,9 +84,8 @@ struct ModeLists {
 // pass accumulators and the optional groups. (The sheet tables, nodes and
 // per-position geometry are geometry::PANEL_ARRAYS.)
 struct SolverPanelArrays {
-  // Motion histories, 0:4 x nmot: displacement, velocity, body-axes velocity,
-  // acceleration, body-axes acceleration.
-  FA<float, 2> SDIS, SVEL, body_vel_hist, SACC, body_acc_hist;
+  // Motion histories, 0:4 x nmot: displacement and body-axes velocity.
+  FA<float, 2> SDIS, body_vel_hist;
   FA<float, 1> pressure_state;  // nunk, kept from step to step
   // Where the panel model is in the earth frame at the step (non-dimensional):
   // every position (3 x positions) and every body-list point (3 x entries).

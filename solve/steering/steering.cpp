@@ -584,7 +584,7 @@ void PILOT(const input::TavikInp& inp, RunState& run, const ModeShapes& shapes,
            rt::FArray<float, 2>& Frud) {
   const SolverPanelArrays& sp = solver_panel_arrays;
   const PilotMotion m{&sp.SDIS,
-                      &sp.SVEL,
+                      &motions.SVEL,
                       &sp.body_vel_hist,
                       &motions.sdis_integral_hist,
                       run.x0ssg[static_cast<size_t>(level)],

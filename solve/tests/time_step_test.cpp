@@ -281,12 +281,12 @@ TEST(RestartFile, SaveThenReadRestoresEveryBit) {
         p[i] = std::bit_cast<float>(b);
       }
     };
-    for (auto* a :
-         {&bvp_state.potential_hist, &bvp_state.potential_coef_hist,
-          &bvp_state.normal_velocity_hist, &bvp_state.normal_velocity_coef_hist,
-          &bvp_state.fs_wave_hist, &bvp_state.fs_wave_coef_hist, &bvp_state.fsc_contrib_hist,
-          &s.SDIS, &s.SVEL, &models->motions.sdis_integral_hist, &models->motions.force_hist,
-          &s.body_vel_hist, &s.SACC, &s.body_acc_hist})
+    for (auto* a : {&bvp_state.potential_hist, &bvp_state.potential_coef_hist,
+                    &bvp_state.normal_velocity_hist, &bvp_state.normal_velocity_coef_hist,
+                    &bvp_state.fs_wave_hist, &bvp_state.fs_wave_coef_hist,
+                    &bvp_state.fsc_contrib_hist, &s.SDIS, &models->motions.SVEL,
+                    &models->motions.sdis_integral_hist, &models->motions.force_hist,
+                    &s.body_vel_hist, &models->motions.SACC, &models->motions.body_acc_hist})
       arrays.push_back(a);
     // The antisymmetric part is in the file of a half body only.
     if (isym == 1)
@@ -409,12 +409,12 @@ TEST(RestartFile, EveryOptionalRecordInTheWritersLayoutAndBack) {
                   &bvp_state.fs_wave_coef_hist_asym,
                   &bvp_state.fsc_contrib_hist_asym,
                   &s.SDIS,
-                  &s.SVEL,
+                  &models->motions.SVEL,
                   &models->motions.sdis_integral_hist,
                   &models->motions.force_hist,
                   &s.body_vel_hist,
-                  &s.SACC,
-                  &s.body_acc_hist,
+                  &models->motions.SACC,
+                  &models->motions.body_acc_hist,
                   &o.outpt_scalar3_hist,
                   &o.outpt_scalar3_hist_asym,
                   &o.outpt_scalar5_hist,
