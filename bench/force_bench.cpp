@@ -92,6 +92,7 @@ RunState& free_body() {
   SolverPanelArrays& s = solver_panel_arrays;
   MotionsState& motions = bench_motions();
   size_mode_forces(motions, 6, 6);
+  size_motion_histories(motions, 6, 6);
   BodyState& body = bench_body();
   size_mode_matrices(body, 6, 6, input::shared_input_arrays.ADD_DAMP2);
   for (int i = 1; i <= 6; ++i) {

@@ -41,15 +41,15 @@ struct ComponentFiles {
   ComponentFiles() {
     test::allocate_rigid_body_arrays(dims);
     size_mode_forces(motions, 6, 6);
+    size_motion_histories(motions, 6, 6);
     size_mode_matrices(body, 6, 6, input::shared_input_arrays.ADD_DAMP2);
-    SolverPanelArrays& s = solver_panel_arrays;
     PressureVectors& v = vectors;
     for (auto* f : {&v.fpress, &v.FHS, &v.FK, &v.FM, &v.FM_OSC, &v.flocal_1, &v.flocal_2,
                     &v.flocal_3, &v.fgeo, &v.fgrw})
       f->allocate(6);
     size_pressure_vectors(vectors, 6, 1);
     for (int i = 1; i <= 6; ++i)
-      v.FHS(i) = v.fpress(i) = 0.02f * static_cast<float>(i), s.body_acc_hist(4, i) = 0.1f;
+      v.FHS(i) = v.fpress(i) = 0.02f * static_cast<float>(i), motions.body_acc_hist(4, i) = 0.1f;
     std::filesystem::create_directories(dir);
     input::preset_tavik_inp(inp);
     inp.ALENGTH = 100.0f, inp.GRAV = 9.80665f, inp.DENSITY = 1025.0f;

@@ -97,6 +97,7 @@
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/lu_substitution.hpp"
+#include "solve/motions/motions_state.hpp"
 #include "solve/output/restart_file.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/run_state.hpp"
@@ -168,9 +169,7 @@ void size_restart_state(tavik::solve::bvp::BvpState& bvp_state, tavik::solve::SO
     h->allocate(L2, n);
   for (auto* h : {&bvp_state.fsc_contrib_hist, &bvp_state.fsc_contrib_hist_asym})
     h->allocate(L12, n);
-  for (auto* h : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
-                  &s.body_acc_hist})
-    h->allocate(L4, 6);
+  for (auto* h : {&s.SDIS, &s.body_vel_hist}) h->allocate(L4, 6);
   for (auto* h : {&bvp_state.potential_hist, &bvp_state.potential_hist_asym,
                   &bvp_state.potential_coef_hist, &bvp_state.fs_wave_hist, &s.SDIS})
     h->fill(0.25f);
@@ -193,7 +192,10 @@ double save_time(tavik::solve::bvp::BvpState& bvp_state, const tavik::solve::SOL
   tavik::solve::PressuresState pressures;
   pressures.pressure_state.allocate(dims.nunk);
   tavik::solve::bvp::OffbodyState offbody;
-  const tavik::solve::ContinuedStates states{steering, greenwater, slamming, pressures, offbody};
+  tavik::solve::MotionsState motions;
+  tavik::solve::size_motion_histories(motions, 6, dims.nmot);
+  const tavik::solve::ContinuedStates states{steering,  greenwater, slamming,
+                                             pressures, offbody,    motions};
   const auto t0 = Clock::now();
   for (int32_t k = 1; k <= saves; ++k)
     tavik::solve::SAVE(*run.inp, run, bvp_state, states, 100 * k);

@@ -87,7 +87,7 @@ void solves_and_pressures_in_turn(const input::TavikInp& inp, RunState& run,
   }
   if (offbody.dims.nout >= 1) {
     OUTPOINT_INCIDENT(inp, run, offbody, 2);
-    OUTPOINT_PRESSURE(inp, run, offbody, 2, models.motions.integrator.euler);
+    OUTPOINT_PRESSURE(inp, run, offbody, 2, models.motions);
   }
 }
 

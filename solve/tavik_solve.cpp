@@ -91,7 +91,8 @@ PressureModels pressure_models(SolverState& solver) {
           &solver.body.panels, solver.motions,    solver.offbody};
 }
 ContinuedStates continued_states(SolverState& solver) {
-  return {solver.steering, solver.greenwater, solver.slamming, solver.pressures, solver.offbody};
+  return {solver.steering,  solver.greenwater, solver.slamming,
+          solver.pressures, solver.offbody,    solver.motions};
 }
 
 using geometry::debug_array_trace;
@@ -554,6 +555,7 @@ void set_up(RunState& run, SolverState& solver) {
   bvp::size_bvp_state(boundary_value, out, inp, run.dims, run.sizing, run.sizing_limits);
   size_pressures_state(solver.pressures, out, inp, run.dims, run.sizing_limits);
   size_mode_forces(solver.motions, out, run.dims.nmot, run.sizing_limits);
+  size_motion_histories(solver.motions, out, run.dims.nmot, run.sizing_limits);
   size_regulation_forces(solver.steering, out, run.dims.nmot, run.sizing_limits);
   size_forces_state(solver.forces, out, inp, run.dims, run.sizing_limits);
   size_mode_matrices(solver.body, out, run.dims.nmot, input ::shared_input_arrays.ADD_DAMP2,
@@ -692,12 +694,11 @@ void set_up(RunState& run, SolverState& solver) {
 // components in the global axes.
 void inertia_force(RunState& run, const BodyState& body, const MotionsState& motions,
                    ForcesState& forces, int32_t level) {
-  const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t n = run.dims.nmot;
   for (int32_t i = 1; i <= n; ++i) {
     float v = 0.0f;
     for (int32_t j = 1; j <= n; ++j)
-      v += (body.mass_matrix(i, j) + motions.mode_force_a(i, j)) * s.SACC(level, j);
+      v += (body.mass_matrix(i, j) + motions.mode_force_a(i, j)) * motions.SACC(level, j);
     forces.inertia_force(i) = v - forces.FTOT(i);
   }
   const auto E = [&](int i, int k) { return run.EUL[static_cast<size_t>((i - 1) + 3 * (k - 1))]; };
@@ -730,7 +731,7 @@ void initial_state(RunState& run, SolverState& solver) {
   if (inp.ISTART != 0) {
     READ_RESTART(inp, run, solver.bvp, continued_states(solver));
     check_restart_record_found(run);
-    SETEUL(inp, run, solver.motions.integrator.euler, 3);
+    SETEUL(inp, run, solver.motions, 3);
     if (inp.ILIN != 0)
       wetted_added_mass(inp, run, solver.body.panels, solver.bvp, solver.offbody.arrays,
                         solver.pressures, solver.motions.mode_force_a);
@@ -747,7 +748,7 @@ void initial_state(RunState& run, SolverState& solver) {
       geometry::write_debug_log("Enter WVPROFF...");
       WVPROFF(inp, run, solver.bvp, solver.offbody, 1);
     }
-    SETEUL(inp, run, solver.motions.integrator.euler, 3);
+    SETEUL(inp, run, solver.motions, 3);
     eul_trace(run, "EUL from SETEUL    ");
     if (inp.IFSBC == 3) DEFORM_PANEL_GEOMETRY(inp, run, solver.body.panels, solver.bvp, 1);
     geometry::write_debug_log("Enter PRESURES...");
@@ -756,7 +757,7 @@ void initial_state(RunState& run, SolverState& solver) {
     eul_trace(run, "EUL from **PRESSURES**   ");
     if (od.nout > 0) {
       OUTPOINT_INCIDENT(inp, run, solver.offbody, 1);
-      OUTPOINT_PRESSURE(inp, run, solver.offbody, 1, solver.motions.integrator.euler);
+      OUTPOINT_PRESSURE(inp, run, solver.offbody, 1, solver.motions);
     }
     geometry::write_debug_log("Enter FORCE...");
     rcij_trace(solver.motions.rcij, "rcij from *****    ");
@@ -815,14 +816,15 @@ void step_start(RunState& run) {
   run.new_step_flag = 1;
 }
 
-void motion_trace(RunState& run) {
+void motion_trace(RunState& run, const MotionsState& motions) {
   if (!scalars().DEBUGLOG) return;
   const SolverPanelArrays& s = solver_panel_arrays;
   const input::TavikInp& inp = *run.inp;
   const float t = run.time / std::sqrt(inp.GRAV);
   for (int32_t L = 0; L <= 4; ++L) {
-    for (const auto& [label, h] : {std::pair{"SDIS    ", &s.SDIS}, std::pair{"SVEL    ", &s.SVEL},
-                                   std::pair{"SACC    ", &s.SACC}}) {
+    for (const auto& [label, h] :
+         {std::pair{"SDIS    ", &s.SDIS}, std::pair{"SVEL    ", &motions.SVEL},
+          std::pair{"SACC    ", &motions.SACC}}) {
       float v[6];
       for (int j = 1; j <= 6; ++j) v[j - 1] = (*h)(L, j) * (j <= 3 ? inp.ALENGTH : 1.0f);
       if (!rt::write_fmt(geometry::debug_log_unit, "(A8,F14.6,6E14.6)", label, t,
@@ -883,15 +885,15 @@ void pass_opening(RunState& run, BodyState& body, MotionsState& motions, const F
   }
   loop_trace(run, "Enter MOTION...");
   MOTION(inp, run, body, motions, forces.FTOT);
-  motion_trace(run);
+  motion_trace(run, motions);
   // Vrem and turbine motions inside their window carry the transfer rule of
   // ITRANSFORM: their rotation is built by that rule too.
   const bool file_rotation = given(inp.FILEPMOT_VREM) || given(inp.FILEPMOT_ROTAVO);
   if (file_rotation && inp.TPRESCRIBE_START <= run.time && run.time <= inp.TPRESCRIBE &&
       run.mstep > 5)
-    SETEUL2(inp, run, motions.integrator.euler, 4);
+    SETEUL2(inp, run, motions, 4);
   else
-    SETEUL(inp, run, motions.integrator.euler, 4);
+    SETEUL(inp, run, motions, 4);
   // A body-exact run moves its panel points with the body of the pass; with
   // no speed and a linear body the panels and points stay where they are.
   if (inp.ILIN != 0)
@@ -1123,16 +1125,16 @@ void time_step(RunState& run, SolverState& solver) {
   step_output(run, solver);
   // A diverging step stops the run with its series written and before its
   // state can reach the restart file; a NaN keeps its own message.
-  check_for_nan(run);
-  check_physical_bounds(*run.inp, run, solver.body.panels, solver.bvp.fs_wave_hist,
-                        solver.bvp.fs_wave_hist_asym);
+  check_for_nan(run, solver.motions);
+  check_physical_bounds(*run.inp, run, solver.body.panels, solver.motions.force_hist,
+                        solver.bvp.fs_wave_hist, solver.bvp.fs_wave_hist_asym);
   end_of_step(*run.inp, run, solver);
 }
 
-void check_for_nan(RunState& run) {
+void check_for_nan(RunState& run, const MotionsState& motions) {
   const SolverPanelArrays& s = solver_panel_arrays;
   for (int32_t j = 1; j <= 6; ++j) {
-    if (std::isnan(s.SDIS(4, j)) || std::isnan(s.force_hist(4, j))) {
+    if (std::isnan(s.SDIS(4, j)) || std::isnan(motions.force_hist(4, j))) {
       (void)rt::write_text_record(run.units.listing, " ");
       (void)rt::write_list(run.units.listing, "ERROR: NaN encountered, execution stopped");
       support::error_stop();
@@ -1197,14 +1199,12 @@ void end_of_step(const input::TavikInp& inp, RunState& run, SolverState& solver)
     std::copy(o.wetgeo_val.data() + halfv, o.wetgeo_val.data() + 2 * halfv, o.wetgeo_val.data());
   }
   // 6: motion histories and the main routine's five-level vectors.
-  for (auto* h : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
-                  &s.body_acc_hist})
-    shift_levels(*h);
-  shift_levels(s.morison_added_mass_hist);
+  for (auto* h : {&s.SDIS, &s.body_vel_hist}) shift_levels(*h);
+  age_motion_histories(solver.motions);
   for (auto* h : {&run.x0ssg, &run.y0ssg, &run.origin_aux}) shift_levels(h->data(), 5, 1);
   // 7 - 11.
   for (int32_t i = 1; i <= inp.NREL; ++i) run.rel_point_values_prev(i) = run.rel_point_values(i);
-  check_for_nan(run);
+  check_for_nan(run, solver.motions);
   if (run.NRS > 0) REGS_UPDATE(inp, run, solver.steering.regulation_systems);
   if (run.mstep % 100 == 0) SAVE(inp, run, solver.bvp, continued_states(solver), run.mstep);
   timeinfo_lap(run.progress, run.nstep - run.first_step);

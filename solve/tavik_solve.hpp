@@ -32,7 +32,7 @@ void end_of_step(const input::TavikInp& inp, RunState& run, SolverState& solver)
 
 // The NaN test of the newest rigid-body displacements and forces: the
 // first NaN ends the run after "ERROR: NaN encountered, execution stopped".
-void check_for_nan(RunState& run);
+void check_for_nan(RunState& run, const MotionsState& motions);
 
 // The constant memory-flow averages and their file; with no step summed the
 // empty file is removed after a WARNING (no later run reads it as data).

@@ -42,8 +42,8 @@ void INIT(const input ::TavikInp& inp, RunState& run, const geometry ::PANEL_ARR
   const int32_t ndof = d.nmot;
   run.mstep = 0;
   run.time = 0.0f;
-  for (auto* h : {&s.SDIS, &s.SVEL, &s.body_vel_hist, &s.sdis_integral_hist, &s.force_hist, &s.SACC,
-                  &s.body_acc_hist})
+  for (auto* h : {&s.SDIS, &motions.SVEL, &s.body_vel_hist, &motions.sdis_integral_hist,
+                  &motions.force_hist, &motions.SACC, &motions.body_acc_hist})
     h->fill(0.0f);
   run.x0ssg.fill(0.0f);
   run.y0ssg.fill(0.0f);
@@ -101,7 +101,7 @@ void INIT(const input ::TavikInp& inp, RunState& run, const geometry ::PANEL_ARR
     if (inp.MODE < 0) DISP(4, i + 1) = DISP(3, i + 1);
   }
   run.origin_aux[3] = run.origin_aux[4] = DISP(3, 1);
-  auto& EVEL = solver_panel_arrays.SVEL;
+  auto& EVEL = motions.SVEL;
   for (int i = 0; i < 3; ++i) {
     float a = 0, b = 0;
     for (int k = 0; k < 3; ++k) {
@@ -112,7 +112,7 @@ void INIT(const input ::TavikInp& inp, RunState& run, const geometry ::PANEL_ARR
     if (ndof >= 6) EVEL(3, i + 4) = b;
   }
   for (int32_t k = 7; k <= ndof; ++k) EVEL(3, k) = VEL(3, k);
-  initial_grid_frame(inp, ndof, motions.integrator.euler);
+  initial_grid_frame(inp, ndof, motions);
   PanelPositions& at = body.panel_positions;
   move_panel_points(inp, run, pa, body.panel_motion, 3, at);
   if (inp.GEOPRESS)

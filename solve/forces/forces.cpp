@@ -117,7 +117,7 @@ FinBvpFlow fin_bvp_flow(const bvp::BvpState& bvp_state) {
 void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
            const PressuresState& pressures, const BodyState& body,
            const geometry ::PANEL_ARRAYS& pa, ForcesState& forces, MORISON_DATA& morison,
-           SteeringState& steering, const MotionsState& motions, int32_t IT) {
+           SteeringState& steering, MotionsState& motions, int32_t IT) {
   SolverPanelArrays& s = solver_panel_arrays;
   ForceState& fs = forces.force;
   const auto& sc = input::solver_input_scalars;
@@ -153,15 +153,16 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
                  fs.T_NATURAL.data(), mats);
   // 4: the regulation systems; their line is written on every output step.
   if (run.NRS >= 1) {
-    REGS(inp, run, pa, IT, fin_bvp_flow(bvp_state), body.mode_shapes, steering.regulation_systems,
-         steering.Fregs);
+    REGS(inp, run, pa, IT, fin_bvp_flow(bvp_state), body.mode_shapes, motions,
+         steering.regulation_systems, steering.Fregs);
     if (sc.NSTEP_OUTPUT > 0 && run.mstep % sc.NSTEP_OUTPUT == 0)
       force_debug_line("Fregs   ", dbg.time, dbg.scale, steering.Fregs.data(), ndof);
   }
   // 5: rudders and jets, rows 1 .. IRUD of Frud; the first stage of a step
   // updates the steering law, the others add to its averaging window.
   if (inp.IRUD != 0) {
-    PILOT(inp, run, body.mode_shapes, L, IT == 1 ? 0 : run.new_step_flag, steering, forces.Frud);
+    PILOT(inp, run, body.mode_shapes, motions, L, IT == 1 ? 0 : run.new_step_flag, steering,
+          forces.Frud);
     std::vector<float> row(static_cast<size_t>(ndof));
     for (int32_t r = 1; r <= inp.IRUD && dbg.on; ++r) {
       for (int32_t j = 1; j <= ndof; ++j) row[static_cast<size_t>(j - 1)] = forces.Frud(r, j);
@@ -202,8 +203,8 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
   if (run.spring_data_count >= 1) {
     MooringState m;
     m.ndof = ndof, m.ILIN = inp.ILIN, m.L = L;
-    m.sdis = &s.SDIS, m.body_vel = &s.body_vel_hist, m.body_acc = &s.body_acc_hist;
-    m.motion_disp_integral = &s.sdis_integral_hist;
+    m.sdis = &s.SDIS, m.body_vel = &s.body_vel_hist, m.body_acc = &motions.body_acc_hist;
+    m.motion_disp_integral = &motions.sdis_integral_hist;
     m.R = &km.rot_body_to_earth, m.R_earth_to_body = &km.rot_earth_to_body;
     m.track_x = run.x0ssg[static_cast<size_t>(L)], m.track_y = run.y0ssg[static_cast<size_t>(L)];
     m.SPEEDX = inp.SPEEDX, m.TIME = TIME, m.MOOR_STERN = inp.MOOR_STERN;
@@ -235,8 +236,8 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
       c.listing = P, c.mstep = run.mstep, c.start_step = run.first_step;
       c.ILIN = inp.ILIN, c.NPOSDLL = inp.NPOSDLL, c.MODE = inp.MODE, c.DLL_OPTION = inp.DLL_OPTION;
       c.state.L = L, c.state.sdis = &s.SDIS, c.state.body_vel = &s.body_vel_hist,
-      c.state.body_acc = &s.body_acc_hist;
-      c.state.motion_disp_integral = &s.sdis_integral_hist, c.state.track_x = &run.x0ssg,
+      c.state.body_acc = &motions.body_acc_hist;
+      c.state.motion_disp_integral = &motions.sdis_integral_hist, c.state.track_x = &run.x0ssg,
       c.state.track_y = &run.y0ssg;
       c.state.SPEEDX = inp.SPEEDX, c.state.TIME = TIME;
       c.state.ALENGTH = inp.ALENGTH, c.state.GRAV = inp.GRAV, c.state.DENSITY = inp.DENSITY;
@@ -343,7 +344,8 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
     mo.SPEEDX = inp.SPEEDX, mo.SPEEDY = inp.SPEEDY;
     for (int32_t j = 1; j <= 6; ++j) {
       const size_t k = static_cast<size_t>(j - 1);
-      mo.x[k] = s.SDIS(L, j), mo.v[k] = s.body_vel_hist(L, j), mo.a[k] = s.body_acc_hist(L, j);
+      mo.x[k] = s.SDIS(L, j), mo.v[k] = s.body_vel_hist(L, j),
+      mo.a[k] = motions.body_acc_hist(L, j);
     }
     mo.xoff = run.x0ssg[static_cast<size_t>(L)], mo.yoff = run.y0ssg[static_cast<size_t>(L)];
     mo.R = km.rot_body_to_earth, mo.RT = km.rot_earth_to_body, mo.Q = km.tilt_matrix_t;
@@ -363,24 +365,24 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
     for (int32_t p = 1; p <= inp.NPROP; ++p) f += forces.FPROP(i, p);
     if (run.NRS >= 1) f += steering.Fregs(i);
     forces.FTOT(i) = f;
-    s.force_hist(L, i) = f;
+    motions.force_hist(L, i) = f;
   }
   // 21: the Morison loads but their added-mass reaction, which the
   // equations of motion take through the added mass.
   if (inp.MOR_TOPSEL != 0) {
     for (int32_t i = 1; i <= 6 && i <= ndof; ++i) {
       forces.FTOT(i) += mor.mor_load_rhs[static_cast<size_t>(i - 1)];
-      s.force_hist(L, i) = forces.FTOT(i);
+      motions.force_hist(L, i) = forces.FTOT(i);
     }
     for (int32_t j = 1; j <= 6; ++j)
       for (int32_t i = 1; i <= 6; ++i)
-        s.morison_added_mass_hist(L, i, j) = mor.mor_addmass_total(i, j);
+        motions.morison_added_mass_hist(L, i, j) = mor.mor_addmass_total(i, j);
   }
   // 22
   if (inp.MANOEUVRE) {
     for (int32_t i : {2, 6}) {
       forces.FTOT(i) += forces.manoeuvre_force(i);
-      s.force_hist(L, i) += forces.manoeuvre_force(i);
+      motions.force_hist(L, i) += forces.manoeuvre_force(i);
     }
   }
   // 23

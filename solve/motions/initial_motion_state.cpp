@@ -12,6 +12,7 @@
 #include "runtime/units.hpp"
 #include "solve/body/euler_angles.hpp"
 #include "solve/motions/motions.hpp"
+#include "solve/motions/motions_state.hpp"
 #include "solve/motions/prescribed_motion.hpp"
 #include "solve/motions/rotavo.hpp"
 #include "solve/state/array_sizing.hpp"
@@ -159,12 +160,13 @@ void prescribed_start(const input::TavikInp& inp, int32_t ndof, const ROTAVOPRES
 // nonlinear; its pose has no horizontal offset, the start heave, roll and
 // pitch, the flexible modes and the grid heading that IYAW_SSG chooses (fixed,
 // along the track, or the body yaw).
-void initial_grid_frame(const input::TavikInp& inp, int32_t ndof, EulerState& e) {
+void initial_grid_frame(const input::TavikInp& inp, int32_t ndof, MotionsState& motions) {
+  EulerState& e = motions.integrator.euler;
   if (e.frame_velocity.size() < static_cast<size_t>(ndof)) e.frame_velocity.allocate(ndof);
   if (e.frame_motion.size() < static_cast<size_t>(ndof)) e.frame_motion.allocate(ndof);
   auto& DISP = solver_panel_arrays.SDIS;
   auto& VEL = solver_panel_arrays.body_vel_hist;
-  auto& EVEL = solver_panel_arrays.SVEL;
+  auto& EVEL = motions.SVEL;
   auto& fv = e.frame_velocity;
   auto& fm = e.frame_motion;
   const float psi = ndof >= 6 ? DISP(3, 6) : 0.0f;

@@ -28,8 +28,11 @@ void prescribed_start_units(int32_t ndof, float ALENGTH, float GRAV, std::span<f
 // headers and motion location.
 void prescribed_start(const input::TavikInp& inp, int32_t ndof, const ROTAVOPRESCRIBED& rotavo,
                       const PrescribedFiles& files, const OutputFileUnits& units);
+struct MotionsState;
+
 // The sheet grid's frame velocity and pose at the start from level 3.
-//   [out] euler: its frame_velocity and frame_motion
-void initial_grid_frame(const input::TavikInp& inp, int32_t ndof, EulerState& euler);
+//   [in,out] motions: the velocity history is read; the integrator's Euler
+//   state gets its frame_velocity and frame_motion
+void initial_grid_frame(const input::TavikInp& inp, int32_t ndof, MotionsState& motions);
 
 }  // namespace tavik::solve

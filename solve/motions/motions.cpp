@@ -392,9 +392,16 @@ void MOTION(const input ::TavikInp& inp, RunState& run, const BodyState& body,
   SolverPanelArrays& s = solver_panel_arrays;
   MotionState& st = motions.integrator;
   const auto& sc = input::solver_input_scalars;
-  MotionHistories h{
-      s.SDIS,       s.SVEL,    s.SACC,    s.body_vel_hist, s.body_acc_hist, s.sdis_integral_hist,
-      s.force_hist, run.x0ssg, run.y0ssg, run.origin_aux};
+  MotionHistories h{s.SDIS,
+                    motions.SVEL,
+                    motions.SACC,
+                    s.body_vel_hist,
+                    motions.body_acc_hist,
+                    motions.sdis_integral_hist,
+                    motions.force_hist,
+                    run.x0ssg,
+                    run.y0ssg,
+                    run.origin_aux};
   MotionSystem sys;
   sys.ndof = run.dims.nmot;
   sys.nsys = run.dims.ndof;
@@ -406,7 +413,7 @@ void MOTION(const input ::TavikInp& inp, RunState& run, const BodyState& body,
   sys.added_mass = &motions.mode_force_a;
   sys.FTOT = &FTOT;
   sys.debuglog = sc.DEBUGLOG;
-  if (inp.MOR_TOPSEL != 0) sys.morison_added_mass_history = &s.morison_added_mass_hist;
+  if (inp.MOR_TOPSEL != 0) sys.morison_added_mass_history = &motions.morison_added_mass_hist;
   const ForcedMotion forced{inp.MODE, inp.NOMEGA, inp.AMPLTD.data(), run.wave_omega.data(),
                             inp.PHASE.data()};
   const PrescribedWindow window{
@@ -446,17 +453,19 @@ void MOTION(const input ::TavikInp& inp, RunState& run, const BodyState& body,
   run.pass_time = clock.time;
 }
 
-void SETEUL(const input::TavikInp& inp, RunState& run, EulerState& euler, int32_t level) {
+void SETEUL(const input::TavikInp& inp, RunState& run, MotionsState& motions, int32_t level) {
   SolverPanelArrays& s = solver_panel_arrays;
-  set_euler_level(euler_inputs(inp, run.dims.nmot, inp.ILIN), level, s.SDIS, s.SVEL,
+  EulerState& euler = motions.integrator.euler;
+  set_euler_level(euler_inputs(inp, run.dims.nmot, inp.ILIN), level, s.SDIS, motions.SVEL,
                   &s.body_vel_hist, euler);
   run.EUL = euler.m.rot_body_to_earth;
 }
 
-void SETEUL2(const input::TavikInp& inp, RunState& run, EulerState& euler, int32_t level) {
+void SETEUL2(const input::TavikInp& inp, RunState& run, MotionsState& motions, int32_t level) {
   SolverPanelArrays& s = solver_panel_arrays;
-  set_euler_level(euler_inputs(inp, run.dims.nmot, inp.ITRANSFORM), level, s.SDIS, s.SVEL, nullptr,
-                  euler);
+  EulerState& euler = motions.integrator.euler;
+  set_euler_level(euler_inputs(inp, run.dims.nmot, inp.ITRANSFORM), level, s.SDIS, motions.SVEL,
+                  nullptr, euler);
   run.EUL = euler.m.rot_body_to_earth;
 }
 

@@ -1,6 +1,7 @@
 #include "solve/motions/motions_state.hpp"
 
 #include "solve/state/array_sizing.hpp"
+#include "solve/state/history_aging.hpp"
 
 namespace tavik::solve {
 
@@ -9,6 +10,23 @@ void size_mode_forces(MotionsState& state, int32_t listing, int32_t nmot,
   SizingAllocator alloc(listing, "ERROR: Detected in SET_ARRAYDIM:", limits);
   for (auto* a : {&state.mode_force_a, &state.mode_force_c, &state.mode_force_d, &state.rcij})
     alloc(*a, nmot, nmot);
+}
+
+void size_motion_histories(MotionsState& state, int32_t listing, int32_t nmot,
+                           const SizingLimits& limits) {
+  SizingAllocator alloc(listing, "ERROR: Detected in SET_ARRAYDIM:", limits);
+  const rt::Bounds L4{0, 4};
+  for (auto* h : {&state.SVEL, &state.sdis_integral_hist, &state.force_hist, &state.SACC,
+                  &state.body_acc_hist})
+    alloc(*h, L4, nmot);
+  alloc(state.morison_added_mass_hist, L4, 6, 6);
+}
+
+void age_motion_histories(MotionsState& state) {
+  for (auto* h : {&state.SVEL, &state.sdis_integral_hist, &state.force_hist, &state.SACC,
+                  &state.body_acc_hist})
+    shift_levels(*h);
+  shift_levels(state.morison_added_mass_hist);
 }
 
 }  // namespace tavik::solve

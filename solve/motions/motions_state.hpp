@@ -2,9 +2,10 @@
 // The state of the body's motions: the integrator between its stages, the
 // prescribed-motion files and readers, what the start-up left of the
 // wind-turbine program's data sets, the table of prescribed auxiliary forces
-// and the local-flow mode matrices that enter the equations of motion.
-// size_mode_forces allocates the mode matrices from the solver's dimensions;
-// the rest is filled by the start-up and the stages.
+// the local-flow mode matrices that enter the equations of motion, and the
+// motion histories. size_mode_forces allocates the mode matrices and
+// size_motion_histories the histories from the solver's dimensions; the rest
+// is filled by the start-up and the stages.
 
 #include <cstdint>
 
@@ -30,6 +31,13 @@ struct MotionsState {
   // leaves it zero, a run with LOUTGLO sets it to zero before each force
   // evaluation, and the debug traces print it.
   rt::FArray<float, 2> rcij;
+  // Motion histories, 0:4 x nmot (non-dimensional, time level first): the
+  // earth-axes velocity, the integral of the displacement over time, the
+  // total force of the equations of motion, the earth-axes acceleration and
+  // the body-axes acceleration; the Morison added mass of the beams,
+  // 0:4 x 6 x 6.
+  rt::FArray<float, 2> SVEL, sdis_integral_hist, force_hist, SACC, body_acc_hist;
+  rt::FArray<float, 3> morison_added_mass_hist;
 };
 
 // Allocates the mode matrices (nmot x nmot, zero-filled); a failed
@@ -37,5 +45,14 @@ struct MotionsState {
 // records.
 void size_mode_forces(MotionsState& state, int32_t listing, int32_t nmot,
                       const SizingLimits& limits = {});
+
+// Allocates the motion histories (0:4 x nmot, the Morison added mass
+// 0:4 x 6 x 6, zero-filled) with the same records on failure.
+void size_motion_histories(MotionsState& state, int32_t listing, int32_t nmot,
+                           const SizingLimits& limits = {});
+
+// Ages the motion histories at the end of a step: every level but the newest
+// takes the next newer level's value.
+void age_motion_histories(MotionsState& state);
 
 }  // namespace tavik::solve

@@ -94,9 +94,9 @@ NodePressure node_pressure(const geometry::PANEL_ARRAYS& pa, const bvp::BvpState
 // normals, the forward speed less the steady base flow along the normal, and
 // the m-terms of the displaced modes. At the mirror image a mode's normal and
 // m-term change sign unless the mode is symmetric; the steady part does not.
-float node_normal_velocity(const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
-                           const input::TavikInp& inp, int32_t nmot, int64_t node, int32_t it,
-                           bool mirror) {
+float node_normal_velocity(const geometry ::PANEL_ARRAYS& pa, const bvp ::BvpState& bvp_state,
+                           const MotionsState& motions, const input ::TavikInp& inp, int32_t nmot,
+                           int64_t node, int32_t it, bool mirror) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t ndof = nmot;
   float v = 0.0f;
@@ -107,7 +107,7 @@ float node_normal_velocity(const geometry::PANEL_ARRAYS& pa, const bvp::BvpState
     float modes = 0.0f;
     for (int32_t j = 1; j <= ndof; ++j) {
       const float m = p <= bvp_state.mterm.extent(2) ? bvp_state.mterm(j, p) : 0.0f;
-      const float term = s.SVEL(it, j) * pa.mode_normal(j, p) + s.SDIS(it, j) * m;
+      const float term = motions.SVEL(it, j) * pa.mode_normal(j, p) + s.SDIS(it, j) * m;
       modes += mirror && !pa.mode_sym(j) ? -term : term;
     }
     float steady = inp.SPEEDX * pa.mode_normal(1, p);
@@ -221,9 +221,9 @@ void write_byu_values(int32_t unit, int32_t listing, std::span<const float> valu
 }
 
 void write_byu_frame(const input::TavikInp& inp, const RunState& run,
-                     const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
-                     const PressuresState& pressures, PanelWaveFields& f, const ModeShapes& shapes,
-                     int32_t it, bool frame_due) {
+                     const geometry ::PANEL_ARRAYS& pa, const bvp ::BvpState& bvp_state,
+                     const PressuresState& pressures, const MotionsState& motions,
+                     PanelWaveFields& f, const ModeShapes& shapes, int32_t it, bool frame_due) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const bool half = run.dims.isym == 1;
   const int32_t ndof = run.dims.nmot;
@@ -305,13 +305,13 @@ void write_byu_frame(const input::TavikInp& inp, const RunState& run,
         f.scalar_a(j) = p.dynamic;
         if (linear) f.scalar_b(j) = p.incident_static;
         f.normal_velocity(j) =
-            node_normal_velocity(pa, bvp_state, inp, run.dims.nmot, j, it, false);
+            node_normal_velocity(pa, bvp_state, motions, inp, run.dims.nmot, j, it, false);
         if (half) {
           const NodePressure pm = node_pressure(pa, bvp_state, pressures, j, entries, true);
           f.scalar_a(jm) = pm.dynamic;
           if (linear) f.scalar_b(jm) = pm.incident_static;
           f.normal_velocity(jm) =
-              node_normal_velocity(pa, bvp_state, inp, run.dims.nmot, j, it, true);
+              node_normal_velocity(pa, bvp_state, motions, inp, run.dims.nmot, j, it, true);
         }
       } else if (pa.KP(k) == 3) {
         const NodeElevation e = node_elevation(bvp_state, run.dims.isym, j, it);

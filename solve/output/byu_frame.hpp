@@ -16,6 +16,7 @@
 #include "input/tavik_inp.hpp"
 #include "solve/body/mode_shapes.hpp"
 #include "solve/bvp/bvp_state.hpp"
+#include "solve/motions/motions_state.hpp"
 #include "solve/output/steering_output.hpp"
 #include "solve/pressures/pressures_state.hpp"
 #include "solve/state/run_state.hpp"
@@ -36,8 +37,8 @@ void write_byu_values(int32_t unit, int32_t listing, std::span<const float> valu
 // parts from the step's point pressures) and, when frame_due and the
 // animation files are open, writes the frame; pa is the body's panel model.
 void write_byu_frame(const input::TavikInp& inp, const RunState& run,
-                     const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
-                     const PressuresState& pressures, PanelWaveFields& fields,
-                     const ModeShapes& shapes, int32_t it, bool frame_due);
+                     const geometry ::PANEL_ARRAYS& pa, const bvp ::BvpState& bvp_state,
+                     const PressuresState& pressures, const MotionsState& motions,
+                     PanelWaveFields& fields, const ModeShapes& shapes, int32_t it, bool frame_due);
 
 }  // namespace tavik::solve

@@ -21,6 +21,7 @@
 #include "input/tavik_inp.hpp"
 #include "solve/bvp/offbody_state.hpp"
 #include "solve/greenwater/greenwater_state.hpp"
+#include "solve/motions/motions_state.hpp"
 #include "solve/pressures/pressures_state.hpp"
 #include "solve/slamming/slamming_step.hpp"
 #include "solve/state/run_state.hpp"
@@ -44,6 +45,8 @@ struct ContinuedStates {
   PressuresState& pressures;
   // The geometry pressures' previous step (panel_pos_prev, wetgeo_vec, wetgeo_val).
   bvp::OffbodyState& offbody;
+  // The motion histories.
+  MotionsState& motions;
 };
 
 // The items of this run, in the order SAVE writes them.

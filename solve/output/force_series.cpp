@@ -76,8 +76,8 @@ void memory_flow_with_local_flow(const input::TavikInp& inp, const PressureVecto
   copy_vector(pv.FM, ndof, out);
   if (inp.ILIN == 0) {
     matrix_times_level(motions.mode_force_d, s.SDIS, it, ndof, out, -1.0f);
-    matrix_times_level(motions.mode_force_c, s.SVEL, it, ndof, out, -1.0f);
-    matrix_times_level(motions.mode_force_a, s.body_acc_hist, it, ndof, out, -1.0f);
+    matrix_times_level(motions.mode_force_c, motions.SVEL, it, ndof, out, -1.0f);
+    matrix_times_level(motions.mode_force_a, motions.body_acc_hist, it, ndof, out, -1.0f);
   } else {
     for (int32_t k = 1; k <= ndof; ++k)
       out[static_cast<size_t>(k - 1)] += pv.flocal_1(k) + pv.flocal_2(k) + pv.flocal_3(k);
@@ -139,13 +139,12 @@ void force_component(const input::TavikInp& inp, const MORISON_DATA& morison,
                      const rt ::FArray<float, 1>& Fregs, const BodyState& body,
                      const MotionsState& motions, int32_t nmot, int32_t k, int32_t it,
                      std ::span<const float> waterline, std::span<float> out) {
-  const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t ndof = nmot;
   std::fill(out.begin(), out.end(), 0.0f);
   switch (k) {
     case 1:  // minus the mass times the accelerations, with the nonlinear inertia term
       if (inp.ILIN != 0) copy_vector(forces.FINERT, ndof, out);
-      matrix_times_level(body.mass_matrix, s.body_acc_hist, it, ndof, out, -1.0f);
+      matrix_times_level(body.mass_matrix, motions.body_acc_hist, it, ndof, out, -1.0f);
       break;
     case 2:
       copy_vector(forces.FG, ndof, out);
@@ -167,7 +166,7 @@ void force_component(const input::TavikInp& inp, const MORISON_DATA& morison,
       break;
     case 8:  // the pressure integral without the local-flow added-mass reaction
       copy_vector(pv.fpress, ndof, out);
-      matrix_times_level(motions.mode_force_a, s.body_acc_hist, it, ndof, out, -1.0f);
+      matrix_times_level(motions.mode_force_a, motions.body_acc_hist, it, ndof, out, -1.0f);
       break;
     case 9:
       column_sum(forces.FMOORING, forces.FMOORING.extent(2), ndof, out);
@@ -363,7 +362,6 @@ namespace {
 std::array<float, 6> wave_force(const input::TavikInp& inp, const PressureVectors& pv,
                                 const FA<float, 2>& moor, const MotionsState& motions, int32_t nmot,
                                 int32_t it) {
-  const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t n = nmot;
   std::vector<float> F(static_cast<size_t>(n), 0.0f);
   if (inp.MODE <= 0) {
@@ -371,8 +369,8 @@ std::array<float, 6> wave_force(const input::TavikInp& inp, const PressureVector
     // added-mass reaction and the mooring lines: their sway force and yaw
     // moment are no more wave loads than their surge (a stern line in beam
     // seas would otherwise show as a wave yaw moment).
-    for (int32_t k = 1; k <= n; ++k) F[static_cast<size_t>(k - 1)] = s.force_hist(it, k);
-    matrix_times_level(motions.mode_force_a, s.body_acc_hist, it, n, F, -1.0f);
+    for (int32_t k = 1; k <= n; ++k) F[static_cast<size_t>(k - 1)] = motions.force_hist(it, k);
+    matrix_times_level(motions.mode_force_a, motions.body_acc_hist, it, n, F, -1.0f);
     for (int64_t line = 1; line <= moor.extent(2); ++line)
       for (int32_t k = 1; k <= std::min<int32_t>(n, static_cast<int32_t>(moor.extent(1))); ++k)
         F[static_cast<size_t>(k - 1)] -= moor(k, line);
@@ -399,7 +397,7 @@ std::array<float, 6> drift_force(const input::TavikInp& inp, const PressureVecto
   std::vector<float> W(static_cast<size_t>(std::max(n, 6)), 0.0f);
   for (int32_t k = 1; k <= n; ++k)
     W[static_cast<size_t>(k - 1)] = forces.FV(k) + forces.FG(k) + pv.fpress(k);
-  matrix_times_level(motions.mode_force_a, s.body_acc_hist, it, n, W, -1.0f);
+  matrix_times_level(motions.mode_force_a, motions.body_acc_hist, it, n, W, -1.0f);
   const float F[3] = {W[0], W[1], W[2]}, M[3] = {W[3], W[4], W[5]};
   const float d[3] = {s.SDIS(it, 1), s.SDIS(it, 2), s.SDIS(it, 3)};
   const float th[3] = {s.SDIS(it, 4), s.SDIS(it, 5), s.SDIS(it, 6)};

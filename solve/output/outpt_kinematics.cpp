@@ -39,7 +39,8 @@ void earth_position(const input::TavikInp& inp, const RunState& run, int32_t it,
 std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& inp,
                                                        const RunState& run,
                                                        const PanelWaveFields& fields,
-                                                       const BodyState& body, int32_t it) {
+                                                       const BodyState& body,
+                                                       const MotionsState& motions, int32_t it) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t n = std::max(inp.NREL, 0), ndof = run.dims.nmot;
   std::vector<RelativeMotionPoint> out(static_cast<size_t>(n));
@@ -56,8 +57,8 @@ std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& in
       float h[3] = {0, 0, 0};
       SHAPE_AT_POINT(body.mode_shapes, h, j, x, y, z);
       r.zdisp += s.SDIS(it, j) * h[2];
-      r.zvel += s.SVEL(it, j) * h[2];
-      r.zacc += acceleration_history(inp, run)(it, j) * h[2];
+      r.zvel += motions.SVEL(it, j) * h[2];
+      r.zacc += acceleration_history(inp, run, motions)(it, j) * h[2];
     }
   }
   return out;
@@ -80,9 +81,9 @@ std::vector<ElevationPoint> outpt_elevation_plain(const input::TavikInp& inp, co
   return out;
 }
 
-const FA<float, 2>& acceleration_history(const input::TavikInp& inp, const RunState& run) {
-  const SolverPanelArrays& s = solver_panel_arrays;
-  return run.free_motion_flag == 0 && inp.MODE >= 1 ? s.body_acc_hist : s.SACC;
+const FA<float, 2>& acceleration_history(const input::TavikInp& inp, const RunState& run,
+                                         const MotionsState& motions) {
+  return run.free_motion_flag == 0 && inp.MODE >= 1 ? motions.body_acc_hist : motions.SACC;
 }
 
 }  // namespace tavik::solve

@@ -10,6 +10,7 @@
 #include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
 #include "solve/body/body_state.hpp"
+#include "solve/motions/motions_state.hpp"
 #include "solve/output/steering_output.hpp"
 #include "solve/state/run_state.hpp"
 #include "solve/state/run_waves.hpp"
@@ -34,7 +35,8 @@ struct ElevationPoint {
 std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& inp,
                                                        const RunState& run,
                                                        const PanelWaveFields& fields,
-                                                       const BodyState& body, int32_t it);
+                                                       const BodyState& body,
+                                                       const MotionsState& motions, int32_t it);
 
 // The NWEL wave-elevation points at history level it.
 std::vector<ElevationPoint> outpt_elevation_plain(const input::TavikInp& inp, const RunState& run,
@@ -44,6 +46,7 @@ std::vector<ElevationPoint> outpt_elevation_plain(const input::TavikInp& inp, co
 // The acceleration history the output reads: a forced harmonic motion keeps
 // its acceleration in the body-axis history alone (the earth-axis one is
 // formed only for a free body).
-const rt::FArray<float, 2>& acceleration_history(const input::TavikInp& inp, const RunState& run);
+const rt::FArray<float, 2>& acceleration_history(const input::TavikInp& inp, const RunState& run,
+                                                 const MotionsState& motions);
 
 }  // namespace tavik::solve

@@ -49,9 +49,10 @@ V3 row3(const FA<float, 2>& h, int32_t it, int32_t first) {
 
 // Acceleration of the body point r: the reference acceleration, the angular
 // acceleration's part and, for a body-exact run, the centripetal part.
-V3 point_acceleration(const input::TavikInp& inp, const RunState& run, int32_t it, V3 r) {
-  const FA<float, 2>& acc = acceleration_history(inp, run);
-  const V3 w = row3(solver_panel_arrays.SVEL, it, 4), a = row3(acc, it, 4);
+V3 point_acceleration(const input::TavikInp& inp, const RunState& run, const MotionsState& motions,
+                      int32_t it, V3 r) {
+  const FA<float, 2>& acc = acceleration_history(inp, run, motions);
+  const V3 w = row3(motions.SVEL, it, 4), a = row3(acc, it, 4);
   V3 c = row3(acc, it, 1) + geometry::cross(a, r);
   if (inp.ILIN == 3) c = c + geometry::cross(w, geometry::cross(w, r));
   return c;
@@ -213,14 +214,14 @@ void write_deck_pressures(const input::TavikInp& inp, const RunState& run,
 }
 
 void write_point_accelerations(const input::TavikInp& inp, const RunState& run,
-                               const ModeShapes& shapes, int32_t it) {
+                               const ModeShapes& shapes, const MotionsState& motions, int32_t it) {
   const Scales k(inp);
-  const FA<float, 2>& acc = acceleration_history(inp, run);
+  const FA<float, 2>& acc = acceleration_history(inp, run, motions);
   const float a_in = loading_frame(run).trim, c = std::cos(a_in), s = std::sin(a_in);
   std::vector<float> v;
   for (int32_t i = 1; i <= inp.NACCEL; ++i) {
     const V3 r{inp.XACCEL(i), inp.YACCEL(i), inp.ZACCEL(i)};
-    V3 a = point_acceleration(inp, run, it, r);
+    V3 a = point_acceleration(inp, run, motions, it, r);
     for (int32_t j = 7; j <= run.dims.nmot; ++j) {
       float h[3] = {0, 0, 0};
       SHAPE_AT_POINT(shapes, h, j, r.x, r.y, r.z);
@@ -235,7 +236,8 @@ void write_point_accelerations(const input::TavikInp& inp, const RunState& run,
                      per_line);
 }
 
-void write_sensor_listing(const input::TavikInp& inp, const RunState& run, int32_t it) {
+void write_sensor_listing(const input::TavikInp& inp, const RunState& run,
+                          const MotionsState& motions, int32_t it) {
   const SolverPanelArrays& sp = solver_panel_arrays;
   const Scales k(inp);
   const int32_t unit = run.output_units.added_resistance, listing = run.units.listing;
@@ -243,10 +245,11 @@ void write_sensor_listing(const input::TavikInp& inp, const RunState& run, int32
   V3 r{0, 0, 0};
   support::to_local_coords(r.x, r.y, r.z, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
   const float c = std::cos(f.trim), s = std::sin(f.trim);
-  const V3 w = row3(sp.SVEL, it, 4), th = row3(sp.SDIS, it, 4);
-  const V3 a = turned(point_acceleration(inp, run, it, r), c, s),
-           al = turned(row3(acceleration_history(inp, run), it, 4), c, s);
-  const V3 v = turned(row3(sp.SVEL, it, 1) + geometry::cross(w, r), c, s), wt = turned(w, c, s);
+  const V3 w = row3(motions.SVEL, it, 4), th = row3(sp.SDIS, it, 4);
+  const V3 a = turned(point_acceleration(inp, run, motions, it, r), c, s),
+           al = turned(row3(acceleration_history(inp, run, motions), it, 4), c, s);
+  const V3 v = turned(row3(motions.SVEL, it, 1) + geometry::cross(w, r), c, s),
+           wt = turned(w, c, s);
   const V3 d = turned(row3(sp.SDIS, it, 1) + geometry::cross(th, r), c, s), tt = turned(th, c, s);
   const float beta = th.y + f.trim, phi = th.x;
   const std::array<float, 3> grav =

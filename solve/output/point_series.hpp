@@ -65,11 +65,12 @@ void write_deck_pressures(const input::TavikInp& inp, const RunState& run,
 
 // FILEACCEL: the acceleration of every point, rigid and flexible modes.
 void write_point_accelerations(const input::TavikInp& inp, const RunState& run,
-                               const ModeShapes& shapes, int32_t it);
+                               const ModeShapes& shapes, const MotionsState& motions, int32_t it);
 
 // FILEAVD: accelerations, velocities, displacements and gravity components
 // of the sensor point (the input frame's origin), turned by the frame's trim.
-void write_sensor_listing(const input::TavikInp& inp, const RunState& run, int32_t it);
+void write_sensor_listing(const input::TavikInp& inp, const RunState& run,
+                          const MotionsState& motions, int32_t it);
 
 // The panel-data stream's state: the unit whose header has been written.
 struct PanelDataState {

@@ -79,7 +79,8 @@ RestartRecord history(rt::FArray<float, R>& h, const char* trace = nullptr) {
 // are written; the same list drives the writer and the reader.
 std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState& run,
                                            bvp::BvpState& bvp_state, PILOT_ARRAYS& pilot,
-                                           bvp::OffbodyState& offbody, PressuresState& pressures) {
+                                           bvp ::OffbodyState& offbody, PressuresState& pressures,
+                                           MotionsState& motions) {
   SolverPanelArrays& s = solver_panel_arrays;
   OFFBODY_ARRAYS& o = offbody.arrays;
   const OFFBODY_DIMS& od = offbody.dims;
@@ -106,11 +107,11 @@ std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState&
         bvp_state.fsc_contrib_hist_asym, false);
     r[at].trace = "Save the same data for the anti-symmetric part";
   }
-  const size_t motions = r.size();
-  for (auto* h : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
-                  &s.body_acc_hist})
+  const size_t first_motion = r.size();
+  for (auto* h : {&s.SDIS, &motions.SVEL, &motions.sdis_integral_hist, &motions.force_hist,
+                  &s.body_vel_hist, &motions.SACC, &motions.body_acc_hist})
     r.push_back(history(*h));
-  r[motions].trace = "Save displacement, motion and force";
+  r[first_motion].trace = "Save displacement, motion and force";
   for (auto* v : {&run.x0ssg, &run.y0ssg, &run.origin_aux})
     r.push_back(
         {nullptr, {{reinterpret_cast<std::byte*>(v->data()), 4, 1, 5}}, {{v->data(), 5, 1}}});
@@ -131,7 +132,7 @@ std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState&
                  {}});
   }
   if (inp.MOR_TOPSEL > 0) {
-    auto& m = s.morison_added_mass_hist;  // 0:4 x 6 x 6, level first
+    auto& m = motions.morison_added_mass_hist;  // 0:4 x 6 x 6, level first
     for (int32_t k = 0; k < 4; ++k)
       r.push_back({k == 0 ? "Save morison related added mass" : nullptr,
                    {{reinterpret_cast<std::byte*>(m.data() + k), 1, m.size() / 5, 5}},
@@ -258,8 +259,9 @@ void SAVE(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
   const int32_t unit = run.units.restart, listing = run.units.listing;
   const bool trace = input::solver_input_scalars.DEBUGLOG;
   const std::string name(rt::trim_right(run.restart_name));
-  const std::vector<RestartRecord> records = restart_records(
-      inp, run, bvp_state, states.steering.pilot_arrays, states.offbody, states.pressures);
+  const std ::vector<RestartRecord> records =
+      restart_records(inp, run, bvp_state, states.steering.pilot_arrays, states.offbody,
+                      states.pressures, states.motions);
   std::vector<std::byte> bytes;
   // The record beside the file names this state by its fingerprint, so a
   // restart takes the restart file only with the record written for it.
@@ -323,8 +325,9 @@ void READ_RESTART(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_
   while (head < recs.size() && !is_continuation_head(recs[head])) ++head;
   restore_continuation(inp, run, states, recs, head, listing, name, true);
   size_t next = 0;
-  for (const RestartRecord& rec : restart_records(inp, run, bvp_state, states.steering.pilot_arrays,
-                                                  states.offbody, states.pressures)) {
+  for (const RestartRecord& rec :
+       restart_records(inp, run, bvp_state, states.steering.pilot_arrays, states.offbody,
+                       states.pressures, states.motions)) {
     const int64_t record = static_cast<int64_t>(next) + 2;
     if (log && is_trace(rec, "Save offbody point started"))
       geometry::write_debug_log("Read offbody point started");

@@ -97,7 +97,7 @@ void write_motion_series(const input::TavikInp& inp, const RunState& run,
   const float s1 = s.SDIS(it, 1), s2 = s.SDIS(it, 2), s3 = s.SDIS(it, 3);
   const float th4 = s.SDIS(it, 4), th5 = s.SDIS(it, 5), th6 = s.SDIS(it, 6);
   float moved[3] = {r[2] * th5 - r[1] * th6,
-                    r[0] * th6 - r[2] * th4 + inp.SPEEDX * s.sdis_integral_hist(it, 6),
+                    r[0] * th6 - r[2] * th4 + inp.SPEEDX * motions.sdis_integral_hist(it, 6),
                     r[1] * th4 - r[0] * th5};
   if (inp.ILIN == 3) {
     const Mat3& R = motions.integrator.euler.m.rot_body_to_earth;
@@ -125,21 +125,21 @@ void write_motion_series(const input::TavikInp& inp, const RunState& run,
   // Velocity and acceleration of the reference point (rigid-body part). A
   // forced harmonic motion leaves its acceleration in the body-axis history
   // alone (the earth-axis one is formed only for a free body).
-  const FA<float, 2>& acc = run.free_motion_flag == 0 && inp.MODE >= 1 ? s.body_acc_hist : s.SACC;
-  const Vec3 w{s.SVEL(it, 4), s.SVEL(it, 5), s.SVEL(it, 6)};
+  const FA<float, 2>& acc = acceleration_history(inp, run, motions);
+  const Vec3 w{motions.SVEL(it, 4), motions.SVEL(it, 5), motions.SVEL(it, 6)};
   const Vec3 a{acc(it, 4), acc(it, 5), acc(it, 6)};
   const Vec3 wr = cross(w, r), ar = cross(a, r);
   std::vector<float> v(static_cast<size_t>(n) + 1), b(static_cast<size_t>(n) + 1);
   for (int32_t k = 1; k <= 3; ++k) {
-    v[static_cast<size_t>(k - 1)] = (s.SVEL(it, k) + wr[static_cast<size_t>(k - 1)]) * V;
+    v[static_cast<size_t>(k - 1)] = (motions.SVEL(it, k) + wr[static_cast<size_t>(k - 1)]) * V;
     b[static_cast<size_t>(k - 1)] = (acc(it, k) + ar[static_cast<size_t>(k - 1)]) * g;
   }
   for (int32_t k = 4; k <= 6 && k <= n; ++k) {
-    v[static_cast<size_t>(k - 1)] = s.SVEL(it, k) * deg / T;
+    v[static_cast<size_t>(k - 1)] = motions.SVEL(it, k) * deg / T;
     b[static_cast<size_t>(k - 1)] = acc(it, k) * deg * g / L;
   }
   for (int32_t k = 7; k <= n; ++k) {
-    v[static_cast<size_t>(k - 1)] = s.SVEL(it, k) * V;
+    v[static_cast<size_t>(k - 1)] = motions.SVEL(it, k) * V;
     b[static_cast<size_t>(k - 1)] = acc(it, k) * g;
   }
   v[static_cast<size_t>(n)] = b[static_cast<size_t>(n)] = wav * L;
@@ -226,25 +226,26 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_
   std::array<float, 9> R{1, 0, 0, 0, 1, 0, 0, 0, 1};
   if (field_step && vtf) {
     R = outpt_rotation_matrix(inp, run, it);
-    outpt_elevation_sym(inp, run, pa, bvp_state, it, R, fields.nodes);
+    outpt_elevation_sym(inp, run, pa, bvp_state, motions, it, R, fields.nodes);
     fields.filled = true;
     slamming.step.level_field = &fields.nodes.perturbation;
     if (due)
-      write_vtf_frame(inp, run, pa, morison, pressures, output.vtf_writer, output.vtf_scene,
-                      body.animation_frame, it, run.mstep, fields.nodes, R);
+      write_vtf_frame(inp, run, pa, morison, pressures, motions, output.vtf_writer,
+                      output.vtf_scene, body.animation_frame, it, run.mstep, fields.nodes, R);
   }
   // The relative-motion points read the fields as they stand: with the "byu"
   // animation those of the previous output step.
-  const std::vector<RelativeMotionPoint> rel = outpt_elevation_modes(inp, run, fields, body, it);
+  const std::vector<RelativeMotionPoint> rel =
+      outpt_elevation_modes(inp, run, fields, body, motions, it);
   if (field_step && byu)
-    write_byu_frame(inp, run, pa, bvp_state, pressures, fields, body.mode_shapes, it, due);
+    write_byu_frame(inp, run, pa, bvp_state, pressures, motions, fields, body.mode_shapes, it, due);
   if (waterline) {
     // The waterline takes the node fields of the moving frame, whatever the
     // animation type.
     if (!vtf) {
       R = outpt_rotation_matrix(inp, run, it);
       OutptNodeFields nodes;
-      outpt_elevation_sym(inp, run, pa, bvp_state, it, R, nodes);
+      outpt_elevation_sym(inp, run, pa, bvp_state, motions, it, R, nodes);
       update_step_waterline(inp, pressures, it, nodes, R, run.dims.nmot, body);
     } else {
       update_step_waterline(inp, pressures, it, fields.nodes, R, run.dims.nmot, body);
@@ -263,9 +264,9 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_
   if (inp.NPRESS >= 1 && u.pressure != 0) write_point_pressures(inp, run, pressures);
   if (inp.NPRESS_GRN >= 1 && u.pressure_deck != 0)
     write_deck_pressures(inp, run, greenwater.greenwater_data);
-  if (u.added_resistance != 0 && run.time > 0.0f) write_sensor_listing(inp, run, it);
+  if (u.added_resistance != 0 && run.time > 0.0f) write_sensor_listing(inp, run, motions, it);
   if (inp.NACCEL != 0 && u.acceleration != 0)
-    write_point_accelerations(inp, run, body.mode_shapes, it);
+    write_point_accelerations(inp, run, body.mode_shapes, motions, it);
   if (u.panel_pressure != 0) write_panel_pressures(inp, run, pa, pressures);
   if (u.panel_pressure != 0 && u.morison != 0 && run.time > 0.0f && morison.mor_transfer_only == 0)
     write_morison_results(morison, inp.DENSITY, inp.GRAV, inp.ALENGTH, u.morison, run.time);

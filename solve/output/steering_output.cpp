@@ -61,14 +61,15 @@ std::array<float, 9> rotation_by_columns(float roll, float pitch, float yaw) {
 }
 
 void outpt_elevation_sym(const input::TavikInp& inp, const RunState& run,
-                         const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
-                         int32_t it, const std::array<float, 9>& R, OutptNodeFields& f) {
+                         const geometry ::PANEL_ARRAYS& pa, const bvp ::BvpState& bvp_state,
+                         const MotionsState& motions, int32_t it, const std ::array<float, 9>& R,
+                         OutptNodeFields& f) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const bool half = run.dims.isym == 1;
   const size_t lvl = static_cast<size_t>(it);
   const float t = run.time;
   const bool fft = run.iwave_rec.model->synthesised_sea();
-  const float c = inp.ILIN == 0 ? inp.SPEEDX * s.sdis_integral_hist(it, 6) : 0.0f;
+  const float c = inp.ILIN == 0 ? inp.SPEEDX * motions.sdis_integral_hist(it, 6) : 0.0f;
   f.q = {inp.REFSPEEDX * t - run.x0ssg[lvl], inp.REFSPEEDY * t - run.y0ssg[lvl] - c, 0.0f};
 
   int64_t P = 0;  // nodes of the file's half

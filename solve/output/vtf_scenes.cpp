@@ -431,11 +431,12 @@ bool vtf_frame_due(const RunState& run, int32_t step) {
   return step >= run.nwp_first && (step - run.nwp_first) % run.nwp_step == 0;
 }
 
-void write_vtf_frame(const input::TavikInp& inp, const RunState& run,
-                     const geometry::PANEL_ARRAYS& pa, const MORISON_DATA& morison,
-                     const PressuresState& pressures, VtfWriterState& vtf,
-                     const VtfSceneState& scene, const ANIMATION_FRAME& frame, int32_t it,
-                     int32_t step, const OutptNodeFields& nodes, const std::array<float, 9>& R) {
+void write_vtf_frame(const input ::TavikInp& inp, const RunState& run,
+                     const geometry ::PANEL_ARRAYS& pa, const MORISON_DATA& morison,
+                     const PressuresState& pressures, const MotionsState& motions,
+                     VtfWriterState& vtf, const VtfSceneState& scene, const ANIMATION_FRAME& frame,
+                     int32_t it, int32_t step, const OutptNodeFields& nodes,
+                     const std ::array<float, 9>& R) {
   if (!vtf_frame_due(run, step)) return;
   const SolverPanelArrays& s = solver_panel_arrays;
   const VtfSceneModel m = run_scene_model(inp, run, pa, morison, vtf);
@@ -474,7 +475,7 @@ void write_vtf_frame(const input::TavikInp& inp, const RunState& run,
     if (slamming && static_cast<size_t>(i) <= pv.panel_slam_pressure.size()) {
       float ps = pv.panel_slam_pressure(i);
       for (int32_t k = 1; k <= pv.panel_slam_modal.extent(1); ++k)
-        ps += pv.panel_slam_modal(k, i) * s.body_acc_hist(it, k);
+        ps += pv.panel_slam_modal(k, i) * motions.body_acc_hist(it, k);
       slam[j] = ps;
     }
   }

@@ -18,6 +18,7 @@
 #include "input/tavik_inp.hpp"
 #include "solve/body/frame_transforms.hpp"
 #include "solve/morison/morison_data.hpp"
+#include "solve/motions/motions_state.hpp"
 #include "solve/output/steering_output.hpp"
 #include "solve/output/vtf/vtf_writer.hpp"
 #include "solve/pressures/pressures_state.hpp"
@@ -117,10 +118,11 @@ bool vtf_frame_due(const RunState& run, int32_t m);
 // and the body rotation R (outpt_elevation_sym, outpt_rotation_matrix),
 // placed by the loading condition's animation frame; the panels' pressures
 // from the step's point pressures.
-void write_vtf_frame(const input::TavikInp& inp, const RunState& run,
-                     const geometry::PANEL_ARRAYS& pa, const MORISON_DATA& morison,
-                     const PressuresState& pressures, VtfWriterState& vtf,
-                     const VtfSceneState& scene, const ANIMATION_FRAME& frame, int32_t it,
-                     int32_t m, const OutptNodeFields& nodes, const std::array<float, 9>& R);
+void write_vtf_frame(const input ::TavikInp& inp, const RunState& run,
+                     const geometry ::PANEL_ARRAYS& pa, const MORISON_DATA& morison,
+                     const PressuresState& pressures, const MotionsState& motions,
+                     VtfWriterState& vtf, const VtfSceneState& scene, const ANIMATION_FRAME& frame,
+                     int32_t it, int32_t m, const OutptNodeFields& nodes,
+                     const std ::array<float, 9>& R);
 
 }  // namespace tavik::solve

@@ -12,9 +12,9 @@
 namespace tavik::solve {
 
 void dry_panel_geometry_pressures(const input::TavikInp& inp, const RunState& run,
-                                  const geometry::PANEL_ARRAYS& pa, PressuresState& pressures,
-                                  BodyState& body, OFFBODY_ARRAYS& o, const PressureCall& call,
-                                  const KinematicMatrices& m) {
+                                  const geometry ::PANEL_ARRAYS& pa, PressuresState& pressures,
+                                  BodyState& body, const MotionsState& motions, OFFBODY_ARRAYS& o,
+                                  const PressureCall& call, const KinematicMatrices& m) {
   SolverPanelArrays& s = solver_panel_arrays;
   const PressureVectors& pv = pressures.vectors;
   GeometryPressures& gp = pressures.geometry;
@@ -44,7 +44,7 @@ void dry_panel_geometry_pressures(const input::TavikInp& inp, const RunState& ru
   in.ndof = run.dims.nmot;
   in.level = call.IT + 2;
   in.U = inp.SPEEDX;
-  in.modal_acc = &s.body_acc_hist;
+  in.modal_acc = &motions.body_acc_hist;
   in.body_vel = &s.body_vel_hist;
   in.body_dis = &s.SDIS;
   in.M1 = m.rot_earth_to_body.data();

@@ -102,8 +102,8 @@ DeckInflowInputs inflow_inputs(const input::TavikInp& inp, const RunState& run,
 
 void greenwater_step(const input::TavikInp& inp, const RunState& run,
                      const bvp::BvpState& bvp_state, const ModeShapes& shapes,
-                     GreenwaterState& greenwater, PressuresState& pressures,
-                     const PressureCall& call, bool trace_lines) {
+                     const MotionsState& motions, GreenwaterState& greenwater,
+                     PressuresState& pressures, const PressureCall& call, bool trace_lines) {
   GREENWATER_DATA& gw = greenwater.greenwater_data;
   if (!gw.grn_depth.allocated()) return;
   if (gw.step_start.saved)
@@ -127,7 +127,7 @@ void greenwater_step(const input::TavikInp& inp, const RunState& run,
       a->fill(0.0f);
     std::fill(panel_pressure.begin(), panel_pressure.end(), 0.0f);
   } else {
-    const DeckMotion motion{call.IT + 2, &s.body_vel_hist, &s.body_acc_hist, run.EUL};
+    const DeckMotion motion{call.IT + 2, &s.body_vel_hist, &motions.body_acc_hist, run.EUL};
     const DeckFlowOptions options{inp.NTYPE_GRN, inp.BULWARK, run.omp_threads};
     gw.grn_press_mean.fill(0.0f);
     trace("Enter greenwater flow simulation...");

@@ -222,12 +222,12 @@ void OUTPOINT_INCIDENT(const input::TavikInp& inp, const RunState& run, bvp::Off
 }
 
 void OUTPOINT_PRESSURE(const input::TavikInp& inp, const RunState& run, bvp::OffbodyState& offbody,
-                       const OutputPointCall& call, const EulerState& e) {
+                       const OutputPointCall& call, const MotionsState& motions) {
+  const EulerState& e = motions.integrator.euler;
   (void)run;
   OFFBODY_ARRAYS& o = offbody.arrays;
   const OFFBODY_DIMS& od = offbody.dims;
   const int32_t nout = od.nout, nkin = od.NOFFUDF, isym = run.dims.isym;
-  const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t L = call.IT + 2;
   const float U = inp.SPEEDX, W = inp.SPEEDY;
   FA<float, 2>& R = o.outpt_bf_bernoulli_hist;
@@ -259,7 +259,7 @@ void OUTPOINT_PRESSURE(const input::TavikInp& inp, const RunState& run, bvp::Off
       // antisymmetric (2, 4, 6) sums.
       float P[2] = {0, 0};
       for (int32_t md = 1; md <= 6; ++md) {
-        const float a = s.body_acc_hist(L, md), v = frame(e.frame_velocity, md),
+        const float a = motions.body_acc_hist(L, md), v = frame(e.frame_velocity, md),
                     x = frame(e.frame_motion, md);
         P[(md - 1) % 2] += a * o.outpt_local[8](md, i) + v * o.outpt_local[9](md, i) +
                            x * o.outpt_local[10](md, i);
@@ -271,7 +271,7 @@ void OUTPOINT_PRESSURE(const input::TavikInp& inp, const RunState& run, bvp::Off
       float Rp[2] = {0, 0};
       V3 Vp[2] = {V3{0, 0, 0}, V3{0, 0, 0}};
       for (int32_t md = 1; md <= 6; ++md) {
-        const float a = s.body_acc_hist(L, md), v = frame(e.frame_velocity, md),
+        const float a = motions.body_acc_hist(L, md), v = frame(e.frame_velocity, md),
                     x = frame(e.frame_motion, md);
         const int h = (md - 1) % 2;
         const float Ra = o.outpt_local[0](md, i), Rv = o.outpt_local[4](md, i);

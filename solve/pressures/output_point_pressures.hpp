@@ -33,6 +33,7 @@
 #include "solve/body/euler_angles.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/offbody_state.hpp"
+#include "solve/motions/motions_state.hpp"
 #include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
@@ -53,8 +54,9 @@ void WVPROFF(const input::TavikInp& inp, const RunState& run, const bvp::BvpStat
              bvp::OffbodyState& offbody, const OutputPointCall& call);
 void OUTPOINT_INCIDENT(const input::TavikInp& inp, const RunState& run, bvp::OffbodyState& offbody,
                        const OutputPointCall& call);
-// euler: the body's Euler matrices and frame of the stage.
+// motions: the body-axes acceleration and the integrator's Euler matrices
+// and frame of the stage.
 void OUTPOINT_PRESSURE(const input::TavikInp& inp, const RunState& run, bvp::OffbodyState& offbody,
-                       const OutputPointCall& call, const EulerState& euler);
+                       const OutputPointCall& call, const MotionsState& motions);
 
 }  // namespace tavik::solve

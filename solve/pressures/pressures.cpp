@@ -103,14 +103,15 @@ void slamming_switch(const input::TavikInp& inp, const RunState& run, PressureMo
     support::error_stop();
   }
   if (slam.substr(0, 4) == "Dump")
-    write_slamming_dump(inp, run, *models.panels, call, run.interpreted.slam_dump_unit);
+    write_slamming_dump(inp, run, *models.panels, models.motions, call,
+                        run.interpreted.slam_dump_unit);
   if (slam == "DumpNoCalc") {
     pv.panel_slam_pressure.fill(0.0f);
     pv.panel_slam_modal.fill(0.0f);
     return;
   }
   call_get_slamming(inp, run, *models.panels, models.body.mode_shapes, models.slamming, pv, euler,
-                    call);
+                    models.motions, call);
 }
 
 // Height of every body point in earth axes and the earth-fixed point where
@@ -214,10 +215,10 @@ struct PointPressureCall {
 
 // The points' pressures of the call; point_height is left to the caller.
 void point_pressure_call(const input::TavikInp& inp, const RunState& run,
-                         const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
-                         PressuresState& ps, const OFFBODY_ARRAYS& offbody,
-                         const PressureCall& call, int32_t ndof, int32_t npan, int32_t nwet,
-                         int32_t level, PointPressureCall& pp) {
+                         const geometry ::PANEL_ARRAYS& pa, const bvp ::BvpState& bvp_state,
+                         PressuresState& ps, const MotionsState& motions,
+                         const OFFBODY_ARRAYS& offbody, const PressureCall& call, int32_t ndof,
+                         int32_t npan, int32_t nwet, int32_t level, PointPressureCall& pp) {
   const SolverPanelArrays& s = solver_panel_arrays;
   PressureVectors& pv = ps.vectors;
   geometry::PanelPressureInputs& in = pp.in;
@@ -234,8 +235,8 @@ void point_pressure_call(const input::TavikInp& inp, const RunState& run,
   in.steady_vel_x = &bvp_state.fs_term_1, in.steady_vel_y = &bvp_state.fs_term_2;
   in.base_vel_x = &bvp_state.baseflow_vel1, in.base_vel_y = &bvp_state.baseflow_vel2,
   in.base_vel_z = &bvp_state.baseflow_vel3;
-  in.acc = history_level(pv, s.body_acc_hist, level, ndof, 1);
-  in.vel = history_level(pv, s.SVEL, level, ndof, 2);
+  in.acc = history_level(pv, motions.body_acc_hist, level, ndof, 1);
+  in.vel = history_level(pv, motions.SVEL, level, ndof, 2);
   in.disp = history_level(pv, s.SDIS, level, ndof, 3);
   in.point_z = all(pv.point_height);
   // The points move with the body in a run on the displaced body; the
@@ -282,14 +283,15 @@ void stop_on_failed_detail(const RunState& run, const rt::IoStatus& written) {
 }
 
 void pressure_components_of_step(const input::TavikInp& inp, const RunState& run,
-                                 const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
-                                 PressuresState& ps, const OFFBODY_ARRAYS& offbody,
-                                 const PressureCall& call, int32_t ndof, int32_t npan, int32_t nwet,
-                                 int32_t level) {
+                                 const geometry ::PANEL_ARRAYS& pa, const bvp ::BvpState& bvp_state,
+                                 PressuresState& ps, const MotionsState& motions,
+                                 const OFFBODY_ARRAYS& offbody, const PressureCall& call,
+                                 int32_t ndof, int32_t npan, int32_t nwet, int32_t level) {
   FA<float, 1>& z = ps.vectors.point_height;
   for (int32_t i = 1; i <= npan; ++i) z(i) = ps.vectors.point_wave_coords(3, i);
   PointPressureCall pp;
-  point_pressure_call(inp, run, pa, bvp_state, ps, offbody, call, ndof, npan, nwet, level, pp);
+  point_pressure_call(inp, run, pa, bvp_state, ps, motions, offbody, call, ndof, npan, nwet, level,
+                      pp);
   stop_on_failed_detail(run, geometry::panel_mode_sums_pressures(pp.in, pp.out));
 }
 
@@ -779,8 +781,9 @@ void OSCILLATION_FORCE(const input::TavikInp& inp, const SOLVER_DIMS& dims,
   }
 }
 
-void write_slamming_dump(const input::TavikInp& inp, const RunState& run,
-                         const geometry::PANEL_ARRAYS& pa, const PressureCall& call, int32_t unit) {
+void write_slamming_dump(const input ::TavikInp& inp, const RunState& run,
+                         const geometry ::PANEL_ARRAYS& pa, const MotionsState& motions,
+                         const PressureCall& call, int32_t unit) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t nwet = run.panel_counts.nbody, ndry = run.dims.npan_dry;
   const int32_t ndof = run.dims.nmot;
@@ -835,7 +838,7 @@ void write_slamming_dump(const input::TavikInp& inp, const RunState& run,
   for (std::span<const float> a : {w.omega, w.k, w.amplitude, w.phase, w.beta})
     for (int32_t i = 0; i < inp.NOMEGA; ++i)
       put_f(static_cast<size_t>(i) < a.size() ? a[static_cast<size_t>(i)] : 0.0f);
-  for (const FA<float, 2>* h : {&s.SDIS, &s.SVEL, &s.SACC})
+  for (const FA<float, 2>* h : {&s.SDIS, &motions.SVEL, &motions.SACC})
     for (int32_t k = 1; k <= ndof; ++k)
       for (int32_t L = 0; L <= 4; ++L) put_f((*h)(L, k));
   const std::string blank = rt::fixed("0", 200);
@@ -968,15 +971,15 @@ bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
     slamming_switch(inp, run, models, models.motions.integrator.euler, call);
     // Geometry pressures of the dry panels (geometry_pressures.cpp).
     if (inp.GEOPRESS)
-      dry_panel_geometry_pressures(inp, run, pa, ps, models.body, models.offbody.arrays, call,
-                                   models.motions.integrator.euler.m);
+      dry_panel_geometry_pressures(inp, run, pa, ps, models.body, models.motions,
+                                   models.offbody.arrays, call, models.motions.integrator.euler.m);
     if (inp.MODE < 1)
       INCIDENT_AT_POINTS(inp, run, pa, ps, models.offbody.arrays, call.IT, call.time);
     if (inp.INCLUDE_GREENWATER)
-      greenwater_step(inp, run, bvp_state, models.body.mode_shapes, models.greenwater, ps, call,
-                      debug_lines(call.step));
-    pressure_components_of_step(inp, run, pa, bvp_state, ps, models.offbody.arrays, call, ndof,
-                                npan, nwet, level);
+      greenwater_step(inp, run, bvp_state, models.body.mode_shapes, models.motions,
+                      models.greenwater, ps, call, debug_lines(call.step));
+    pressure_components_of_step(inp, run, pa, bvp_state, ps, models.motions, models.offbody.arrays,
+                                call, ndof, npan, nwet, level);
     added_mass_of_wet_points(pa, bvp_state, models.offbody.arrays, pv, inp, ndof, nwet, npan, isym,
                              ps.panel_total_pressure.data(), models.motions.mode_force_a);
     // The panel totals stay from step to step (and in the restart file):
@@ -990,7 +993,7 @@ bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
   const FA<float, 2>& A = models.motions.mode_force_a;
   for (int32_t j = 1; j <= ndof; ++j) {
     float f = 0.0f;
-    for (int32_t k = 1; k <= ndof; ++k) f += A(j, k) * s.body_acc_hist(level, k);
+    for (int32_t k = 1; k <= ndof; ++k) f += A(j, k) * models.motions.body_acc_hist(level, k);
     pv.frla(j) = f;
   }
   pv.fpress = pv.frla;
@@ -1016,8 +1019,8 @@ bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
   block_sums = partial.data();
   if (!linear) return true;
   pp = PointPressureCall{};
-  point_pressure_call(inp, run, pa, bvp_state, ps, models.offbody.arrays, call, ndof, npan, nwet,
-                      level, pp);
+  point_pressure_call(inp, run, pa, bvp_state, ps, models.motions, models.offbody.arrays, call,
+                      ndof, npan, nwet, level, pp);
   steps.emplace(pp.in, pp.out);
   positions = point_position_arrays(run, pa, pv, models.body, ndof, level, false, false);
   incident.emplace(inp, run, pa, ps, models.offbody.arrays.dry_vec_a, call.IT, call.time);

@@ -196,8 +196,9 @@ void debug_force_line(std::string_view label, float time_over_sqrt_g, std::span<
                       float rho_g);
 
 // The records of the slamming dump for one call (header at call kind 1).
-void write_slamming_dump(const input::TavikInp& inp, const RunState& run,
-                         const geometry::PANEL_ARRAYS& pa, const PressureCall& call, int32_t unit);
+void write_slamming_dump(const input ::TavikInp& inp, const RunState& run,
+                         const geometry ::PANEL_ARRAYS& pa, const MotionsState& motions,
+                         const PressureCall& call, int32_t unit);
 
 // The deck flow over one time step in sub-steps (green water on deck):
 // advance(dt) advances the working copy of the deck state and returns the
@@ -220,7 +221,7 @@ inline constexpr float smallest_greenwater_substep = 1.0f / 1048576.0f;  // time
 // debug.log. The deck water advances once per time step (its last stage).
 void greenwater_step(const input::TavikInp& inp, const RunState& run,
                      const bvp::BvpState& bvp_state, const ModeShapes& shapes,
-                     GreenwaterState& greenwater, PressuresState& pressures,
-                     const PressureCall& call, bool trace_lines);
+                     const MotionsState& motions, GreenwaterState& greenwater,
+                     PressuresState& pressures, const PressureCall& call, bool trace_lines);
 
 }  // namespace tavik::solve

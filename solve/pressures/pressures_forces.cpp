@@ -92,8 +92,8 @@ void OUTPOINT_INCIDENT(const input::TavikInp& inp, RunState& run, bvp::OffbodySt
   OUTPOINT_INCIDENT(inp, run, offbody, output_point_call(inp, run, IT));
 }
 void OUTPOINT_PRESSURE(const input::TavikInp& inp, RunState& run, bvp::OffbodyState& offbody,
-                       int32_t IT, const EulerState& euler) {
-  OUTPOINT_PRESSURE(inp, run, offbody, output_point_call(inp, run, IT), euler);
+                       int32_t IT, const MotionsState& motions) {
+  OUTPOINT_PRESSURE(inp, run, offbody, output_point_call(inp, run, IT), motions);
 }
 
 }  // namespace tavik::solve

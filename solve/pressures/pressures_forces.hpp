@@ -43,6 +43,6 @@ bool prepare_kinematics_and_pressures(const input::TavikInp& inp, RunState& run,
 void OUTPOINT_INCIDENT(const input::TavikInp& inp, RunState& run, bvp::OffbodyState& offbody,
                        int32_t IT);
 void OUTPOINT_PRESSURE(const input::TavikInp& inp, RunState& run, bvp::OffbodyState& offbody,
-                       int32_t IT, const EulerState& euler);
+                       int32_t IT, const MotionsState& motions);
 
 }  // namespace tavik::solve

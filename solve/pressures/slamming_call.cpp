@@ -50,7 +50,8 @@ void hull_panels(const geometry::PANEL_ARRAYS& pa, int32_t npan, SlamHullList& h
 void call_get_slamming(const input::TavikInp& inp, const RunState& run,
                        const geometry::PANEL_ARRAYS& pa, const ModeShapes& shapes,
                        slamming::SlammingState& slamming, PressureVectors& pv,
-                       const EulerState& euler, const PressureCall& call) {
+                       const EulerState& euler, const MotionsState& motions,
+                       const PressureCall& call) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t ndof = run.dims.nmot;
   const int32_t npan = run.panel_counts.nbody + run.dims.npan_dry;
@@ -93,8 +94,8 @@ void call_get_slamming(const input::TavikInp& inp, const RunState& run,
   }
   slamming::SlamStepMotion m;
   m.disp = &s.SDIS;
-  m.vel = &s.SVEL;  // as the pressure step takes them
-  m.acc = &s.body_acc_hist;
+  m.vel = &motions.SVEL;  // as the pressure step takes them
+  m.acc = &motions.body_acc_hist;
   m.shapes = &shapes;
   m.x0 = &x0;
   m.y0 = &y0;

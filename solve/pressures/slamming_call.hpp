@@ -14,6 +14,7 @@ namespace tavik::solve {
 void call_get_slamming(const input::TavikInp& inp, const RunState& run,
                        const geometry::PANEL_ARRAYS& pa, const ModeShapes& shapes,
                        slamming::SlammingState& slamming, PressureVectors& vectors,
-                       const EulerState& euler, const PressureCall& call);
+                       const EulerState& euler, const MotionsState& motions,
+                       const PressureCall& call);
 
 }  // namespace tavik::solve

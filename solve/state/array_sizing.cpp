@@ -164,10 +164,7 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   for (auto* v :
        {&o.cmf_potential_coef, &o.cmf_normal_velocity_coef, &o.cmf_fs_wave, &o.cmf_fs_wave_coef})
     alloc(*v, ntot);
-  for (auto* v : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
-                  &s.body_acc_hist})
-    alloc(*v, L4, nmot);
-  alloc(s.morison_added_mass_hist, L4, 6, 6);
+  for (auto* v : {&s.SDIS, &s.body_vel_hist}) alloc(*v, L4, nmot);
 
   // Geometry-pressure block.
   if (inp.GEOPRESS) {

@@ -6,8 +6,8 @@
 // SET_ARRAYDIMOFF does the same for the off-body group from the set-up
 // program's off-body point file. The boundary-value problem sizes its own
 // state from these dimensions (size_bvp_state, solve/bvp) with the same
-// allocator, the motions their local-flow mode matrices
-// (size_mode_forces, solve/motions), the body its per-mode matrices
+// allocator, the motions their local-flow mode matrices and histories
+// (size_mode_forces, size_motion_histories, solve/motions), the body its per-mode matrices
 // (size_mode_matrices, solve/body), the run its mode lists (size_mode_lists,
 // below), the steering its regulation forces (size_regulation_forces), the
 // pressure step its accumulators and force vectors (size_pressures_state) and
@@ -85,10 +85,8 @@ struct ModeLists {
 // pass accumulators and the optional groups. (The sheet tables, nodes and
 // per-position geometry are geometry::PANEL_ARRAYS.)
 struct SolverPanelArrays {
-  // Motion histories, 0:4 x nmot: displacement, velocity, the integral of the
-  // displacement, force, body-axes velocity, acceleration, body-axes acceleration.
-  FA<float, 2> SDIS, SVEL, sdis_integral_hist, force_hist, body_vel_hist, SACC, body_acc_hist;
-  FA<float, 3> morison_added_mass_hist;  // 0:4 x 6 x 6
+  // Motion histories, 0:4 x nmot: displacement and body-axes velocity.
+  FA<float, 2> SDIS, body_vel_hist;
 };
 inline SolverPanelArrays solver_panel_arrays;
 

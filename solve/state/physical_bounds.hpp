@@ -77,14 +77,17 @@ std::vector<std::string> divergence_advice(bool free_surface, double TSTEP,
                                            double free_surface_step_limit, double T);
 
 // The state of the step just ended, from the solver's histories (level 4
-// of the motions and forces) and the free-surface disturbance elevations
+// of the motions and of force_hist, the motions' force history, 0:4 x nmot)
+// and the free-surface disturbance elevations
 // the boundary-value problem holds (level 2 of elevation, 0:2 x ntot, and of
 // elevation_asym, the antisymmetric part of a half body); the translations
 // are carried from the body origin to the centre of gravity with the
 // rotations taken small, as the motion series carry them; pa (the body's
 // panel model) places the largest elevation at its collocation point.
 BoundedState bounded_state(const input::TavikInp& inp, const RunState& run,
-                           const geometry::PANEL_ARRAYS& pa, const rt::FArray<float, 2>& elevation,
+                           const geometry ::PANEL_ARRAYS& pa,
+                           const rt ::FArray<float, 2>& force_hist,
+                           const rt ::FArray<float, 2>& elevation,
                            const rt::FArray<float, 2>& elevation_asym);
 
 // The ship length of the bounds in solver lengths: the wetted hull's, or 1
@@ -102,7 +105,9 @@ void check_incident_elevation(int32_t listing_unit, float t, float eta, float L)
 // the time and the likely cause), status 2, when the step's state (that of
 // bounded_state) leaves its bounds.
 void check_physical_bounds(const input::TavikInp& inp, RunState& run,
-                           const geometry::PANEL_ARRAYS& pa, const rt::FArray<float, 2>& elevation,
+                           const geometry ::PANEL_ARRAYS& pa,
+                           const rt ::FArray<float, 2>& force_hist,
+                           const rt ::FArray<float, 2>& elevation,
                            const rt::FArray<float, 2>& elevation_asym);
 
 }  // namespace tavik::solve

@@ -15,6 +15,7 @@
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "solve/body/frame_transforms.hpp"
+#include "solve/motions/motions_state.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/run_waves.hpp"
 #include "solve/steering/fins.hpp"
@@ -635,8 +636,8 @@ void REGSIN(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARR
 }
 
 void REGS(const input ::TavikInp& inp, RunState& run, const geometry ::PANEL_ARRAYS& pa, int32_t IT,
-          const FinBvpFlow& flow, const ModeShapes& shapes, REGULATION_SYSTEMS& rs,
-          rt ::FArray<float, 1>& Fregs) {
+          const FinBvpFlow& flow, const ModeShapes& shapes, const MotionsState& motions,
+          REGULATION_SYSTEMS& rs, rt ::FArray<float, 1>& Fregs) {
   const SolverPanelArrays& s = solver_panel_arrays;
   RegulationState st;
   st.ndof = run.dims.nmot;
@@ -648,7 +649,7 @@ void REGS(const input ::TavikInp& inp, RunState& run, const geometry ::PANEL_ARR
   st.body_vel = &s.body_vel_hist;
   st.listing = run.units.listing;
   FoilContext& f = st.foil;
-  f.acc = &s.body_acc_hist;
+  f.acc = &motions.body_acc_hist;
   f.shapes = &shapes;
   f.TSTEP = inp.TSTEP;
   f.ILIN = inp.ILIN;

@@ -481,7 +481,8 @@ std::vector<float> first(const rt::FArray<float, 1>& a, int32_t n) {
   return v;
 }
 
-PoslogState poslog_state(const input::TavikInp& inp, const RunState& run, int32_t level) {
+PoslogState poslog_state(const input::TavikInp& inp, const RunState& run,
+                         const MotionsState& motions, int32_t level) {
   const SolverPanelArrays& sp = solver_panel_arrays;
   const input::SolverInputScalars& sc = input::solver_input_scalars;
   PoslogState s;
@@ -493,7 +494,7 @@ PoslogState poslog_state(const input::TavikInp& inp, const RunState& run, int32_
   }
   s.R = run.EUL;
   s.x0 = run.x0ssg[static_cast<size_t>(level)], s.y0 = run.y0ssg[static_cast<size_t>(level)];
-  s.yaw_integral = sp.sdis_integral_hist.size() ? sp.sdis_integral_hist(level, 6) : 0.0f;
+  s.yaw_integral = motions.sdis_integral_hist.size() ? motions.sdis_integral_hist(level, 6) : 0.0f;
   s.SPEEDX = inp.SPEEDX;
   s.ref = {inp.XMTN_RUD, inp.YMTN_RUD, inp.ZMTN_RUD};
   s.motion = {sc.XMTN, sc.YMTN, sc.ZMTN};
@@ -502,7 +503,7 @@ PoslogState poslog_state(const input::TavikInp& inp, const RunState& run, int32_
 
 // The set-up of the adaptive rudder: limits, log, files, the first entry.
 void init_poslog(const input::TavikInp& inp, const RunState& run, const BodyState& body,
-                 AdaptiveRudderState& a) {
+                 const MotionsState& motions, AdaptiveRudderState& a) {
   const int32_t P = run.units.listing, n = run.dims.nmot;
   a = AdaptiveRudderState{};
   a.limits = {inp.ANGLE_DELTA, inp.DRIFT_ACCEPT, inp.YAW_ACCEPT, inp.TDRIFT};
@@ -530,7 +531,7 @@ void init_poslog(const input::TavikInp& inp, const RunState& run, const BodyStat
     a.diary_unit =
         open_navigation_diary(P, inp.FILE_NAV, c, inp.GRAV, inp.TMAX, inp.TSTEP, a.log, a.lmot);
   }
-  poslog_first_entry(a.log, poslog_state(inp, run, 3), run.time);
+  poslog_first_entry(a.log, poslog_state(inp, run, motions, 3), run.time);
   a.held.assign(static_cast<size_t>(std::max(inp.IRUD, 0)), 0.0f);
 }
 
@@ -538,14 +539,15 @@ void init_poslog(const input::TavikInp& inp, const RunState& run, const BodyStat
 // instant the fit and the new commands. Every stage of a step updates from
 // the command held at the step's first stage, so that a fit instant moves a
 // command by at most ANGLE_DELTA whatever the integrator's stages.
-void adaptive_rudder_step(const input::TavikInp& inp, RunState& run, int32_t level,
-                          AdaptiveRudderState& a, RudderState& rudder_state) {
+void adaptive_rudder_step(const input::TavikInp& inp, RunState& run, const MotionsState& motions,
+                          int32_t level, AdaptiveRudderState& a, RudderState& rudder_state) {
   const int32_t P = run.units.listing, step = run.mstep, stage = std::max(run.ipass, 1),
                 nstage = std::max(run.npass, 1);
   if (stage == 1)
     for (int32_t k = 1; k <= inp.IRUD; ++k)
       a.held[static_cast<size_t>(k - 1)] = rudder_state.command(k);
-  if (poslog_due(step, a.log)) poslog_update(a.log, poslog_state(inp, run, level), run.time, stage);
+  if (poslog_due(step, a.log))
+    poslog_update(a.log, poslog_state(inp, run, motions, level), run.time, stage);
   if (!poslog_fit_due(step, run.first_step, a.log)) return;
   poslog_fit(P, a.log, a.lmot, run.rudder_angle(1), stage, nstage, a.diary_unit, inp.GRAV);
   for (int32_t k = 1; k <= inp.IRUD; ++k) {
@@ -573,16 +575,17 @@ void INIT_PILOT(const input::TavikInp&, RunState& run, const BodyState& bs, Stee
                                square(motions.mode_force_c), square(motions.mode_force_d)};
   INIT_PILOT(pilot_settings(inp, run), rudder_table(inp), body, ss.pilot_arrays, ss.rudder_state,
              run.rudder_angle);
-  if (inp.IRUD > 0 && inp.MODE_PILOT == 3) init_poslog(inp, run, bs, ss.adaptive_rudder);
+  if (inp.IRUD > 0 && inp.MODE_PILOT == 3) init_poslog(inp, run, bs, motions, ss.adaptive_rudder);
 }
 
-void PILOT(const input::TavikInp& inp, RunState& run, const ModeShapes& shapes, int32_t level,
-           int32_t first_stage, SteeringState& ss, rt::FArray<float, 2>& Frud) {
+void PILOT(const input::TavikInp& inp, RunState& run, const ModeShapes& shapes,
+           const MotionsState& motions, int32_t level, int32_t first_stage, SteeringState& ss,
+           rt::FArray<float, 2>& Frud) {
   const SolverPanelArrays& sp = solver_panel_arrays;
   const PilotMotion m{&sp.SDIS,
-                      &sp.SVEL,
+                      &motions.SVEL,
                       &sp.body_vel_hist,
-                      &sp.sdis_integral_hist,
+                      &motions.sdis_integral_hist,
                       run.x0ssg[static_cast<size_t>(level)],
                       run.y0ssg[static_cast<size_t>(level)],
                       level};
@@ -604,7 +607,7 @@ void PILOT(const input::TavikInp& inp, RunState& run, const ModeShapes& shapes, 
       return w;
     };
   if (inp.MODE_PILOT == 3 && inp.IRUD > 0)
-    adaptive_rudder_step(inp, run, level, ss.adaptive_rudder, ss.rudder_state);
+    adaptive_rudder_step(inp, run, motions, level, ss.adaptive_rudder, ss.rudder_state);
   PILOT(pilot_settings(inp, run), rudder_table(*run.inp), m, run.time, first_stage, ss.pilot_arrays,
         ss.rudder_state, run.rudder_angle, Frud, wave, shape);
 }

@@ -136,9 +136,11 @@ struct MotionsState;
 void INIT_PILOT(const input::TavikInp& inp, RunState& run, const BodyState& body, SteeringState& ss,
                 const MotionsState& motions);
 // The force assembly's call at history level (3 initial, 4 in the loop);
-// the forces are left in the force assembly's Frud (100 x ndof).
-void PILOT(const input::TavikInp& inp, RunState& run, const ModeShapes& shapes, int32_t level,
-           int32_t first_stage, SteeringState& ss, rt::FArray<float, 2>& Frud);
+// the forces are left in the force assembly's Frud (100 x ndof); the
+// motions give the integral of the displacement.
+void PILOT(const input::TavikInp& inp, RunState& run, const ModeShapes& shapes,
+           const MotionsState& motions, int32_t level, int32_t first_stage, SteeringState& ss,
+           rt::FArray<float, 2>& Frud);
 void WRITE_RUDDER_OUTPUT(const input::TavikInp& inp, RunState& run,
                          const rt::FArray<float, 2>& Frud);
 

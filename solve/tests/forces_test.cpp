@@ -29,6 +29,7 @@ RunState body_at_rest() {
 MotionsState motions_at_rest() {
   MotionsState m;
   for (auto* a : {&m.mode_force_a, &m.mode_force_c, &m.mode_force_d}) a->allocate(6, 6);
+  size_motion_histories(m, 6, 6);
   m.integrator.euler.m.rot_body_to_earth = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   return m;
 }
@@ -53,7 +54,6 @@ TEST(Forces, FloatingBodyAtRestHasNoTotalForce) {
   RunState run = body_at_rest();
   MotionsState motions = motions_at_rest();
   input::TavikInp& inp = *run.inp;
-  SolverPanelArrays& s = solver_panel_arrays;
   const float V = 0.002f, xB = 0.03f, yB = 0.0f;
   PressuresState pressures;
   FA<float, 1>& fpress = pressures.vectors.fpress;
@@ -74,7 +74,7 @@ TEST(Forces, FloatingBodyAtRestHasNoTotalForce) {
         steering, motions, 2);
   for (int i = 1; i <= 6; ++i) {
     EXPECT_EQ(forces.FTOT(i), 0.0f) << i;
-    EXPECT_EQ(s.force_hist(4, i), 0.0f) << i;
+    EXPECT_EQ(motions.force_hist(4, i), 0.0f) << i;
   }
 }
 

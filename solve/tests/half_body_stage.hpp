@@ -151,7 +151,8 @@ inline void stage_model(RunState& run, bvp::BvpState& bvp_state, PressuresState&
   for (auto* a : {&bvp_state.fs_term_2, &bvp_state.baseflow_vel1, &bvp_state.baseflow_vel2,
                   &bvp_state.baseflow_vel3})
     fill(*a, 0.1f, 0.017f);
-  for (auto* a : {&s.SDIS, &s.SVEL, &s.SACC, &s.body_acc_hist, &s.body_vel_hist})
+  size_motion_histories(motions, 6, 6);
+  for (auto* a : {&s.SDIS, &motions.SVEL, &motions.SACC, &motions.body_acc_hist, &s.body_vel_hist})
     fill(*a, 0.01f, 0.9f);
   pressures = PressuresState{};
   pressures.panel_total_pressure.allocate(2 * ntot),

@@ -353,7 +353,7 @@ TEST_F(StepFixture, StartFrameOfTheSheetGrid) {
       EXPECT_NEAR(e.frame_velocity(2), c.v, 1e-7f);
     } else {
       EXPECT_EQ(e.frame_velocity(1),
-                solver_panel_arrays.SVEL(3, 1));  // small angles: the earth-axis velocity
+                solver.motions.SVEL(3, 1));  // small angles: the earth-axis velocity
     }
     EXPECT_EQ(e.frame_motion(1), 0.0f);
     EXPECT_EQ(e.frame_motion(2), 0.0f);

@@ -40,6 +40,7 @@ struct StepFixture : ::testing::Test {
   StepFixture() {
     allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 0);
     size_mode_forces(solver.motions, 6, 6);
+    size_motion_histories(solver.motions, 6, 6);
     size_mode_matrices(solver.body, 6, 6, input::shared_input_arrays.ADD_DAMP2);
     run.nsheet = 2;
     run.ntot = ntot;

@@ -35,20 +35,22 @@ using ::tavik::testing::CapturedUnit;
 using ::tavik::testing::stop_status;
 using ::tavik::testing::TempWorkdir;
 
-// The steering, deck-water, slamming and pressure-step states a restart
-// saves beside the run state: the test's own.
+// The steering, deck-water, slamming, pressure-step and motion states a
+// restart saves beside the run state: the test's own.
 struct ContinuedModels {
   SteeringState steering;
   GreenwaterState greenwater;
   slamming::SlammingState slamming;
   PressuresState pressures;
   bvp::OffbodyState offbody;
-  ContinuedStates states() { return {steering, greenwater, slamming, pressures, offbody}; }
+  MotionsState motions;
+  ContinuedStates states() { return {steering, greenwater, slamming, pressures, offbody, motions}; }
 };
 
 // The state arrays of a run of ntot coefficients and 6 modes, as the sizing
 // allocates them (isym = 1: both parts).
-void allocate_state(RunState& run, bvp::BvpState& bvp_state, int32_t ntot, int32_t isym) {
+void allocate_state(RunState& run, bvp::BvpState& bvp_state, MotionsState& motions, int32_t ntot,
+                    int32_t isym) {
   run.dims = SOLVER_DIMS{};
   run.dims.isym = isym;
   run.dims.nunk = (isym == 1 ? 2 : 1) * ntot;
@@ -57,8 +59,8 @@ void allocate_state(RunState& run, bvp::BvpState& bvp_state, int32_t ntot, int32
   s = SolverPanelArrays{};
   // The BVP and motion histories as the boundary-value tests size them.
   testing_fs::allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, isym);
-  const rt::Bounds L4{0, 4};
-  s.morison_added_mass_hist.allocate(L4, 6, 6);
+  motions = MotionsState{};
+  size_motion_histories(motions, 6, 6);
 }
 
 // The newest level of every entry of a history of `levels` levels (level
@@ -82,7 +84,7 @@ TEST(EndOfStep, LevelsMoveAndTheFreeSurfaceIsFiltered) {
   TempWorkdir wd("end_of_step");
   CapturedUnit progress(500, "time.info");
   RunState run = state_of(2);
-  allocate_state(run, bvp_state, 2, 1);
+  allocate_state(run, bvp_state, solver.motions, 2, 1);
   size_mode_forces(solver.motions, 6, 6);
   size_mode_matrices(solver.body, 6, 6, input::shared_input_arrays.ADD_DAMP2);
   SolverPanelArrays& s = solver_panel_arrays;
@@ -146,7 +148,7 @@ TEST(EndOfStep, HistoriesAgedOnATeamAreTheSerialOnes) {
   for (int32_t threads : {1, 4}) {
     SCOPED_TRACE(threads);
     RunState run = state_of(37);
-    allocate_state(run, bvp_state, 37, 1);
+    allocate_state(run, bvp_state, solver.motions, 37, 1);
     size_mode_forces(solver.motions, 6, 6);
     size_mode_matrices(solver.body, 6, 6, input::shared_input_arrays.ADD_DAMP2);
     run.mstep = 7;
@@ -181,7 +183,7 @@ TEST(TimeStep, TracesOnlyInOutputStepsWithDebugLog) {
   CapturedUnit listing(6, "listing.txt");
   CapturedUnit debug(123, "debug.log");
   RunState run = state_of(4);
-  allocate_state(run, bvp_state, 4, 1);
+  allocate_state(run, bvp_state, solver.motions, 4, 1);
   size_mode_forces(solver.motions, 6, 6);
   size_pressures_state(solver.pressures, 6, *run.inp, run.dims);
   size_regulation_forces(solver.steering, 6, 6);
@@ -224,9 +226,10 @@ TEST(EndOfStep, NanInARigidBodyModeStopsTheRun) {
     TempWorkdir wd("nan");
     CapturedUnit listing(6, "listing.txt");
     RunState run = state_of(2);
-    allocate_state(run, bvp_state, 2, 0);
-    solver_panel_arrays.force_hist(4, c.mode) = c.value;
-    const int32_t status = stop_status([&] { check_for_nan(run); });
+    MotionsState motions;
+    allocate_state(run, bvp_state, motions, 2, 0);
+    motions.force_hist(4, c.mode) = c.value;
+    const int32_t status = stop_status([&] { check_for_nan(run, motions); });
     EXPECT_EQ(status, c.stops ? support::error_stop_status : testing::no_stop);
     EXPECT_EQ(any_line_has(listing.lines(), "ERROR: NaN encountered, execution stopped"), c.stops);
   }
@@ -262,7 +265,7 @@ TEST(RestartFile, SaveThenReadRestoresEveryBit) {
   for (int isym : {0, 1}) {
     SCOPED_TRACE(isym);
     RunState run = state_of(7);
-    allocate_state(run, bvp_state, 7, isym);
+    allocate_state(run, bvp_state, models->motions, 7, isym);
     FA<float, 1>& kept_pressures = models->pressures.pressure_state;
     kept_pressures.allocate(run.dims.nunk);
     run.restart_name = rt::fixed("ship.restar", 200);
@@ -282,8 +285,9 @@ TEST(RestartFile, SaveThenReadRestoresEveryBit) {
     for (auto* a : {&bvp_state.potential_hist, &bvp_state.potential_coef_hist,
                     &bvp_state.normal_velocity_hist, &bvp_state.normal_velocity_coef_hist,
                     &bvp_state.fs_wave_hist, &bvp_state.fs_wave_coef_hist,
-                    &bvp_state.fsc_contrib_hist, &s.SDIS, &s.SVEL, &s.sdis_integral_hist,
-                    &s.force_hist, &s.body_vel_hist, &s.SACC, &s.body_acc_hist})
+                    &bvp_state.fsc_contrib_hist, &s.SDIS, &models->motions.SVEL,
+                    &models->motions.sdis_integral_hist, &models->motions.force_hist,
+                    &s.body_vel_hist, &models->motions.SACC, &models->motions.body_acc_hist})
       arrays.push_back(a);
     // The antisymmetric part is in the file of a half body only.
     if (isym == 1)
@@ -363,7 +367,7 @@ TEST(RestartFile, EveryOptionalRecordInTheWritersLayoutAndBack) {
   CapturedUnit listing(6, "listing.txt");
   const int32_t ns = 4, no = 2, nb = 1, nh = 3, nrud = 2;
   RunState run = state_of(ns);
-  allocate_state(run, bvp_state, ns, 1);
+  allocate_state(run, bvp_state, models->motions, ns, 1);
   models->pressures.pressure_state.allocate(run.dims.nunk);
   run.restart_name = rt::fixed("ship.restar", 200);
   run.inp->IRUD = nrud;
@@ -407,12 +411,12 @@ TEST(RestartFile, EveryOptionalRecordInTheWritersLayoutAndBack) {
                   &bvp_state.fs_wave_coef_hist_asym,
                   &bvp_state.fsc_contrib_hist_asym,
                   &s.SDIS,
-                  &s.SVEL,
-                  &s.sdis_integral_hist,
-                  &s.force_hist,
+                  &models->motions.SVEL,
+                  &models->motions.sdis_integral_hist,
+                  &models->motions.force_hist,
                   &s.body_vel_hist,
-                  &s.SACC,
-                  &s.body_acc_hist,
+                  &models->motions.SACC,
+                  &models->motions.body_acc_hist,
                   &o.outpt_scalar3_hist,
                   &o.outpt_scalar3_hist_asym,
                   &o.outpt_scalar5_hist,
@@ -420,7 +424,8 @@ TEST(RestartFile, EveryOptionalRecordInTheWritersLayoutAndBack) {
                   &o.offbody_scalar5_hist,
                   &o.offbody_scalar5_hist_asym})
     fill(a->data(), a->size(), static_cast<size_t>(a->extent(1)));
-  for (auto* a : {&s.morison_added_mass_hist, &o.outpt_vector_hist, &o.outpt_vector_hist_asym})
+  for (auto* a :
+       {&models->motions.morison_added_mass_hist, &o.outpt_vector_hist, &o.outpt_vector_hist_asym})
     fill(a->data(), a->size(), 5);
   for (auto* v : {&run.x0ssg, &run.y0ssg, &run.origin_aux}) fill(v->data(), 5, 5);
   for (auto* v : {&run.spring_constants_1, &run.spring_constants_2, &run.spring_data})
@@ -517,11 +522,11 @@ TEST(RestartFile, RestartOfAnotherModelIsRefused) {
   TempWorkdir wd("restart_other");
   CapturedUnit listing(6, "listing.txt");
   RunState run = state_of(7);
-  allocate_state(run, bvp_state, 7, 0);
+  allocate_state(run, bvp_state, models->motions, 7, 0);
   models->pressures.pressure_state.allocate(run.dims.nunk);
   run.restart_name = rt::fixed("ship.restar", 200);
   SAVE(*run.inp, run, bvp_state, models->states(), 5);
-  allocate_state(run, bvp_state, 8, 0);  // one coefficient more
+  allocate_state(run, bvp_state, models->motions, 8, 0);  // one coefficient more
   models->pressures.pressure_state.allocate(run.dims.nunk);
   rt::OpenSpec open_spec;
   open_spec.file = "ship.restar";
@@ -540,7 +545,8 @@ TEST(ConstantMemoryFlow, NoStepSummedRemovesTheEmptyFile) {
   TempWorkdir wd("cmf");
   CapturedUnit listing(6, "listing.txt");
   RunState run = state_of(3);
-  allocate_state(run, bvp_state, 3, 0);
+  MotionsState motions;
+  allocate_state(run, bvp_state, motions, 3, 0);
   run.inp->FILE_CSTMF = rt::fixed("flow.cmf", 200);
   testing::open_output(20, "flow.cmf");
   run.cmf_count = 0;

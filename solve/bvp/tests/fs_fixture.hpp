@@ -126,9 +126,7 @@ inline void allocate_step_state(SOLVER_DIMS& dims, ModeLists& modes, bvp::BvpSta
   bvp_state.fsc_contrib_hist_asym.allocate(L12, na);
   bvp_state.flow_vector_hist.allocate(L4, 3, ntot);
   bvp_state.flow_vector_hist_asym.allocate(L4, 3, na);
-  for (auto* a : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
-                  &s.body_acc_hist, &bvp_state.motion_hist_fs})
-    a->allocate(L4, 6);
+  for (auto* a : {&s.SDIS, &s.body_vel_hist, &bvp_state.motion_hist_fs}) a->allocate(L4, 6);
   for (auto* a :
        {&bvp_state.potloc1, &bvp_state.potnm1, &bvp_state.potloc2, &bvp_state.potnm2,
         &bvp_state.PLA, &bvp_state.PLB, &bvp_state.PLC, &bvp_state.mterm, &bvp_state.mterm_rhs})

@@ -46,6 +46,42 @@ TEST(MotionsState, ModeMatricesSizedZeroAndRefusedOverTheMemoryLimit) {
   EXPECT_EQ(lines[lines.size() - 2], " Can't Allocate required memory");
 }
 
+// The histories: five levels (0:4) per mode, the Morison added mass 6 x 6
+// per level; the ageing moves every level one older and keeps the newest.
+TEST(MotionsState, HistoriesSizedByModeAndAgedByOneLevel) {
+  MotionsState m;
+  size_motion_histories(m, 6, 8);
+  for (const auto* h : {&m.sdis_integral_hist, &m.force_hist}) {
+    ASSERT_EQ(h->lbound(1), 0);
+    ASSERT_EQ(h->ubound(1), 4);
+    ASSERT_EQ(h->extent(2), 8);
+  }
+  ASSERT_EQ(m.morison_added_mass_hist.extent(1), 5);
+  ASSERT_EQ(m.morison_added_mass_hist.extent(3), 6);
+  for (int l = 0; l <= 4; ++l) {
+    m.force_hist(l, 8) = static_cast<float>(l);
+    m.sdis_integral_hist(l, 1) = 10.0f + static_cast<float>(l);
+    m.morison_added_mass_hist(l, 6, 6) = 20.0f + static_cast<float>(l);
+  }
+  age_motion_histories(m);
+  for (int l = 0; l <= 4; ++l) {
+    SCOPED_TRACE(l);
+    const float next = static_cast<float>(l < 4 ? l + 1 : 4);
+    EXPECT_EQ(m.force_hist(l, 8), next);
+    EXPECT_EQ(m.sdis_integral_hist(l, 1), 10.0f + next);
+    EXPECT_EQ(m.morison_added_mass_hist(l, 6, 6), 20.0f + next);
+  }
+  // 5 x 8 floats are 160 bytes: a lower limit stops the run with the
+  // sizing's records.
+  TempWorkdir wd("motions_state_histories");
+  CapturedUnit listing(6, "listing.txt");
+  EXPECT_EQ(stop_status([&] { size_motion_histories(m, 6, 8, SizingLimits{159}); }),
+            support::error_stop_status);
+  const auto lines = listing.lines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[lines.size() - 3], " ERROR: Detected in SET_ARRAYDIM:");
+}
+
 // Two own-format force files (one location, forces only) loaded into two
 // states: each keeps its records, whatever the other loaded after it.
 TEST(MotionsState, TwoInstancesKeepTheirOwnAuxiliaryForces) {

@@ -95,6 +95,7 @@ TEST(ForceComponents, CombineTheTermVectorsOfTheForceModel) {
   size_pressure_vectors(vectors, 6, 1);
   MotionsState motions;
   size_mode_forces(motions, 6, 6);
+  size_motion_histories(motions, 6, 6);
   input ::TavikInp inp;
   input ::preset_tavik_inp(inp);
   ForcesState forces;
@@ -106,7 +107,7 @@ TEST(ForceComponents, CombineTheTermVectorsOfTheForceModel) {
     const float f = static_cast<float>(k);
     body.mass_matrix(k, k) = 2, motions.mode_force_a(k, k) = 3, motions.mode_force_c(k, k) = 5,
                         motions.mode_force_d(k, k) = 7;
-    s.body_acc_hist(4, k) = f, s.SVEL(4, k) = 1, s.SDIS(4, k) = 1;
+    motions.body_acc_hist(4, k) = f, motions.SVEL(4, k) = 1, s.SDIS(4, k) = 1;
     forces.FINERT(k) = 10 * f, vectors.fpress(k) = 100 * f, vectors.FM(k) = 1000,
     vectors.FM_OSC(k) = -f;
     forces.FMOORING(k, 1) = f, forces.FMOORING(k, 4) = 0.5f;

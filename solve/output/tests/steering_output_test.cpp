@@ -37,6 +37,8 @@ TEST(NodeFields, IncidentElevationAtTheNodesEarthPosition) {
   const float s1 = 0.01f, psi = 0.02f, x0 = 0.61f;
   SolverPanelArrays& s = solver_panel_arrays;
   s.SDIS(it, 1) = s1, s.SDIS(it, 6) = psi;
+  MotionsState motions;  // no yaw integral
+  size_motion_histories(motions, 6, 6);
   run.x0ssg[it] = x0;
   const float X = x0 + s1 + x * std::cos(psi) - y * std::sin(psi),
               Y = x * std::sin(psi) + y * std::cos(psi);
@@ -45,7 +47,7 @@ TEST(NodeFields, IncidentElevationAtTheNodesEarthPosition) {
   for (float ref : {0.2f, 0.0f, 0.35f}) {
     inp.REFSPEEDX = ref;
     OutptNodeFields f;
-    outpt_elevation_sym(inp, run, pa, bvp_state, it, rotation_by_columns(0, 0, psi), f);
+    outpt_elevation_sym(inp, run, pa, bvp_state, motions, it, rotation_by_columns(0, 0, psi), f);
     EXPECT_NEAR(f.incident(3, 1), eta, 2e-6f)
         << "REFSPEEDX " << ref;  // float phase of a moving frame: ~16 float epsilons
   }

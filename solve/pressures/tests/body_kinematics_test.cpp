@@ -20,6 +20,7 @@
 #include "platform/threads.hpp"
 #include "runtime/units.hpp"
 #include "solve/bvp/bvp_state.hpp"
+#include "solve/motions/motions_state.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "testing/test_support.hpp"
@@ -280,16 +281,18 @@ TEST(BodyKinematics, SlammingDumpRecordsOfACall) {
   pa.sheet_nodes.allocate(3, 4), pa.body_pan.allocate(2), pa.pan_nodes.allocate(4 * 2);
   pa.panel_moments.allocate(15, 18), pa.mode_normal.allocate(6, 18);
   SolverPanelArrays& s = solver_panel_arrays;
-  for (auto* a : {&s.SDIS, &s.SVEL, &s.SACC}) a->allocate(rt::Bounds{0, 4}, 6);
+  s.SDIS.allocate(rt::Bounds{0, 4}, 6);
+  MotionsState motions;  // at rest
+  size_motion_histories(motions, 6, 6);
   run.inp->NOMEGA = 0;
   rt::OpenSpec spec;
   spec.file = "dump.bin", spec.status = rt::FileStatus::Replace, spec.form = rt::Form::Unformatted;
   ASSERT_TRUE(rt::open_unit(140, spec).ok());
   PressureCall call;
   call.IT = 1;
-  write_slamming_dump(*run.inp, run, pa, call, 140);
+  write_slamming_dump(*run.inp, run, pa, motions, call, 140);
   call.IT = 2;
-  write_slamming_dump(*run.inp, run, pa, call, 140);
+  write_slamming_dump(*run.inp, run, pa, motions, call, 140);
   ASSERT_TRUE(rt::close_unit(140).ok());
   const std::string bytes = testing::read_all("dump.bin");
   std::vector<int32_t> lengths;

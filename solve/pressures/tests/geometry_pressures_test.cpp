@@ -8,6 +8,7 @@
 #include "runtime/units.hpp"
 #include "solve/body/wetted_dry_panels.hpp"
 #include "solve/motions/motions.hpp"
+#include "solve/motions/motions_state.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "testing/test_support.hpp"
 
@@ -59,7 +60,8 @@ struct GeometryPressureStep : ::testing::Test {
   PressuresState pressures;  // the test's own pressure-step state
   OFFBODY_ARRAYS offbody;    // the dry panels' wetted-geometry block
   BodyState body;
-  geometry::PANEL_ARRAYS pa;  // the body list of the three points
+  geometry ::PANEL_ARRAYS pa;  // the body list of the three points
+  MotionsState motions;        // the modal accelerations
 
   void SetUp() override {
     run.dims = SOLVER_DIMS{};
@@ -89,8 +91,9 @@ struct GeometryPressureStep : ::testing::Test {
     SolverPanelArrays& s = solver_panel_arrays;
     s = SolverPanelArrays{};
     pressures.geometry.dry_panel_pressure.allocate(5, N);
-    for (auto* h : {&s.SDIS, &s.body_vel_hist, &s.body_acc_hist})
-      h->allocate(rt::Bounds{0, 4}, ndof);
+    for (auto* h : {&s.SDIS, &s.body_vel_hist}) h->allocate(rt ::Bounds{0, 4}, ndof);
+    motions = MotionsState{};
+    size_motion_histories(motions, 6, ndof);
     pressures.pressure_components.allocate(5, npan, 15);
     euler = EulerState{};
     euler.m.rot_earth_to_body = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -127,9 +130,9 @@ struct GeometryPressureStep : ::testing::Test {
 TEST_F(GeometryPressureStep, ZeroWhileNoDryPanelIsWet) {
   write_geo_file(N);
   get_geo(body.wetted_geometry, 6, geo_unit, true, N);
-  solver_panel_arrays.body_vel_hist(4, 3) = 0.2f, solver_panel_arrays.body_acc_hist(4, 3) = 0.3f;
+  solver_panel_arrays.body_vel_hist(4, 3) = 0.2f, motions.body_acc_hist(4, 3) = 0.3f;
   dry_at(1), dry_at(2);
-  dry_panel_geometry_pressures(inp, run, pa, pressures, body, offbody, call, euler.m);
+  dry_panel_geometry_pressures(inp, run, pa, pressures, body, motions, offbody, call, euler.m);
   for (int32_t i = 1; i <= N; ++i) {
     EXPECT_EQ(offbody.dry_vec_a(i), 1.0f);
     EXPECT_EQ(pressures.geometry.g1(i), 0.0f);
@@ -157,9 +160,9 @@ TEST_F(GeometryPressureStep, WettedPanelTermsInMemoryAndFromTheFileAlike) {
     SetUp();
     write_geo_file(N);
     get_geo(body.wetted_geometry, 6, geo_unit, mem, N);
-    solver_panel_arrays.body_vel_hist(4, 3) = w, solver_panel_arrays.body_acc_hist(4, 3) = qdd;
+    solver_panel_arrays.body_vel_hist(4, 3) = w, motions.body_acc_hist(4, 3) = qdd;
     wet_at(1, 0.6f), dry_at(2);
-    dry_panel_geometry_pressures(inp, run, pa, pressures, body, offbody, call, euler.m);
+    dry_panel_geometry_pressures(inp, run, pa, pressures, body, motions, offbody, call, euler.m);
     EXPECT_EQ(offbody.dry_vec_a(1), 0.0f);
     EXPECT_EQ(offbody.dry_vec_a(2), 1.0f);
     // Order-1 float products of the panel's geometry and the body's motion: ~8 float epsilons
@@ -176,7 +179,7 @@ TEST_F(GeometryPressureStep, WettedPanelTermsInMemoryAndFromTheFileAlike) {
     EXPECT_NEAR(f.geoprs[0] - f.totgeoprs[0], 0.5f * qdd * -a3, 1e-6f);
     // The next call with the panel dry again.
     dry_at(1);
-    dry_panel_geometry_pressures(inp, run, pa, pressures, body, offbody, call, euler.m);
+    dry_panel_geometry_pressures(inp, run, pa, pressures, body, motions, offbody, call, euler.m);
     EXPECT_EQ(pressures.geometry.g1(1), 0.0f);
     EXPECT_EQ(offbody.dry_vec_b(1), 0.0f);
     EXPECT_EQ(offbody.mode_panel_matrix(3, 1), 0.0f);
@@ -194,7 +197,8 @@ TEST_F(GeometryPressureStep, CountMismatchOfAFileReadEveryStepStops) {
   write_geo_file(N + 1);
   wet_at(1, 0.6f), dry_at(2);
   EXPECT_EQ(testing::stop_status([&] {
-              dry_panel_geometry_pressures(inp, run, pa, pressures, body, offbody, call, euler.m);
+              dry_panel_geometry_pressures(inp, run, pa, pressures, body, motions, offbody, call,
+                                           euler.m);
             }),
             2);
   for (auto* lines : {&debug_log, &listing}) {

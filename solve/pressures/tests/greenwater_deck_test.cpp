@@ -17,6 +17,7 @@
 #include "solve/greenwater/deck_inflow.hpp"
 #include "solve/greenwater/deck_setup.hpp"
 #include "solve/greenwater/greenwater_state.hpp"
+#include "solve/motions/motions_state.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/pressures/tests/flat_deck.hpp"
 #include "solve/state/array_sizing.hpp"
@@ -431,7 +432,9 @@ TEST_F(GreenWaterDeck, DeckWaterAdvancesOncePerStepWhateverTheStages) {
   const bvp::BvpState bvp_state;  // no wetted-panel inflow: the flow histories stay unread
   run.dims.npan = 9, run.dims.nmot = 6;
   SolverPanelArrays& s = solver_panel_arrays;
-  for (auto* h : {&s.SDIS, &s.body_vel_hist, &s.body_acc_hist}) h->allocate(rt::Bounds{0, 4}, 6);
+  for (auto* h : {&s.SDIS, &s.body_vel_hist}) h->allocate(rt::Bounds{0, 4}, 6);
+  MotionsState motions;  // at rest
+  size_motion_histories(motions, 6, 6);
   PressuresState pressures;  // the test's own pressure-step state
   FA<float, 1>& deck_panels = pressures.point_greenwater_pressure;
   deck_panels.allocate(9);
@@ -449,7 +452,8 @@ TEST_F(GreenWaterDeck, DeckWaterAdvancesOncePerStepWhateverTheStages) {
       PressureCall call;
       call.IT = 2, call.step = n, call.stage = stage, call.nstages = nstages;
       call.time = inp.TSTEP * static_cast<float>(n);
-      greenwater_step(inp, run, bvp_state, ModeShapes{}, greenwater_state, pressures, call, false);
+      greenwater_step(inp, run, bvp_state, ModeShapes{}, motions, greenwater_state, pressures, call,
+                      false);
     }
   };
   flooded();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "solve/motions/motions.hpp"
+#include "solve/motions/motions_state.hpp"
 #include "solve/state/array_sizing.hpp"
 
 namespace tavik::solve {
@@ -20,7 +21,8 @@ namespace {
 constexpr int32_t nout = 2;
 
 struct OutputPoints : ::testing::Test {
-  EulerState euler;  // the body's Euler matrices of the stage
+  MotionsState motions;  // the body-axes acceleration and the stage's Euler matrices
+  EulerState& euler = motions.integrator.euler;
   RunState run;
   OutputPointCall call;
   bvp::OffbodyState offbody;  // the test's own output points
@@ -47,8 +49,7 @@ struct OutputPoints : ::testing::Test {
     o.cmf_outpt_vector.allocate(3, nout);
     o.outpt_coord.allocate(3, nout);
     for (auto& a : o.outpt_local) a.allocate(6, nout);
-    solver_panel_arrays = SolverPanelArrays{};
-    solver_panel_arrays.body_acc_hist.allocate(L4, 6);
+    motions.body_acc_hist.allocate(L4, 6);
     euler = EulerState{};
     for (int32_t i = 1; i <= nout; ++i) o.outpt_coord(3, i) = -0.5f;
   }
@@ -73,7 +74,7 @@ TEST_F(OutputPoints, PressureFormsAndTheHydrostaticTerm) {
     EXPECT_EQ(o.outpt_incident2(1), 0.5f);
     for (int32_t i = 1; i <= nout; ++i)
       o.outpt_scalar3_hist(2, i) = 0.25f, o.outpt_incident1(i) = 0.125f;
-    OUTPOINT_PRESSURE(*run.inp, run, offbody, call, euler);
+    OUTPOINT_PRESSURE(*run.inp, run, offbody, call, motions);
     EXPECT_EQ(o.outpt_pressure(1), c.p1);
     EXPECT_EQ(o.outpt_pressure(2), c.p2);
   }
@@ -85,13 +86,13 @@ TEST_F(OutputPoints, MirrorColumnsDifferByTheAntisymmetricParts) {
   OFFBODY_ARRAYS& o = offbody.arrays;
   // Local flow: heave (symmetric) and sway (antisymmetric) accelerations with
   // pressures per unit acceleration 2 and 3.
-  solver_panel_arrays.body_acc_hist(4, 3) = 0.5f;
-  solver_panel_arrays.body_acc_hist(4, 2) = 0.25f;
+  motions.body_acc_hist(4, 3) = 0.5f;
+  motions.body_acc_hist(4, 2) = 0.25f;
   for (int32_t i = 1; i <= nout; ++i) {
     o.outpt_local[8](3, i) = 2.0f, o.outpt_local[8](2, i) = 0.0f;
     o.outpt_scalar3_hist(2, i) = 0.25f, o.outpt_incident1(i) = 0.125f, o.outpt_incident2(i) = 0.5f;
   }
-  OUTPOINT_PRESSURE(*run.inp, run, offbody, call, euler);
+  OUTPOINT_PRESSURE(*run.inp, run, offbody, call, motions);
   for (int32_t i = 1; i <= nout; ++i)
     EXPECT_EQ(o.outpt_pressure(i), o.outpt_pressure(i + nout)) << i;
   EXPECT_EQ(o.outpt_pressure(1), 0.25f + 1.0f + 0.125f + 0.5f);
@@ -99,7 +100,7 @@ TEST_F(OutputPoints, MirrorColumnsDifferByTheAntisymmetricParts) {
     o.outpt_local[8](2, i) = 3.0f;
     o.outpt_scalar3_hist_asym(2, i) = 0.0625f, o.outpt_incident1_asym(i) = 0.03125f;
   }
-  OUTPOINT_PRESSURE(*run.inp, run, offbody, call, euler);
+  OUTPOINT_PRESSURE(*run.inp, run, offbody, call, motions);
   const float anti = 0.75f + 0.0625f + 0.03125f;  // 3 x 0.25, memory flow, incident wave
   for (int32_t i = 1; i <= nout; ++i)
     EXPECT_EQ(o.outpt_pressure(i) - o.outpt_pressure(i + nout), 2 * anti) << i;

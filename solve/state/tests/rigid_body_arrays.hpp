@@ -13,9 +13,7 @@ inline void allocate_rigid_body_arrays(SOLVER_DIMS& dims) {
   SolverPanelArrays& s = solver_panel_arrays;
   s = SolverPanelArrays{};
   const rt::Bounds L4{0, 4};
-  for (auto* a : {&s.SDIS, &s.SVEL, &s.sdis_integral_hist, &s.force_hist, &s.body_vel_hist, &s.SACC,
-                  &s.body_acc_hist})
-    a->allocate(L4, 6);
+  for (auto* a : {&s.SDIS, &s.body_vel_hist}) a->allocate(L4, 6);
 }
 
 }  // namespace tavik::solve::test
