@@ -25,7 +25,7 @@ inline constexpr int32_t superelement_table_code = 29;
 inline constexpr int32_t superelement_arrays_code = 30;
 inline constexpr int32_t superelement_array = supermatrix_directory_array;
 
-inline int32_t& ierr() {
+inline support::StateWord<int32_t>& ierr() {
   return dhs.safe.IERR;
 }
 inline int32_t ipsw() {

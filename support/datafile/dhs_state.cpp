@@ -44,11 +44,11 @@ std::string key_of(std::string_view cpar) {
   return std::string(rt::trim_right(cpar));
 }
 
-// The switch word of an "IPSW..." keyword, or nullptr.
+// The switch word of an "IPSW..." keyword other than IPSWMD (a StateWord,
+// set and got by name), or nullptr.
 int32_t* switch_of(const std::string& k) {
   SAFE& s = dhs.safe;
   if (k == "IPSWCD") return &s.IPSWCD;
-  if (k == "IPSWMD") return &s.IPSWMD;
   if (k == "IPSWAL") return &s.IPSWAL;
   if (k == "IPSWSA") return &s.IPSWSA;
   if (k.size() == 6 && k[4] == '0' && k[5] >= '1' && k[5] <= '9') return &s.IPSW[k[5] - '1'];
@@ -101,6 +101,8 @@ void IDHS00(std::string_view CPAR, int32_t& IPAR, int32_t IOP) {
     } else if (k == "NIWORK") {
       s.NIWORK = IPAR;
       note("Integer work area: NIWORK =" + I(IPAR, 8));
+    } else if (k == "IPSWMD") {
+      s.IPSWMD = IPAR;
     } else if (k.rfind("IPSW", 0) == 0) {
       if (int32_t* w = switch_of(k)) *w = IPAR;
     } else if (k == "LENGT") {
@@ -123,9 +125,10 @@ void IDHS00(std::string_view CPAR, int32_t& IPAR, int32_t IOP) {
       }
     } else if (k == "NBYIN") {
       b.NBYIN = IPAR;
-    } else if (k == "LMASY" || k == "LASY") {
-      bool& l = (k == "LASY") ? b.LASY : b.LMASY;
-      if (IPAR == 0 || IPAR == 1) l = IPAR == 1;
+    } else if (k == "LASY") {
+      if (IPAR == 0 || IPAR == 1) b.LASY = IPAR == 1;
+    } else if (k == "LMASY") {
+      if (IPAR == 0 || IPAR == 1) b.LMASY = IPAR == 1;
     } else if (k == "LZERO") {
       if (IPAR == 0) {
         b.LZERO = false;
@@ -157,6 +160,8 @@ void IDHS00(std::string_view CPAR, int32_t& IPAR, int32_t IOP) {
       IPAR = s.NWORK;
     else if (k == "NIWORK")
       IPAR = s.NIWORK;
+    else if (k == "IPSWMD")
+      IPAR = s.IPSWMD;
     else if (k.rfind("IPSW", 0) == 0) {
       if (int32_t* w = switch_of(k)) IPAR = *w;
     } else if (k == "LENGT")

@@ -24,13 +24,79 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavik::support {
 
+// Moves the data handling's state counter (below, with the state).
+inline void data_state_changed();
+
+// A word of the state that a reader may check once and then trust while the
+// state counter stands (the error flag, a trace switch, a results slot, a
+// walk's directory words): it starts at T{}, is read as its value and is
+// written only by assignment, and a write that changes the value moves the
+// counter. No reference to the word itself is handed out, so no writer can
+// pass by.
+template <class T>
+class StateWord {
+ public:
+  constexpr StateWord() noexcept = default;
+  constexpr explicit StateWord(T v) noexcept : v_(v) {}
+  constexpr StateWord(const StateWord&) noexcept = default;
+  StateWord& operator=(const StateWord& other) noexcept { return *this = other.v_; }
+  StateWord& operator=(T v) noexcept {
+    if (v != v_) {
+      v_ = v;
+      data_state_changed();
+    }
+    return *this;
+  }
+  constexpr operator T() const noexcept { return v_; }
+
+ private:
+  T v_{};
+};
+
+// The word arena of the file table. Its words are read and written in
+// place (a write of file words moves the state counter where it is made);
+// a new size, which may move the words, moves the counter itself.
+class WordArena {
+ public:
+  WordArena() = default;
+  WordArena(const WordArena&) = default;
+  WordArena(WordArena&&) noexcept = default;
+  WordArena& operator=(const WordArena& other) {
+    words_ = other.words_;
+    data_state_changed();
+    return *this;
+  }
+  WordArena& operator=(WordArena&& other) noexcept {
+    words_ = std::move(other.words_);
+    data_state_changed();
+    return *this;
+  }
+  int32_t& operator[](size_t i) { return words_[i]; }
+  const int32_t& operator[](size_t i) const { return words_[i]; }
+  int32_t* data() { return words_.data(); }
+  const int32_t* data() const { return words_.data(); }
+  size_t size() const { return words_.size(); }
+  void assign(size_t n, int32_t value) {
+    words_.assign(n, value);
+    data_state_changed();
+  }
+  void resize(size_t n, int32_t value = 0) {
+    words_.resize(n, value);
+    data_state_changed();
+  }
+
+ private:
+  std::vector<int32_t> words_;
+};
+
 // SAFE: parameters and switches (words 1-8, 11-23; words 9, 10 unused).
 struct SAFE {
-  int32_t IERR = 0;          // error flag: 0 fine, negative error (sticky), positive warning
+  StateWord<int32_t> IERR;   // error flag: 0 fine, negative error (sticky), positive warning
   int32_t IW = 6;            // print unit of every message and trace
   int32_t MAXSUB = 36;       // submatrix size, kept for callers
   int32_t NWORK = 1000000;   // real work area [words]
@@ -41,7 +107,7 @@ struct SAFE {
   int32_t word9 = 0, word10 = 0;
   std::array<int32_t, 9> IPSW{};  // IPSW01 ... IPSW09, spare switches
   int32_t IPSWCD = 0;             // trace level of the CD-storage
-  int32_t IPSWMD = 0;             // trace level of MD-files and buffers
+  StateWord<int32_t> IPSWMD;      // trace level of MD-files and buffers
   int32_t IPSWAL = 0;             // trace level of allocation, start-up and IDHS00
   int32_t IPSWSA = 0;             // trace level of save files
 };
@@ -58,7 +124,7 @@ struct DHSFIL {
   int32_t NCDF = 0;         // CD-files: 2 with master and CD-file, else 0
   int32_t LENFT = 19;       // control packet length [words]
   // Index 0 unused; 1 ... LENGT + 1, then the extended buffer area.
-  std::vector<int32_t> area;
+  WordArena area;
 };
 
 // DHSBUF: the buffer pool's transfer state and switches.
@@ -77,11 +143,11 @@ struct DHSBUF {
   int32_t LENEXT = 0;      // extended buffer area [numbers of NBYIN bytes]
   int32_t NBYIN = 8;       // bytes per number
   int32_t word16 = 0;
-  int32_t NIPRL = 1;   // size code of new MD-file entries
-  bool LMASY = false;  // asynchronous unbuffered MD-files
-  bool LASY = false;   // write-behind of modified buffers
-  bool LZERO = true;   // files are cleared when extended
-  int32_t IZERO = 0;   // fill word of files and unread buffer words
+  int32_t NIPRL = 1;     // size code of new MD-file entries
+  bool LMASY = false;    // asynchronous unbuffered MD-files
+  StateWord<bool> LASY;  // write-behind of modified buffers
+  bool LZERO = true;     // files are cleared when extended
+  int32_t IZERO = 0;     // fill word of files and unread buffer words
 };
 
 // CDSTOR: the CD-storage layout.
@@ -122,9 +188,10 @@ struct DataHandling {
   // The state counter: moved by every routine that changes what a reader
   // may have checked once (opens and closes, writes of file words, a
   // buffer given to another sector or freed, a pending write finished, the
-  // pool laid out, a parameter set). A reader that checked a file, its
-  // packet and the buffers holding its words may trust them while the
-  // counter stands.
+  // pool laid out, the arena sized, a parameter set) and by every change of
+  // a StateWord. A reader that checked a file, its packet, the buffers
+  // holding its words and the StateWords it depends on may trust them while
+  // the counter stands.
   uint64_t state = next_data_state();
   SAFE safe;
   DHSFIL fil;

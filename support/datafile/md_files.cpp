@@ -369,7 +369,7 @@ void MAOP02(int32_t IFILE, int32_t NWS, int32_t IU, std::string& FILENAME, std::
     }
   }
   if (error < 0 || s.IERR < 0) {
-    const int32_t code_out = error < 0 ? error : s.IERR;
+    const int32_t code_out = error < 0 ? error : int32_t{s.IERR};
     s.IERR = 0;
     int32_t st = 0;
     (void)finish_pending_write(E);

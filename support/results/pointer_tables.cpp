@@ -132,7 +132,7 @@ int64_t table_size(const DirectoryEntry& e) {
 // The header words after the name: FORMLEN, code, IPTAB, extents.
 std::vector<int32_t> header_words(const DirectoryEntry& e, int32_t formlen) {
   const int32_t NREF = e.NRTAB % 10;
-  const int32_t code = (e.NRTAB >= 100 && e.NRTAB <= 199) ? e.NRTAB - 100 : e.NRTAB;
+  const int32_t code = (e.NRTAB >= 100 && e.NRTAB <= 199) ? e.NRTAB - 100 : int32_t{e.NRTAB};
   std::vector<int32_t> h{formlen, code, e.IPTAB};
   if (NREF <= 1) {
     h.insert(h.end(), {e.NWTAB, e.NWALL});
@@ -592,10 +592,10 @@ void PTCL73(std::string_view IDGR, int32_t& IFLAG) {
     layer_line(line);
     layer_error_return("PTCL73", flag);
   };
-  e.NWALL = std::max(e.NWTAB, NREF <= 1 ? 0 : 1);
+  e.NWALL = std::max<int32_t>(e.NWTAB, NREF <= 1 ? 0 : 1);
   if (NREF >= 2) e.NWALL2 = std::max(e.NWTAB2, 1);
   if (NREF >= 3) e.NWALL3 = std::max(e.NWTAB3, 1);
-  if (NREF >= 2) e.NWALL = std::max(e.NWTAB, 1);
+  if (NREF >= 2) e.NWALL = std::max<int32_t>(e.NWTAB, 1);
   e.IPHED = 0;
   e.IPTAB = 0;
   e.IATAB = 0;

@@ -241,13 +241,35 @@ namespace {
   IFLAG = NWG > LENREC ? rf::RECORD_CUT : 0;
 }
 
+[[noreturn]] void trusted_walk_fault(const char* what) {
+  std::fprintf(stderr, "ERROR: next_on_trusted_walk: %s while the state counter stood\n", what);
+  std::abort();
+}
+
 }  // namespace
 
-void trusted_walk_fault() {
-  std::fprintf(stderr,
-               "ERROR: next_on_trusted_walk: a buffer of the walk left its sector while the "
-               "state counter stood\n");
-  std::abort();
+void move_to_head(int32_t E, int32_t X) {
+  unlink_node(X);
+  link_head(E, X);
+}
+
+void check_trusted_walk(const TrustedWalk& t) {
+  const auto holds = [&](int32_t X, int64_t sector) {
+    return node_lad(X) == sector && (node_owner(X) == t.E || node_owner(X) == -t.E);
+  };
+  if (!holds(t.table_buffer, t.table_sector) || !holds(t.record_buffer, t.record_sector))
+    trusted_walk_fault("a buffer of the walk left its sector");
+  const SAFE& s = dhs.safe;
+  if (s.IERR < 0 || s.IPSWMD > 0 || dhs.buf.LASY || results_layer.dir.IPRSW >= 4)
+    trusted_walk_fault("the error flag or a switch changed");
+  const ResultSlots& slots = results_layer.slots;
+  if (slots.ISLIN != t.slot || slots.NUMSL[static_cast<size_t>(t.slot)] != t.file)
+    trusted_walk_fault("the input slot changed");
+  const DirectoryEntry& e = *t.entry;
+  if (e.IDSEQ != t.seq || e.IPTAB != t.iptab || e.NWTAB != t.nwtab || e.IATAB >= 1 ||
+      e.IFTAB != t.file || e.NRTAB != t.nrtab)
+    trusted_walk_fault("the group's directory entry changed");
+  if (dhs.fil.area.data() != t.arena) trusted_walk_fault("the arena moved");
 }
 
 bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<float> REC,
@@ -312,8 +334,7 @@ bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<flo
   }
   hand_out(e, E, X, ip, n, words, NWG, i, A, REC, LENREC, NWR, IFLAG);
   // The checks made here hold for the next records of the walk while the
-  // state counter stands (a change of the directory moves it too), with the
-  // sector of the table word held by the pool.
+  // state counter stands, with the sector of the table word held by the pool.
   const int64_t T = int64_t{e.IPTAB} + i - 1;
   const int64_t table_sector = T - ((nwr & (nwr - 1)) == 0 ? (T & (nwr - 1)) : T % nwr);
   const int32_t XT = held_sector(E, table_sector);
@@ -322,20 +343,10 @@ bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<flo
   if (XT != 0 && IDGR.size() <= t.name.size()) {
     t.name_length = IDGR.size();
     std::copy(IDGR.begin(), IDGR.end(), t.name.begin());
-    t.slot = in;
-    t.file = file;
     t.entry = &e;
     t.E = E;
-    t.nwr = nwr;
-    t.table_buffer = XT;
-    t.table_sector = table_sector;
-    t.record_buffer = X;
-    t.record_sector = ip - w;
     t.seq = static_cast<int32_t>(i);
-    t.iptab = e.IPTAB;
-    t.nwtab = e.NWTAB;
     int32_t* area = dhs.fil.area.data();
-    t.arena = area;
     // Slot k's table word is word table_at + k of the table's sector.
     const int64_t table_at = int64_t{e.IPTAB} - 1 - table_sector;
     const int64_t table_limit = std::clamp<int64_t>(mrc - table_sector, 0, nwr);
@@ -344,10 +355,20 @@ bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<flo
     t.table_next = area + XT + 4 + next;
     t.table_end = area + XT + 4 + end;
     t.record_words = area + X + 4;
-    t.record_first = t.record_sector + 1;
-    t.record_limit = std::clamp<int64_t>(mrc - t.record_sector, 0, nwr);
+    t.record_first = ip - w + 1;
+    t.record_limit = std::clamp<int64_t>(mrc - (ip - w), 0, nwr);
     t.chain_head = area + E;
     t.record_stamp = &node_stamp(X);
+    t.record_buffer = X;
+    t.slot = in;
+    t.file = file;
+    t.iptab = e.IPTAB;
+    t.nwtab = e.NWTAB;
+    t.nrtab = e.NRTAB;
+    t.table_buffer = XT;
+    t.table_sector = table_sector;
+    t.record_sector = ip - w;
+    t.arena = area;
     t.data_state = dhs.state;
   }
   return true;
@@ -794,7 +815,7 @@ void put_addressable(std::string_view routine, bool twin, std::string_view IDGR,
     if (e.NWALL == -1) {
       memory_list = true;
       S = e.IPTAB + 1 + e.IDSEQ;
-      ++e.IDSEQ;
+      e.IDSEQ = e.IDSEQ + 1;
       e.NWTAB = std::max<int32_t>(e.NWTAB, static_cast<int32_t>(i));
       e.NWTAB2 = std::max<int32_t>(e.NWTAB2, static_cast<int32_t>(j));
       if (NREF == 3) e.NWTAB3 = std::max<int32_t>(e.NWTAB3, static_cast<int32_t>(k));

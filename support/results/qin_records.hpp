@@ -61,9 +61,12 @@ bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<flo
   return (n & 1) == 0 || p[k] == kept[k];
 }
 
-// A trusted walk whose state counter stood while its buffers left their
-// sectors: a defect of the pool's bookkeeping (reported, then abort).
-[[noreturn]] void trusted_walk_fault();
+// Aborts with a report when the state counter stood while a buffer of the
+// trusted walk left its sector or a word the walk depends on changed: a
+// defect of that word's writer. Asked on every record in a debug build.
+void check_trusted_walk(const TrustedWalk& t);
+// Buffer X to the head of the chain of file entry E.
+[[gnu::cold, gnu::noinline]] void move_to_head(int32_t E, int32_t X);
 
 // GREC73's next record of the walk checked once by get_addressable_in_place
 // and trusted since (results_layer.walk): the same words, flags and pool
@@ -74,42 +77,23 @@ bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<flo
                                                         float* REC, int32_t LENREC,
                                                         int32_t& IFLAG) {
   TrustedWalk& t = results_layer.walk;
-  // One counter stands for the files, their packets, the pool's buffers
-  // and the directory.
-  if (t.data_state != dhs.state) return false;
-  // Switches, the error flag and the slots are plain words their callers
-  // set: asked every time.
-  if (dhs.safe.IERR < 0 || dhs.safe.IPSWMD > 0 || dhs.buf.LASY || results_layer.dir.IPRSW >= 4)
-    return false;
-  const ResultSlots& slots = results_layer.slots;
-  if (slots.ISLIN != t.slot || slots.NUMSL[static_cast<size_t>(t.slot)] != t.file ||
-      !same_short_name(IDGR, t.name, t.name_length))
-    return false;
-  // The entry's words the walk's places were derived from, and the arena
-  // they point into.
-  DirectoryEntry& e = *t.entry;
-  if (e.IDSEQ != t.seq || e.IPTAB != t.iptab || e.NWTAB != t.nwtab || e.IATAB >= 1 ||
-      dhs.fil.area.data() != t.arena)
-    return false;
+  // One counter stands for everything the walk was checked against.
+  if (t.data_state != dhs.state || !same_short_name(IDGR, t.name, t.name_length)) return false;
 #ifndef NDEBUG
-  const auto holds = [&](int32_t X, int64_t sector) {
-    return node_lad(X) == sector && (node_owner(X) == t.E || node_owner(X) == -t.E);
-  };
-  if (!holds(t.table_buffer, t.table_sector) || !holds(t.record_buffer, t.record_sector))
-    trusted_walk_fault();
+  check_trusted_walk(t);
 #endif
   // The next slot that holds a record, among the table words of the sector.
-  const int32_t* p = t.table_next;
+  const int32_t* const next = t.table_next;
+  const int32_t* p = next;
   int32_t A = 0;
-  while (true) {
+  do {
     if (p >= t.table_end) return false;
-    A = *p;
-    if (A > 0) break;
-    ++p;
-  }
+    A = *p++;
+  } while (A <= 0);
   // The record, whole in its sector and the file.
   const int64_t w = int64_t{A} - t.record_first;
-  if (static_cast<uint64_t>(w) >= static_cast<uint64_t>(t.record_limit)) return false;
+  const int64_t room = t.record_limit - w;  // the sector's words from the record on
+  if (w < 0 || room <= 0) return false;
   const int32_t* words = t.record_words + w;
   const int32_t bits = words[0];
   int32_t NWG = t.count_words;
@@ -118,32 +102,37 @@ bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<flo
     t.count_bits = bits;
     t.count_words = NWG;
   }
-  if (NWG < 1 || w + NWG > t.record_limit) return false;
+  if (NWG < 1 || NWG > room) return false;
+  // Everything the hand-out writes is read first: its stores may alias it.
   const int32_t delivered = std::min(NWG, LENREC);
-  // Handed out as a read from the pool leaves it: the buffer stamped and at
-  // the head of its file's chain (last, so that nothing waits across the
-  // rare move), the trace state of the transfer.
-  const int64_t n = std::min<int64_t>(std::max(LENREC, 1), t.record_limit - w);
+  const int32_t n = static_cast<int32_t>(std::min<int64_t>(std::max(LENREC, 1), room));
+  const int32_t i = t.seq + static_cast<int32_t>(p - next);
+  const int32_t E = t.E, X = t.record_buffer;
+  int32_t* const stamp_word = t.record_stamp;
+  const int32_t* const head = t.chain_head;
+  DirectoryEntry& e = *t.entry;
+  // Handed out as a read from the pool leaves it: the trace state of the
+  // transfer, the buffer stamped and at the head of its file's chain, the
+  // walk position, the words last (nothing waits for them).
   DHSBUF& buf = dhs.buf;
   buf.OP = 2;
-  buf.INDX = t.E;
-  buf.N = static_cast<int32_t>(n);
-  buf.IP = static_cast<int32_t>(t.record_first - 1 + w + n);
-  *t.record_stamp = buf.IACCL;
-  ++buf.IACCL;
+  buf.INDX = E;
+  buf.N = n;
+  buf.IP = static_cast<int32_t>(int64_t{A} - 1 + n);
+  const int32_t clock = buf.IACCL;
+  buf.IACCL = clock + 1;
   buf.direction = 2;
-  copy_words(REC, words, delivered);
-  const int32_t i = t.seq + 1 + static_cast<int32_t>(p - t.table_next);
+  *stamp_word = clock;
   t.seq = i;
-  t.table_next = p + 1;
-  e.IDSEQ = i;
+  t.table_next = p;
+  e.IDSEQ = i;  // moves the counter: the walk holds on with its new value
+  t.data_state = dhs.state;
   e.last_record = A;
   NWR = delivered;
   IFLAG = NWG > LENREC ? rf::RECORD_CUT : 0;
-  if (*t.chain_head != t.record_buffer) {
-    unlink_node(t.record_buffer);
-    link_head(t.E, t.record_buffer);
-  }
+  copy_words(REC, words, delivered);
+  if (*head != X) [[unlikely]]
+    move_to_head(E, X);
   return true;
 }
 

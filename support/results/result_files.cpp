@@ -112,7 +112,7 @@ void complete_tables(int32_t fin, int32_t fout) {
 // One side of SRES73. Returns false when the call ends (7399).
 bool choose_side(bool input, int32_t& N, std::string_view FORM, int32_t& IFLAG) {
   ResultSlots& s = S();
-  int32_t& current = input ? s.ISLIN : s.ISLOUT;
+  StateWord<int32_t>& current = input ? s.ISLIN : s.ISLOUT;
   const std::string form = form_word(FORM);
   const std::string label = input ? "     Input  result file is " : "     Output result file is ";
   if (current >= 1 && s.RFFORM[static_cast<size_t>(current)] == form &&
@@ -164,7 +164,7 @@ bool choose_side(bool input, int32_t& N, std::string_view FORM, int32_t& IFLAG) 
     } else if (form == "DEFAULT") {
       return true;
     } else if (form == "CURRENT") {
-      N = current >= 1 ? s.NUMSL[static_cast<size_t>(current)] : 0;
+      N = slot_file(current);
       return true;
     } else {
       if (current >= 1) {

@@ -84,24 +84,26 @@ inline constexpr int32_t max_slots = 10;
 
 // One directory entry: the pointer-table header words 1-8 and the rest.
 struct DirectoryEntry {
-  int32_t IATAB = 0;   // CD-array of a table under construction; 0 = on the file
-  int32_t IPTAB = 0;   // table base: the word of reference k1 is IPTAB + k1
-  int32_t NWTAB = 0;   // highest reference-1 value in use
-  int32_t NWALL = 0;   // allocated extent of reference 1; -1 = under construction
-  int32_t IDSEQ = 0;   // list length under construction, else walk position
-  int32_t IFTAB = 0;   // MD-file that holds the group
-  int32_t NRTAB = 0;   // the group's code 100 P + 10 IREC + NREF
-  int32_t IPSEQ = 0;   // last table position filled / walk (chain) pointer
-  int32_t IWALKT = 0;  // walk order of this group
-  int32_t IPHED = 0;   // file address of the group's header; 0 = none
-  int32_t IPSLST = 0;  // file address of its slot in the superelement list
-  int32_t IRSUP = 0;   // superelement the group belongs to
-  int32_t NWTAB2 = 0;  // highest reference-2 value in use
-  int32_t NWTAB3 = 0;  // highest reference-3 value in use
-  int32_t NWALL2 = 0;  // allocated extent of reference 2
-  int32_t NWALL3 = 0;  // allocated extent of reference 3
-  int32_t IWPOS2 = 0;  // reference-2 position of a sequential walk
-  int32_t IWPOS3 = 0;  // reference-3 position of a sequential walk
+  // The words a trusted walk depends on are StateWords: a change moves the
+  // data handling's state counter.
+  StateWord<int32_t> IATAB;  // CD-array of a table under construction; 0 = on the file
+  StateWord<int32_t> IPTAB;  // table base: the word of reference k1 is IPTAB + k1
+  StateWord<int32_t> NWTAB;  // highest reference-1 value in use
+  int32_t NWALL = 0;         // allocated extent of reference 1; -1 = under construction
+  StateWord<int32_t> IDSEQ;  // list length under construction, else walk position
+  StateWord<int32_t> IFTAB;  // MD-file that holds the group
+  StateWord<int32_t> NRTAB;  // the group's code 100 P + 10 IREC + NREF
+  int32_t IPSEQ = 0;         // last table position filled / walk (chain) pointer
+  int32_t IWALKT = 0;        // walk order of this group
+  int32_t IPHED = 0;         // file address of the group's header; 0 = none
+  int32_t IPSLST = 0;        // file address of its slot in the superelement list
+  int32_t IRSUP = 0;         // superelement the group belongs to
+  int32_t NWTAB2 = 0;        // highest reference-2 value in use
+  int32_t NWTAB3 = 0;        // highest reference-3 value in use
+  int32_t NWALL2 = 0;        // allocated extent of reference 2
+  int32_t NWALL3 = 0;        // allocated extent of reference 3
+  int32_t IWPOS2 = 0;        // reference-2 position of a sequential walk
+  int32_t IWPOS3 = 0;        // reference-3 position of a sequential walk
   // Not stored on the file: the address of the chained (type-5) record last
   // handed out, which a continuing read by the same references goes on with.
   int32_t last_record = 0;
@@ -109,12 +111,12 @@ struct DirectoryEntry {
 
 // DGRDIR with DGRNAM.
 struct DGRDIR {
-  int32_t IPRSW = 0;   // print switch given to SRES73 (-1 .. 4 used)
-  int32_t ILSTIN = 0;  // entry of the last successful IDGR73
-  int32_t IWALK = 1;   // walk order given to groups created or restored
-  int32_t ILSTOU = 0;  // entry of the last successful IDGO73
-  int32_t ICDPT = 0;   // the layer's own CD-array for pointer tables (7 or 45)
-  int32_t NGROUP = 0;  // entries in use, 0 .. 200
+  StateWord<int32_t> IPRSW;  // print switch given to SRES73 (-1 .. 4 used)
+  int32_t ILSTIN = 0;        // entry of the last successful IDGR73
+  int32_t IWALK = 1;         // walk order given to groups created or restored
+  int32_t ILSTOU = 0;        // entry of the last successful IDGO73
+  int32_t ICDPT = 0;         // the layer's own CD-array for pointer tables (7 or 45)
+  int32_t NGROUP = 0;        // entries in use, 0 .. 200
   std::array<DirectoryEntry, max_groups + 1> entry{};  // 1-based; [0] unused
   std::array<std::string, max_groups + 1> DGRNAM;      // 8 characters each
   DGRDIR() { DGRNAM.fill(std::string(8, ' ')); }
@@ -122,10 +124,10 @@ struct DGRDIR {
 
 // The results-file slots (1-based; index 0 unused).
 struct ResultSlots {
-  int32_t ISLIN = 0;                              // slot of the current input file
-  int32_t ISLOUT = 0;                             // slot of the current output file
-  std::array<int32_t, max_slots + 1> NUMSL{};     // MD-file or unit; 0 = free
-  std::array<int32_t, max_slots + 1> RECSZ{};     // unformatted record size [words]
+  StateWord<int32_t> ISLIN;                               // slot of the current input file
+  StateWord<int32_t> ISLOUT;                              // slot of the current output file
+  std::array<StateWord<int32_t>, max_slots + 1> NUMSL{};  // MD-file or unit; 0 = free
+  std::array<int32_t, max_slots + 1> RECSZ{};             // unformatted record size [words]
   std::array<std::string, max_slots + 1> RFFORM;  // "VETRAK", "FORMATTED", "UNFORMATTED", blank
   std::array<std::string, max_slots + 1> RFCARD;  // card read ahead (8 characters)
   std::array<int32_t, max_slots + 1> SELREF{};    // selected superelement; -1 none
@@ -185,31 +187,23 @@ inline void directory_changed() {
 }
 
 // A walk of one group's records by GREC73 on an addressable input slot,
-// checked once and trusted while nothing has moved: the slot and its file,
-// the group's directory entry, the file's packet and the two pool buffers
-// the walk reads from (its table's sector and its records' sector). It
-// holds while the data handling's state counter stands (a buffer given to
-// another sector, a write, an open or close, a change of the directory all
-// move it) and the arena has not moved; the entry's walk position, table
-// base and bounds are compared with the ones the walk was derived from at
-// every record, as GREM73 and RWND73 move them.
+// checked once and trusted while the data handling's state counter stands.
+// Whatever the check depended on moves the counter when it changes: the
+// files, their packets and the pool's buffers (a buffer given to another
+// sector, a write, an open or close), the arena's size, the directory, and
+// the StateWords (the error flag, the trace and write-behind switches, the
+// print switch, the results slots, the group's entry words, which GREM73 and
+// RWND73 move). A record of the walk so costs one comparison of the counter
+// and one of the name; the walk's own step moves the counter too (the walk
+// position) and the walk takes its new value.
 struct TrustedWalk {
   uint64_t data_state = 0;     // the data handling's state counter when checked; 0: nothing trusted
   std::array<char, 8> name{};  // the group as the caller names it (name_length characters)
   size_t name_length = 0;
-  int32_t slot = 0;                             // input slot
-  int32_t file = 0;                             // MD-file of the group and its table
-  DirectoryEntry* entry = nullptr;              // the group's directory entry
-  int32_t E = 0;                                // the file's entry pointer
-  int32_t nwr = 0;                              // sector length [words]
-  int32_t table_buffer = 0, record_buffer = 0;  // pool buffers of the two sectors
-  int64_t table_sector = 0, record_sector = 0;  // their 0-based first file words
-  // The entry's words the pointers below were derived from:
-  int32_t seq = 0;    // walk position (IDSEQ) after the last record handed out
-  int32_t iptab = 0;  // table base (IPTAB)
-  int32_t nwtab = 0;  // highest reference in use (NWTAB)
-  // What the record path derives from them once, as places in the arena:
-  const int32_t* arena = nullptr;         // the arena's words when derived
+  DirectoryEntry* entry = nullptr;  // the group's directory entry
+  int32_t E = 0;                    // the file's entry pointer
+  int32_t seq = 0;                  // walk position (IDSEQ) after the last record handed out
+  // What the record path derives once, as places in the arena:
   const int32_t* table_next = nullptr;    // the table word of slot seq + 1
   const int32_t* table_end = nullptr;     // past the last slot in the table and its sector
   const int32_t* record_words = nullptr;  // the record sector's first word
@@ -217,8 +211,19 @@ struct TrustedWalk {
   int64_t record_limit = 0;               // its words that lie in the file
   int32_t* chain_head = nullptr;          // the file's chain head word
   int32_t* record_stamp = nullptr;        // the record buffer's stamp word
+  int32_t record_buffer = 0;              // the pool buffer of the records' sector
   int32_t count_bits = 0;                 // the last count word met, as stored ...
   int32_t count_words = 0;                // ... and rounded
+  // What the check found, compared again with the state in a debug build
+  // (a word changed while the counter stood is a defect of its writer):
+  int32_t slot = 0;                             // input slot
+  int32_t file = 0;                             // MD-file of the group and its table
+  int32_t iptab = 0;                            // table base (IPTAB)
+  int32_t nwtab = 0;                            // highest reference in use (NWTAB)
+  int32_t nrtab = 0;                            // the group's code (NRTAB)
+  int32_t table_buffer = 0;                     // pool buffer of the table's sector
+  int64_t table_sector = 0, record_sector = 0;  // 0-based first file words of the two sectors
+  const int32_t* arena = nullptr;               // the arena's words
 };
 
 struct ResultsLayer {
@@ -239,7 +244,9 @@ inline ResultsLayer results_layer;
 
 // The file of a results slot (0 for none).
 inline int32_t slot_file(int32_t slot) {
-  return slot >= 1 && slot <= max_slots ? results_layer.slots.NUMSL[static_cast<size_t>(slot)] : 0;
+  return slot >= 1 && slot <= max_slots
+             ? int32_t{results_layer.slots.NUMSL[static_cast<size_t>(slot)]}
+             : 0;
 }
 
 inline bool kept_answer_holds(const KeptLookup& kept, uint64_t key) {

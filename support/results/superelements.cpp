@@ -123,13 +123,13 @@ bool fill_entry(DirectoryEntry& e, const GroupHeader& g, int32_t M, int32_t file
       layer_line("     Expanded pointer table header " + g.name + " read from file.");
   } else if (NREF == 2) {
     e.NWTAB2 = e.NWTAB % 100000;
-    e.NWTAB /= 100000;
+    e.NWTAB = e.NWTAB / 100000;
     e.NWALL2 = e.NWALL % 100000;
     e.NWALL /= 100000;
   } else if (NREF == 3) {
     e.NWTAB3 = e.NWTAB % 1000;
     e.NWTAB2 = (e.NWTAB % 1000000) / 1000;
-    e.NWTAB /= 1000000;
+    e.NWTAB = e.NWTAB / 1000000;
     e.NWALL3 = e.NWALL % 1000;
     e.NWALL2 = (e.NWALL % 1000000) / 1000;
     e.NWALL /= 1000000;

@@ -19,9 +19,6 @@ std::string& name_at(int32_t IND) {
 }
 
 namespace {
-int32_t file_of(int32_t slot) {
-  return slot >= 1 && slot <= max_slots ? results_layer.slots.NUMSL[static_cast<size_t>(slot)] : 0;
-}
 bool addressable(int32_t slot) {
   return slot >= 1 && slot <= max_slots &&
          results_layer.slots.RFFORM[static_cast<size_t>(slot)] == "VETRAK";
@@ -32,10 +29,10 @@ bool in_int32(int64_t A) {
 }  // namespace
 
 int32_t output_file() {
-  return file_of(results_layer.slots.ISLOUT);
+  return slot_file(results_layer.slots.ISLOUT);
 }
 int32_t input_file() {
-  return file_of(results_layer.slots.ISLIN);
+  return slot_file(results_layer.slots.ISLIN);
 }
 bool output_is_addressable() {
   return addressable(results_layer.slots.ISLOUT);

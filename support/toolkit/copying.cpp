@@ -210,7 +210,7 @@ void copy_groups(int32_t mode, int32_t& IERR) {
     const int32_t nref = code % 10, irec = (code / 10) % 10, precision = code / 100;
     if (addressable(output_slot()) &&
         (nref == 0 || nref == 2 || nref == 3 || irec == 4 || precision >= 2)) {
-      const std::array<int32_t, 3> extents{std::max(e.NWALL, e.NWTAB), e.NWALL2, e.NWALL3};
+      const std::array<int32_t, 3> extents{std::max<int32_t>(e.NWALL, e.NWTAB), e.NWALL2, e.NWALL3};
       PTAB73(name, std::span<const int32_t>(extents.data(), static_cast<size_t>(std::max(nref, 1))),
              code, iflag);
       if (iflag < 0) {

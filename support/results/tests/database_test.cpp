@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "platform/word_file.hpp"
@@ -535,6 +536,128 @@ TEST_F(Database, AChangeBetweenTwoReadsOfAWalkIsSeen) {
   EXPECT_EQ(next(), gcoord(1, 3.0f));
   EXPECT_EQ(next(), gcoord(2, 3.0f));
   CLOS73(0, flag);
+}
+
+// Each word a walk trusted between two reads depends on, changed between
+// them by plain assignment as a caller or a test sets it: the state counter
+// moves, so the next read leaves the trusted path and gives what the
+// general steps give for the changed word (a record out of the walk's
+// order, the end of the group, a refusal, a trace). The word is then set
+// back and the walk goes on.
+TEST_F(Database, EachWordAWalkDependsOnChangedBetweenTwoReadsIsSeen) {
+  create();
+  for (int32_t n = 1; n <= 40; ++n) {
+    const float x = static_cast<float>(n);
+    ASSERT_EQ(put("GCOORD", {5, x, 0.5f * x, -x, 1.0f / x}), 0);
+  }
+  finish();
+  struct Case {
+    const char* word;
+    std::function<void(DirectoryEntry&)> change, undo;
+    int32_t flag;           // the next read's flag
+    float node;             // and its record's node (0: no record)
+    float resume;           // the node of the read after the word is set back
+    const char* line = "";  // a line the read writes
+  };
+  int32_t saved = 0;
+  const std::vector<Case> cases{
+      // The general steps advance the walk before they refuse the table read.
+      {"IERR", [](DirectoryEntry&) { dhs.safe.IERR = -1; },
+       [](DirectoryEntry&) { dhs.safe.IERR = 0; }, rf::ERR_READ_TABLE, 0, 12},
+      {"IPSWMD", [](DirectoryEntry&) { dhs.safe.IPSWMD = 1; },
+       [](DirectoryEntry&) { dhs.safe.IPSWMD = -1; }, 0, 11, 12},
+      {"LASY", [](DirectoryEntry&) { dhs.buf.LASY = true; },
+       [](DirectoryEntry&) { dhs.buf.LASY = false; }, 0, 11, 12},
+      {"IPRSW", [](DirectoryEntry&) { results_layer.dir.IPRSW = 4; },
+       [](DirectoryEntry&) { results_layer.dir.IPRSW = 0; }, 0, 11, 12, "GREC73, IDGR: GCOORD"},
+      {"ISLIN",
+       [&](DirectoryEntry&) {
+         saved = results_layer.slots.ISLIN;
+         results_layer.slots.ISLIN = 0;
+       },
+       [&](DirectoryEntry&) { results_layer.slots.ISLIN = saved; }, rf::ERR_FILE_TYPE, 0, 11},
+      {"NUMSL",
+       [&](DirectoryEntry&) {
+         auto& file = results_layer.slots.NUMSL[static_cast<size_t>(results_layer.slots.ISLIN)];
+         saved = file;
+         file = saved + 1;
+       },
+       [&](DirectoryEntry&) {
+         results_layer.slots.NUMSL[static_cast<size_t>(results_layer.slots.ISLIN)] = saved;
+       },
+       rf::PREDEFINED_ABSENT, 0, 11},
+      {"IDSEQ", [](DirectoryEntry& e) { e.IDSEQ = 0; }, [](DirectoryEntry&) {}, 0, 1, 2},
+      {"IPTAB", [](DirectoryEntry& e) { e.IPTAB = e.IPTAB + 1; },
+       [](DirectoryEntry& e) { e.IPTAB = e.IPTAB - 1; }, 0, 12, 12},
+      {"NWTAB",
+       [&](DirectoryEntry& e) {
+         saved = e.NWTAB;
+         e.NWTAB = 10;
+       },
+       [&](DirectoryEntry& e) { e.NWTAB = saved; }, rf::END_OF_GROUP, 0, 1},
+      {"IFTAB",
+       [&](DirectoryEntry& e) {
+         saved = e.IFTAB;
+         e.IFTAB = 0;
+       },
+       [&](DirectoryEntry& e) { e.IFTAB = saved; }, rf::PREDEFINED_ABSENT, 0, 11},
+      {"NRTAB",
+       [&](DirectoryEntry& e) {
+         saved = e.NRTAB;
+         // IREC 5: a chained record, whose link (here the word in front of
+         // it, the last word of record 10) is read with it.
+         e.NRTAB = saved - (saved / 10 % 10) * 10 + 50;
+       },
+       [&](DirectoryEntry& e) { e.NRTAB = saved; }, rf::CHAIN_MORE, 11, 12},
+      {"arena",
+       [](DirectoryEntry&) {
+         int64_t distance = 0;
+         ASSERT_EQ(MEMALC(int64_t{1} << 24, distance), 0);
+       },
+       [](DirectoryEntry&) {}, 0, 11, 12},
+  };
+  auto run = [&](const Case& c) {
+    reopen();
+    int32_t iref = 0, flag = 0;
+    CSEL73(iref, flag);
+    ASSERT_EQ(flag, 0) << messages();
+    auto next = [&](float& node) {
+      std::string n = "GCOORD";
+      std::vector<float> rec(8);
+      int32_t nwr = 0, lenrec = 8;
+      GREC73(n, nwr, rec, lenrec, flag);
+      node = nwr == 5 ? rec[1] : 0.0f;
+      return flag;
+    };
+    float node = 0;
+    for (int32_t n = 1; n <= 10; ++n) {
+      ASSERT_EQ(next(node), 0) << messages();
+      ASSERT_EQ(node, static_cast<float>(n));
+    }
+    ASSERT_EQ(results_layer.walk.data_state, dhs.state) << "the walk is not trusted";
+    DirectoryEntry& e = const_cast<DirectoryEntry&>(entry("GCOORD"));
+    const size_t lines = messages().size();
+    c.change(e);
+    EXPECT_NE(results_layer.walk.data_state, dhs.state) << "the change left the counter standing";
+    const int32_t got = next(node);
+    c.undo(e);
+    dhs.safe.IERR = 0;
+    EXPECT_EQ(got, c.flag) << messages().substr(lines);
+    EXPECT_EQ(node, c.node);
+    EXPECT_NE(messages().find(c.line, lines), std::string::npos) << messages().substr(lines);
+    // Set back, the walk goes on from where the read left it.
+    for (float n = c.resume; n <= 40; ++n) {
+      ASSERT_EQ(next(node), 0) << messages();
+      ASSERT_EQ(node, n);
+    }
+    EXPECT_EQ(next(node), rf::END_OF_GROUP);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    run(c);
+    int32_t flag = 0;
+    CLOS73(0, flag);
+  }
 }
 
 // A walk of a database opened afresh reads its records' sectors ahead of
