@@ -98,8 +98,8 @@ RunState& free_body() {
   for (int i = 1; i <= 6; ++i) {
     body.mass_matrix(i, i) = 0.002f, motions.mode_force_a(i, i) = 0.001f,
                         body.add_damp2_modes(i, i, i) = 0.01f;
-    s.body_vel_hist(4, i) = 0.01f * static_cast<float>(i),
-                       s.SDIS(4, i) = 0.001f * static_cast<float>(i);
+    motions.body_vel_hist(4, i) = 0.01f * static_cast<float>(i),
+                             s.SDIS(4, i) = 0.001f * static_cast<float>(i);
   }
   body.restoring_matrix(3, 3) = 0.2f,
                            body.restoring_matrix(4, 4) = body.restoring_matrix(5, 5) = 0.001f;

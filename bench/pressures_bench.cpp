@@ -61,7 +61,7 @@ void body_of_wigley_size(solve::RunState& run, solve::bvp::BvpState& bvp_state,
                   &bvp_state.baseflow_vel2, &bvp_state.baseflow_vel3})
     a->allocate(ntot), a->fill(0.01f);
   for (auto* a :
-       {&s.SDIS, &motions.SVEL, &motions.SACC, &motions.body_acc_hist, &s.body_vel_hist}) {
+       {&s.SDIS, &motions.SVEL, &motions.SACC, &motions.body_acc_hist, &motions.body_vel_hist}) {
     a->allocate(rt::Bounds{0, 4}, ndof);
     a->fill(0.001f);
   }

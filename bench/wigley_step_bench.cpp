@@ -169,7 +169,7 @@ void size_restart_state(tavik::solve::bvp::BvpState& bvp_state, tavik::solve::SO
     h->allocate(L2, n);
   for (auto* h : {&bvp_state.fsc_contrib_hist, &bvp_state.fsc_contrib_hist_asym})
     h->allocate(L12, n);
-  for (auto* h : {&s.SDIS, &s.body_vel_hist}) h->allocate(L4, 6);
+  s.SDIS.allocate(L4, 6);
   for (auto* h : {&bvp_state.potential_hist, &bvp_state.potential_hist_asym,
                   &bvp_state.potential_coef_hist, &bvp_state.fs_wave_hist, &s.SDIS})
     h->fill(0.25f);

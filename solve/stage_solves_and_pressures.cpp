@@ -118,7 +118,8 @@ void run_stage(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_sta
       whole_stage_in_one_region(inp, run, bvp_state, models, 2, traces))
     return;
   clear_pass_accumulators(models.pressures);
-  if (free_surface) free_surface_conditions(inp, run, *models.panels, bvp_state, traces.dynamic);
+  if (free_surface)
+    free_surface_conditions(inp, run, *models.panels, models.motions, bvp_state, traces.dynamic);
   if (solves_then_pressures) {
     traces.solves();
     solves_and_pressures_of_stage(inp, run, bvp_state, models, 2, traces.pressures);
@@ -164,7 +165,7 @@ bool whole_stage_in_one_region(const input::TavikInp& inp, RunState& run, bvp::B
   BodyConditionAndSolves& solves = bvp.stage;
   LinearPressureStage& pressures = pressure_thread_scratch(run).stage;
   traces.dynamic();
-  const int32_t chains_team = chains.prepare(inp, run, *models.panels, bvp_state);
+  const int32_t chains_team = chains.prepare(inp, run, *models.panels, models.motions, bvp_state);
   traces.solves();
   // One region where the solves take the team the loops take (the loops'
   // count of the run's input is kept for the conditions).

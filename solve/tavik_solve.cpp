@@ -1199,7 +1199,7 @@ void end_of_step(const input::TavikInp& inp, RunState& run, SolverState& solver)
     std::copy(o.wetgeo_val.data() + halfv, o.wetgeo_val.data() + 2 * halfv, o.wetgeo_val.data());
   }
   // 6: motion histories and the main routine's five-level vectors.
-  for (auto* h : {&s.SDIS, &s.body_vel_hist}) shift_levels(*h);
+  shift_levels(s.SDIS);
   age_motion_histories(solver.motions);
   for (auto* h : {&run.x0ssg, &run.y0ssg, &run.origin_aux}) shift_levels(h->data(), 5, 1);
   // 7 - 11.

@@ -26,6 +26,7 @@
 #include "solve/bvp/free_surface_terms.hpp"
 #include "solve/bvp/influence_solve.hpp"
 #include "solve/motions/motions.hpp"
+#include "solve/motions/motions_state.hpp"
 #include "solve/state/run_waves.hpp"
 #include "solve/state/travelling_frame.hpp"
 #include "solve/steering/propellers.hpp"
@@ -78,11 +79,11 @@ void for_modes_of_part(const RunState& run, int32_t part, F&& fn) {
 // body's motion enters at the time of the disturbance potential's vertical
 // velocity; the motion of the stage being computed would lead it by a whole
 // time step and make the coupled motion first order in the time step.
-float motion_coupling(const RunState& run, const bvp::BvpState& bvp_state, int32_t part,
-                      int64_t i) {
+float motion_coupling(const RunState& run, const MotionsState& motions,
+                      const bvp::BvpState& bvp_state, int32_t part, int64_t i) {
   float B = 0;
   for_modes_of_part(run, part, [&](int32_t j) {
-    B += bvp_state.potnm1(j, i) * solver_panel_arrays.body_vel_hist(3, j) +
+    B += bvp_state.potnm1(j, i) * motions.body_vel_hist(3, j) +
          bvp_state.potnm2(j, i) * bvp_state.motion_hist_fs(3, j);
   });
   return B;
@@ -627,9 +628,10 @@ float incident_elevation_part(const input::TavikInp& inp, const RunState& run,
 // The right-hand side of the kinematic condition of one pass, rows
 // 1..nfstot, with the incident elevation gradient GI of the step.
 void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
-                   const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state, int32_t part,
-                   const IncidentGradient& GI, std::span<float> rhs,
-                   EntryPhase phase = EntryPhase::all, EquationRange range = {}) {
+                   const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                   const bvp::BvpState& bvp_state, int32_t part, const IncidentGradient& GI,
+                   std::span<float> rhs, EntryPhase phase = EntryPhase::all,
+                   EquationRange range = {}) {
   const SOLVER_DIMS& d = run.dims;
   const bool incident_term = incident_on(inp, run) && inp.IFSCOND == 1;
   const bool quad = inp.ILIN_SURF == 2 || inp.ILIN_SURF == 3,
@@ -638,9 +640,8 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
   const bool velocity_form = inp.ILIN_SURF == 6;
   const float dt = inp.TSTEP;
   const float step = inp.ISCHEME == 1 ? dt : 2 * dt;
-  const float u = solver_panel_arrays.body_vel_hist(4, 1),
-              v = solver_panel_arrays.body_vel_hist(4, 2),
-              r_yaw = d.nmot >= 6 ? solver_panel_arrays.body_vel_hist(4, 6) : 0.0f;
+  const float u = motions.body_vel_hist(4, 1), v = motions.body_vel_hist(4, 2),
+              r_yaw = d.nmot >= 6 ? motions.body_vel_hist(4, 6) : 0.0f;
   const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
   const FA<float, 2>& zc = bvp_state.fs_wave_coef_hist_of(part);
   const FA<float, 2>& zc_other = bvp_state.fs_wave_coef_hist_of(1 - part < parts ? 1 - part : part);
@@ -753,7 +754,7 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
                     nu * (zh(bvp::lev3(3), i) - nu * bvp_state.potential_hist_of(part)(3, i) / 4) +
                     I + E;
     float zeta = inp.ISCHEME == 1 ? zh(bvp::lev3(3), i) + dt * F : zh(bvp::lev3(2), i) + 2 * dt * F;
-    zeta += step * motion_coupling(run, bvp_state, part, i);
+    zeta += step * motion_coupling(run, motions, bvp_state, part, i);
     out = zeta;
   };
   for_free_surface_entries(inp, pa, run.nsheet, entry, phase, range);
@@ -845,12 +846,13 @@ void store_elevation(const RunState& run, const geometry ::PANEL_ARRAYS& pa,
 }  // namespace
 
 void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                const bvp::BvpState& bvp_state, int32_t part, std::span<float> rhs) {
-  kinematic_rhs(inp, run, pa, bvp_state, part, step_incident_gradient(inp, run, pa), rhs);
+                const MotionsState& motions, const bvp::BvpState& bvp_state, int32_t part,
+                std::span<float> rhs) {
+  kinematic_rhs(inp, run, pa, motions, bvp_state, part, step_incident_gradient(inp, run, pa), rhs);
 }
 
 void KINFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-            bvp::BvpState& bvp_state) {
+            const MotionsState& motions, bvp::BvpState& bvp_state) {
   const SOLVER_DIMS& d = run.dims;
   kinematic_prelude(inp, run, bvp_state);
   // The incident elevation gradient, when a term of the step reads it.
@@ -878,7 +880,7 @@ void KINFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARR
   if (together) {
     // The transom entries on this thread (their set-up checked as they are met).
     for (int32_t part = 0; part < parts; ++part)
-      kinematic_rhs(inp, run, pa, bvp_state, part, GI, rhs[part], EntryPhase::transoms);
+      kinematic_rhs(inp, run, pa, motions, bvp_state, part, GI, rhs[part], EntryPhase::transoms);
     // Both parts' right-hand sides, then their sparse solves side by side,
     // in one parallel region (the sparse solves as soon as their part's
     // right-hand side is complete).
@@ -890,7 +892,7 @@ void KINFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARR
         rhs_then_solve_parts_team(
             bvp_state.sparse_handles, FscHandle::kin, parts, d.nfstot, progress, rhs, status,
             [&](int32_t part, EquationRange range) {
-              kinematic_rhs(inp, run, pa, bvp_state, part, GI, rhs[part],
+              kinematic_rhs(inp, run, pa, motions, bvp_state, part, GI, rhs[part],
                             EntryPhase::interior_range, range);
             },
             [&](int32_t part) {
@@ -900,7 +902,8 @@ void KINFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARR
             });
       } else {
         for (int32_t part = 0; part < parts; ++part)
-          kinematic_rhs(inp, run, pa, bvp_state, part, GI, rhs[part], EntryPhase::interior);
+          kinematic_rhs(inp, run, pa, motions, bvp_state, part, GI, rhs[part],
+                        EntryPhase::interior);
       }
     }
     if (inp.SPLINES)
@@ -913,7 +916,7 @@ void KINFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARR
   }
   for (int32_t part = 0; part < parts; ++part) {
     if (!together) {
-      kinematic_rhs(inp, run, pa, bvp_state, part, GI, rhs[part]);
+      kinematic_rhs(inp, run, pa, motions, bvp_state, part, GI, rhs[part]);
       solve(part);
       spline_fit_coefficients(inp, run, pa, bvp_state, part, rhs[part]);
 #pragma omp parallel num_threads(platform::loop_team(run.ntot, entry_store_ns, 2))
@@ -1008,8 +1011,9 @@ bool second_dynamic_stage(const bvp::BvpState& bvp_state) {
 // 1..nfstot; the incident convective term of the entries goes to level 4 of
 // the pass's INC_CONV.
 void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                 bvp::BvpState& bvp_state, int32_t part, bool banded, std::span<float> rhs,
-                 EntryPhase phase = EntryPhase::all, EquationRange range = {}) {
+                 const MotionsState& motions, bvp::BvpState& bvp_state, int32_t part, bool banded,
+                 std::span<float> rhs, EntryPhase phase = EntryPhase::all,
+                 EquationRange range = {}) {
   const SOLVER_DIMS& d = run.dims;
   // The incident convective term with the steady base flow.
   const bool incident_conv = incident_on(inp, run) && inp.IFSCOND == 1;
@@ -1021,9 +1025,8 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANE
   // The incident-velocity form (not in the banded variant).
   const bool expansion = !banded && inp.ILIN_SURF == 6;
   const float dt = inp.TSTEP;
-  const float u1 = solver_panel_arrays.body_vel_hist(4, 1),
-              u2 = solver_panel_arrays.body_vel_hist(4, 2),
-              om = d.nmot >= 6 ? solver_panel_arrays.body_vel_hist(4, 6) : 0.0f;
+  const float u1 = motions.body_vel_hist(4, 1), u2 = motions.body_vel_hist(4, 2),
+              om = d.nmot >= 6 ? motions.body_vel_hist(4, 6) : 0.0f;
   const FA<float, 2>& pc = bvp_state.potential_coef_hist_of(part);
   const FA<float, 2>& ph = bvp_state.potential_hist_of(part);
   const FA<float, 2>& zh = bvp_state.fs_wave_hist_of(part);
@@ -1059,7 +1062,7 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANE
     }
     float Q = 0, D = 0;
     if (quad) {
-      Q = DYNFSC_QUAD(inp, run, pa, bvp_state, part, i);
+      Q = DYNFSC_QUAD(inp, run, pa, motions, bvp_state, part, i);
       D = incident_dynfs_residual(inp, run, pa, bvp_state, part, i, false);
     } else if (quad_surf) {
       Q = DYNFSC_QUAD_SURF(inp, run, pa, bvp_state, part, i);
@@ -1093,7 +1096,7 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANE
 }
 
 void dynamic_condition(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                       bvp::BvpState& bvp_state, bool banded) {
+                       const MotionsState& motions, bvp::BvpState& bvp_state, bool banded) {
   const SOLVER_DIMS& d = run.dims;
   if (!banded && inp.ILIN_SURF == 6) need_velocity_derivative_kind(run);
   const int32_t parts = condition_parts(run);
@@ -1103,7 +1106,7 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, const geometry
   // The parts are independent: both right-hand sides, then their sparse
   // solves side by side, in one parallel region.
   for (int32_t part = 0; part < parts; ++part)
-    dynamic_rhs(inp, run, pa, bvp_state, part, banded, rhs[part], EntryPhase::transoms);
+    dynamic_rhs(inp, run, pa, motions, bvp_state, part, banded, rhs[part], EntryPhase::transoms);
   const auto store = [&](int32_t part, bool team) {
     store_potential(run, pa, bvp_state, part, team);
   };
@@ -1119,7 +1122,7 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, const geometry
           bvp_state.sparse_handles, second ? FscHandle::half : FscHandle::full, parts, d.nfstot,
           progress, rhs, status,
           [&](int32_t part, EquationRange range) {
-            dynamic_rhs(inp, run, pa, bvp_state, part, banded, rhs[part],
+            dynamic_rhs(inp, run, pa, motions, bvp_state, part, banded, rhs[part],
                         EntryPhase::interior_range, range);
           },
           [&](int32_t part) {
@@ -1129,7 +1132,8 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, const geometry
           });
     } else {
       for (int32_t part = 0; part < parts; ++part)
-        dynamic_rhs(inp, run, pa, bvp_state, part, banded, rhs[part], EntryPhase::interior);
+        dynamic_rhs(inp, run, pa, motions, bvp_state, part, banded, rhs[part],
+                    EntryPhase::interior);
     }
   }
   if (!banded) stop_on_failed_solve(parts, status);
@@ -1155,17 +1159,18 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, const geometry
 }  // namespace
 
 void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                bvp::BvpState& bvp_state, int32_t part, bool banded, std::span<float> rhs) {
-  dynamic_rhs(inp, run, pa, bvp_state, part, banded, rhs);
+                const MotionsState& motions, bvp::BvpState& bvp_state, int32_t part, bool banded,
+                std::span<float> rhs) {
+  dynamic_rhs(inp, run, pa, motions, bvp_state, part, banded, rhs);
 }
 
 void DYNFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-            bvp::BvpState& bvp_state) {
-  dynamic_condition(inp, run, pa, bvp_state, false);
+            const MotionsState& motions, bvp::BvpState& bvp_state) {
+  dynamic_condition(inp, run, pa, motions, bvp_state, false);
 }
 void DYNFSC_BAND(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                 bvp::BvpState& bvp_state) {
-  dynamic_condition(inp, run, pa, bvp_state, true);
+                 const MotionsState& motions, bvp::BvpState& bvp_state) {
+  dynamic_condition(inp, run, pa, motions, bvp_state, true);
 }
 
 // ---- the free-surface conditions of a stage --------------------------------
@@ -1404,6 +1409,7 @@ struct FreeSurfaceChains::Chains {
   const input::TavikInp* inp = nullptr;
   RunState* run = nullptr;
   const geometry::PANEL_ARRAYS* pa = nullptr;
+  const MotionsState* motions = nullptr;
   bvp::BvpState* bvp_state = nullptr;
   const IncidentGradient* GI = nullptr;
   int32_t parts = 1, n = 0;
@@ -1498,11 +1504,12 @@ FreeSurfaceChains::FreeSurfaceChains() : chains_(std::make_unique<Chains>()) {}
 FreeSurfaceChains::~FreeSurfaceChains() = default;
 
 int32_t FreeSurfaceChains::prepare(const input::TavikInp& inp, RunState& run,
-                                   const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state) {
+                                   const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                                   bvp::BvpState& bvp_state) {
   const SOLVER_DIMS& d = run.dims;
   Chains& c = *chains_;
   kinematic_prelude(inp, run, bvp_state);
-  c.inp = &inp, c.run = &run, c.pa = &pa, c.bvp_state = &bvp_state;
+  c.inp = &inp, c.run = &run, c.pa = &pa, c.motions = &motions, c.bvp_state = &bvp_state;
   c.GI = &step_incident_gradient(inp, run, pa);
   c.parts = condition_parts(run), c.n = d.nfstot;
   c.dynamic_factors = second_dynamic_stage(bvp_state) ? FscHandle::half : FscHandle::full;
@@ -1514,9 +1521,9 @@ int32_t FreeSurfaceChains::prepare(const input::TavikInp& inp, RunState& run,
   // their set-up can end the run: the dynamic ones read the potential of the
   // last levels only, none of the new elevation.
   for (int32_t part = 0; part < c.parts; ++part)
-    kinematic_rhs(inp, run, pa, bvp_state, part, *c.GI, c.kin[part], EntryPhase::transoms);
+    kinematic_rhs(inp, run, pa, motions, bvp_state, part, *c.GI, c.kin[part], EntryPhase::transoms);
   for (int32_t part = 0; part < c.parts; ++part)
-    dynamic_rhs(inp, run, pa, bvp_state, part, false, c.dyn[part], EntryPhase::transoms);
+    dynamic_rhs(inp, run, pa, motions, bvp_state, part, false, c.dyn[part], EntryPhase::transoms);
   c.joined = c.parts == 2 && dynamic_reads_both_elevations(inp, run);
   for (int32_t part = 0; part < 2; ++part) c.kin_status[part] = c.dyn_status[part] = 0;
   c.progress.emplace();
@@ -1538,7 +1545,7 @@ void FreeSurfaceChains::Chains::run_thread() {
     take_chunks(
         p.kin_next[part], p.kin_done[part], n,
         [&](EquationRange range) {
-          kinematic_rhs(*inp, *run, *pa, *bvp_state, part, *GI, kin[part],
+          kinematic_rhs(*inp, *run, *pa, *motions, *bvp_state, part, *GI, kin[part],
                         EntryPhase::interior_range, range);
         },
         [&] { kinematic_chain(part); });
@@ -1551,7 +1558,7 @@ void FreeSurfaceChains::Chains::run_thread() {
       take_chunks(
           p.dyn_next[part], p.dyn_done[part], n,
           [&](EquationRange range) {
-            dynamic_rhs(*inp, *run, *pa, *bvp_state, part, false, dyn[part],
+            dynamic_rhs(*inp, *run, *pa, *motions, *bvp_state, part, false, dyn[part],
                         EntryPhase::interior_range, range);
           },
           [&] { dynamic_chain(part); });
@@ -1636,10 +1643,10 @@ void FreeSurfaceChains::finish() {
 namespace {
 
 void stage_chains(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                  bvp::BvpState& bvp_state) {
+                  const MotionsState& motions, bvp::BvpState& bvp_state) {
   // The calling thread's; the region's threads reach it through this name.
   FreeSurfaceChains& chains = bvp_thread_scratch(run).chains;
-  const int32_t team = chains.prepare(inp, run, pa, bvp_state);
+  const int32_t team = chains.prepare(inp, run, pa, motions, bvp_state);
 #pragma omp parallel num_threads(team)
   chains.run();
   chains.finish();
@@ -1655,20 +1662,20 @@ bool free_surface_stage_chained(const input::TavikInp& inp, const RunState& run)
 }
 
 void free_surface_conditions(const input::TavikInp& inp, RunState& run,
-                             const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
-                             const std::function<void()>& between) {
+                             const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                             bvp::BvpState& bvp_state, const std::function<void()>& between) {
   if (free_surface_stage_chained(inp, run)) {
     between();
-    stage_chains(inp, run, pa, bvp_state);
+    stage_chains(inp, run, pa, motions, bvp_state);
     return;
   }
-  KINFSC(inp, run, pa, bvp_state);
+  KINFSC(inp, run, pa, motions, bvp_state);
   filter_free_surface(inp, run, pa, bvp_state, FreeSurfaceField::elevation);
   between();
   if (inp.SPLINES)
-    DYNFSC(inp, run, pa, bvp_state);
+    DYNFSC(inp, run, pa, motions, bvp_state);
   else
-    DYNFSC_BAND(inp, run, pa, bvp_state);
+    DYNFSC_BAND(inp, run, pa, motions, bvp_state);
   filter_free_surface(inp, run, pa, bvp_state, FreeSurfaceField::potential);
 }
 

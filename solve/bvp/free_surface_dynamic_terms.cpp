@@ -96,12 +96,13 @@ std::array<float, 3> incident_velocity_at(const input::TavikInp& inp, const RunS
 }
 
 float DYNFSC_QUAD(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                  const bvp::BvpState& bvp_state, int32_t part, int64_t i) {
+                  const MotionsState& motions, const bvp::BvpState& bvp_state, int32_t part,
+                  int64_t i) {
   const SOLVER_DIMS& d = run.dims;
   // The vertical local-flow velocity of the body motion, by symmetry class.
   float ss = 0, sa = 0;
   for (int32_t j = 1; j <= d.nmot; ++j) {
-    const float sj = bvp_state.local_flow_vel(3, j, i) * solver_panel_arrays.body_vel_hist(4, j) +
+    const float sj = bvp_state.local_flow_vel(3, j, i) * motions.body_vel_hist(4, j) +
                      bvp_state.local_flow_disp(3, j, i) * solver_panel_arrays.SDIS(4, j);
     if (d.isym == 1 && !pa.mode_sym(j))
       sa += sj;

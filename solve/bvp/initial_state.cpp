@@ -42,13 +42,13 @@ void INIT(const input ::TavikInp& inp, RunState& run, const geometry ::PANEL_ARR
   const int32_t ndof = d.nmot;
   run.mstep = 0;
   run.time = 0.0f;
-  for (auto* h : {&s.SDIS, &motions.SVEL, &s.body_vel_hist, &motions.sdis_integral_hist,
+  for (auto* h : {&s.SDIS, &motions.SVEL, &motions.body_vel_hist, &motions.sdis_integral_hist,
                   &motions.force_hist, &motions.SACC, &motions.body_acc_hist})
     h->fill(0.0f);
   run.x0ssg.fill(0.0f);
   run.y0ssg.fill(0.0f);
   auto& DISP = solver_panel_arrays.SDIS;
-  auto& VEL = solver_panel_arrays.body_vel_hist;
+  auto& VEL = motions.body_vel_hist;
   if (inp.MODE == 0) {
     for (int32_t k = 1; k <= ndof; ++k) {
       DISP(3, k) = inp.SDIS0(k);
@@ -67,7 +67,8 @@ void INIT(const input ::TavikInp& inp, RunState& run, const geometry ::PANEL_ARR
     VEL(3, inp.MODE) = v0;
   }
   if (inp.TPRESCRIBE > 0)
-    prescribed_start(inp, ndof, motions.rotavo, motions.prescribed.files, run.output_units);
+    prescribed_start(inp, ndof, motions.rotavo, motions.prescribed.files, run.output_units,
+                     motions.body_vel_hist);
 
   // Body rotation from the start angles and the origin moved by the rotation
   // about the motion reference point.

@@ -812,7 +812,7 @@ void LOADS(const input::TavikInp& inp, RunState& run, const BodyState& body,
   const input::SolverInputScalars& sc = input::solver_input_scalars;
   const int32_t ndof = run.dims.nmot;
   const std::vector<float> x = current_level(sp.SDIS, ndof);
-  const std::vector<float> v = current_level(sp.body_vel_hist, ndof);
+  const std::vector<float> v = current_level(motions.body_vel_hist, ndof);
   const std::vector<float> a = current_level(motions.body_acc_hist, ndof);
 
   SectionalLoadInputs in;

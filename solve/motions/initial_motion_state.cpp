@@ -98,7 +98,8 @@ void rotavo_start_record(const input::TavikInp& inp, int32_t ndof, const ROTAVOP
 // origin. The general and Vrem files stay after their first record; the
 // turbine program's data files are rewound for the per-step reader.
 void prescribed_start(const input::TavikInp& inp, int32_t ndof, const ROTAVOPRESCRIBED& turbine,
-                      const PrescribedFiles& files, const OutputFileUnits& output_units) {
+                      const PrescribedFiles& files, const OutputFileUnits& output_units,
+                      FA<float, 2>& body_vel_hist) {
   const bool general = !rt::equal_padded(inp.FILEPMOT, "0"),
              vrem = !rt::equal_padded(inp.FILEPMOT_VREM, "0"),
              rotavo = !rt::equal_padded(inp.FILEPMOT_ROTAVO, "0");
@@ -151,7 +152,7 @@ void prescribed_start(const input::TavikInp& inp, int32_t ndof, const ROTAVOPRES
       for (int32_t k = 4; k <= ndof; ++k) h(3, k) = m[static_cast<size_t>(k - 1)];
     };
     transfer(dm, solver_panel_arrays.SDIS);
-    transfer(vm, solver_panel_arrays.body_vel_hist);
+    transfer(vm, body_vel_hist);
   }
 }
 
@@ -165,7 +166,7 @@ void initial_grid_frame(const input::TavikInp& inp, int32_t ndof, MotionsState& 
   if (e.frame_velocity.size() < static_cast<size_t>(ndof)) e.frame_velocity.allocate(ndof);
   if (e.frame_motion.size() < static_cast<size_t>(ndof)) e.frame_motion.allocate(ndof);
   auto& DISP = solver_panel_arrays.SDIS;
-  auto& VEL = solver_panel_arrays.body_vel_hist;
+  auto& VEL = motions.body_vel_hist;
   auto& EVEL = motions.SVEL;
   auto& fv = e.frame_velocity;
   auto& fm = e.frame_motion;

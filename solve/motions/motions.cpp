@@ -395,7 +395,7 @@ void MOTION(const input ::TavikInp& inp, RunState& run, const BodyState& body,
   MotionHistories h{s.SDIS,
                     motions.SVEL,
                     motions.SACC,
-                    s.body_vel_hist,
+                    motions.body_vel_hist,
                     motions.body_acc_hist,
                     motions.sdis_integral_hist,
                     motions.force_hist,
@@ -457,7 +457,7 @@ void SETEUL(const input::TavikInp& inp, RunState& run, MotionsState& motions, in
   SolverPanelArrays& s = solver_panel_arrays;
   EulerState& euler = motions.integrator.euler;
   set_euler_level(euler_inputs(inp, run.dims.nmot, inp.ILIN), level, s.SDIS, motions.SVEL,
-                  &s.body_vel_hist, euler);
+                  &motions.body_vel_hist, euler);
   run.EUL = euler.m.rot_body_to_earth;
 }
 

@@ -109,7 +109,7 @@ std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState&
   }
   const size_t first_motion = r.size();
   for (auto* h : {&s.SDIS, &motions.SVEL, &motions.sdis_integral_hist, &motions.force_hist,
-                  &s.body_vel_hist, &motions.SACC, &motions.body_acc_hist})
+                  &motions.body_vel_hist, &motions.SACC, &motions.body_acc_hist})
     r.push_back(history(*h));
   r[first_motion].trace = "Save displacement, motion and force";
   for (auto* v : {&run.x0ssg, &run.y0ssg, &run.origin_aux})

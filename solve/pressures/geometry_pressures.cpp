@@ -45,7 +45,7 @@ void dry_panel_geometry_pressures(const input::TavikInp& inp, const RunState& ru
   in.level = call.IT + 2;
   in.U = inp.SPEEDX;
   in.modal_acc = &motions.body_acc_hist;
-  in.body_vel = &s.body_vel_hist;
+  in.body_vel = &motions.body_vel_hist;
   in.body_dis = &s.SDIS;
   in.M1 = m.rot_earth_to_body.data();
   in.M2 = m.rot_rate_t.data();  // the time derivative of rot_earth_to_body

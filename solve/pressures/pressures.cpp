@@ -164,8 +164,9 @@ struct PointPositions {
 };
 
 PointPositions point_position_arrays(const RunState& run, const geometry ::PANEL_ARRAYS& pa,
-                                     PressureVectors& pv, const BodyState& body, int32_t ndof,
-                                     int32_t level, bool moving_points, bool body_exact) {
+                                     PressureVectors& pv, const BodyState& body,
+                                     const MotionsState& motions, int32_t ndof, int32_t level,
+                                     bool moving_points, bool body_exact) {
   const SolverPanelArrays& s = solver_panel_arrays;
   const FA<float, 3>& D = body.panel_motion.DXCT;
   const int64_t P = D.allocated() ? D.extent(3) : 0;
@@ -175,7 +176,8 @@ PointPositions point_position_arrays(const RunState& run, const geometry ::PANEL
   motion.resize(2 * nd);
   for (size_t k = 0; k < nd; ++k)
     motion[k] = s.SDIS(level, static_cast<int32_t>(k + 1)),
-    motion[nd + k] = moving_points ? s.body_vel_hist(level, static_cast<int32_t>(k + 1)) : 0.0f;
+    motion[nd + k] =
+        moving_points ? motions.body_vel_hist(level, static_cast<int32_t>(k + 1)) : 0.0f;
   PointPositions r;
   r.dis = motion.data(), r.vel = motion.data() + nd, r.nd = nd;
   r.D0 = P > 0 ? D.data() : nullptr;
@@ -191,10 +193,10 @@ PointPositions point_position_arrays(const RunState& run, const geometry ::PANEL
 }
 
 void point_positions(const RunState& run, const geometry ::PANEL_ARRAYS& pa, PressureVectors& pv,
-                     const BodyState& body, int32_t ndof, int32_t npan, int32_t level,
-                     bool moving_points, bool body_exact, int32_t threads) {
+                     const BodyState& body, const MotionsState& motions, int32_t ndof, int32_t npan,
+                     int32_t level, bool moving_points, bool body_exact, int32_t threads) {
   const PointPositions r =
-      point_position_arrays(run, pa, pv, body, ndof, level, moving_points, body_exact);
+      point_position_arrays(run, pa, pv, body, motions, ndof, level, moving_points, body_exact);
   // Each point by itself: the points share the threads, where the work
   // pays for waking them.
   const int32_t team =
@@ -965,8 +967,8 @@ bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
   if (inp.ILIN == 0) slamming_switch(inp, run, models, models.motions.integrator.euler, call);
   linear = inp.ILIN == 0;
   if (!linear) {
-    point_positions(run, pa, pv, models.body, ndof, npan, level, inp.IBERNOULLI == 1, inp.ILIN == 3,
-                    run.omp_threads);
+    point_positions(run, pa, pv, models.body, models.motions, ndof, npan, level,
+                    inp.IBERNOULLI == 1, inp.ILIN == 3, run.omp_threads);
     WETTED_PANELS(inp, run, pa, bvp_state, models.offbody.arrays, pv, call.IT, call.time);
     slamming_switch(inp, run, models, models.motions.integrator.euler, call);
     // Geometry pressures of the dry panels (geometry_pressures.cpp).
@@ -1022,7 +1024,8 @@ bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
   point_pressure_call(inp, run, pa, bvp_state, ps, models.motions, models.offbody.arrays, call,
                       ndof, npan, nwet, level, pp);
   steps.emplace(pp.in, pp.out);
-  positions = point_position_arrays(run, pa, pv, models.body, ndof, level, false, false);
+  positions =
+      point_position_arrays(run, pa, pv, models.body, models.motions, ndof, level, false, false);
   incident.emplace(inp, run, pa, ps, models.offbody.arrays.dry_vec_a, call.IT, call.time);
   const double work =
       npan * (point_position_ns * std::max(ndof, 1) + geometry::PanelPressureSteps::point_ns) +

@@ -164,7 +164,7 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   for (auto* v :
        {&o.cmf_potential_coef, &o.cmf_normal_velocity_coef, &o.cmf_fs_wave, &o.cmf_fs_wave_coef})
     alloc(*v, ntot);
-  for (auto* v : {&s.SDIS, &s.body_vel_hist}) alloc(*v, L4, nmot);
+  alloc(s.SDIS, L4, nmot);
 
   // Geometry-pressure block.
   if (inp.GEOPRESS) {

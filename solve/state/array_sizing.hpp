@@ -85,8 +85,8 @@ struct ModeLists {
 // pass accumulators and the optional groups. (The sheet tables, nodes and
 // per-position geometry are geometry::PANEL_ARRAYS.)
 struct SolverPanelArrays {
-  // Motion histories, 0:4 x nmot: displacement and body-axes velocity.
-  FA<float, 2> SDIS, body_vel_hist;
+  // Motion history, 0:4 x nmot: the earth-axes displacement.
+  FA<float, 2> SDIS;
 };
 inline SolverPanelArrays solver_panel_arrays;
 

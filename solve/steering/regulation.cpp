@@ -646,7 +646,7 @@ void REGS(const input ::TavikInp& inp, RunState& run, const geometry ::PANEL_ARR
   st.time = run.time;
   st.SPEEDX = inp.SPEEDX;
   st.sdis = &s.SDIS;
-  st.body_vel = &s.body_vel_hist;
+  st.body_vel = &motions.body_vel_hist;
   st.listing = run.units.listing;
   FoilContext& f = st.foil;
   f.acc = &motions.body_acc_hist;

@@ -584,7 +584,7 @@ void PILOT(const input::TavikInp& inp, RunState& run, const ModeShapes& shapes,
   const SolverPanelArrays& sp = solver_panel_arrays;
   const PilotMotion m{&sp.SDIS,
                       &motions.SVEL,
-                      &sp.body_vel_hist,
+                      &motions.body_vel_hist,
                       &motions.sdis_integral_hist,
                       run.x0ssg[static_cast<size_t>(level)],
                       run.y0ssg[static_cast<size_t>(level)],

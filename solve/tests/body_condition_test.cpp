@@ -140,9 +140,10 @@ TEST_F(StepFixture, PropellerSourcesEnterTheBodyCondition) {
 TEST(BodyCondition, ThreadsGiveTheSerialRunsNumbers) {
   geometry::PANEL_ARRAYS panels;  // the test's own panel model
   bvp::BvpState bvp_state;        // the test's own boundary-value state
+  MotionsState motions;           // the test's own motions
   const ::tavik::testing::TeamsForEveryLoop teams;
   RunState run;
-  const int32_t ntot = testing_fs::body_condition_case(panels, run, bvp_state, 20);
+  const int32_t ntot = testing_fs::body_condition_case(panels, run, bvp_state, motions, 20);
   std::vector<float> serial;
   for (int32_t threads : {1, 4}) {
     platform::set_loop_threads(threads);
@@ -179,11 +180,13 @@ std::vector<std::string> process_threads() {
 TEST(BodyCondition, StepLoopsKeepTheRuntimesWorkers) {
   geometry::PANEL_ARRAYS panels;  // the test's own panel model
   bvp::BvpState bvp_state;        // the test's own boundary-value state
+  MotionsState motions;           // the test's own motions
 #ifndef _OPENMP
   GTEST_SKIP() << "built without OpenMP";
 #else
   RunState run;
-  testing_fs::body_condition_case(panels, run, bvp_state, 20);  // 18 x 18 active hull entries
+  testing_fs::body_condition_case(panels, run, bvp_state, motions,
+                                  20);  // 18 x 18 active hull entries
   platform::set_loop_threads(8);
   const auto whole_team = [] {
     int32_t members = 0;

@@ -68,7 +68,7 @@ TEST_F(StepFixture, InitialStateOfAFixedHullInCalmWater) {
     EXPECT_FLOAT_EQ(solver_panel_arrays.SDIS(3, k),
                     0.01f * k + 0.0f);  // motion reference point at the origin
     EXPECT_EQ(solver_panel_arrays.SDIS(4, k), solver_panel_arrays.SDIS(3, k));
-    EXPECT_EQ(solver_panel_arrays.body_vel_hist(3, k), 0.0f);
+    EXPECT_EQ(solver.motions.body_vel_hist(3, k), 0.0f);
   }
   for (int64_t p = 1; p <= ntot; ++p) {
     for (int32_t l = 0; l <= 4; ++l) ASSERT_EQ(bvp_state.potential_hist_of(0)(l, p), 0.0f);
@@ -93,7 +93,7 @@ TEST_F(StepFixture, ForcedMotionStartsFromItsLaw) {
     INIT(*run.inp, run, solver.body.panels, bvp_state, solver.body, solver.motions, solver.offbody);
     EXPECT_FLOAT_EQ(solver_panel_arrays.SDIS(3, mode),
                     a[0] * std::cos(e[0]) + a[1] * std::cos(e[1]));
-    EXPECT_FLOAT_EQ(solver_panel_arrays.body_vel_hist(3, mode),
+    EXPECT_FLOAT_EQ(solver.motions.body_vel_hist(3, mode),
                     a[0] * w[0] * std::sin(e[0]) + a[1] * w[1] * std::sin(e[1]));
   }
 }
@@ -206,10 +206,10 @@ TEST_F(StepFixture, PrescribedStartTakesTheFirstRecordsAtTheBodyOrigin) {
     // Velocities: the file's rates carried to the origin: u - (r x w).
     const float X = 0.1f, Y = 0.02f, Z = -0.05f;
     const float p = solver_units(3, true);
-    EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 1), solver_units(0, true), 1e-7f);
-    EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 2), Z * p, 1e-7f);
-    EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 3), -Y * p, 1e-7f);
-    EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 4), p, 1e-7f);
+    EXPECT_NEAR(solver.motions.body_vel_hist(3, 1), solver_units(0, true), 1e-7f);
+    EXPECT_NEAR(solver.motions.body_vel_hist(3, 2), Z * p, 1e-7f);
+    EXPECT_NEAR(solver.motions.body_vel_hist(3, 3), -Y * p, 1e-7f);
+    EXPECT_NEAR(solver.motions.body_vel_hist(3, 4), p, 1e-7f);
     for (int k = 4; k <= 6; ++k)
       EXPECT_NEAR(solver_panel_arrays.SDIS(3, k), solver_units(k - 1, false), 1e-7f) << k;
     // The origin: SDIS0 moved by the rotation about r (small angles, ILIN = 0).
@@ -301,10 +301,10 @@ TEST_F(StepFixture, RotavoStartTakesTheFirstRecordAtItsMotionLocation) {
     } else {
       ASSERT_EQ(status, testing::no_stop);
       const float p = v[3] * rate;
-      EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 1), v[0] / vel, 1e-7f);
-      EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 2), r[2] * p, 1e-7f);
-      EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 3), -r[1] * p, 1e-7f);
-      EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 4), p, 1e-7f);
+      EXPECT_NEAR(solver.motions.body_vel_hist(3, 1), v[0] / vel, 1e-7f);
+      EXPECT_NEAR(solver.motions.body_vel_hist(3, 2), r[2] * p, 1e-7f);
+      EXPECT_NEAR(solver.motions.body_vel_hist(3, 3), -r[1] * p, 1e-7f);
+      EXPECT_NEAR(solver.motions.body_vel_hist(3, 4), p, 1e-7f);
       // The angles as given; the origin is SDIS0 moved about the input's
       // motion reference point, here the origin itself.
       for (int k = 4; k <= 6; ++k)

@@ -68,7 +68,7 @@ TEST_F(StepFixture, HalfBodyOperatorSolvesInOneRegionGiveThePartByPartBits) {
                           {{2, 10, 8, h, -0.2f}, {3, 24, 16, h, 0.0f}});
   run.ntot = ntot;
   run.nsheet = 2;
-  allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 1);
+  allocate_step_state(run.dims, run.mode_lists, bvp_state, solver.motions, ntot, 1);
   run.ntot_asym = ntot;
   std::mt19937 gen(29);
   std::uniform_real_distribution<float> u(-1, 1);

@@ -515,7 +515,7 @@ void mirrored_body(RunState& run, bvp::BvpState& bvp_state, PressuresState& pres
     for (size_t e = 0; e < a->size(); ++e) a->data()[e] = 0.1f * field(e, 0.017f);
   }
   for (auto* a :
-       {&s.SDIS, &motions.SVEL, &motions.SACC, &motions.body_acc_hist, &s.body_vel_hist}) {
+       {&s.SDIS, &motions.SVEL, &motions.SACC, &motions.body_acc_hist, &motions.body_vel_hist}) {
     a->allocate(rt::Bounds{0, 4}, ndof);
     for (size_t e = 0; e < a->size(); ++e) a->data()[e] = 0.01f * field(e, 0.9f);
   }

@@ -203,7 +203,7 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
       run.blas_threads = run.omp_threads = 1;
       ASSERT_TRUE(free_surface_stage_chained(*run.inp, run));
       clear_pass_accumulators(pressures);
-      free_surface_conditions(*run.inp, run, body.panels, bvp_state, [] {});
+      free_surface_conditions(*run.inp, run, body.panels, motions, bvp_state, [] {});
       BODYBC_MIXBVP_BOTH(*run.inp, run, body.panels, bvp_state);
       body_kinematics_and_pressures(
           *run.inp, run, bvp_state,
@@ -314,7 +314,7 @@ TEST(StageSolvesAndPressures, RunStageGivesTheBitsAndTracesOfTheCallsInTurn) {
       platform::set_loop_threads(1);
       run.blas_threads = run.omp_threads = 1;
       clear_pass_accumulators(pressures);
-      free_surface_conditions(*run.inp, run, body.panels, bvp_state, [] {});
+      free_surface_conditions(*run.inp, run, body.panels, motions, bvp_state, [] {});
       BODYBC_MIXBVP_BOTH(*run.inp, run, body.panels, bvp_state);
       body_kinematics_and_pressures(
           *run.inp, run, bvp_state,

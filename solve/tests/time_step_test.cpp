@@ -58,7 +58,7 @@ void allocate_state(RunState& run, bvp::BvpState& bvp_state, MotionsState& motio
   SolverPanelArrays& s = solver_panel_arrays;
   s = SolverPanelArrays{};
   // The BVP and motion histories as the boundary-value tests size them.
-  testing_fs::allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, isym);
+  testing_fs::allocate_step_state(run.dims, run.mode_lists, bvp_state, motions, ntot, isym);
   motions = MotionsState{};
   size_motion_histories(motions, 6, 6);
 }
@@ -282,12 +282,13 @@ TEST(RestartFile, SaveThenReadRestoresEveryBit) {
         p[i] = std::bit_cast<float>(b);
       }
     };
-    for (auto* a : {&bvp_state.potential_hist, &bvp_state.potential_coef_hist,
-                    &bvp_state.normal_velocity_hist, &bvp_state.normal_velocity_coef_hist,
-                    &bvp_state.fs_wave_hist, &bvp_state.fs_wave_coef_hist,
-                    &bvp_state.fsc_contrib_hist, &s.SDIS, &models->motions.SVEL,
-                    &models->motions.sdis_integral_hist, &models->motions.force_hist,
-                    &s.body_vel_hist, &models->motions.SACC, &models->motions.body_acc_hist})
+    for (auto* a :
+         {&bvp_state.potential_hist, &bvp_state.potential_coef_hist,
+          &bvp_state.normal_velocity_hist, &bvp_state.normal_velocity_coef_hist,
+          &bvp_state.fs_wave_hist, &bvp_state.fs_wave_coef_hist, &bvp_state.fsc_contrib_hist,
+          &s.SDIS, &models->motions.SVEL, &models->motions.sdis_integral_hist,
+          &models->motions.force_hist, &models->motions.body_vel_hist, &models->motions.SACC,
+          &models->motions.body_acc_hist})
       arrays.push_back(a);
     // The antisymmetric part is in the file of a half body only.
     if (isym == 1)
@@ -414,7 +415,7 @@ TEST(RestartFile, EveryOptionalRecordInTheWritersLayoutAndBack) {
                   &models->motions.SVEL,
                   &models->motions.sdis_integral_hist,
                   &models->motions.force_hist,
-                  &s.body_vel_hist,
+                  &models->motions.body_vel_hist,
                   &models->motions.SACC,
                   &models->motions.body_acc_hist,
                   &o.outpt_scalar3_hist,

@@ -1,6 +1,6 @@
 #pragma once
-// The motion histories and mass and restoring matrices of a rigid body
-// (six modes) as the array sizing leaves them, zero filled, for the tests
+// The displacement history of a rigid body (six modes) as the array sizing
+// leaves it, zero filled, for the tests
 // and benchmarks of FORCE (which size the force library's own state with
 // size_forces_state); dims of the caller's run become a rigid body's.
 
@@ -13,7 +13,7 @@ inline void allocate_rigid_body_arrays(SOLVER_DIMS& dims) {
   SolverPanelArrays& s = solver_panel_arrays;
   s = SolverPanelArrays{};
   const rt::Bounds L4{0, 4};
-  for (auto* a : {&s.SDIS, &s.body_vel_hist}) a->allocate(L4, 6);
+  s.SDIS.allocate(L4, 6);
 }
 
 }  // namespace tavik::solve::test
