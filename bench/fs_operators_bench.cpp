@@ -233,7 +233,7 @@ void BM_BodyCondition(benchmark::State& st) {
   RunState run;
   const int32_t ntot = testing_fs::body_condition_case(panel_arrays, run, bvp_state, motions, 48);
   tavik::platform::set_loop_threads(static_cast<int32_t>(st.range(0)));
-  for (auto _ : st) BODYBC(*run.inp, run, panel_arrays, bvp_state);
+  for (auto _ : st) BODYBC(*run.inp, run, panel_arrays, motions, bvp_state);
   st.counters["entries"] = ntot;
 }
 

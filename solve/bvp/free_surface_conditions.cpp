@@ -91,11 +91,11 @@ float motion_coupling(const RunState& run, const MotionsState& motions,
 
 // Sum over the modes of a part of displacement times the vertical mode shape
 // at the point (x, y, z).
-float body_heave_at(const RunState& run, const bvp::BvpState& bvp_state, int32_t part, float x,
-                    float y, float z) {
+float body_heave_at(const RunState& run, const MotionsState& motions,
+                    const bvp::BvpState& bvp_state, int32_t part, float x, float y, float z) {
   float B = 0;
   for_modes_of_part(run, part, [&](int32_t j) {
-    const float disp = solver_panel_arrays.SDIS(4, j);
+    const float disp = motions.SDIS(4, j);
     if (disp == 0.0f) return;
     float sh[3] = {0, 0, 0};
     SHAPE_AT_POINT(bvp_state.mode_shapes, sh, j, x, y, z);
@@ -118,8 +118,8 @@ void need_velocity_derivative_kind(const RunState& run) {
 }  // namespace
 
 // The current yaw angle of the body [rad].
-float current_yaw(int32_t nmot) {
-  return nmot >= 6 ? solver_panel_arrays.SDIS(4, 6) : 0.0f;
+float current_yaw(const MotionsState& motions, int32_t nmot) {
+  return nmot >= 6 ? motions.SDIS(4, 6) : 0.0f;
 }
 
 // The incident velocity of the wave models evaluated off the still-water
@@ -127,11 +127,11 @@ float current_yaw(int32_t nmot) {
 // earth axes, at the entry's incident elevation or, on_surface, at that
 // elevation plus the entry's elevation of the new level.
 std::array<float, 3> displaced_velocity(const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                                        const bvp::BvpState& bvp_state, int64_t i, bool mirror,
-                                        bool on_surface) {
+                                        const MotionsState& motions, const bvp::BvpState& bvp_state,
+                                        int64_t i, bool mirror, bool on_surface) {
   const IWAVE_REC& rec = run.iwave_rec;
   float p[3];
-  earth_position(run, pa, i, mirror, 4, p);
+  earth_position(run, pa, motions, i, mirror, 4, p);
   const int32_t r = static_cast<int32_t>(mirror ? i + rec.ncoll_half : i);
   p[2] = rec.pan_eta(r);
   if (on_surface) {
@@ -384,10 +384,11 @@ void collocation_band_solve(bvp::BvpState& bvp_state, int32_t nbandc, int32_t pa
 // body's vertical motion at the transom point less the incident elevation
 // there, plus the transom height in the symmetric pass.
 float kinematic_transom(const input::TavikInp& inp, const RunState& run,
-                        const bvp::BvpState& bvp_state, int32_t part, int64_t i) {
+                        const MotionsState& motions, const bvp::BvpState& bvp_state, int32_t part,
+                        int64_t i) {
   const TransomData& td = bvp_state.transom;
   const float x = td.transom_x(i), y = td.transom_y(i), z = td.transom_z(i);
-  const float B = body_heave_at(run, bvp_state, part, x, y, z);
+  const float B = body_heave_at(run, motions, bvp_state, part, x, y, z);
   float eta = 0;
   if (incident_on(inp, run)) {
     // The transom point's earth-fixed horizontal position.
@@ -396,8 +397,8 @@ float kinematic_transom(const input::TavikInp& inp, const RunState& run,
       const auto R = [&](int r, int c) {
         return run.EUL[static_cast<size_t>((r - 1) + 3 * (c - 1))];
       };
-      X = run.x0ssg[4] + R(1, 1) * x + R(1, 2) * y + solver_panel_arrays.SDIS(4, 1);
-      Y = run.y0ssg[4] + R(2, 1) * x + R(2, 2) * y + solver_panel_arrays.SDIS(4, 2);
+      X = run.x0ssg[4] + R(1, 1) * x + R(1, 2) * y + motions.SDIS(4, 1);
+      Y = run.y0ssg[4] + R(2, 1) * x + R(2, 2) * y + motions.SDIS(4, 2);
     }
     const bool half = run.dims.isym == 1;
     if (waves::iwave_calm(run.iwave_rec)) {
@@ -435,7 +436,8 @@ namespace {
 // model's gradient of the step from the record.
 // Fills g (its vectors keep their storage from call to call).
 void incident_gradient(const input::TavikInp& inp, const RunState& run,
-                       const geometry::PANEL_ARRAYS& pa, int32_t n, IncidentGradient& g) {
+                       const geometry::PANEL_ARRAYS& pa, const MotionsState& motions, int32_t n,
+                       IncidentGradient& g) {
   const bool half = run.dims.isym == 1;
   for (std::vector<float>* v : {&g.sx, &g.sy, &g.ax, &g.ay})
     v->assign(static_cast<size_t>(n), 0.0f);
@@ -443,10 +445,10 @@ void incident_gradient(const input::TavikInp& inp, const RunState& run,
     std::vector<float>& points = bvp_thread_scratch(run).incident_points;
     points.resize(3 * static_cast<size_t>(n));
     for (int64_t i = 1; i <= n; ++i)
-      earth_position(run, pa, i, false, 4, &points[3 * static_cast<size_t>(i - 1)]);
+      earth_position(run, pa, motions, i, false, 4, &points[3 * static_cast<size_t>(i - 1)]);
     GRADETA(run.dims.isym, n, points, run.time, run_components(inp, run), g.sx, g.sy, g.ax, g.ay);
     if (inp.ILIN == 3) {
-      const float psi = current_yaw(run.dims.nmot);
+      const float psi = current_yaw(motions, run.dims.nmot);
       for (size_t i = 0; i < g.sx.size(); ++i) {
         turn(g.sx[i], g.sy[i], psi);
         turn(g.ax[i], g.ay[i], psi);
@@ -481,22 +483,22 @@ struct SurfaceIncident {
 };
 
 SurfaceIncident surface_incident(const input::TavikInp& inp, const RunState& run,
-                                 const geometry::PANEL_ARRAYS& pa, const IncidentGradient& g,
-                                 int64_t i) {
+                                 const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                                 const IncidentGradient& g, int64_t i) {
   SurfaceIncident d;
   if (!incident_on(inp, run)) return d;
   const size_t k = static_cast<size_t>(i - 1);
   const bool half = run.dims.isym == 1;
   if (waves::iwave_calm(run.iwave_rec)) {
     const WaveComponents w = run_components(inp, run);
-    const float psi = current_yaw(run.dims.nmot);
+    const float psi = current_yaw(motions, run.dims.nmot);
     float p[3], wz;
-    earth_position(run, pa, i, false, 4, p);
+    earth_position(run, pa, motions, i, false, 4, p);
     INCVELS(0, p[0], p[1], p[2], run.time, w, d.u, d.v, wz);
     turn(d.u, d.v, psi);
     d.gx = g.sx[k] + g.ax[k], d.gy = g.sy[k] + g.ay[k];
     if (half) {
-      earth_position(run, pa, i, true, 4, p);
+      earth_position(run, pa, motions, i, true, 4, p);
       INCVELS(0, p[0], p[1], p[2], run.time, w, d.um, d.vm, wz);
       turn(d.um, d.vm, psi);
       d.gxm = g.sx[k] - g.ax[k], d.gym = g.ay[k] - g.sy[k];
@@ -525,14 +527,15 @@ struct VelocityDz {
 };
 
 VelocityDz incident_velocity_dz(const input::TavikInp& inp, const RunState& run,
-                                const geometry::PANEL_ARRAYS& pa, int64_t i, bool mirror) {
+                                const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                                int64_t i, bool mirror) {
   VelocityDz a;
   if (!incident_on(inp, run)) return a;
   float p[3], r[3] = {0, 0, 0};
-  earth_position(run, pa, i, mirror, 4, p);
+  earth_position(run, pa, motions, i, mirror, 4, p);
   if (!run.iwave_rec.model->gives_velocity_dz()) return a;
   waves::iwave_velocity_dz(r, p, run.time, run.iwave_rec);
-  if (inp.ILIN > 0) turn(r[0], r[1], current_yaw(run.dims.nmot));
+  if (inp.ILIN > 0) turn(r[0], r[1], current_yaw(motions, run.dims.nmot));
   a.x = r[0], a.y = r[1], a.z = r[2];
   return a;
 }
@@ -540,10 +543,11 @@ VelocityDz incident_velocity_dz(const input::TavikInp& inp, const RunState& run,
 // The vertical incident acceleration at free-surface entry i (mirror: its
 // image) at its still-water position, from the models of kinds 7 and 9.
 float incident_vertical_acceleration(const input::TavikInp& inp, const RunState& run,
-                                     const geometry::PANEL_ARRAYS& pa, int64_t i, bool mirror) {
+                                     const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                                     int64_t i, bool mirror) {
   if (!incident_on(inp, run)) return 0.0f;
   float p[3], acc[3] = {0, 0, 0};
-  earth_position(run, pa, i, mirror, 4, p);
+  earth_position(run, pa, motions, i, mirror, 4, p);
   if (run.iwave_rec.model->gives_velocity_dz())
     waves::iwave_acceleration(acc, p, run.time, run.iwave_rec);
   return acc[2];
@@ -561,14 +565,14 @@ struct ElevationParts {
 };
 
 float incident_velocity_form(const input::TavikInp& inp, const RunState& run,
-                             const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
-                             int32_t part, int64_t i, const ElevationParts& z,
-                             const SurfaceIncident& w) {
+                             const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                             const bvp::BvpState& bvp_state, int32_t part, int64_t i,
+                             const ElevationParts& z, const SurfaceIncident& w) {
   const float fx = bvp_state.fs_term_1(i), fy = bvp_state.fs_term_2(i);
   const float bx = bvp_state.baseflow_vel1(i), by = bvp_state.baseflow_vel2(i);
   const auto term = [&](bool mirror, float zt, float ztx, float zty, float uI, float vI, float gx,
                         float gy, float bfy) {
-    const VelocityDz a = incident_velocity_dz(inp, run, pa, i, mirror);
+    const VelocityDz a = incident_velocity_dz(inp, run, pa, motions, i, mirror);
     return zt * (a.z - (gx * a.x + gy * a.y)) + ztx * (fx - uI - bx) + zty * (fy - vI - bfy);
   };
   const float tp = term(false, z.s + z.a, z.sx + z.ax, z.sy + z.ay, w.u, w.v, w.gx, w.gy, by);
@@ -605,12 +609,13 @@ float base_flow_curvature(const geometry::PANEL_ARRAYS& pa, const bvp::BvpState&
 
 // This pass's part of the incident elevation at free-surface entry i.
 float incident_elevation_part(const input::TavikInp& inp, const RunState& run,
-                              const geometry::PANEL_ARRAYS& pa, int32_t part, int64_t i) {
+                              const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                              int32_t part, int64_t i) {
   const bool half = run.dims.isym == 1;
   if (waves::iwave_calm(run.iwave_rec)) {
     const WaveComponents w = run_components(inp, run);
     float p[3], eta = 0;
-    earth_position(run, pa, i, false, 4, p);
+    earth_position(run, pa, motions, i, false, 4, p);
     if (part == 0)
       INCETAS(half ? 1 : 0, p[0], p[1], run.time, w, eta);
     else
@@ -652,7 +657,7 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
   const auto entry = [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
     float& out = rhs[static_cast<size_t>(k - 1)];
     if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) {
-      out = kinematic_transom(inp, run, bvp_state, part, i);
+      out = kinematic_transom(inp, run, motions, bvp_state, part, i);
       return;
     }
     if (ring_panel(pa, s, r, c)) {
@@ -682,7 +687,7 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
                        : (u - y * r_yaw) * zx + (v + x * r_yaw) * zy;
     }
     if (quad || inc) {
-      const SurfaceIncident w = surface_incident(inp, run, pa, GI, i);
+      const SurfaceIncident w = surface_incident(inp, run, pa, motions, GI, i);
       if (quad) {
         // Quadratic velocity-slope term: the total slope times the total
         // horizontal velocity (incident plus disturbance, newest level).
@@ -700,11 +705,13 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
         // The model's velocity on the displaced free surface less that at
         // the incident surface, along the incident slope.
         const auto term = [&](bool mirror, float gx, float gy) {
-          std::array<float, 3> q1 = displaced_velocity(run, pa, bvp_state, i, mirror, false),
-                               q2 = displaced_velocity(run, pa, bvp_state, i, mirror, true);
+          std::array<float, 3> q1 = displaced_velocity(run, pa, motions, bvp_state, i, mirror,
+                                                       false),
+                               q2 =
+                                   displaced_velocity(run, pa, motions, bvp_state, i, mirror, true);
           if (inp.ILIN > 0) {
-            turn(q1[0], q1[1], current_yaw(run.dims.nmot));
-            turn(q2[0], q2[1], current_yaw(run.dims.nmot));
+            turn(q1[0], q1[1], current_yaw(motions, run.dims.nmot));
+            turn(q2[0], q2[1], current_yaw(motions, run.dims.nmot));
           }
           return (q2[2] - (q2[0] * gx + q2[1] * gy)) - (q1[2] - (q1[0] * gx + q1[1] * gy));
         };
@@ -729,8 +736,8 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
       const float z3 = zh(bvp::lev3(3), i), o3 = half ? zh_other(bvp::lev3(3), i) : 0.0f;
       const ElevationParts z{part == 0 ? z3 : o3, part == 0 ? o3 : z3, zsx, zsy,
                              half ? zax : 0.0f,   half ? zay : 0.0f};
-      convection = incident_velocity_form(inp, run, pa, bvp_state, part, i, z,
-                                          surface_incident(inp, run, pa, GI, i));
+      convection = incident_velocity_form(inp, run, pa, motions, bvp_state, part, i, z,
+                                          surface_incident(inp, run, pa, motions, GI, i));
     } else {
       convection = (bvp_state.fs_term_1(i) - bvp_state.baseflow_vel1(i)) * zx +
                    (bvp_state.fs_term_2(i) - bvp_state.baseflow_vel2(i)) * zy;
@@ -747,7 +754,7 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
       // the conditions, of the incident elevation.
       E += base_flow_curvature(pa, bvp_state, i) *
            (zh(bvp::lev3(3), i) +
-            (incident_term ? incident_elevation_part(inp, run, pa, part, i) : 0.0f));
+            (incident_term ? incident_elevation_part(inp, run, pa, motions, part, i) : 0.0f));
     }
     const float nu = bvp_state.fs_patch(i);
     const float F = convection + bvp_state.normal_velocity_hist_of(part)(bvp::lev3(3), i) -
@@ -784,11 +791,12 @@ bool reads_incident_gradient(const input::TavikInp& inp) {
 // The incident elevation gradient of the step when a term reads it, else
 // empty; this thread's, kept from call to call.
 const IncidentGradient& step_incident_gradient(const input::TavikInp& inp, const RunState& run,
-                                               const geometry::PANEL_ARRAYS& pa) {
+                                               const geometry::PANEL_ARRAYS& pa,
+                                               const MotionsState& motions) {
   static const IncidentGradient none;
   if (!reads_incident_gradient(inp)) return none;
   IncidentGradient& kept = bvp_thread_scratch(run).incident_gradient;
-  incident_gradient(inp, run, pa, run.ntot, kept);
+  incident_gradient(inp, run, pa, motions, run.ntot, kept);
   return kept;
 }
 
@@ -799,13 +807,13 @@ int32_t condition_parts(const RunState& run) {
 
 // Before the kinematic condition: the wave kind's check of the
 // incident-velocity form, and the body displacement the free surface sees.
-void kinematic_prelude(const input::TavikInp& inp, const RunState& run, bvp::BvpState& bvp_state) {
+void kinematic_prelude(const input::TavikInp& inp, const RunState& run, const MotionsState& motions,
+                       bvp::BvpState& bvp_state) {
   const SOLVER_DIMS& d = run.dims;
   if (inp.ILIN_SURF == 6) need_velocity_derivative_kind(run);
   for (int32_t j = 1; j <= d.nmot; ++j)
     for (int32_t L : {3, 4})
-      bvp_state.motion_hist_fs(L, j) =
-          inp.ILIN > 0 && j == 6 ? 0.0f : solver_panel_arrays.SDIS(L, j);
+      bvp_state.motion_hist_fs(L, j) = inp.ILIN > 0 && j == 6 ? 0.0f : motions.SDIS(L, j);
 }
 
 // The level-4 histories of a part's new level at an entry: the values
@@ -848,15 +856,16 @@ void store_elevation(const RunState& run, const geometry ::PANEL_ARRAYS& pa,
 void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
                 const MotionsState& motions, const bvp::BvpState& bvp_state, int32_t part,
                 std::span<float> rhs) {
-  kinematic_rhs(inp, run, pa, motions, bvp_state, part, step_incident_gradient(inp, run, pa), rhs);
+  kinematic_rhs(inp, run, pa, motions, bvp_state, part,
+                step_incident_gradient(inp, run, pa, motions), rhs);
 }
 
 void KINFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
             const MotionsState& motions, bvp::BvpState& bvp_state) {
   const SOLVER_DIMS& d = run.dims;
-  kinematic_prelude(inp, run, bvp_state);
+  kinematic_prelude(inp, run, motions, bvp_state);
   // The incident elevation gradient, when a term of the step reads it.
-  const IncidentGradient& GI = step_incident_gradient(inp, run, pa);
+  const IncidentGradient& GI = step_incident_gradient(inp, run, pa, motions);
   const int32_t parts = condition_parts(run);
   const std::span<float> rhs[2] = {condition_rhs(run, 0, d.nfstot),
                                    condition_rhs(run, 1, d.nfstot)};
@@ -935,8 +944,9 @@ namespace {
 // level, or on the displaced free surface (elevation parts zs and za of the
 // new level added to the incident elevation).
 float incident_dynfs_residual(const input::TavikInp& inp, const RunState& run,
-                              const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
-                              int32_t part, int64_t i, bool on_surface) {
+                              const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                              const bvp::BvpState& bvp_state, int32_t part, int64_t i,
+                              bool on_surface) {
   const IWAVE_REC& rec = run.iwave_rec;
   if (!incident_on(inp, run) || waves::iwave_calm(rec)) return 0.0f;
   if (on_surface && !rec.model->surface_residual()) return 0.0f;
@@ -945,7 +955,7 @@ float incident_dynfs_residual(const input::TavikInp& inp, const RunState& run,
               za = half ? bvp_state.fs_wave_hist_of(1)(bvp::lev3(4), i) : 0.0f;
   const auto at = [&](bool mirror) {
     float p[3];
-    earth_position(run, pa, i, mirror, 4, p);
+    earth_position(run, pa, motions, i, mirror, 4, p);
     if (on_surface) {
       const int32_t r = static_cast<int32_t>(mirror ? i + rec.ncoll_half : i);
       p[2] = (mirror ? zs - za : zs + za) + rec.pan_eta(r);
@@ -964,8 +974,8 @@ float incident_dynfs_residual(const input::TavikInp& inp, const RunState& run,
 // -K z dt per unit of z; z is the elevation of the new level (one-step
 // scheme) or the mean of the last and new levels over the double step.
 float surface_expansion(const input::TavikInp& inp, const RunState& run,
-                        const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
-                        int32_t part, int64_t i) {
+                        const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                        const bvp::BvpState& bvp_state, int32_t part, int64_t i) {
   const bool half = run.dims.isym == 1;
   const auto total = [&](int32_t level, bool mirror) {
     const float zs = bvp_state.fs_wave_hist_of(0)(bvp::lev3(level), i),
@@ -973,10 +983,10 @@ float surface_expansion(const input::TavikInp& inp, const RunState& run,
     return mirror ? zs - za : zs + za;
   };
   const auto term = [&](bool mirror) {
-    const std::array<float, 3> v = incident_velocity_at(inp, run, pa, i, mirror);
-    const VelocityDz dv = incident_velocity_dz(inp, run, pa, i, mirror);
+    const std::array<float, 3> v = incident_velocity_at(inp, run, pa, motions, i, mirror);
+    const VelocityDz dv = incident_velocity_dz(inp, run, pa, motions, i, mirror);
     const float K = v[0] * dv.x + v[1] * dv.y + v[2] * dv.z +
-                    incident_vertical_acceleration(inp, run, pa, i, mirror);
+                    incident_vertical_acceleration(inp, run, pa, motions, i, mirror);
     const float z = inp.ISCHEME == 1 ? total(4, mirror) : (total(3, mirror) + total(4, mirror)) / 2;
     return -z * K * inp.TSTEP;
   };
@@ -1034,7 +1044,7 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANE
   const auto entry = [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
     float& out = rhs[static_cast<size_t>(k - 1)];
     if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) {
-      out = dynamic_transom(inp, run, pa, bvp_state, part, i, pa.NP1(s));
+      out = dynamic_transom(inp, run, pa, motions, bvp_state, part, i, pa.NP1(s));
       return;
     }
     if (ring_panel(pa, s, r, c)) {
@@ -1044,7 +1054,7 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANE
     float a2 = 0.0f;
     if (incident_conv) {
       float uI, vI;
-      incident_horizontal_velocity(inp, run, pa, part, i, uI, vI);
+      incident_horizontal_velocity(inp, run, pa, motions, part, i, uI, vI);
       a2 = -(uI * bvp_state.baseflow_vel1(i) + vI * bvp_state.baseflow_vel2(i));
     }
     ic(bvp::levc(4), i) = a2;
@@ -1063,15 +1073,15 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANE
     float Q = 0, D = 0;
     if (quad) {
       Q = DYNFSC_QUAD(inp, run, pa, motions, bvp_state, part, i);
-      D = incident_dynfs_residual(inp, run, pa, bvp_state, part, i, false);
+      D = incident_dynfs_residual(inp, run, pa, motions, bvp_state, part, i, false);
     } else if (quad_surf) {
-      Q = DYNFSC_QUAD_SURF(inp, run, pa, bvp_state, part, i);
-      D = incident_dynfs_residual(inp, run, pa, bvp_state, part, i, true);
+      Q = DYNFSC_QUAD_SURF(inp, run, pa, motions, bvp_state, part, i);
+      D = incident_dynfs_residual(inp, run, pa, motions, bvp_state, part, i, true);
     }
     const float sterm = part == 0 && inp.MSTEADY != 0 ? bvp_state.steady_dyn(i) : 0.0f;
     const float phi3 = ph(3, i), z3 = zh(bvp::lev3(3), i), z4 = zh(bvp::lev3(4), i);
     const float a1 = ic(bvp::levc(3), i);
-    const float T = expansion ? surface_expansion(inp, run, pa, bvp_state, part, i) : 0.0f;
+    const float T = expansion ? surface_expansion(inp, run, pa, motions, bvp_state, part, i) : 0.0f;
     const float cx = bvp_state.fs_term_1(i) - bvp_state.baseflow_vel1(i);
     const float cy = bvp_state.fs_term_2(i) - bvp_state.baseflow_vel2(i);
     // The propellers' pulsating sources as the moving surface point sees them.
@@ -1508,9 +1518,9 @@ int32_t FreeSurfaceChains::prepare(const input::TavikInp& inp, RunState& run,
                                    bvp::BvpState& bvp_state) {
   const SOLVER_DIMS& d = run.dims;
   Chains& c = *chains_;
-  kinematic_prelude(inp, run, bvp_state);
+  kinematic_prelude(inp, run, motions, bvp_state);
   c.inp = &inp, c.run = &run, c.pa = &pa, c.motions = &motions, c.bvp_state = &bvp_state;
-  c.GI = &step_incident_gradient(inp, run, pa);
+  c.GI = &step_incident_gradient(inp, run, pa, motions);
   c.parts = condition_parts(run), c.n = d.nfstot;
   c.dynamic_factors = second_dynamic_stage(bvp_state) ? FscHandle::half : FscHandle::full;
   for (int32_t part = 0; part < 2; ++part) {

@@ -85,8 +85,8 @@ float DYNFSC_QUAD(const input::TavikInp& inp, const RunState& run, const geometr
                   const MotionsState& motions, const bvp::BvpState& bvp_state, int32_t part,
                   int64_t i);
 float DYNFSC_QUAD_SURF(const input::TavikInp& inp, const RunState& run,
-                       const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
-                       int32_t part, int64_t i);
+                       const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                       const bvp::BvpState& bvp_state, int32_t part, int64_t i);
 
 // Applies a sheet's B-spline filter to that sheet's own block of the
 // coefficient array (the ncoll coefficients after offset), never to the block

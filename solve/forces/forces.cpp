@@ -118,7 +118,6 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
            const PressuresState& pressures, const BodyState& body,
            const geometry ::PANEL_ARRAYS& pa, ForcesState& forces, MORISON_DATA& morison,
            SteeringState& steering, MotionsState& motions, int32_t IT) {
-  SolverPanelArrays& s = solver_panel_arrays;
   ForceState& fs = forces.force;
   const auto& sc = input::solver_input_scalars;
   const int32_t ndof = run.dims.nmot, L = IT + 2, P = run.units.listing;
@@ -145,7 +144,7 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
   if (inp.USE_DLL) forces.FDLL.fill(0.0f);
   // 2
   GRAVITY_FORCE(ndof, L, run.interpreted.body_mass, km.rot_body_to_earth, inp.XCG, inp.YCG, inp.ZCG,
-                forces.FG, s.SDIS, inp.ILIN, M);
+                forces.FG, motions.SDIS, inp.ILIN, M);
   dbg.vec("FG      ", forces.FG, ndof);
   // 3
   if (inp.ISMOOTH == 1 && run.ramp_time > TIME)
@@ -204,7 +203,8 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
   if (run.spring_data_count >= 1) {
     MooringState m;
     m.ndof = ndof, m.ILIN = inp.ILIN, m.L = L;
-    m.sdis = &s.SDIS, m.body_vel = &motions.body_vel_hist, m.body_acc = &motions.body_acc_hist;
+    m.sdis = &motions.SDIS, m.body_vel = &motions.body_vel_hist,
+    m.body_acc = &motions.body_acc_hist;
     m.motion_disp_integral = &motions.sdis_integral_hist;
     m.R = &km.rot_body_to_earth, m.R_earth_to_body = &km.rot_earth_to_body;
     m.track_x = run.x0ssg[static_cast<size_t>(L)], m.track_y = run.y0ssg[static_cast<size_t>(L)];
@@ -236,7 +236,7 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
       DllCall c;
       c.listing = P, c.mstep = run.mstep, c.start_step = run.first_step;
       c.ILIN = inp.ILIN, c.NPOSDLL = inp.NPOSDLL, c.MODE = inp.MODE, c.DLL_OPTION = inp.DLL_OPTION;
-      c.state.L = L, c.state.sdis = &s.SDIS, c.state.body_vel = &motions.body_vel_hist,
+      c.state.L = L, c.state.sdis = &motions.SDIS, c.state.body_vel = &motions.body_vel_hist,
       c.state.body_acc = &motions.body_acc_hist;
       c.state.motion_disp_integral = &motions.sdis_integral_hist, c.state.track_x = &run.x0ssg,
       c.state.track_y = &run.y0ssg;
@@ -307,9 +307,9 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
   // 15
   for (int32_t i = 1; i <= ndof; ++i) {
     float f = 0.0f;
-    for (int32_t j = 1; j <= ndof; ++j) f -= fs.body_stiffness(i, j) * s.SDIS(L, j);
+    for (int32_t j = 1; j <= ndof; ++j) f -= fs.body_stiffness(i, j) * motions.SDIS(L, j);
     if (i <= 6)
-      for (int32_t j = 1; j <= 6; ++j) f -= inp.ADD_REST(i, j) * s.SDIS(L, j);
+      for (int32_t j = 1; j <= 6; ++j) f -= inp.ADD_REST(i, j) * motions.SDIS(L, j);
     forces.FHULLC(i) = f;
   }
   if (dbg.on) force_debug_line("FHULLC    ", dbg.time, dbg.scale, &forces.FHULLC(1), ndof, true);
@@ -346,7 +346,7 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
     mo.SPEEDX = inp.SPEEDX, mo.SPEEDY = inp.SPEEDY;
     for (int32_t j = 1; j <= 6; ++j) {
       const size_t k = static_cast<size_t>(j - 1);
-      mo.x[k] = s.SDIS(L, j), mo.v[k] = motions.body_vel_hist(L, j),
+      mo.x[k] = motions.SDIS(L, j), mo.v[k] = motions.body_vel_hist(L, j),
       mo.a[k] = motions.body_acc_hist(L, j);
     }
     mo.xoff = run.x0ssg[static_cast<size_t>(L)], mo.yoff = run.y0ssg[static_cast<size_t>(L)];

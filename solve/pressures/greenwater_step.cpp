@@ -45,13 +45,12 @@ void copy_state(const FA<float, 2>& d, const FA<float, 2>& u, const FA<float, 2>
 DeckInflowInputs inflow_inputs(const input::TavikInp& inp, const RunState& run,
                                const bvp::BvpState& bvp_state, const ModeShapes& shapes,
                                const MotionsState& motions, const PressureCall& call) {
-  const SolverPanelArrays& s = solver_panel_arrays;
   DeckInflowInputs in;
   in.L = call.IT + 2;
   in.time = call.time;
   in.ndof = run.dims.nmot;
   in.isym = run.dims.isym;
-  in.disp = &s.SDIS, in.vel = &motions.body_vel_hist;
+  in.disp = &motions.SDIS, in.vel = &motions.body_vel_hist;
   in.frame_x0 = run.x0ssg, in.frame_y0 = run.y0ssg;
   in.M = run.EUL;
   in.BULWARK = inp.BULWARK;
@@ -113,7 +112,6 @@ void greenwater_step(const input::TavikInp& inp, const RunState& run,
   auto trace = [&](const char* text) {
     if (trace_lines) geometry::write_debug_log(text);
   };
-  const SolverPanelArrays& s = solver_panel_arrays;
   FA<float, 1>& panel = pressures.point_greenwater_pressure;
   const std::span<float> panel_pressure(
       panel.data(), std::min<size_t>(panel.size(), static_cast<size_t>(run.dims.npan)));

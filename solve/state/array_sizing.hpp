@@ -81,15 +81,6 @@ struct ModeLists {
   FA<int32_t, 1> mode_is_sym;     // nmot: -1 for a mode of the symmetric problem, else 0
 };
 
-// The solver's own members of the panel model: stepped state, per-mode terms,
-// pass accumulators and the optional groups. (The sheet tables, nodes and
-// per-position geometry are geometry::PANEL_ARRAYS.)
-struct SolverPanelArrays {
-  // Motion history, 0:4 x nmot: the earth-axes displacement.
-  FA<float, 2> SDIS;
-};
-inline SolverPanelArrays solver_panel_arrays;
-
 // Counts of the off-body group (the instance is the boundary-value problem's,
 // bvp::OffbodyState, solve/bvp/offbody_state.hpp).
 struct OFFBODY_DIMS {

@@ -250,7 +250,7 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   const auto evaluate = [&]() {
     Result r;
     DYNFSC(inp, run, solver.body.panels, solver.motions, bvp_state);
-    BODYBC(inp, run, solver.body.panels, bvp_state);
+    BODYBC(inp, run, solver.body.panels, solver.motions, bvp_state);
     for (int part = 0; part < 2; ++part) {
       r.kin[part].resize(static_cast<size_t>(run.dims.nfstot));
       KINFSC_RHS(inp, run, solver.body.panels, solver.motions, bvp_state, part, r.kin[part]);
@@ -281,8 +281,9 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   rec.row_dphidt.resize_fill(0.0f, 2 * ntot);
   rec.row_vel.resize_fill(0.0f, 3, 2 * ntot);
   inp.NOMEGA = 0;  // the record alone carries the waves
-  waves ::IWAVE_AT_PANS(
-      panel_wave_inputs(inp, run, solver.body.panels, 4, solver.body.panel_positions), rec);
+  waves ::IWAVE_AT_PANS(panel_wave_inputs(inp, run, solver.body.panels, solver.motions.SDIS, 4,
+                                          solver.body.panel_positions),
+                        rec);
   const Result airy = evaluate();
   // The component waves (kind 1) with the same waves, through the panel
   // kernels: the elevation gradient from its split parts at the mirror rows.
@@ -299,8 +300,9 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   rec.pan_eta.fill(0.0f), rec.row_dphidt.fill(0.0f), rec.pan_grad.fill(0.0f),
       rec.row_vel.fill(0.0f);
   waves::iwave_ramp(0, run.time, 1.0f, rec);
-  waves ::IWAVE_AT_PANS(
-      panel_wave_inputs(inp, run, solver.body.panels, 4, solver.body.panel_positions), rec);
+  waves ::IWAVE_AT_PANS(panel_wave_inputs(inp, run, solver.body.panels, solver.motions.SDIS, 4,
+                                          solver.body.panel_positions),
+                        rec);
   const Result incpl = evaluate();
   const float tol = 4e-7f;
   for (const Result* m : {&airy, &incpl}) {
@@ -374,7 +376,7 @@ TEST_F(StepFixture, ExtremeWaveVelocityOnTheDisplacedSurface) {
     float v[3];
     waves::inc_velocity_xtr(waves::extreme_wave_data(rec), at, v);
     const float q = -0.5f * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, solver.body.panels, bvp_state, 0, p), q,
+    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, solver.body.panels, solver.motions, bvp_state, 0, p), q,
                 4 * std::numeric_limits<float>::epsilon() * std::fabs(q))
         << p;
     ++checked;
@@ -421,7 +423,7 @@ TEST_F(StepFixture, HosmFieldVelocityOnTheDisplacedSurface) {
     float v[3];
     waves::inc_velocity_hosm(waves::hosm_wave_model(rec), v, at);
     const float q = -0.5f * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, solver.body.panels, bvp_state, 0, p), q,
+    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, solver.body.panels, solver.motions, bvp_state, 0, p), q,
                 4 * std::numeric_limits<float>::epsilon() * std::fabs(q))
         << p;
     ++checked;
@@ -820,7 +822,7 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheKinematicCondition) {
     run.time = 0.3f;
     inp.MODE = -1, inp.ISCHEME = 1, inp.ILIN = c.ILIN, inp.CONVECT_SSG = 1, inp.ILIN_SURF = 6;
     solver.motions.body_vel_hist(4, 1) = 0.1f;
-    solver_panel_arrays.SDIS(4, 6) = c.psi;
+    solver.motions.SDIS(4, 6) = c.psi;
     for (int64_t p = 1; p <= ntot; ++p) {
       bvp_state.fs_term_1(p) = Fx, bvp_state.baseflow_vel1(p) = Bx, bvp_state.baseflow_vel2(p) = By;
     }
@@ -1008,7 +1010,7 @@ TEST_F(StepFixture, StreamWaveVelocityOnTheDisplacedSurface) {
     waves::inc_velocity_stream(waves::iwave_stream(run.iwave_rec), v, on, run.time);
     waves::inc_velocity_stream(waves::iwave_stream(run.iwave_rec), v1, at, run.time);
     const float q = -0.5f * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, solver.body.panels, bvp_state, 0, p), q,
+    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, solver.body.panels, solver.motions, bvp_state, 0, p), q,
                 4 * std::numeric_limits<float>::epsilon() * std::fabs(q))
         << p;
     const float gx = rec.pan_grad(1, r), gy = rec.pan_grad(2, r);
@@ -1077,7 +1079,7 @@ TEST_F(StepFixture, StageChainsGiveTheBitsOfTheFourStepsInTurn) {
       fill(bvp_state.potnm1, 33, 0.1f);
       fill(bvp_state.potnm2, 34, 0.1f);
       fill(solver.motions.body_vel_hist, 35, 0.01f);
-      fill(solver_panel_arrays.SDIS, 36, 0.01f);
+      fill(solver.motions.SDIS, 36, 0.01f);
     };
     // The new level of every field of the stage, as bits.
     const auto outcome = [&] {

@@ -110,7 +110,6 @@ inline void allocate_step_state(SOLVER_DIMS& dims, ModeLists& modes, bvp::BvpSta
   SOLVER_DIMS& d = dims;
   d.isym = isym;
   d.nmot = 6, d.nmot_sym = 3, d.nmot_asym = 3;
-  SolverPanelArrays& s = solver_panel_arrays;
   const int32_t na = isym == 1 ? ntot : 1;
   const rt::Bounds L4{0, 4}, L2{0, 2}, L12{1, 2};
   bvp_state.potential_hist.allocate(L4, ntot);
@@ -127,7 +126,8 @@ inline void allocate_step_state(SOLVER_DIMS& dims, ModeLists& modes, bvp::BvpSta
   bvp_state.fsc_contrib_hist_asym.allocate(L12, na);
   bvp_state.flow_vector_hist.allocate(L4, 3, ntot);
   bvp_state.flow_vector_hist_asym.allocate(L4, 3, na);
-  for (auto* a : {&s.SDIS, &motions.body_vel_hist, &bvp_state.motion_hist_fs}) a->allocate(L4, 6);
+  for (auto* a : {&motions.SDIS, &motions.body_vel_hist, &bvp_state.motion_hist_fs})
+    a->allocate(L4, 6);
   for (auto* a :
        {&bvp_state.potloc1, &bvp_state.potnm1, &bvp_state.potloc2, &bvp_state.potnm2,
         &bvp_state.PLA, &bvp_state.PLB, &bvp_state.PLC, &bvp_state.mterm, &bvp_state.mterm_rhs})

@@ -88,10 +88,8 @@ struct GeometryPressureStep : ::testing::Test {
     o.wetgeo_val.allocate(N, 2);
     o.mode_panel_matrix.allocate(ndof, N);
     o.dry_vec_a.allocate(N), o.dry_vec_b.allocate(N);
-    SolverPanelArrays& s = solver_panel_arrays;
-    s = SolverPanelArrays{};
     pressures.geometry.dry_panel_pressure.allocate(5, N);
-    s.SDIS.allocate(rt ::Bounds{0, 4}, ndof);
+    motions.SDIS.allocate(rt ::Bounds{0, 4}, ndof);
     motions = MotionsState{};
     size_motion_histories(motions, 6, ndof);
     pressures.pressure_components.allocate(5, npan, 15);
@@ -100,7 +98,6 @@ struct GeometryPressureStep : ::testing::Test {
   }
   void TearDown() override {
     (void)rt::close_unit(geo_unit);
-    solver_panel_arrays = SolverPanelArrays{};
     body = BodyState{};
     run.dims = SOLVER_DIMS{};
   }
