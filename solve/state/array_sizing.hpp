@@ -1,8 +1,9 @@
 #pragma once
-// The solver's dimensions and its program-wide array groups. SetArrayDim
-// takes every dimension from the headers of the sheet files, the first
-// record of the dry-geometry file and the header of the mode file, writes
-// them to debug.log and allocates the groups in one fixed sequence;
+// The solver's dimensions and the sizing of its arrays. SetArrayDim takes
+// every dimension from the headers of the sheet files, the first record of
+// the dry-geometry file and the header of the mode file, writes them to
+// debug.log and allocates the panel model and the off-body group's panel
+// tables in one fixed sequence;
 // SET_ARRAYDIMOFF does the same for the off-body group from the set-up
 // program's off-body point file. The boundary-value problem sizes its own
 // state from these dimensions (size_bvp_state, solve/bvp) with the same
