@@ -89,7 +89,6 @@ RunState& free_body() {
   if (ready) return run;
   ready = true;
   test::allocate_rigid_body_arrays(run.dims);
-  SolverPanelArrays& s = solver_panel_arrays;
   MotionsState& motions = bench_motions();
   size_mode_forces(motions, 6, 6);
   size_motion_histories(motions, 6, 6);
@@ -98,8 +97,8 @@ RunState& free_body() {
   for (int i = 1; i <= 6; ++i) {
     body.mass_matrix(i, i) = 0.002f, motions.mode_force_a(i, i) = 0.001f,
                         body.add_damp2_modes(i, i, i) = 0.01f;
-    s.body_vel_hist(4, i) = 0.01f * static_cast<float>(i),
-                       s.SDIS(4, i) = 0.001f * static_cast<float>(i);
+    motions.body_vel_hist(4, i) = 0.01f * static_cast<float>(i),
+                             motions.SDIS(4, i) = 0.001f * static_cast<float>(i);
   }
   body.restoring_matrix(3, 3) = 0.2f,
                            body.restoring_matrix(4, 4) = body.restoring_matrix(5, 5) = 0.001f;

@@ -118,6 +118,7 @@ std::vector<double> rhs_of(int32_t n) {
 
 void BM_FscSolve(benchmark::State& st) {
   bvp::BvpState bvp_state;  // the benchmark's own boundary-value state
+  MotionsState motions;     // the benchmark's own motions
   RunState run = flat_free_surface(bvp_state, static_cast<int32_t>(st.range(0)));
   prepare_sparse(run, bvp_state);
   const std::vector<double> b0 = rhs_of(run.dims.nfstot);
@@ -133,6 +134,7 @@ void BM_FscSolve(benchmark::State& st) {
 
 void BM_UmfpackSolve(benchmark::State& st) {
   bvp::BvpState bvp_state;  // the benchmark's own boundary-value state
+  MotionsState motions;     // the benchmark's own motions
   RunState run = flat_free_surface(bvp_state, static_cast<int32_t>(st.range(0)));
   prepare_sparse(run, bvp_state);
   const SparseHandles& h = bvp_state.sparse_handles;
@@ -152,6 +154,7 @@ void BM_UmfpackSolve(benchmark::State& st) {
 
 void BM_FscSetup(benchmark::State& st) {
   bvp::BvpState bvp_state;  // the benchmark's own boundary-value state
+  MotionsState motions;     // the benchmark's own motions
   RunState run = flat_free_surface(bvp_state, static_cast<int32_t>(st.range(0)));
   for (auto _ : st) prepare_sparse(run, bvp_state);
   const double nnz = run.dims.nnz_fs, n = run.dims.nfstot;
@@ -180,6 +183,7 @@ void load_system(bvp::BvpState& bvp_state, int32_t n, int32_t infinvs) {
 
 void BM_Mixbvp(benchmark::State& st) {
   bvp::BvpState bvp_state;  // the benchmark's own boundary-value state
+  MotionsState motions;     // the benchmark's own motions
   const int32_t n = static_cast<int32_t>(st.range(0)), form = static_cast<int32_t>(st.range(1));
   load_system(bvp_state, n, form);
   std::vector<float> b(static_cast<size_t>(n), 1.0f), x(b.size()), work(b.size());
@@ -196,6 +200,7 @@ void BM_Mixbvp(benchmark::State& st) {
 
 void BM_SgemvSgetrs(benchmark::State& st) {
   bvp::BvpState bvp_state;  // the benchmark's own boundary-value state
+  MotionsState motions;     // the benchmark's own motions
   const int32_t n = static_cast<int32_t>(st.range(0));
   load_system(bvp_state, n, 1);
   const bvp::BvpState& m = bvp_state;
@@ -224,19 +229,21 @@ void BM_ReadBandwidth(benchmark::State& st) {
 
 void BM_BodyCondition(benchmark::State& st) {
   bvp::BvpState bvp_state;  // the benchmark's own boundary-value state
+  MotionsState motions;     // the benchmark's own motions
   RunState run;
-  const int32_t ntot = testing_fs::body_condition_case(panel_arrays, run, bvp_state, 48);
+  const int32_t ntot = testing_fs::body_condition_case(panel_arrays, run, bvp_state, motions, 48);
   tavik::platform::set_loop_threads(static_cast<int32_t>(st.range(0)));
-  for (auto _ : st) BODYBC(*run.inp, run, panel_arrays, bvp_state);
+  for (auto _ : st) BODYBC(*run.inp, run, panel_arrays, motions, bvp_state);
   st.counters["entries"] = ntot;
 }
 
 // Both passes of one condition's right-hand side, rhs(part, rows), on the
 // free-surface case with st.range(0) threads.
 template <class Rhs>
-void free_surface_rhs(bvp::BvpState& bvp_state, benchmark::State& st, Rhs&& rhs_of) {
+void free_surface_rhs(bvp::BvpState& bvp_state, MotionsState& motions, benchmark::State& st,
+                      Rhs&& rhs_of) {
   RunState run;
-  testing_fs::free_surface_condition_case(panel_arrays, run, bvp_state, 50);
+  testing_fs::free_surface_condition_case(panel_arrays, run, bvp_state, motions, 50);
   tavik::platform::set_loop_threads(static_cast<int32_t>(st.range(0)));
   std::vector<float> rhs(static_cast<size_t>(run.dims.nfstot));
   for (auto _ : st)
@@ -246,15 +253,17 @@ void free_surface_rhs(bvp::BvpState& bvp_state, benchmark::State& st, Rhs&& rhs_
 
 void BM_KinematicRhs(benchmark::State& st) {
   bvp::BvpState bvp_state;  // the benchmark's own boundary-value state
-  free_surface_rhs(bvp_state, st, [&](RunState& run, int part, std::vector<float>& rhs) {
-    KINFSC_RHS(*run.inp, run, panel_arrays, bvp_state, part, rhs);
+  MotionsState motions;     // the benchmark's own motions
+  free_surface_rhs(bvp_state, motions, st, [&](RunState& run, int part, std::vector<float>& rhs) {
+    KINFSC_RHS(*run.inp, run, panel_arrays, motions, bvp_state, part, rhs);
   });
 }
 
 void BM_DynamicRhs(benchmark::State& st) {
   bvp::BvpState bvp_state;  // the benchmark's own boundary-value state
-  free_surface_rhs(bvp_state, st, [&](RunState& run, int part, std::vector<float>& rhs) {
-    DYNFSC_RHS(*run.inp, run, panel_arrays, bvp_state, part, false, rhs);
+  MotionsState motions;     // the benchmark's own motions
+  free_surface_rhs(bvp_state, motions, st, [&](RunState& run, int part, std::vector<float>& rhs) {
+    DYNFSC_RHS(*run.inp, run, panel_arrays, motions, bvp_state, part, false, rhs);
   });
 }
 
@@ -288,6 +297,7 @@ BENCHMARK(BM_SelectiveFilter)->Arg(38)->Arg(141)->Unit(benchmark::kMicrosecond)-
 // The Wigley grid's free-surface sheet: 32 x 40 real panels and the ring.
 void BM_WigleySheetSolve(benchmark::State& state) {
   bvp::BvpState bvp_state;  // the benchmark's own boundary-value state
+  MotionsState motions;     // the benchmark's own motions
   RunState run = flat_free_surface(bvp_state, 32, 40);
   prepare_sparse(run, bvp_state);
   const SparseHandles& h = bvp_state.sparse_handles;
@@ -367,6 +377,7 @@ BENCHMARK(BM_WigleySheetSolve)
 // the float entries that differ from the one-thread solve's.
 void BM_WigleySheetSolveJoined(benchmark::State& state) {
   bvp::BvpState bvp_state;  // the benchmark's own boundary-value state
+  MotionsState motions;     // the benchmark's own motions
   RunState run = flat_free_surface(bvp_state, 32, 40);
   prepare_sparse(run, bvp_state);
   const SparseFactors& f = bvp_state.sparse_handles.handles[0].factors;
@@ -458,6 +469,7 @@ BENCHMARK_MAIN();
 // vectors, 0 the SSE2 form.
 void BM_FilterFreeSurfaceWigley(benchmark::State& state) {
   bvp::BvpState bvp_state;  // the benchmark's own boundary-value state
+  MotionsState motions;     // the benchmark's own motions
   const bool wide = selective_filter_wide_lanes(),
              spline_wide = tavik::geometry::spline_values_wide_lanes();
   if (state.range(0) == 0)
@@ -465,7 +477,7 @@ void BM_FilterFreeSurfaceWigley(benchmark::State& state) {
   RunState run;
   const int32_t ntot = testing_fs::build_flat_model(
       panel_arrays, run.dims, bvp_state, {{2, 16, 26, 0.05f, -0.1f}, {3, 32, 40, 0.05f, 0.0f}});
-  testing_fs ::allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 1);
+  testing_fs ::allocate_step_state(run.dims, run.mode_lists, bvp_state, motions, ntot, 1);
   run.nsheet = 2;
   run.ntot = run.ntot_asym = ntot;
   tavik::input::preset_tavik_inp(*run.inp);
@@ -492,6 +504,7 @@ BENCHMARK(BM_FilterFreeSurfaceWigley)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosec
 // conditions call it on the Wigley step).
 void BM_SplineValuesWigley(benchmark::State& state) {
   bvp::BvpState bvp_state;  // the benchmark's own boundary-value state
+  MotionsState motions;     // the benchmark's own motions
   SOLVER_DIMS dims;
   const int32_t ntot = testing_fs::build_flat_model(
       panel_arrays, dims, bvp_state, {{2, 16, 26, 0.05f, -0.1f}, {3, 32, 40, 0.05f, 0.0f}});
@@ -509,10 +522,11 @@ BENCHMARK(BM_SplineValuesWigley)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_FreeSurfaceStageWigley(benchmark::State& state) {
   bvp::BvpState bvp_state;  // the benchmark's own boundary-value state
+  MotionsState motions;     // the benchmark's own motions
   RunState run;
   const int32_t ntot = testing_fs::build_flat_model(
       panel_arrays, run.dims, bvp_state, {{2, 16, 26, 0.05f, -0.1f}, {3, 32, 40, 0.05f, 0.0f}});
-  testing_fs ::allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 1);
+  testing_fs ::allocate_step_state(run.dims, run.mode_lists, bvp_state, motions, ntot, 1);
   run.nsheet = 2;
   run.ntot = run.ntot_asym = ntot;
   tavik::input::preset_tavik_inp(*run.inp);
@@ -533,11 +547,11 @@ void BM_FreeSurfaceStageWigley(benchmark::State& state) {
     state.SkipWithError("the stage does not run as chains");
   for (auto _ : state) {
     if (chained) {
-      free_surface_conditions(inp, run, panel_arrays, bvp_state, [] {});
+      free_surface_conditions(inp, run, panel_arrays, motions, bvp_state, [] {});
     } else {
-      KINFSC(inp, run, panel_arrays, bvp_state);
+      KINFSC(inp, run, panel_arrays, motions, bvp_state);
       filter_free_surface(inp, run, panel_arrays, bvp_state, FreeSurfaceField::elevation);
-      DYNFSC(inp, run, panel_arrays, bvp_state);
+      DYNFSC(inp, run, panel_arrays, motions, bvp_state);
       filter_free_surface(inp, run, panel_arrays, bvp_state, FreeSurfaceField::potential);
     }
     benchmark::DoNotOptimize(bvp_state.potential_hist_of(1).data());

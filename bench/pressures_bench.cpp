@@ -28,7 +28,6 @@ constexpr int32_t ntot = 1932, npan = 800, ndof = 6;
 void body_of_wigley_size(solve::RunState& run, solve::bvp::BvpState& bvp_state,
                          solve::PressuresState& pressures, solve::BodyState& body,
                          solve::MotionsState& motions) {
-  using solve::solver_panel_arrays;
   run.dims = solve::SOLVER_DIMS{};
   run.dims.isym = 1, run.dims.npan = npan, run.dims.nmot = ndof;
   run.dims.nunk = 2 * ntot;
@@ -47,7 +46,6 @@ void body_of_wigley_size(solve::RunState& run, solve::bvp::BvpState& bvp_state,
     for (int32_t k = 1; k <= ndof; ++k)
       pa.body_nvec(k, i) = std::cos(0.3f * static_cast<float>(i * k));
   }
-  solve::SolverPanelArrays& s = solver_panel_arrays;
   for (auto* a :
        {&bvp_state.potloc1, &bvp_state.potloc2, &bvp_state.PLA, &bvp_state.PLB, &bvp_state.PLC}) {
     a->allocate(ndof, ntot);
@@ -60,8 +58,8 @@ void body_of_wigley_size(solve::RunState& run, solve::bvp::BvpState& bvp_state,
   for (auto* a : {&bvp_state.fs_term_1, &bvp_state.fs_term_2, &bvp_state.baseflow_vel1,
                   &bvp_state.baseflow_vel2, &bvp_state.baseflow_vel3})
     a->allocate(ntot), a->fill(0.01f);
-  for (auto* a :
-       {&s.SDIS, &motions.SVEL, &motions.SACC, &motions.body_acc_hist, &s.body_vel_hist}) {
+  for (auto* a : {&motions.SDIS, &motions.SVEL, &motions.SACC, &motions.body_acc_hist,
+                  &motions.body_vel_hist}) {
     a->allocate(rt::Bounds{0, 4}, ndof);
     a->fill(0.001f);
   }

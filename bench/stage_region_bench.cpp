@@ -103,7 +103,7 @@ void BM_StageInTurn(benchmark::State& state) {
   const BoardCounts from = BoardCounts::now();
   for (auto _ : state) {
     evict_caches(state);
-    solve::BODYBC_MIXBVP_BOTH(*run.inp, run, body.panels, bvp_state);
+    solve::BODYBC_MIXBVP_BOTH(*run.inp, run, body.panels, motions, bvp_state);
     solve::body_kinematics_and_pressures(
         *run.inp, run, bvp_state,
         solve::PressureModels{pressures, greenwater, slamming, body, &body.panels, motions,

@@ -155,7 +155,6 @@ double ms_since(Clock::time_point t0) {
 void size_restart_state(tavik::solve::bvp::BvpState& bvp_state, tavik::solve::SOLVER_DIMS& dims,
                         int32_t n) {
   using tavik::rt::Bounds;
-  tavik::solve::SolverPanelArrays& s = tavik::solve::solver_panel_arrays;
   dims.isym = 1;
   dims.nmot = 6;
   dims.nunk = 2 * n;  // the kept pressures of both halves
@@ -169,9 +168,8 @@ void size_restart_state(tavik::solve::bvp::BvpState& bvp_state, tavik::solve::SO
     h->allocate(L2, n);
   for (auto* h : {&bvp_state.fsc_contrib_hist, &bvp_state.fsc_contrib_hist_asym})
     h->allocate(L12, n);
-  for (auto* h : {&s.SDIS, &s.body_vel_hist}) h->allocate(L4, 6);
   for (auto* h : {&bvp_state.potential_hist, &bvp_state.potential_hist_asym,
-                  &bvp_state.potential_coef_hist, &bvp_state.fs_wave_hist, &s.SDIS})
+                  &bvp_state.potential_coef_hist, &bvp_state.fs_wave_hist})
     h->fill(0.25f);
 }
 
@@ -194,6 +192,7 @@ double save_time(tavik::solve::bvp::BvpState& bvp_state, const tavik::solve::SOL
   tavik::solve::bvp::OffbodyState offbody;
   tavik::solve::MotionsState motions;
   tavik::solve::size_motion_histories(motions, 6, dims.nmot);
+  motions.SDIS.fill(0.25f);
   const tavik::solve::ContinuedStates states{steering,  greenwater, slamming,
                                              pressures, offbody,    motions};
   const auto t0 = Clock::now();

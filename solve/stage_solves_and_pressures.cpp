@@ -57,9 +57,9 @@ void solves_and_pressures_in_turn(const input::TavikInp& inp, RunState& run,
   // Each part's off-body values read that part's solution alone.
   if (run.dims.isym == 1) {
     trace("Enter MIXBVP...");
-    BODYBC_MIXBVP_BOTH(inp, run, *models.panels, bvp_state);
+    BODYBC_MIXBVP_BOTH(inp, run, *models.panels, models.motions, bvp_state);
   } else {
-    BODYBC(inp, run, *models.panels, bvp_state);
+    BODYBC(inp, run, *models.panels, models.motions, bvp_state);
     trace("Enter MIXBVP...");
     MIXBVP(inp, run, *models.panels, bvp_state, 0);
   }
@@ -118,7 +118,8 @@ void run_stage(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_sta
       whole_stage_in_one_region(inp, run, bvp_state, models, 2, traces))
     return;
   clear_pass_accumulators(models.pressures);
-  if (free_surface) free_surface_conditions(inp, run, *models.panels, bvp_state, traces.dynamic);
+  if (free_surface)
+    free_surface_conditions(inp, run, *models.panels, models.motions, bvp_state, traces.dynamic);
   if (solves_then_pressures) {
     traces.solves();
     solves_and_pressures_of_stage(inp, run, bvp_state, models, 2, traces.pressures);
@@ -135,7 +136,7 @@ bool solves_and_pressures_in_one_region(const input::TavikInp& inp, RunState& ru
   BodyConditionAndSolves& solves = bvp_thread_scratch(run).stage;
   LinearPressureStage& pressures = pressure_thread_scratch(run).stage;
   const int32_t team = kinematics_and_pressures_fit(inp, run.dims)
-                           ? solves.prepare(inp, run, *models.panels, bvp_state)
+                           ? solves.prepare(inp, run, *models.panels, models.motions, bvp_state)
                            : 0;
   if (team < 2) return false;
   between();
@@ -164,11 +165,11 @@ bool whole_stage_in_one_region(const input::TavikInp& inp, RunState& run, bvp::B
   BodyConditionAndSolves& solves = bvp.stage;
   LinearPressureStage& pressures = pressure_thread_scratch(run).stage;
   traces.dynamic();
-  const int32_t chains_team = chains.prepare(inp, run, *models.panels, bvp_state);
+  const int32_t chains_team = chains.prepare(inp, run, *models.panels, models.motions, bvp_state);
   traces.solves();
   // One region where the solves take the team the loops take (the loops'
   // count of the run's input is kept for the conditions).
-  const int32_t team = solves.prepare(inp, run, *models.panels, bvp_state);
+  const int32_t team = solves.prepare(inp, run, *models.panels, models.motions, bvp_state);
   if (team < 2 || team != chains_team) {
     // The conditions in their own region, then the solves and pressures as
     // the stage takes them without the conditions.
@@ -243,7 +244,7 @@ void solves_and_pressures_of_stage(const input::TavikInp& inp, RunState& run,
   if (inp.INFINVS < 0 &&
       solves_and_pressures_in_one_region(inp, run, bvp_state, models, IT, between))
     return;
-  BODYBC_MIXBVP_BOTH(inp, run, *models.panels, bvp_state);
+  BODYBC_MIXBVP_BOTH(inp, run, *models.panels, models.motions, bvp_state);
   between();
   body_kinematics_and_pressures(inp, run, bvp_state, models, IT);
 }

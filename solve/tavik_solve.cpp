@@ -750,7 +750,8 @@ void initial_state(RunState& run, SolverState& solver) {
     }
     SETEUL(inp, run, solver.motions, 3);
     eul_trace(run, "EUL from SETEUL    ");
-    if (inp.IFSBC == 3) DEFORM_PANEL_GEOMETRY(inp, run, solver.body.panels, solver.bvp, 1);
+    if (inp.IFSBC == 3)
+      DEFORM_PANEL_GEOMETRY(inp, run, solver.body.panels, solver.motions, solver.bvp, 1);
     geometry::write_debug_log("Enter PRESURES...");
     rcij_trace(solver.motions.rcij, "rcij from *****    ");
     PRESSURES(inp, run, solver.bvp, pressure_models(solver), 1);
@@ -818,12 +819,11 @@ void step_start(RunState& run) {
 
 void motion_trace(RunState& run, const MotionsState& motions) {
   if (!scalars().DEBUGLOG) return;
-  const SolverPanelArrays& s = solver_panel_arrays;
   const input::TavikInp& inp = *run.inp;
   const float t = run.time / std::sqrt(inp.GRAV);
   for (int32_t L = 0; L <= 4; ++L) {
     for (const auto& [label, h] :
-         {std::pair{"SDIS    ", &s.SDIS}, std::pair{"SVEL    ", &motions.SVEL},
+         {std::pair{"SDIS    ", &motions.SDIS}, std::pair{"SVEL    ", &motions.SVEL},
           std::pair{"SACC    ", &motions.SACC}}) {
       float v[6];
       for (int j = 1; j <= 6; ++j) v[j - 1] = (*h)(L, j) * (j <= 3 ? inp.ALENGTH : 1.0f);
@@ -838,15 +838,15 @@ void motion_trace(RunState& run, const MotionsState& motions) {
 // The incident wave of the step at the panel entries and the output points:
 // a linear body's entries at their collocation points along the travelling
 // frame's path SPEEDX t, a body-exact run's where the body of the pass is.
-void incident_wave(RunState& run, const geometry::PANEL_ARRAYS& pa, PanelPositions& at,
-                   const bvp::OffbodyState& offbody) {
+void incident_wave(RunState& run, const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                   PanelPositions& at, const bvp::OffbodyState& offbody) {
   const input::TavikInp& inp = *run.inp;
   if (run.iwave_rec.model->synthesised_sea()) {
-    waves ::iwave_at_pans_fft(panel_wave_inputs(inp, run, pa, 4, at), run.iwave_rec);
+    waves ::iwave_at_pans_fft(panel_wave_inputs(inp, run, pa, motions.SDIS, 4, at), run.iwave_rec);
   } else {
     waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
     loop_trace(run, "Enter IWAVE_AT_PANS...");
-    waves ::IWAVE_AT_PANS(panel_wave_inputs(inp, run, pa, 4, at), run.iwave_rec);
+    waves ::IWAVE_AT_PANS(panel_wave_inputs(inp, run, pa, motions.SDIS, 4, at), run.iwave_rec);
   }
   if (offbody.dims.nout >= 1) {
     waves::PointWaveInputs q;
@@ -856,7 +856,7 @@ void incident_wave(RunState& run, const geometry::PANEL_ARRAYS& pa, PanelPositio
     q.m = offbody.dims.nout;
     q.level = 4;
     q.ILIN = inp.ILIN;
-    q.SDIS = &solver_panel_arrays.SDIS;
+    q.SDIS = &motions.SDIS;
     q.XPATH = inp.SPEEDX * run.time;
     if (inp.ILIN != 0) q.XPATH = run.x0ssg[4], q.YPATH = run.y0ssg[4];
     q.t = run.time;
@@ -897,13 +897,14 @@ void pass_opening(RunState& run, BodyState& body, MotionsState& motions, const F
   // A body-exact run moves its panel points with the body of the pass; with
   // no speed and a linear body the panels and points stay where they are.
   if (inp.ILIN != 0)
-    move_panel_points(inp, run, body.panels, body.panel_motion, 4, body.panel_positions);
+    move_panel_points(inp, run, body.panels, motions.SDIS, body.panel_motion, 4,
+                      body.panel_positions);
   // The incident wave: calm water has none.
   // A body at rest in a linear run sees the same wave in every inner pass of
   // a step: after the fourth step the first pass evaluates it.
   const bool same_wave = inp.SPEEDX == 0.0f && inp.ILIN == 0 && run.mstep > 4 && run.ipass > 1;
   if (!waves::iwave_calm(run.iwave_rec) && !same_wave)
-    incident_wave(run, body.panels, body.panel_positions, offbody);
+    incident_wave(run, body.panels, motions, body.panel_positions, offbody);
 }
 
 void pass_physics(RunState& run, SolverState& solver) {
@@ -931,11 +932,10 @@ void pass_physics(RunState& run, SolverState& solver) {
 // A rotational mode held fixed keeps its initial angle in the displacement
 // history at the end of every step, so that the motions do not depend on how
 // often the series are written.
-void hold_fixed_rotations(const input::TavikInp& inp) {
-  SolverPanelArrays& s = solver_panel_arrays;
-  const int32_t ndof = std::min(s.SDIS.extent(2), inp.MFFB.extent(1));
+void hold_fixed_rotations(const input::TavikInp& inp, MotionsState& motions) {
+  const int32_t ndof = std::min(motions.SDIS.extent(2), inp.MFFB.extent(1));
   for (int32_t k = 4; k <= std::min(6, ndof); ++k)
-    if (inp.MFFB(k) == 0) s.SDIS(4, k) = inp.SDIS0(k);
+    if (inp.MFFB(k) == 0) motions.SDIS(4, k) = inp.SDIS0(k);
 }
 
 void step_output(RunState& run, SolverState& solver) {
@@ -949,8 +949,8 @@ void step_output(RunState& run, SolverState& solver) {
     if (inp.NOFFUDF > 0) write_offbody_kinematics(inp, run, solver.offbody);
   }
   if (inp.IRUD != inp.IJET && run.rudder_out_unit != 0)
-    WRITE_RUDDER_OUTPUT(inp, run, solver.forces.Frud);
-  hold_fixed_rotations(inp);
+    WRITE_RUDDER_OUTPUT(inp, run, solver.motions, solver.forces.Frud);
+  hold_fixed_rotations(inp, solver.motions);
 }
 
 // The test seam of a floating-point halt for whole-program tests:
@@ -1126,15 +1126,15 @@ void time_step(RunState& run, SolverState& solver) {
   // A diverging step stops the run with its series written and before its
   // state can reach the restart file; a NaN keeps its own message.
   check_for_nan(run, solver.motions);
-  check_physical_bounds(*run.inp, run, solver.body.panels, solver.motions.force_hist,
-                        solver.bvp.fs_wave_hist, solver.bvp.fs_wave_hist_asym);
+  check_physical_bounds(*run.inp, run, solver.body.panels, solver.motions.SDIS,
+                        solver.motions.force_hist, solver.bvp.fs_wave_hist,
+                        solver.bvp.fs_wave_hist_asym);
   end_of_step(*run.inp, run, solver);
 }
 
 void check_for_nan(RunState& run, const MotionsState& motions) {
-  const SolverPanelArrays& s = solver_panel_arrays;
   for (int32_t j = 1; j <= 6; ++j) {
-    if (std::isnan(s.SDIS(4, j)) || std::isnan(motions.force_hist(4, j))) {
+    if (std::isnan(motions.SDIS(4, j)) || std::isnan(motions.force_hist(4, j))) {
       (void)rt::write_text_record(run.units.listing, " ");
       (void)rt::write_list(run.units.listing, "ERROR: NaN encountered, execution stopped");
       support::error_stop();
@@ -1143,7 +1143,6 @@ void check_for_nan(RunState& run, const MotionsState& motions) {
 }
 
 void end_of_step(const input::TavikInp& inp, RunState& run, SolverState& solver) {
-  SolverPanelArrays& s = solver_panel_arrays;
   OFFBODY_ARRAYS& o = solver.offbody.arrays;
   const OFFBODY_DIMS& od = solver.offbody.dims;
   const float c = run.time_filter_coef;
@@ -1199,7 +1198,6 @@ void end_of_step(const input::TavikInp& inp, RunState& run, SolverState& solver)
     std::copy(o.wetgeo_val.data() + halfv, o.wetgeo_val.data() + 2 * halfv, o.wetgeo_val.data());
   }
   // 6: motion histories and the main routine's five-level vectors.
-  for (auto* h : {&s.SDIS, &s.body_vel_hist}) shift_levels(*h);
   age_motion_histories(solver.motions);
   for (auto* h : {&run.x0ssg, &run.y0ssg, &run.origin_aux}) shift_levels(h->data(), 5, 1);
   // 7 - 11.

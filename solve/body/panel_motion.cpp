@@ -155,8 +155,8 @@ const rt ::FArray<float, 2>& entry_positions(const RunState& run, const geometry
 }  // namespace
 
 waves ::PanelWaveInputs panel_wave_inputs(const input ::TavikInp& inp, const RunState& run,
-                                          const geometry ::PANEL_ARRAYS& pa, int32_t L,
-                                          PanelPositions& at) {
+                                          const geometry ::PANEL_ARRAYS& pa,
+                                          const FA<float, 2>& SDIS, int32_t L, PanelPositions& at) {
   waves::PanelWaveInputs p;
   p.nunk = run.dims.nunk;
   p.ntot = run.sizing.ntot;
@@ -172,7 +172,7 @@ waves ::PanelWaveInputs panel_wave_inputs(const input ::TavikInp& inp, const Run
   }
   p.level = L;
   p.ILIN = inp.ILIN;
-  p.SDIS = &solver_panel_arrays.SDIS;
+  p.SDIS = &SDIS;
   p.t = run.time;
   p.ISMOOTH = inp.ISMOOTH;
   p.ramp_duration = run.ramp_time;
@@ -189,15 +189,15 @@ waves ::PanelWaveInputs panel_wave_inputs(const input ::TavikInp& inp, const Run
 // the one rotated body; the mirror positions of the free surface sit
 // NCOLL_HALF positions on.
 void move_panel_points(const input::TavikInp& inp, const RunState& run,
-                       const geometry::PANEL_ARRAYS& pa, const PanelMotion& pm, int32_t L,
-                       PanelPositions& at) {
+                       const geometry::PANEL_ARRAYS& pa, const FA<float, 2>& SDIS,
+                       const PanelMotion& pm, int32_t L, PanelPositions& at) {
   const int64_t positions = pa.xct.extent(2);
   const int32_t entries = run.panel_counts.nbody + run.dims.npan_dry;
   if (!at.coll_xyz.allocated() || at.coll_xyz.extent(2) != positions)
     at.coll_xyz.allocate(3, positions);
   if (!at.panel_pos.allocated() || at.panel_pos.extent(2) != std::max(entries, 1))
     at.panel_pos.allocate(3, std::max(entries, 1));
-  const FA<float, 2>& DISP = solver_panel_arrays.SDIS;
+  const FA<float, 2>& DISP = SDIS;
   geometry::PointMotionInputs in;
   in.ILIN = inp.ILIN;
   in.nbody = run.panel_counts.nbody;

@@ -56,10 +56,11 @@ void CALC_DXCT_VEL_DVEL(const PanelMotionSizes& sizes, const ModeShapes& shapes,
 // The panel points moved with the body of level L (3 at the start, 4 in a
 // pass) into at.coll_xyz and at.panel_pos (update_point_coordinates,
 // rotation EUL), the flexible modes by the panel motion's displacements; pa
-// is the body's panel model.
+// is the body's panel model, SDIS the motions' displacement history (0:4 x
+// nmot).
 void move_panel_points(const input::TavikInp& inp, const RunState& run,
-                       const geometry::PANEL_ARRAYS& pa, const PanelMotion& pm, int32_t L,
-                       PanelPositions& at);
+                       const geometry::PANEL_ARRAYS& pa, const rt::FArray<float, 2>& SDIS,
+                       const PanelMotion& pm, int32_t L, PanelPositions& at);
 // The entries of the body-nonlinear wave evaluation into at.ilin_list: every
 // hull entry of the body list of pa (both halves of a half body), then every
 // dry entry.
@@ -71,10 +72,12 @@ const std::vector<int32_t>& ilin_list(const RunState& run, const geometry::PANEL
 // its entries at the collocation points carried along the travelling frame;
 // a body-exact run (ILIN != 0) evaluates them where move_panel_points put
 // them, the hull and dry entries through the body-nonlinear list. The
-// inputs point into pa, the body's panel model, and into at (a linear run's
-// positions are written there).
+// inputs point into pa, the body's panel model, into SDIS, the motions'
+// displacement history, and into at (a linear run's positions are written
+// there).
 waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunState& run,
-                                         const geometry::PANEL_ARRAYS& pa, int32_t L,
+                                         const geometry::PANEL_ARRAYS& pa,
+                                         const rt::FArray<float, 2>& SDIS, int32_t L,
                                          PanelPositions& at);
 
 }  // namespace tavik::solve

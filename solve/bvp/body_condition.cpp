@@ -42,8 +42,8 @@ namespace {
 // The incident wave's normal velocity at hull entry i, the whole value or
 // the part of a half body (part 0 symmetric, 1 antisymmetric), at level L.
 float incident_normal_velocity(const input::TavikInp& inp, const RunState& run,
-                               const geometry::PANEL_ARRAYS& pa, int64_t i, int32_t part,
-                               int32_t L) {
+                               const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                               int64_t i, int32_t part, int32_t L) {
   const int32_t isym = run.dims.isym;
   const float N[3] = {pa.mode_normal(1, i), pa.mode_normal(2, i), pa.mode_normal(3, i)};
   const IWAVE_REC& rec = run.iwave_rec;
@@ -57,16 +57,16 @@ float incident_normal_velocity(const input::TavikInp& inp, const RunState& run,
   const WaveComponents w = run_components(inp, run);
   if (inp.ILIN != 3) {
     float p[3];
-    earth_position(run, pa, i, false, L, p);
+    earth_position(run, pa, motions, i, false, L, p);
     return part == 0 ? INCVNS(isym, p[0], p[1], p[2], run.time, w, N[0], N[1], N[2])
                      : INCVNA(p[0], p[1], p[2], run.time, w, N[0], N[1], N[2]);
   }
   // Body-nonlinear mode: the velocity at the entry below the still-water
   // level, turned into the yawed axes, at the entry and at its mirror image.
-  const float psi = solver_panel_arrays.SDIS(L, 6);
+  const float psi = motions.SDIS(L, 6);
   const auto h_at = [&](bool mirror) {
     float p[3], u, v, wz;
-    earth_position(run, pa, i, mirror, L, p);
+    earth_position(run, pa, motions, i, mirror, L, p);
     INCVELS(0, p[0], p[1], std::min(p[2], 0.0f), run.time, w, u, v, wz);
     turn(u, v, psi);
     return u * N[0] + (mirror ? -v : v) * N[1] + wz * N[2];
@@ -94,7 +94,8 @@ float propeller_normal_velocity(const RunState& run, const geometry::PANEL_ARRAY
 }  // namespace
 
 float BODYBC_SYM(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                 const bvp::BvpState& bvp_state, int64_t i, int32_t sheet_mp, int32_t L) {
+                 const MotionsState& motions, const bvp::BvpState& bvp_state, int64_t i,
+                 int32_t sheet_mp, int32_t L) {
   const float U = bvp_state.fs_term_1(i);
   float b = 0;
   if (inp.MSTEADY == 1 && inp.IFSBC == 1)
@@ -103,22 +104,25 @@ float BODYBC_SYM(const input::TavikInp& inp, const RunState& run, const geometry
     b = U * pa.mode_normal(1, i);
   b -= propeller_normal_velocity(run, pa, bvp_state, i, 0);
   if (sheet_mp == 0) return b;
-  if (incident_on(inp, run)) b -= incident_normal_velocity(inp, run, pa, i, 0, L);
+  if (incident_on(inp, run)) b -= incident_normal_velocity(inp, run, pa, motions, i, 0, L);
   return b;
 }
 
 float BODYBC_ASYM(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                  const bvp::BvpState& bvp_state, int64_t i, int32_t sheet_mp, int32_t L) {
+                  const MotionsState& motions, const bvp::BvpState& bvp_state, int64_t i,
+                  int32_t sheet_mp, int32_t L) {
   const float p = propeller_normal_velocity(run, pa, bvp_state, i, 1);
   if (sheet_mp == 0) return -p;
-  return (incident_on(inp, run) ? -incident_normal_velocity(inp, run, pa, i, 1, L) : 0.0f) - p;
+  return (incident_on(inp, run) ? -incident_normal_velocity(inp, run, pa, motions, i, 1, L)
+                                : 0.0f) -
+         p;
 }
 
 namespace {
 
 void body_condition(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                    bvp::BvpState& bvp_state, int32_t L) {
-  const BodyConditionEntries entries(inp, run, pa, bvp_state, L);
+                    const MotionsState& motions, bvp::BvpState& bvp_state, int32_t L) {
+  const BodyConditionEntries entries(inp, run, pa, motions, bvp_state, L);
 #pragma omp parallel num_threads(platform::loop_team(entries.hull(), hull_condition_ns))
   {
     int64_t o = 0;
@@ -136,8 +140,8 @@ void body_condition(const input::TavikInp& inp, RunState& run, const geometry::P
 }  // namespace
 
 void BODYBC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-            bvp::BvpState& bvp_state) {
-  body_condition(inp, run, pa, bvp_state, 4);
+            const MotionsState& motions, bvp::BvpState& bvp_state) {
+  body_condition(inp, run, pa, motions, bvp_state, 4);
 }
 
 }  // namespace tavik::solve

@@ -7,20 +7,23 @@
 
 #include "geometry/panel_arrays.hpp"
 #include "solve/bvp/bvp_state.hpp"
+#include "solve/motions/motions_state.hpp"
 #include "solve/state/run_state.hpp"
 #include "solve/state/run_waves.hpp"
 
 namespace tavik::solve {
 
 void BODYBC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-            bvp::BvpState& bvp_state);
+            const MotionsState& motions, bvp::BvpState& bvp_state);
 
 // Normal velocity at hull panel i of the symmetric and the antisymmetric
 // problem at time level L.
 float BODYBC_SYM(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                 const bvp::BvpState& bvp_state, int64_t i, int32_t sheet_mp, int32_t L);
+                 const MotionsState& motions, const bvp::BvpState& bvp_state, int64_t i,
+                 int32_t sheet_mp, int32_t L);
 float BODYBC_ASYM(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                  const bvp::BvpState& bvp_state, int64_t i, int32_t sheet_mp, int32_t L);
+                  const MotionsState& motions, const bvp::BvpState& bvp_state, int64_t i,
+                  int32_t sheet_mp, int32_t L);
 
 // Normal velocity u nx + v ny + w nz of the component set at (x, y, z) and
 // time t: the full value (isym 0) or its symmetric part (INCVNS), the

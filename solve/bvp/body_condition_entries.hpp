@@ -19,8 +19,9 @@ namespace tavik::solve::bvp_common {
 class BodyConditionEntries {
  public:
   BodyConditionEntries(const input::TavikInp& inp, const RunState& run,
-                       const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state, int32_t L)
-      : inp_(inp), run_(run), pa_(pa), bvp_(bvp_state), L_(L) {
+                       const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                       bvp::BvpState& bvp_state, int32_t L)
+      : inp_(inp), run_(run), pa_(pa), motions_(motions), bvp_(bvp_state), L_(L) {
     const SOLVER_DIMS& d = run.dims;
     parts_ = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
     for (int32_t s = 1; s <= run.nsheet; ++s)
@@ -49,8 +50,8 @@ class BodyConditionEntries {
       a.coef[e * a.coef_stride] = a.sol[e];
       float v = 0.0f;
       if (active && !a.skipped) {
-        v = part == 0 ? BODYBC_SYM(inp_, run_, pa_, bvp_, i, mp, L_)
-                      : BODYBC_ASYM(inp_, run_, pa_, bvp_, i, mp, L_);
+        v = part == 0 ? BODYBC_SYM(inp_, run_, pa_, motions_, bvp_, i, mp, L_)
+                      : BODYBC_ASYM(inp_, run_, pa_, motions_, bvp_, i, mp, L_);
         v += 0.0f;  // a zero normal velocity is stored as +0 whatever the normal's sign
       }
       a.vn[e * a.vn_stride] = v;
@@ -73,6 +74,7 @@ class BodyConditionEntries {
   const input::TavikInp& inp_;
   const RunState& run_;
   const geometry::PANEL_ARRAYS& pa_;
+  const MotionsState& motions_;
   const bvp::BvpState& bvp_;
   int32_t L_;
   int32_t parts_ = 1;

@@ -10,6 +10,7 @@
 #include "geometry/panel_arrays.hpp"
 #include "input/solver_input.hpp"
 #include "solve/bvp/bvp_state.hpp"
+#include "solve/motions/motions_state.hpp"
 #include "solve/state/run_state.hpp"
 #include "solve/state/travelling_frame.hpp"
 #include "solve/waves/incident_kinematics.hpp"
@@ -34,8 +35,9 @@ inline const input::SolverInputScalars& scalars() {
 // frame; a run on the displaced body (ILIN not 0) moves it horizontally
 // with the body's surge, sway and yaw as well, as move_panel_points places
 // the free surface and the incident wave's entries.
-inline void earth_position(const RunState& run, const geometry::PANEL_ARRAYS& pa, int64_t i,
-                           bool mirror, int32_t L, float p[3]) {
+inline void earth_position(const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                           const MotionsState& motions, int64_t i, bool mirror, int32_t L,
+                           float p[3]) {
   const float x = pa.xct(1, i), y = mirror ? -pa.xct(2, i) : pa.xct(2, i);
   const TravellingFrame frame = travelling_frame(run, L);
   p[2] = pa.xct(3, i);
@@ -44,7 +46,7 @@ inline void earth_position(const RunState& run, const geometry::PANEL_ARRAYS& pa
     frame.to_earth(p);
     return;
   }
-  const FA<float, 2>& D = solver_panel_arrays.SDIS;
+  const FA<float, 2>& D = motions.SDIS;
   const float c = std::cos(D(L, 6)), s = std::sin(D(L, 6));
   p[0] = c * x - s * y + (D(L, 1) + frame.x0);
   p[1] = s * x + c * y + (D(L, 2) + frame.y0);

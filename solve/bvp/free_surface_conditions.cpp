@@ -26,6 +26,7 @@
 #include "solve/bvp/free_surface_terms.hpp"
 #include "solve/bvp/influence_solve.hpp"
 #include "solve/motions/motions.hpp"
+#include "solve/motions/motions_state.hpp"
 #include "solve/state/run_waves.hpp"
 #include "solve/state/travelling_frame.hpp"
 #include "solve/steering/propellers.hpp"
@@ -78,11 +79,11 @@ void for_modes_of_part(const RunState& run, int32_t part, F&& fn) {
 // body's motion enters at the time of the disturbance potential's vertical
 // velocity; the motion of the stage being computed would lead it by a whole
 // time step and make the coupled motion first order in the time step.
-float motion_coupling(const RunState& run, const bvp::BvpState& bvp_state, int32_t part,
-                      int64_t i) {
+float motion_coupling(const RunState& run, const MotionsState& motions,
+                      const bvp::BvpState& bvp_state, int32_t part, int64_t i) {
   float B = 0;
   for_modes_of_part(run, part, [&](int32_t j) {
-    B += bvp_state.potnm1(j, i) * solver_panel_arrays.body_vel_hist(3, j) +
+    B += bvp_state.potnm1(j, i) * motions.body_vel_hist(3, j) +
          bvp_state.potnm2(j, i) * bvp_state.motion_hist_fs(3, j);
   });
   return B;
@@ -90,11 +91,11 @@ float motion_coupling(const RunState& run, const bvp::BvpState& bvp_state, int32
 
 // Sum over the modes of a part of displacement times the vertical mode shape
 // at the point (x, y, z).
-float body_heave_at(const RunState& run, const bvp::BvpState& bvp_state, int32_t part, float x,
-                    float y, float z) {
+float body_heave_at(const RunState& run, const MotionsState& motions,
+                    const bvp::BvpState& bvp_state, int32_t part, float x, float y, float z) {
   float B = 0;
   for_modes_of_part(run, part, [&](int32_t j) {
-    const float disp = solver_panel_arrays.SDIS(4, j);
+    const float disp = motions.SDIS(4, j);
     if (disp == 0.0f) return;
     float sh[3] = {0, 0, 0};
     SHAPE_AT_POINT(bvp_state.mode_shapes, sh, j, x, y, z);
@@ -117,8 +118,8 @@ void need_velocity_derivative_kind(const RunState& run) {
 }  // namespace
 
 // The current yaw angle of the body [rad].
-float current_yaw(int32_t nmot) {
-  return nmot >= 6 ? solver_panel_arrays.SDIS(4, 6) : 0.0f;
+float current_yaw(const MotionsState& motions, int32_t nmot) {
+  return nmot >= 6 ? motions.SDIS(4, 6) : 0.0f;
 }
 
 // The incident velocity of the wave models evaluated off the still-water
@@ -126,11 +127,11 @@ float current_yaw(int32_t nmot) {
 // earth axes, at the entry's incident elevation or, on_surface, at that
 // elevation plus the entry's elevation of the new level.
 std::array<float, 3> displaced_velocity(const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                                        const bvp::BvpState& bvp_state, int64_t i, bool mirror,
-                                        bool on_surface) {
+                                        const MotionsState& motions, const bvp::BvpState& bvp_state,
+                                        int64_t i, bool mirror, bool on_surface) {
   const IWAVE_REC& rec = run.iwave_rec;
   float p[3];
-  earth_position(run, pa, i, mirror, 4, p);
+  earth_position(run, pa, motions, i, mirror, 4, p);
   const int32_t r = static_cast<int32_t>(mirror ? i + rec.ncoll_half : i);
   p[2] = rec.pan_eta(r);
   if (on_surface) {
@@ -383,10 +384,11 @@ void collocation_band_solve(bvp::BvpState& bvp_state, int32_t nbandc, int32_t pa
 // body's vertical motion at the transom point less the incident elevation
 // there, plus the transom height in the symmetric pass.
 float kinematic_transom(const input::TavikInp& inp, const RunState& run,
-                        const bvp::BvpState& bvp_state, int32_t part, int64_t i) {
+                        const MotionsState& motions, const bvp::BvpState& bvp_state, int32_t part,
+                        int64_t i) {
   const TransomData& td = bvp_state.transom;
   const float x = td.transom_x(i), y = td.transom_y(i), z = td.transom_z(i);
-  const float B = body_heave_at(run, bvp_state, part, x, y, z);
+  const float B = body_heave_at(run, motions, bvp_state, part, x, y, z);
   float eta = 0;
   if (incident_on(inp, run)) {
     // The transom point's earth-fixed horizontal position.
@@ -395,8 +397,8 @@ float kinematic_transom(const input::TavikInp& inp, const RunState& run,
       const auto R = [&](int r, int c) {
         return run.EUL[static_cast<size_t>((r - 1) + 3 * (c - 1))];
       };
-      X = run.x0ssg[4] + R(1, 1) * x + R(1, 2) * y + solver_panel_arrays.SDIS(4, 1);
-      Y = run.y0ssg[4] + R(2, 1) * x + R(2, 2) * y + solver_panel_arrays.SDIS(4, 2);
+      X = run.x0ssg[4] + R(1, 1) * x + R(1, 2) * y + motions.SDIS(4, 1);
+      Y = run.y0ssg[4] + R(2, 1) * x + R(2, 2) * y + motions.SDIS(4, 2);
     }
     const bool half = run.dims.isym == 1;
     if (waves::iwave_calm(run.iwave_rec)) {
@@ -434,7 +436,8 @@ namespace {
 // model's gradient of the step from the record.
 // Fills g (its vectors keep their storage from call to call).
 void incident_gradient(const input::TavikInp& inp, const RunState& run,
-                       const geometry::PANEL_ARRAYS& pa, int32_t n, IncidentGradient& g) {
+                       const geometry::PANEL_ARRAYS& pa, const MotionsState& motions, int32_t n,
+                       IncidentGradient& g) {
   const bool half = run.dims.isym == 1;
   for (std::vector<float>* v : {&g.sx, &g.sy, &g.ax, &g.ay})
     v->assign(static_cast<size_t>(n), 0.0f);
@@ -442,10 +445,10 @@ void incident_gradient(const input::TavikInp& inp, const RunState& run,
     std::vector<float>& points = bvp_thread_scratch(run).incident_points;
     points.resize(3 * static_cast<size_t>(n));
     for (int64_t i = 1; i <= n; ++i)
-      earth_position(run, pa, i, false, 4, &points[3 * static_cast<size_t>(i - 1)]);
+      earth_position(run, pa, motions, i, false, 4, &points[3 * static_cast<size_t>(i - 1)]);
     GRADETA(run.dims.isym, n, points, run.time, run_components(inp, run), g.sx, g.sy, g.ax, g.ay);
     if (inp.ILIN == 3) {
-      const float psi = current_yaw(run.dims.nmot);
+      const float psi = current_yaw(motions, run.dims.nmot);
       for (size_t i = 0; i < g.sx.size(); ++i) {
         turn(g.sx[i], g.sy[i], psi);
         turn(g.ax[i], g.ay[i], psi);
@@ -480,22 +483,22 @@ struct SurfaceIncident {
 };
 
 SurfaceIncident surface_incident(const input::TavikInp& inp, const RunState& run,
-                                 const geometry::PANEL_ARRAYS& pa, const IncidentGradient& g,
-                                 int64_t i) {
+                                 const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                                 const IncidentGradient& g, int64_t i) {
   SurfaceIncident d;
   if (!incident_on(inp, run)) return d;
   const size_t k = static_cast<size_t>(i - 1);
   const bool half = run.dims.isym == 1;
   if (waves::iwave_calm(run.iwave_rec)) {
     const WaveComponents w = run_components(inp, run);
-    const float psi = current_yaw(run.dims.nmot);
+    const float psi = current_yaw(motions, run.dims.nmot);
     float p[3], wz;
-    earth_position(run, pa, i, false, 4, p);
+    earth_position(run, pa, motions, i, false, 4, p);
     INCVELS(0, p[0], p[1], p[2], run.time, w, d.u, d.v, wz);
     turn(d.u, d.v, psi);
     d.gx = g.sx[k] + g.ax[k], d.gy = g.sy[k] + g.ay[k];
     if (half) {
-      earth_position(run, pa, i, true, 4, p);
+      earth_position(run, pa, motions, i, true, 4, p);
       INCVELS(0, p[0], p[1], p[2], run.time, w, d.um, d.vm, wz);
       turn(d.um, d.vm, psi);
       d.gxm = g.sx[k] - g.ax[k], d.gym = g.ay[k] - g.sy[k];
@@ -524,14 +527,15 @@ struct VelocityDz {
 };
 
 VelocityDz incident_velocity_dz(const input::TavikInp& inp, const RunState& run,
-                                const geometry::PANEL_ARRAYS& pa, int64_t i, bool mirror) {
+                                const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                                int64_t i, bool mirror) {
   VelocityDz a;
   if (!incident_on(inp, run)) return a;
   float p[3], r[3] = {0, 0, 0};
-  earth_position(run, pa, i, mirror, 4, p);
+  earth_position(run, pa, motions, i, mirror, 4, p);
   if (!run.iwave_rec.model->gives_velocity_dz()) return a;
   waves::iwave_velocity_dz(r, p, run.time, run.iwave_rec);
-  if (inp.ILIN > 0) turn(r[0], r[1], current_yaw(run.dims.nmot));
+  if (inp.ILIN > 0) turn(r[0], r[1], current_yaw(motions, run.dims.nmot));
   a.x = r[0], a.y = r[1], a.z = r[2];
   return a;
 }
@@ -539,10 +543,11 @@ VelocityDz incident_velocity_dz(const input::TavikInp& inp, const RunState& run,
 // The vertical incident acceleration at free-surface entry i (mirror: its
 // image) at its still-water position, from the models of kinds 7 and 9.
 float incident_vertical_acceleration(const input::TavikInp& inp, const RunState& run,
-                                     const geometry::PANEL_ARRAYS& pa, int64_t i, bool mirror) {
+                                     const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                                     int64_t i, bool mirror) {
   if (!incident_on(inp, run)) return 0.0f;
   float p[3], acc[3] = {0, 0, 0};
-  earth_position(run, pa, i, mirror, 4, p);
+  earth_position(run, pa, motions, i, mirror, 4, p);
   if (run.iwave_rec.model->gives_velocity_dz())
     waves::iwave_acceleration(acc, p, run.time, run.iwave_rec);
   return acc[2];
@@ -560,14 +565,14 @@ struct ElevationParts {
 };
 
 float incident_velocity_form(const input::TavikInp& inp, const RunState& run,
-                             const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
-                             int32_t part, int64_t i, const ElevationParts& z,
-                             const SurfaceIncident& w) {
+                             const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                             const bvp::BvpState& bvp_state, int32_t part, int64_t i,
+                             const ElevationParts& z, const SurfaceIncident& w) {
   const float fx = bvp_state.fs_term_1(i), fy = bvp_state.fs_term_2(i);
   const float bx = bvp_state.baseflow_vel1(i), by = bvp_state.baseflow_vel2(i);
   const auto term = [&](bool mirror, float zt, float ztx, float zty, float uI, float vI, float gx,
                         float gy, float bfy) {
-    const VelocityDz a = incident_velocity_dz(inp, run, pa, i, mirror);
+    const VelocityDz a = incident_velocity_dz(inp, run, pa, motions, i, mirror);
     return zt * (a.z - (gx * a.x + gy * a.y)) + ztx * (fx - uI - bx) + zty * (fy - vI - bfy);
   };
   const float tp = term(false, z.s + z.a, z.sx + z.ax, z.sy + z.ay, w.u, w.v, w.gx, w.gy, by);
@@ -604,12 +609,13 @@ float base_flow_curvature(const geometry::PANEL_ARRAYS& pa, const bvp::BvpState&
 
 // This pass's part of the incident elevation at free-surface entry i.
 float incident_elevation_part(const input::TavikInp& inp, const RunState& run,
-                              const geometry::PANEL_ARRAYS& pa, int32_t part, int64_t i) {
+                              const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                              int32_t part, int64_t i) {
   const bool half = run.dims.isym == 1;
   if (waves::iwave_calm(run.iwave_rec)) {
     const WaveComponents w = run_components(inp, run);
     float p[3], eta = 0;
-    earth_position(run, pa, i, false, 4, p);
+    earth_position(run, pa, motions, i, false, 4, p);
     if (part == 0)
       INCETAS(half ? 1 : 0, p[0], p[1], run.time, w, eta);
     else
@@ -627,9 +633,10 @@ float incident_elevation_part(const input::TavikInp& inp, const RunState& run,
 // The right-hand side of the kinematic condition of one pass, rows
 // 1..nfstot, with the incident elevation gradient GI of the step.
 void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
-                   const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state, int32_t part,
-                   const IncidentGradient& GI, std::span<float> rhs,
-                   EntryPhase phase = EntryPhase::all, EquationRange range = {}) {
+                   const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                   const bvp::BvpState& bvp_state, int32_t part, const IncidentGradient& GI,
+                   std::span<float> rhs, EntryPhase phase = EntryPhase::all,
+                   EquationRange range = {}) {
   const SOLVER_DIMS& d = run.dims;
   const bool incident_term = incident_on(inp, run) && inp.IFSCOND == 1;
   const bool quad = inp.ILIN_SURF == 2 || inp.ILIN_SURF == 3,
@@ -638,9 +645,8 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
   const bool velocity_form = inp.ILIN_SURF == 6;
   const float dt = inp.TSTEP;
   const float step = inp.ISCHEME == 1 ? dt : 2 * dt;
-  const float u = solver_panel_arrays.body_vel_hist(4, 1),
-              v = solver_panel_arrays.body_vel_hist(4, 2),
-              r_yaw = d.nmot >= 6 ? solver_panel_arrays.body_vel_hist(4, 6) : 0.0f;
+  const float u = motions.body_vel_hist(4, 1), v = motions.body_vel_hist(4, 2),
+              r_yaw = d.nmot >= 6 ? motions.body_vel_hist(4, 6) : 0.0f;
   const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
   const FA<float, 2>& zc = bvp_state.fs_wave_coef_hist_of(part);
   const FA<float, 2>& zc_other = bvp_state.fs_wave_coef_hist_of(1 - part < parts ? 1 - part : part);
@@ -651,7 +657,7 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
   const auto entry = [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
     float& out = rhs[static_cast<size_t>(k - 1)];
     if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) {
-      out = kinematic_transom(inp, run, bvp_state, part, i);
+      out = kinematic_transom(inp, run, motions, bvp_state, part, i);
       return;
     }
     if (ring_panel(pa, s, r, c)) {
@@ -681,7 +687,7 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
                        : (u - y * r_yaw) * zx + (v + x * r_yaw) * zy;
     }
     if (quad || inc) {
-      const SurfaceIncident w = surface_incident(inp, run, pa, GI, i);
+      const SurfaceIncident w = surface_incident(inp, run, pa, motions, GI, i);
       if (quad) {
         // Quadratic velocity-slope term: the total slope times the total
         // horizontal velocity (incident plus disturbance, newest level).
@@ -699,11 +705,13 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
         // The model's velocity on the displaced free surface less that at
         // the incident surface, along the incident slope.
         const auto term = [&](bool mirror, float gx, float gy) {
-          std::array<float, 3> q1 = displaced_velocity(run, pa, bvp_state, i, mirror, false),
-                               q2 = displaced_velocity(run, pa, bvp_state, i, mirror, true);
+          std::array<float, 3> q1 = displaced_velocity(run, pa, motions, bvp_state, i, mirror,
+                                                       false),
+                               q2 =
+                                   displaced_velocity(run, pa, motions, bvp_state, i, mirror, true);
           if (inp.ILIN > 0) {
-            turn(q1[0], q1[1], current_yaw(run.dims.nmot));
-            turn(q2[0], q2[1], current_yaw(run.dims.nmot));
+            turn(q1[0], q1[1], current_yaw(motions, run.dims.nmot));
+            turn(q2[0], q2[1], current_yaw(motions, run.dims.nmot));
           }
           return (q2[2] - (q2[0] * gx + q2[1] * gy)) - (q1[2] - (q1[0] * gx + q1[1] * gy));
         };
@@ -728,8 +736,8 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
       const float z3 = zh(bvp::lev3(3), i), o3 = half ? zh_other(bvp::lev3(3), i) : 0.0f;
       const ElevationParts z{part == 0 ? z3 : o3, part == 0 ? o3 : z3, zsx, zsy,
                              half ? zax : 0.0f,   half ? zay : 0.0f};
-      convection = incident_velocity_form(inp, run, pa, bvp_state, part, i, z,
-                                          surface_incident(inp, run, pa, GI, i));
+      convection = incident_velocity_form(inp, run, pa, motions, bvp_state, part, i, z,
+                                          surface_incident(inp, run, pa, motions, GI, i));
     } else {
       convection = (bvp_state.fs_term_1(i) - bvp_state.baseflow_vel1(i)) * zx +
                    (bvp_state.fs_term_2(i) - bvp_state.baseflow_vel2(i)) * zy;
@@ -746,14 +754,14 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
       // the conditions, of the incident elevation.
       E += base_flow_curvature(pa, bvp_state, i) *
            (zh(bvp::lev3(3), i) +
-            (incident_term ? incident_elevation_part(inp, run, pa, part, i) : 0.0f));
+            (incident_term ? incident_elevation_part(inp, run, pa, motions, part, i) : 0.0f));
     }
     const float nu = bvp_state.fs_patch(i);
     const float F = convection + bvp_state.normal_velocity_hist_of(part)(bvp::lev3(3), i) -
                     nu * (zh(bvp::lev3(3), i) - nu * bvp_state.potential_hist_of(part)(3, i) / 4) +
                     I + E;
     float zeta = inp.ISCHEME == 1 ? zh(bvp::lev3(3), i) + dt * F : zh(bvp::lev3(2), i) + 2 * dt * F;
-    zeta += step * motion_coupling(run, bvp_state, part, i);
+    zeta += step * motion_coupling(run, motions, bvp_state, part, i);
     out = zeta;
   };
   for_free_surface_entries(inp, pa, run.nsheet, entry, phase, range);
@@ -783,11 +791,12 @@ bool reads_incident_gradient(const input::TavikInp& inp) {
 // The incident elevation gradient of the step when a term reads it, else
 // empty; this thread's, kept from call to call.
 const IncidentGradient& step_incident_gradient(const input::TavikInp& inp, const RunState& run,
-                                               const geometry::PANEL_ARRAYS& pa) {
+                                               const geometry::PANEL_ARRAYS& pa,
+                                               const MotionsState& motions) {
   static const IncidentGradient none;
   if (!reads_incident_gradient(inp)) return none;
   IncidentGradient& kept = bvp_thread_scratch(run).incident_gradient;
-  incident_gradient(inp, run, pa, run.ntot, kept);
+  incident_gradient(inp, run, pa, motions, run.ntot, kept);
   return kept;
 }
 
@@ -798,13 +807,13 @@ int32_t condition_parts(const RunState& run) {
 
 // Before the kinematic condition: the wave kind's check of the
 // incident-velocity form, and the body displacement the free surface sees.
-void kinematic_prelude(const input::TavikInp& inp, const RunState& run, bvp::BvpState& bvp_state) {
+void kinematic_prelude(const input::TavikInp& inp, const RunState& run, const MotionsState& motions,
+                       bvp::BvpState& bvp_state) {
   const SOLVER_DIMS& d = run.dims;
   if (inp.ILIN_SURF == 6) need_velocity_derivative_kind(run);
   for (int32_t j = 1; j <= d.nmot; ++j)
     for (int32_t L : {3, 4})
-      bvp_state.motion_hist_fs(L, j) =
-          inp.ILIN > 0 && j == 6 ? 0.0f : solver_panel_arrays.SDIS(L, j);
+      bvp_state.motion_hist_fs(L, j) = inp.ILIN > 0 && j == 6 ? 0.0f : motions.SDIS(L, j);
 }
 
 // The level-4 histories of a part's new level at an entry: the values
@@ -845,16 +854,18 @@ void store_elevation(const RunState& run, const geometry ::PANEL_ARRAYS& pa,
 }  // namespace
 
 void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                const bvp::BvpState& bvp_state, int32_t part, std::span<float> rhs) {
-  kinematic_rhs(inp, run, pa, bvp_state, part, step_incident_gradient(inp, run, pa), rhs);
+                const MotionsState& motions, const bvp::BvpState& bvp_state, int32_t part,
+                std::span<float> rhs) {
+  kinematic_rhs(inp, run, pa, motions, bvp_state, part,
+                step_incident_gradient(inp, run, pa, motions), rhs);
 }
 
 void KINFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-            bvp::BvpState& bvp_state) {
+            const MotionsState& motions, bvp::BvpState& bvp_state) {
   const SOLVER_DIMS& d = run.dims;
-  kinematic_prelude(inp, run, bvp_state);
+  kinematic_prelude(inp, run, motions, bvp_state);
   // The incident elevation gradient, when a term of the step reads it.
-  const IncidentGradient& GI = step_incident_gradient(inp, run, pa);
+  const IncidentGradient& GI = step_incident_gradient(inp, run, pa, motions);
   const int32_t parts = condition_parts(run);
   const std::span<float> rhs[2] = {condition_rhs(run, 0, d.nfstot),
                                    condition_rhs(run, 1, d.nfstot)};
@@ -878,7 +889,7 @@ void KINFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARR
   if (together) {
     // The transom entries on this thread (their set-up checked as they are met).
     for (int32_t part = 0; part < parts; ++part)
-      kinematic_rhs(inp, run, pa, bvp_state, part, GI, rhs[part], EntryPhase::transoms);
+      kinematic_rhs(inp, run, pa, motions, bvp_state, part, GI, rhs[part], EntryPhase::transoms);
     // Both parts' right-hand sides, then their sparse solves side by side,
     // in one parallel region (the sparse solves as soon as their part's
     // right-hand side is complete).
@@ -890,7 +901,7 @@ void KINFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARR
         rhs_then_solve_parts_team(
             bvp_state.sparse_handles, FscHandle::kin, parts, d.nfstot, progress, rhs, status,
             [&](int32_t part, EquationRange range) {
-              kinematic_rhs(inp, run, pa, bvp_state, part, GI, rhs[part],
+              kinematic_rhs(inp, run, pa, motions, bvp_state, part, GI, rhs[part],
                             EntryPhase::interior_range, range);
             },
             [&](int32_t part) {
@@ -900,7 +911,8 @@ void KINFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARR
             });
       } else {
         for (int32_t part = 0; part < parts; ++part)
-          kinematic_rhs(inp, run, pa, bvp_state, part, GI, rhs[part], EntryPhase::interior);
+          kinematic_rhs(inp, run, pa, motions, bvp_state, part, GI, rhs[part],
+                        EntryPhase::interior);
       }
     }
     if (inp.SPLINES)
@@ -913,7 +925,7 @@ void KINFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARR
   }
   for (int32_t part = 0; part < parts; ++part) {
     if (!together) {
-      kinematic_rhs(inp, run, pa, bvp_state, part, GI, rhs[part]);
+      kinematic_rhs(inp, run, pa, motions, bvp_state, part, GI, rhs[part]);
       solve(part);
       spline_fit_coefficients(inp, run, pa, bvp_state, part, rhs[part]);
 #pragma omp parallel num_threads(platform::loop_team(run.ntot, entry_store_ns, 2))
@@ -932,8 +944,9 @@ namespace {
 // level, or on the displaced free surface (elevation parts zs and za of the
 // new level added to the incident elevation).
 float incident_dynfs_residual(const input::TavikInp& inp, const RunState& run,
-                              const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
-                              int32_t part, int64_t i, bool on_surface) {
+                              const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                              const bvp::BvpState& bvp_state, int32_t part, int64_t i,
+                              bool on_surface) {
   const IWAVE_REC& rec = run.iwave_rec;
   if (!incident_on(inp, run) || waves::iwave_calm(rec)) return 0.0f;
   if (on_surface && !rec.model->surface_residual()) return 0.0f;
@@ -942,7 +955,7 @@ float incident_dynfs_residual(const input::TavikInp& inp, const RunState& run,
               za = half ? bvp_state.fs_wave_hist_of(1)(bvp::lev3(4), i) : 0.0f;
   const auto at = [&](bool mirror) {
     float p[3];
-    earth_position(run, pa, i, mirror, 4, p);
+    earth_position(run, pa, motions, i, mirror, 4, p);
     if (on_surface) {
       const int32_t r = static_cast<int32_t>(mirror ? i + rec.ncoll_half : i);
       p[2] = (mirror ? zs - za : zs + za) + rec.pan_eta(r);
@@ -961,8 +974,8 @@ float incident_dynfs_residual(const input::TavikInp& inp, const RunState& run,
 // -K z dt per unit of z; z is the elevation of the new level (one-step
 // scheme) or the mean of the last and new levels over the double step.
 float surface_expansion(const input::TavikInp& inp, const RunState& run,
-                        const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
-                        int32_t part, int64_t i) {
+                        const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                        const bvp::BvpState& bvp_state, int32_t part, int64_t i) {
   const bool half = run.dims.isym == 1;
   const auto total = [&](int32_t level, bool mirror) {
     const float zs = bvp_state.fs_wave_hist_of(0)(bvp::lev3(level), i),
@@ -970,10 +983,10 @@ float surface_expansion(const input::TavikInp& inp, const RunState& run,
     return mirror ? zs - za : zs + za;
   };
   const auto term = [&](bool mirror) {
-    const std::array<float, 3> v = incident_velocity_at(inp, run, pa, i, mirror);
-    const VelocityDz dv = incident_velocity_dz(inp, run, pa, i, mirror);
+    const std::array<float, 3> v = incident_velocity_at(inp, run, pa, motions, i, mirror);
+    const VelocityDz dv = incident_velocity_dz(inp, run, pa, motions, i, mirror);
     const float K = v[0] * dv.x + v[1] * dv.y + v[2] * dv.z +
-                    incident_vertical_acceleration(inp, run, pa, i, mirror);
+                    incident_vertical_acceleration(inp, run, pa, motions, i, mirror);
     const float z = inp.ISCHEME == 1 ? total(4, mirror) : (total(3, mirror) + total(4, mirror)) / 2;
     return -z * K * inp.TSTEP;
   };
@@ -1008,8 +1021,9 @@ bool second_dynamic_stage(const bvp::BvpState& bvp_state) {
 // 1..nfstot; the incident convective term of the entries goes to level 4 of
 // the pass's INC_CONV.
 void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                 bvp::BvpState& bvp_state, int32_t part, bool banded, std::span<float> rhs,
-                 EntryPhase phase = EntryPhase::all, EquationRange range = {}) {
+                 const MotionsState& motions, bvp::BvpState& bvp_state, int32_t part, bool banded,
+                 std::span<float> rhs, EntryPhase phase = EntryPhase::all,
+                 EquationRange range = {}) {
   const SOLVER_DIMS& d = run.dims;
   // The incident convective term with the steady base flow.
   const bool incident_conv = incident_on(inp, run) && inp.IFSCOND == 1;
@@ -1021,9 +1035,8 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANE
   // The incident-velocity form (not in the banded variant).
   const bool expansion = !banded && inp.ILIN_SURF == 6;
   const float dt = inp.TSTEP;
-  const float u1 = solver_panel_arrays.body_vel_hist(4, 1),
-              u2 = solver_panel_arrays.body_vel_hist(4, 2),
-              om = d.nmot >= 6 ? solver_panel_arrays.body_vel_hist(4, 6) : 0.0f;
+  const float u1 = motions.body_vel_hist(4, 1), u2 = motions.body_vel_hist(4, 2),
+              om = d.nmot >= 6 ? motions.body_vel_hist(4, 6) : 0.0f;
   const FA<float, 2>& pc = bvp_state.potential_coef_hist_of(part);
   const FA<float, 2>& ph = bvp_state.potential_hist_of(part);
   const FA<float, 2>& zh = bvp_state.fs_wave_hist_of(part);
@@ -1031,7 +1044,7 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANE
   const auto entry = [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
     float& out = rhs[static_cast<size_t>(k - 1)];
     if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) {
-      out = dynamic_transom(inp, run, pa, bvp_state, part, i, pa.NP1(s));
+      out = dynamic_transom(inp, run, pa, motions, bvp_state, part, i, pa.NP1(s));
       return;
     }
     if (ring_panel(pa, s, r, c)) {
@@ -1041,7 +1054,7 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANE
     float a2 = 0.0f;
     if (incident_conv) {
       float uI, vI;
-      incident_horizontal_velocity(inp, run, pa, part, i, uI, vI);
+      incident_horizontal_velocity(inp, run, pa, motions, part, i, uI, vI);
       a2 = -(uI * bvp_state.baseflow_vel1(i) + vI * bvp_state.baseflow_vel2(i));
     }
     ic(bvp::levc(4), i) = a2;
@@ -1059,16 +1072,16 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANE
     }
     float Q = 0, D = 0;
     if (quad) {
-      Q = DYNFSC_QUAD(inp, run, pa, bvp_state, part, i);
-      D = incident_dynfs_residual(inp, run, pa, bvp_state, part, i, false);
+      Q = DYNFSC_QUAD(inp, run, pa, motions, bvp_state, part, i);
+      D = incident_dynfs_residual(inp, run, pa, motions, bvp_state, part, i, false);
     } else if (quad_surf) {
-      Q = DYNFSC_QUAD_SURF(inp, run, pa, bvp_state, part, i);
-      D = incident_dynfs_residual(inp, run, pa, bvp_state, part, i, true);
+      Q = DYNFSC_QUAD_SURF(inp, run, pa, motions, bvp_state, part, i);
+      D = incident_dynfs_residual(inp, run, pa, motions, bvp_state, part, i, true);
     }
     const float sterm = part == 0 && inp.MSTEADY != 0 ? bvp_state.steady_dyn(i) : 0.0f;
     const float phi3 = ph(3, i), z3 = zh(bvp::lev3(3), i), z4 = zh(bvp::lev3(4), i);
     const float a1 = ic(bvp::levc(3), i);
-    const float T = expansion ? surface_expansion(inp, run, pa, bvp_state, part, i) : 0.0f;
+    const float T = expansion ? surface_expansion(inp, run, pa, motions, bvp_state, part, i) : 0.0f;
     const float cx = bvp_state.fs_term_1(i) - bvp_state.baseflow_vel1(i);
     const float cy = bvp_state.fs_term_2(i) - bvp_state.baseflow_vel2(i);
     // The propellers' pulsating sources as the moving surface point sees them.
@@ -1093,7 +1106,7 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANE
 }
 
 void dynamic_condition(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                       bvp::BvpState& bvp_state, bool banded) {
+                       const MotionsState& motions, bvp::BvpState& bvp_state, bool banded) {
   const SOLVER_DIMS& d = run.dims;
   if (!banded && inp.ILIN_SURF == 6) need_velocity_derivative_kind(run);
   const int32_t parts = condition_parts(run);
@@ -1103,7 +1116,7 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, const geometry
   // The parts are independent: both right-hand sides, then their sparse
   // solves side by side, in one parallel region.
   for (int32_t part = 0; part < parts; ++part)
-    dynamic_rhs(inp, run, pa, bvp_state, part, banded, rhs[part], EntryPhase::transoms);
+    dynamic_rhs(inp, run, pa, motions, bvp_state, part, banded, rhs[part], EntryPhase::transoms);
   const auto store = [&](int32_t part, bool team) {
     store_potential(run, pa, bvp_state, part, team);
   };
@@ -1119,7 +1132,7 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, const geometry
           bvp_state.sparse_handles, second ? FscHandle::half : FscHandle::full, parts, d.nfstot,
           progress, rhs, status,
           [&](int32_t part, EquationRange range) {
-            dynamic_rhs(inp, run, pa, bvp_state, part, banded, rhs[part],
+            dynamic_rhs(inp, run, pa, motions, bvp_state, part, banded, rhs[part],
                         EntryPhase::interior_range, range);
           },
           [&](int32_t part) {
@@ -1129,7 +1142,8 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, const geometry
           });
     } else {
       for (int32_t part = 0; part < parts; ++part)
-        dynamic_rhs(inp, run, pa, bvp_state, part, banded, rhs[part], EntryPhase::interior);
+        dynamic_rhs(inp, run, pa, motions, bvp_state, part, banded, rhs[part],
+                    EntryPhase::interior);
     }
   }
   if (!banded) stop_on_failed_solve(parts, status);
@@ -1155,17 +1169,18 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, const geometry
 }  // namespace
 
 void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                bvp::BvpState& bvp_state, int32_t part, bool banded, std::span<float> rhs) {
-  dynamic_rhs(inp, run, pa, bvp_state, part, banded, rhs);
+                const MotionsState& motions, bvp::BvpState& bvp_state, int32_t part, bool banded,
+                std::span<float> rhs) {
+  dynamic_rhs(inp, run, pa, motions, bvp_state, part, banded, rhs);
 }
 
 void DYNFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-            bvp::BvpState& bvp_state) {
-  dynamic_condition(inp, run, pa, bvp_state, false);
+            const MotionsState& motions, bvp::BvpState& bvp_state) {
+  dynamic_condition(inp, run, pa, motions, bvp_state, false);
 }
 void DYNFSC_BAND(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                 bvp::BvpState& bvp_state) {
-  dynamic_condition(inp, run, pa, bvp_state, true);
+                 const MotionsState& motions, bvp::BvpState& bvp_state) {
+  dynamic_condition(inp, run, pa, motions, bvp_state, true);
 }
 
 // ---- the free-surface conditions of a stage --------------------------------
@@ -1404,6 +1419,7 @@ struct FreeSurfaceChains::Chains {
   const input::TavikInp* inp = nullptr;
   RunState* run = nullptr;
   const geometry::PANEL_ARRAYS* pa = nullptr;
+  const MotionsState* motions = nullptr;
   bvp::BvpState* bvp_state = nullptr;
   const IncidentGradient* GI = nullptr;
   int32_t parts = 1, n = 0;
@@ -1498,12 +1514,13 @@ FreeSurfaceChains::FreeSurfaceChains() : chains_(std::make_unique<Chains>()) {}
 FreeSurfaceChains::~FreeSurfaceChains() = default;
 
 int32_t FreeSurfaceChains::prepare(const input::TavikInp& inp, RunState& run,
-                                   const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state) {
+                                   const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                                   bvp::BvpState& bvp_state) {
   const SOLVER_DIMS& d = run.dims;
   Chains& c = *chains_;
-  kinematic_prelude(inp, run, bvp_state);
-  c.inp = &inp, c.run = &run, c.pa = &pa, c.bvp_state = &bvp_state;
-  c.GI = &step_incident_gradient(inp, run, pa);
+  kinematic_prelude(inp, run, motions, bvp_state);
+  c.inp = &inp, c.run = &run, c.pa = &pa, c.motions = &motions, c.bvp_state = &bvp_state;
+  c.GI = &step_incident_gradient(inp, run, pa, motions);
   c.parts = condition_parts(run), c.n = d.nfstot;
   c.dynamic_factors = second_dynamic_stage(bvp_state) ? FscHandle::half : FscHandle::full;
   for (int32_t part = 0; part < 2; ++part) {
@@ -1514,9 +1531,9 @@ int32_t FreeSurfaceChains::prepare(const input::TavikInp& inp, RunState& run,
   // their set-up can end the run: the dynamic ones read the potential of the
   // last levels only, none of the new elevation.
   for (int32_t part = 0; part < c.parts; ++part)
-    kinematic_rhs(inp, run, pa, bvp_state, part, *c.GI, c.kin[part], EntryPhase::transoms);
+    kinematic_rhs(inp, run, pa, motions, bvp_state, part, *c.GI, c.kin[part], EntryPhase::transoms);
   for (int32_t part = 0; part < c.parts; ++part)
-    dynamic_rhs(inp, run, pa, bvp_state, part, false, c.dyn[part], EntryPhase::transoms);
+    dynamic_rhs(inp, run, pa, motions, bvp_state, part, false, c.dyn[part], EntryPhase::transoms);
   c.joined = c.parts == 2 && dynamic_reads_both_elevations(inp, run);
   for (int32_t part = 0; part < 2; ++part) c.kin_status[part] = c.dyn_status[part] = 0;
   c.progress.emplace();
@@ -1538,7 +1555,7 @@ void FreeSurfaceChains::Chains::run_thread() {
     take_chunks(
         p.kin_next[part], p.kin_done[part], n,
         [&](EquationRange range) {
-          kinematic_rhs(*inp, *run, *pa, *bvp_state, part, *GI, kin[part],
+          kinematic_rhs(*inp, *run, *pa, *motions, *bvp_state, part, *GI, kin[part],
                         EntryPhase::interior_range, range);
         },
         [&] { kinematic_chain(part); });
@@ -1551,7 +1568,7 @@ void FreeSurfaceChains::Chains::run_thread() {
       take_chunks(
           p.dyn_next[part], p.dyn_done[part], n,
           [&](EquationRange range) {
-            dynamic_rhs(*inp, *run, *pa, *bvp_state, part, false, dyn[part],
+            dynamic_rhs(*inp, *run, *pa, *motions, *bvp_state, part, false, dyn[part],
                         EntryPhase::interior_range, range);
           },
           [&] { dynamic_chain(part); });
@@ -1636,10 +1653,10 @@ void FreeSurfaceChains::finish() {
 namespace {
 
 void stage_chains(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                  bvp::BvpState& bvp_state) {
+                  const MotionsState& motions, bvp::BvpState& bvp_state) {
   // The calling thread's; the region's threads reach it through this name.
   FreeSurfaceChains& chains = bvp_thread_scratch(run).chains;
-  const int32_t team = chains.prepare(inp, run, pa, bvp_state);
+  const int32_t team = chains.prepare(inp, run, pa, motions, bvp_state);
 #pragma omp parallel num_threads(team)
   chains.run();
   chains.finish();
@@ -1655,20 +1672,20 @@ bool free_surface_stage_chained(const input::TavikInp& inp, const RunState& run)
 }
 
 void free_surface_conditions(const input::TavikInp& inp, RunState& run,
-                             const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
-                             const std::function<void()>& between) {
+                             const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                             bvp::BvpState& bvp_state, const std::function<void()>& between) {
   if (free_surface_stage_chained(inp, run)) {
     between();
-    stage_chains(inp, run, pa, bvp_state);
+    stage_chains(inp, run, pa, motions, bvp_state);
     return;
   }
-  KINFSC(inp, run, pa, bvp_state);
+  KINFSC(inp, run, pa, motions, bvp_state);
   filter_free_surface(inp, run, pa, bvp_state, FreeSurfaceField::elevation);
   between();
   if (inp.SPLINES)
-    DYNFSC(inp, run, pa, bvp_state);
+    DYNFSC(inp, run, pa, motions, bvp_state);
   else
-    DYNFSC_BAND(inp, run, pa, bvp_state);
+    DYNFSC_BAND(inp, run, pa, motions, bvp_state);
   filter_free_surface(inp, run, pa, bvp_state, FreeSurfaceField::potential);
 }
 

@@ -25,8 +25,8 @@ using namespace bvp_common;
 // potential at the transom point, continued by its last change; without, the
 // steady transom height.
 float dynamic_transom(const input::TavikInp& inp, const RunState& run,
-                      const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
-                      int32_t part, int64_t i, int32_t n1) {
+                      const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                      const bvp::BvpState& bvp_state, int32_t part, int64_t i, int32_t n1) {
   if (run_has_incident_wave(run.iwave_rec, inp.NOMEGA)) {
     const TransomPairing tp = transom_pairing(pa, i);
     const float f = bvp_state.transom.transom_t(i);
@@ -50,18 +50,18 @@ float dynamic_transom(const input::TavikInp& inp, const RunState& run,
 // wave model's velocity stored for the step; turned by the yaw in the
 // body-nonlinear mode.
 void incident_horizontal_velocity(const input::TavikInp& inp, const RunState& run,
-                                  const geometry::PANEL_ARRAYS& pa, int32_t part, int64_t i,
-                                  float& uI, float& vI) {
+                                  const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                                  int32_t part, int64_t i, float& uI, float& vI) {
   const int32_t isym = run.dims.isym;
   if (waves::iwave_calm(run.iwave_rec)) {
     const WaveComponents w = run_components(inp, run);
     float p[3], wI;
-    earth_position(run, pa, i, false, 4, p);
+    earth_position(run, pa, motions, i, false, 4, p);
     if (part == 0)
       INCVELS(isym, p[0], p[1], p[2], run.time, w, uI, vI, wI);
     else
       INCVELA(p[0], p[1], 0.0f, run.time, w, uI, vI, wI);
-    if (inp.ILIN == 3) turn(uI, vI, current_yaw(run.dims.nmot));
+    if (inp.ILIN == 3) turn(uI, vI, current_yaw(motions, run.dims.nmot));
     return;
   }
   const IWAVE_REC& rec = run.iwave_rec;
@@ -77,15 +77,15 @@ void incident_horizontal_velocity(const input::TavikInp& inp, const RunState& ru
 // The full incident velocity at free-surface entry i (mirror: its image at
 // i + n), in body axes; zero while the incident wave is off.
 std::array<float, 3> incident_velocity_at(const input::TavikInp& inp, const RunState& run,
-                                          const geometry::PANEL_ARRAYS& pa, int64_t i,
-                                          bool mirror) {
+                                          const geometry::PANEL_ARRAYS& pa,
+                                          const MotionsState& motions, int64_t i, bool mirror) {
   std::array<float, 3> q{0, 0, 0};
   if (!incident_on(inp, run)) return q;
   if (waves::iwave_calm(run.iwave_rec)) {
     float p[3];
-    earth_position(run, pa, i, mirror, 4, p);
+    earth_position(run, pa, motions, i, mirror, 4, p);
     INCVELS(0, p[0], p[1], p[2], run.time, run_components(inp, run), q[0], q[1], q[2]);
-    turn(q[0], q[1], current_yaw(run.dims.nmot));
+    turn(q[0], q[1], current_yaw(motions, run.dims.nmot));
     return q;
   }
   const IWAVE_REC& rec = run.iwave_rec;
@@ -96,13 +96,14 @@ std::array<float, 3> incident_velocity_at(const input::TavikInp& inp, const RunS
 }
 
 float DYNFSC_QUAD(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                  const bvp::BvpState& bvp_state, int32_t part, int64_t i) {
+                  const MotionsState& motions, const bvp::BvpState& bvp_state, int32_t part,
+                  int64_t i) {
   const SOLVER_DIMS& d = run.dims;
   // The vertical local-flow velocity of the body motion, by symmetry class.
   float ss = 0, sa = 0;
   for (int32_t j = 1; j <= d.nmot; ++j) {
-    const float sj = bvp_state.local_flow_vel(3, j, i) * solver_panel_arrays.body_vel_hist(4, j) +
-                     bvp_state.local_flow_disp(3, j, i) * solver_panel_arrays.SDIS(4, j);
+    const float sj = bvp_state.local_flow_vel(3, j, i) * motions.body_vel_hist(4, j) +
+                     bvp_state.local_flow_disp(3, j, i) * motions.SDIS(4, j);
     if (d.isym == 1 && !pa.mode_sym(j))
       sa += sj;
     else
@@ -111,15 +112,15 @@ float DYNFSC_QUAD(const input::TavikInp& inp, const RunState& run, const geometr
   const auto q = [](const std::array<float, 3>& V, float s) {
     return -0.5f * (V[0] * V[0] + V[1] * V[1] + (V[2] + s) * (V[2] + s));
   };
-  const float qp = q(incident_velocity_at(inp, run, pa, i, false), ss + sa);
+  const float qp = q(incident_velocity_at(inp, run, pa, motions, i, false), ss + sa);
   if (d.isym != 1) return part == 0 ? qp : 0.0f;
-  const float qm = q(incident_velocity_at(inp, run, pa, i, true), ss - sa);
+  const float qm = q(incident_velocity_at(inp, run, pa, motions, i, true), ss - sa);
   return mirror_part(run.dims.isym, part, qp, qm);
 }
 
 float DYNFSC_QUAD_SURF(const input::TavikInp& inp, const RunState& run,
-                       const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
-                       int32_t part, int64_t i) {
+                       const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                       const bvp::BvpState& bvp_state, int32_t part, int64_t i) {
   const auto q = [](const std::array<float, 3>& V) {
     return -0.5f * (V[0] * V[0] + V[1] * V[1] + V[2] * V[2]);
   };
@@ -127,8 +128,8 @@ float DYNFSC_QUAD_SURF(const input::TavikInp& inp, const RunState& run,
   // itself.
   const bool model = model_velocity_off_level(run.iwave_rec) && incident_on(inp, run);
   const auto V = [&](bool mirror) {
-    return model ? displaced_velocity(run, pa, bvp_state, i, mirror, true)
-                 : incident_velocity_at(inp, run, pa, i, mirror);
+    return model ? displaced_velocity(run, pa, motions, bvp_state, i, mirror, true)
+                 : incident_velocity_at(inp, run, pa, motions, i, mirror);
   };
   const float qp = q(V(false));
   if (run.dims.isym != 1) return part == 0 ? qp : 0.0f;

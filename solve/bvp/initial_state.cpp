@@ -38,17 +38,16 @@ void INIT(const input ::TavikInp& inp, RunState& run, const geometry ::PANEL_ARR
           bvp ::BvpState& state, BodyState& body, MotionsState& motions,
           bvp ::OffbodyState& offbody) {
   const SOLVER_DIMS& d = run.dims;
-  SolverPanelArrays& s = solver_panel_arrays;
   const int32_t ndof = d.nmot;
   run.mstep = 0;
   run.time = 0.0f;
-  for (auto* h : {&s.SDIS, &motions.SVEL, &s.body_vel_hist, &motions.sdis_integral_hist,
+  for (auto* h : {&motions.SDIS, &motions.SVEL, &motions.body_vel_hist, &motions.sdis_integral_hist,
                   &motions.force_hist, &motions.SACC, &motions.body_acc_hist})
     h->fill(0.0f);
   run.x0ssg.fill(0.0f);
   run.y0ssg.fill(0.0f);
-  auto& DISP = solver_panel_arrays.SDIS;
-  auto& VEL = solver_panel_arrays.body_vel_hist;
+  auto& DISP = motions.SDIS;
+  auto& VEL = motions.body_vel_hist;
   if (inp.MODE == 0) {
     for (int32_t k = 1; k <= ndof; ++k) {
       DISP(3, k) = inp.SDIS0(k);
@@ -67,7 +66,8 @@ void INIT(const input ::TavikInp& inp, RunState& run, const geometry ::PANEL_ARR
     VEL(3, inp.MODE) = v0;
   }
   if (inp.TPRESCRIBE > 0)
-    prescribed_start(inp, ndof, motions.rotavo, motions.prescribed.files, run.output_units);
+    prescribed_start(inp, ndof, motions.rotavo, motions.prescribed.files, run.output_units,
+                     motions.SDIS, motions.body_vel_hist);
 
   // Body rotation from the start angles and the origin moved by the rotation
   // about the motion reference point.
@@ -114,20 +114,20 @@ void INIT(const input ::TavikInp& inp, RunState& run, const geometry ::PANEL_ARR
   for (int32_t k = 7; k <= ndof; ++k) EVEL(3, k) = VEL(3, k);
   initial_grid_frame(inp, ndof, motions);
   PanelPositions& at = body.panel_positions;
-  move_panel_points(inp, run, pa, body.panel_motion, 3, at);
+  move_panel_points(inp, run, pa, motions.SDIS, body.panel_motion, 3, at);
   if (inp.GEOPRESS)
     keep_initial_pressure_positions(at.panel_pos, offbody.arrays.panel_pos_prev, run.dims.npan);
 
   // The first incident wave is evaluated where the first body condition is:
   // at the start position of level 3.
   if (run.iwave_rec.model->synthesised_sea()) {
-    waves ::PanelWaveInputs at_start = panel_wave_inputs(inp, run, pa, 3, at);
+    waves ::PanelWaveInputs at_start = panel_wave_inputs(inp, run, pa, motions.SDIS, 3, at);
     at_start.position = &at.coll_xyz;
     waves::fft_wave_at_start(at_start, run.iwave_rec);
   } else if (!waves::iwave_calm(run.iwave_rec)) {
     geometry::write_debug_log("Enter IWAVE_AT_PANS...");
     waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
-    waves ::PanelWaveInputs at_start = panel_wave_inputs(inp, run, pa, 3, at);
+    waves ::PanelWaveInputs at_start = panel_wave_inputs(inp, run, pa, motions.SDIS, 3, at);
     if (inp.ILIN == 0) at_start.position = &at.coll_xyz;
     waves::IWAVE_AT_PANS(at_start, run.iwave_rec);
   }
@@ -155,8 +155,8 @@ void INIT(const input ::TavikInp& inp, RunState& run, const geometry ::PANEL_ARR
           state.normal_velocity_hist_of(part)(bvp::lev3(2), i) = 0.0f;
           float v = 0;
           if (pa.indom(i) != 0 && run.part_selector != skip)
-            v = part == 0 ? BODYBC_SYM(inp, run, pa, state, i, pa.MP(sh), 3)
-                          : BODYBC_ASYM(inp, run, pa, state, i, pa.MP(sh), 3);
+            v = part == 0 ? BODYBC_SYM(inp, run, pa, motions, state, i, pa.MP(sh), 3)
+                          : BODYBC_ASYM(inp, run, pa, motions, state, i, pa.MP(sh), 3);
           v += 0.0f;
           state.normal_velocity_hist_of(part)(bvp::lev3(3), i) = v;
           state.bvp_known[part](i) = v;

@@ -193,8 +193,9 @@ namespace {
 // part as soon as its solution is complete. False where that does not apply
 // (nothing done).
 bool operator_solves_in_one_region(const input::TavikInp& inp, RunState& run,
-                                   const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
-                                   int32_t L, const BodyConditionEntries* body) {
+                                   const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                                   bvp::BvpState& bvp_state, int32_t L,
+                                   const BodyConditionEntries* body) {
   const int64_t panels = mixed_unknowns(run, pa);
   if (inp.INFINVS >= 0 || panels <= 0) return false;
   OperatorSolvePieces::Chunks& pieces = bvp_thread_scratch(run).operator_pieces.chunks();
@@ -263,7 +264,7 @@ BodyConditionAndSolves::~BodyConditionAndSolves() = default;
 
 int32_t BodyConditionAndSolves::prepare(const input::TavikInp& inp, RunState& run,
                                         const geometry::PANEL_ARRAYS& pa,
-                                        bvp::BvpState& bvp_state) {
+                                        const MotionsState& motions, bvp::BvpState& bvp_state) {
   const int64_t panels = mixed_unknowns(run, pa);
   const int32_t loops = platform::loop_threads();
   Pieces& p = *pieces_;
@@ -271,7 +272,7 @@ int32_t BodyConditionAndSolves::prepare(const input::TavikInp& inp, RunState& ru
   if (panels <= 0 || inp.INFINVS == 0 || (p.lu && !lu_side_by_side(inp, run, panels, loops)))
     return 0;
   if (!p.stores.plan(run, pa, bvp_state, 4, static_cast<size_t>(panels))) return 0;
-  p.body.emplace(inp, run, pa, bvp_state, 4);
+  p.body.emplace(inp, run, pa, motions, bvp_state, 4);
   p.conditions.plan(run, pa, *p.body);
   const size_t n = static_cast<size_t>(panels);
   const std::array<std::span<const float>, 2> known{
@@ -343,27 +344,27 @@ void BodyConditionAndSolves::finish() {
 }
 
 void BODYBC_MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                        bvp::BvpState& bvp_state) {
+                        const MotionsState& motions, bvp::BvpState& bvp_state) {
   // The calling thread's; the region's threads reach it through this name.
   BodyConditionAndSolves& stage = bvp_thread_scratch(run).stage;
-  if (const int32_t team = stage.prepare(inp, run, pa, bvp_state); team > 1) {
+  if (const int32_t team = stage.prepare(inp, run, pa, motions, bvp_state); team > 1) {
 #pragma omp parallel num_threads(team)
     stage.run();
     stage.finish();
     return;
   }
-  const BodyConditionEntries body(inp, run, pa, bvp_state, 4);
-  if (operator_solves_in_one_region(inp, run, pa, bvp_state, 4, &body)) return;
-  BODYBC(inp, run, pa, bvp_state);
-  MIXBVP_BOTH(inp, run, pa, bvp_state);
+  const BodyConditionEntries body(inp, run, pa, motions, bvp_state, 4);
+  if (operator_solves_in_one_region(inp, run, pa, motions, bvp_state, 4, &body)) return;
+  BODYBC(inp, run, pa, motions, bvp_state);
+  MIXBVP_BOTH(inp, run, pa, motions, bvp_state);
 }
 
 void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                 bvp::BvpState& bvp_state, int32_t L) {
+                 const MotionsState& motions, bvp::BvpState& bvp_state, int32_t L) {
   const int64_t panels = mixed_unknowns(run, pa);
   const int32_t team = platform::loop_threads();
   const bool side_by_side = lu_side_by_side(inp, run, panels, team);
-  if (operator_solves_in_one_region(inp, run, pa, bvp_state, L, nullptr)) return;
+  if (operator_solves_in_one_region(inp, run, pa, motions, bvp_state, L, nullptr)) return;
   if (!side_by_side) {
     MIXBVP(inp, run, pa, bvp_state, 0, L);
     MIXBVP(inp, run, pa, bvp_state, 1, L);

@@ -12,6 +12,7 @@
 #include "geometry/panel_arrays.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/offbody_state.hpp"
+#include "solve/motions/motions_state.hpp"
 #include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
@@ -24,11 +25,11 @@ void MIXBVP(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARR
 // solves side by side on the loop team where that applies; else MIXBVP of
 // part 0 then of part 1: the same results.
 void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                 bvp::BvpState& bvp_state, int32_t L = 4);
+                 const MotionsState& motions, bvp::BvpState& bvp_state, int32_t L = 4);
 // BODYBC then MIXBVP_BOTH, in one region where BodyConditionAndSolves
 // applies: the same results.
 void BODYBC_MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                        bvp::BvpState& bvp_state);
+                        const MotionsState& motions, bvp::BvpState& bvp_state);
 // BODYBC_MIXBVP_BOTH in one parallel region, as the piece of a region that
 // the caller runs, so that the region can go on with work that reads the
 // stage's solution: prepare outside the region, run on every thread of it,
@@ -52,7 +53,7 @@ class BodyConditionAndSolves {
   // pthread build, an explicit inverse): BODYBC_MIXBVP_BOTH then takes it.
   // A pivot record that is not whole stops the run here, as MIXBVP does.
   int32_t prepare(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                  bvp::BvpState& bvp_state);
+                  const MotionsState& motions, bvp::BvpState& bvp_state);
   // Every thread of a region of the prepared team; returns when no piece is
   // left to take.
   void run();

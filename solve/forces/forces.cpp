@@ -118,7 +118,6 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
            const PressuresState& pressures, const BodyState& body,
            const geometry ::PANEL_ARRAYS& pa, ForcesState& forces, MORISON_DATA& morison,
            SteeringState& steering, MotionsState& motions, int32_t IT) {
-  SolverPanelArrays& s = solver_panel_arrays;
   ForceState& fs = forces.force;
   const auto& sc = input::solver_input_scalars;
   const int32_t ndof = run.dims.nmot, L = IT + 2, P = run.units.listing;
@@ -145,11 +144,11 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
   if (inp.USE_DLL) forces.FDLL.fill(0.0f);
   // 2
   GRAVITY_FORCE(ndof, L, run.interpreted.body_mass, km.rot_body_to_earth, inp.XCG, inp.YCG, inp.ZCG,
-                forces.FG, s.SDIS, inp.ILIN, M);
+                forces.FG, motions.SDIS, inp.ILIN, M);
   dbg.vec("FG      ", forces.FG, ndof);
   // 3
   if (inp.ISMOOTH == 1 && run.ramp_time > TIME)
-    RAMP_DAMPING(ramp.data(), TIME, run.ramp_time, inp.DAMPRAMP, s.body_vel_hist, ndof, L,
+    RAMP_DAMPING(ramp.data(), TIME, run.ramp_time, inp.DAMPRAMP, motions.body_vel_hist, ndof, L,
                  fs.T_NATURAL.data(), mats);
   // 4: the regulation systems; their line is written on every output step.
   if (run.NRS >= 1) {
@@ -178,12 +177,13 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
     v.VDAMPP_NL = inp.VDAMPP_NL;
     v.DAMPCOF = &inp.DAMPCOF, v.MFFB = &inp.MFFB, v.ZCG = inp.ZCG, v.V = run.particulars.V;
     FA1 damping(ndof);
-    FVISCOUS(v, mats, s.body_vel_hist, fs.T_NATURAL.data(), damping, forces.FV);
+    FVISCOUS(v, mats, motions.body_vel_hist, fs.T_NATURAL.data(), damping, forces.FV);
     for (int32_t i = 1; i <= ndof; ++i) forces.viscous_damping(i) = damping(i);
   }
   dbg.vec("FV      ", forces.FV, ndof);
   // 7
-  INERTIA_FORCE(ndof, L, inp.ILIN, M, s.body_vel_hist, inp.XCG, inp.YCG, inp.ZCG, forces.FINERT);
+  INERTIA_FORCE(ndof, L, inp.ILIN, M, motions.body_vel_hist, inp.XCG, inp.YCG, inp.ZCG,
+                forces.FINERT);
   dbg.vec("FINERT  ", forces.FINERT, ndof);
   // 8, 9
   MooringLines lines{&run.spring_data_count, &run.spring_constants_1, &run.spring_constants_2,
@@ -203,7 +203,8 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
   if (run.spring_data_count >= 1) {
     MooringState m;
     m.ndof = ndof, m.ILIN = inp.ILIN, m.L = L;
-    m.sdis = &s.SDIS, m.body_vel = &s.body_vel_hist, m.body_acc = &motions.body_acc_hist;
+    m.sdis = &motions.SDIS, m.body_vel = &motions.body_vel_hist,
+    m.body_acc = &motions.body_acc_hist;
     m.motion_disp_integral = &motions.sdis_integral_hist;
     m.R = &km.rot_body_to_earth, m.R_earth_to_body = &km.rot_earth_to_body;
     m.track_x = run.x0ssg[static_cast<size_t>(L)], m.track_y = run.y0ssg[static_cast<size_t>(L)];
@@ -235,7 +236,7 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
       DllCall c;
       c.listing = P, c.mstep = run.mstep, c.start_step = run.first_step;
       c.ILIN = inp.ILIN, c.NPOSDLL = inp.NPOSDLL, c.MODE = inp.MODE, c.DLL_OPTION = inp.DLL_OPTION;
-      c.state.L = L, c.state.sdis = &s.SDIS, c.state.body_vel = &s.body_vel_hist,
+      c.state.L = L, c.state.sdis = &motions.SDIS, c.state.body_vel = &motions.body_vel_hist,
       c.state.body_acc = &motions.body_acc_hist;
       c.state.motion_disp_integral = &motions.sdis_integral_hist, c.state.track_x = &run.x0ssg,
       c.state.track_y = &run.y0ssg;
@@ -277,14 +278,14 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
     p.ndof = ndof, p.NPROP = inp.NPROP;
     p.XPROP = &inp.XPROP, p.YPROP = &inp.YPROP, p.ZPROP = &inp.ZPROP;
     p.TPROP = inp.TPROP, p.CPROP = inp.CPROP;
-    p.surge_distance = run.origin_aux[4], p.u = s.body_vel_hist(4, 1);
+    p.surge_distance = run.origin_aux[4], p.u = motions.body_vel_hist(4, 1);
     PROPULSION_FORCE(p, body.mode_shapes, mats, fs.propulsion, forces.FPROP);
     for (int32_t j = 1; j <= inp.NPROP; ++j) dbg.column("FPROP   ", forces.FPROP, j, ndof);
   }
   // 14
   {
     std::vector<float> v(static_cast<size_t>(ndof));
-    for (int32_t k = 1; k <= ndof; ++k) v[static_cast<size_t>(k - 1)] = s.body_vel_hist(L, k);
+    for (int32_t k = 1; k <= ndof; ++k) v[static_cast<size_t>(k - 1)] = motions.body_vel_hist(L, k);
     for (int32_t i = 1; i <= ndof; ++i) {
       float f = 0.0f;
       for (int32_t j = 1; j <= ndof; ++j)
@@ -306,9 +307,9 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
   // 15
   for (int32_t i = 1; i <= ndof; ++i) {
     float f = 0.0f;
-    for (int32_t j = 1; j <= ndof; ++j) f -= fs.body_stiffness(i, j) * s.SDIS(L, j);
+    for (int32_t j = 1; j <= ndof; ++j) f -= fs.body_stiffness(i, j) * motions.SDIS(L, j);
     if (i <= 6)
-      for (int32_t j = 1; j <= 6; ++j) f -= inp.ADD_REST(i, j) * s.SDIS(L, j);
+      for (int32_t j = 1; j <= 6; ++j) f -= inp.ADD_REST(i, j) * motions.SDIS(L, j);
     forces.FHULLC(i) = f;
   }
   if (dbg.on) force_debug_line("FHULLC    ", dbg.time, dbg.scale, &forces.FHULLC(1), ndof, true);
@@ -331,7 +332,8 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
   if (inp.MANOEUVRE) {
     const ManoeuvreDerivatives& d = forces.manoeuvre;
     for (int32_t i = 1; i <= ndof; ++i) forces.manoeuvre_force(i) = 0.0f;
-    const float u = s.body_vel_hist(L, 1), v = s.body_vel_hist(L, 2), r = s.body_vel_hist(L, 6);
+    const float u = motions.body_vel_hist(L, 1), v = motions.body_vel_hist(L, 2),
+                r = motions.body_vel_hist(L, 6);
     const float U = inp.SPEEDX + u;
     forces.manoeuvre_force(2) = (d.yuv * v + d.yur * r) * U;
     forces.manoeuvre_force(6) = (d.nuv * v + d.nur * r) * U;
@@ -344,7 +346,7 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
     mo.SPEEDX = inp.SPEEDX, mo.SPEEDY = inp.SPEEDY;
     for (int32_t j = 1; j <= 6; ++j) {
       const size_t k = static_cast<size_t>(j - 1);
-      mo.x[k] = s.SDIS(L, j), mo.v[k] = s.body_vel_hist(L, j),
+      mo.x[k] = motions.SDIS(L, j), mo.v[k] = motions.body_vel_hist(L, j),
       mo.a[k] = motions.body_acc_hist(L, j);
     }
     mo.xoff = run.x0ssg[static_cast<size_t>(L)], mo.yoff = run.y0ssg[static_cast<size_t>(L)];

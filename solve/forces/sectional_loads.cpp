@@ -808,11 +808,10 @@ void LOADS(const input::TavikInp& inp, RunState& run, const BodyState& body,
            const MORISON_DATA& morison, const REGULATION_SYSTEMS& regulation,
            const MotionsState& motions, int32_t group) {
   SectionalLoadState& st = forces.sectional_loads;
-  SolverPanelArrays& sp = solver_panel_arrays;
   const input::SolverInputScalars& sc = input::solver_input_scalars;
   const int32_t ndof = run.dims.nmot;
-  const std::vector<float> x = current_level(sp.SDIS, ndof);
-  const std::vector<float> v = current_level(sp.body_vel_hist, ndof);
+  const std::vector<float> x = current_level(motions.SDIS, ndof);
+  const std::vector<float> v = current_level(motions.body_vel_hist, ndof);
   const std::vector<float> a = current_level(motions.body_acc_hist, ndof);
 
   SectionalLoadInputs in;

@@ -98,7 +98,8 @@ void rotavo_start_record(const input::TavikInp& inp, int32_t ndof, const ROTAVOP
 // origin. The general and Vrem files stay after their first record; the
 // turbine program's data files are rewound for the per-step reader.
 void prescribed_start(const input::TavikInp& inp, int32_t ndof, const ROTAVOPRESCRIBED& turbine,
-                      const PrescribedFiles& files, const OutputFileUnits& output_units) {
+                      const PrescribedFiles& files, const OutputFileUnits& output_units,
+                      FA<float, 2>& SDIS, FA<float, 2>& body_vel_hist) {
   const bool general = !rt::equal_padded(inp.FILEPMOT, "0"),
              vrem = !rt::equal_padded(inp.FILEPMOT_VREM, "0"),
              rotavo = !rt::equal_padded(inp.FILEPMOT_ROTAVO, "0");
@@ -150,8 +151,8 @@ void prescribed_start(const input::TavikInp& inp, int32_t ndof, const ROTAVOPRES
       h(3, 3) = m[2] + X * b - Y * a;
       for (int32_t k = 4; k <= ndof; ++k) h(3, k) = m[static_cast<size_t>(k - 1)];
     };
-    transfer(dm, solver_panel_arrays.SDIS);
-    transfer(vm, solver_panel_arrays.body_vel_hist);
+    transfer(dm, SDIS);
+    transfer(vm, body_vel_hist);
   }
 }
 
@@ -164,8 +165,8 @@ void initial_grid_frame(const input::TavikInp& inp, int32_t ndof, MotionsState& 
   EulerState& e = motions.integrator.euler;
   if (e.frame_velocity.size() < static_cast<size_t>(ndof)) e.frame_velocity.allocate(ndof);
   if (e.frame_motion.size() < static_cast<size_t>(ndof)) e.frame_motion.allocate(ndof);
-  auto& DISP = solver_panel_arrays.SDIS;
-  auto& VEL = solver_panel_arrays.body_vel_hist;
+  auto& DISP = motions.SDIS;
+  auto& VEL = motions.body_vel_hist;
   auto& EVEL = motions.SVEL;
   auto& fv = e.frame_velocity;
   auto& fm = e.frame_motion;

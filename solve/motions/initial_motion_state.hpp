@@ -25,9 +25,11 @@ void prescribed_start_units(int32_t ndof, float ALENGTH, float GRAV, std::span<f
 // prescribed-motion file the input names, checked against SDIS0 and SVEL0;
 // an unreadable first record or one that disagrees stops the run. The
 // wind-turbine program's data sets are read on files' units with rotavo's
-// headers and motion location.
+// headers and motion location; the displacement goes to SDIS, the body-axes
+// velocity to body_vel_hist.
 void prescribed_start(const input::TavikInp& inp, int32_t ndof, const ROTAVOPRESCRIBED& rotavo,
-                      const PrescribedFiles& files, const OutputFileUnits& units);
+                      const PrescribedFiles& files, const OutputFileUnits& units,
+                      rt::FArray<float, 2>& SDIS, rt::FArray<float, 2>& body_vel_hist);
 struct MotionsState;
 
 // The sheet grid's frame velocity and pose at the start from level 3.

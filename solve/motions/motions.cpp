@@ -389,13 +389,12 @@ EulerInputs euler_inputs(const input::TavikInp& inp, int32_t nmot, int32_t ilin)
 
 void MOTION(const input ::TavikInp& inp, RunState& run, const BodyState& body,
             MotionsState& motions, const rt ::FArray<float, 1>& FTOT) {
-  SolverPanelArrays& s = solver_panel_arrays;
   MotionState& st = motions.integrator;
   const auto& sc = input::solver_input_scalars;
-  MotionHistories h{s.SDIS,
+  MotionHistories h{motions.SDIS,
                     motions.SVEL,
                     motions.SACC,
-                    s.body_vel_hist,
+                    motions.body_vel_hist,
                     motions.body_acc_hist,
                     motions.sdis_integral_hist,
                     motions.force_hist,
@@ -454,18 +453,16 @@ void MOTION(const input ::TavikInp& inp, RunState& run, const BodyState& body,
 }
 
 void SETEUL(const input::TavikInp& inp, RunState& run, MotionsState& motions, int32_t level) {
-  SolverPanelArrays& s = solver_panel_arrays;
   EulerState& euler = motions.integrator.euler;
-  set_euler_level(euler_inputs(inp, run.dims.nmot, inp.ILIN), level, s.SDIS, motions.SVEL,
-                  &s.body_vel_hist, euler);
+  set_euler_level(euler_inputs(inp, run.dims.nmot, inp.ILIN), level, motions.SDIS, motions.SVEL,
+                  &motions.body_vel_hist, euler);
   run.EUL = euler.m.rot_body_to_earth;
 }
 
 void SETEUL2(const input::TavikInp& inp, RunState& run, MotionsState& motions, int32_t level) {
-  SolverPanelArrays& s = solver_panel_arrays;
   EulerState& euler = motions.integrator.euler;
-  set_euler_level(euler_inputs(inp, run.dims.nmot, inp.ITRANSFORM), level, s.SDIS, motions.SVEL,
-                  nullptr, euler);
+  set_euler_level(euler_inputs(inp, run.dims.nmot, inp.ITRANSFORM), level, motions.SDIS,
+                  motions.SVEL, nullptr, euler);
   run.EUL = euler.m.rot_body_to_earth;
 }
 

@@ -16,15 +16,15 @@ void size_motion_histories(MotionsState& state, int32_t listing, int32_t nmot,
                            const SizingLimits& limits) {
   SizingAllocator alloc(listing, "ERROR: Detected in SET_ARRAYDIM:", limits);
   const rt::Bounds L4{0, 4};
-  for (auto* h : {&state.SVEL, &state.sdis_integral_hist, &state.force_hist, &state.SACC,
-                  &state.body_acc_hist})
+  for (auto* h : {&state.SDIS, &state.SVEL, &state.sdis_integral_hist, &state.force_hist,
+                  &state.SACC, &state.body_vel_hist, &state.body_acc_hist})
     alloc(*h, L4, nmot);
   alloc(state.morison_added_mass_hist, L4, 6, 6);
 }
 
 void age_motion_histories(MotionsState& state) {
-  for (auto* h : {&state.SVEL, &state.sdis_integral_hist, &state.force_hist, &state.SACC,
-                  &state.body_acc_hist})
+  for (auto* h : {&state.SDIS, &state.SVEL, &state.sdis_integral_hist, &state.force_hist,
+                  &state.SACC, &state.body_vel_hist, &state.body_acc_hist})
     shift_levels(*h);
   shift_levels(state.morison_added_mass_hist);
 }

@@ -32,11 +32,12 @@ struct MotionsState {
   // evaluation, and the debug traces print it.
   rt::FArray<float, 2> rcij;
   // Motion histories, 0:4 x nmot (non-dimensional, time level first): the
-  // earth-axes velocity, the integral of the displacement over time, the
+  // earth-axes displacement and velocity, the integral of the displacement over time, the
   // total force of the equations of motion, the earth-axes acceleration and
-  // the body-axes acceleration; the Morison added mass of the beams,
-  // 0:4 x 6 x 6.
-  rt::FArray<float, 2> SVEL, sdis_integral_hist, force_hist, SACC, body_acc_hist;
+  // the body-axes velocity and acceleration; the Morison added mass of the
+  // beams, 0:4 x 6 x 6.
+  rt::FArray<float, 2> SDIS, SVEL, sdis_integral_hist, force_hist, SACC, body_vel_hist,
+      body_acc_hist;
   rt::FArray<float, 3> morison_added_mass_hist;
 };
 

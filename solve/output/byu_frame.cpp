@@ -97,7 +97,6 @@ NodePressure node_pressure(const geometry::PANEL_ARRAYS& pa, const bvp::BvpState
 float node_normal_velocity(const geometry ::PANEL_ARRAYS& pa, const bvp ::BvpState& bvp_state,
                            const MotionsState& motions, const input ::TavikInp& inp, int32_t nmot,
                            int64_t node, int32_t it, bool mirror) {
-  const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t ndof = nmot;
   float v = 0.0f;
   if (node > bvp_state.neighbour_index.extent(2)) return v;
@@ -107,7 +106,7 @@ float node_normal_velocity(const geometry ::PANEL_ARRAYS& pa, const bvp ::BvpSta
     float modes = 0.0f;
     for (int32_t j = 1; j <= ndof; ++j) {
       const float m = p <= bvp_state.mterm.extent(2) ? bvp_state.mterm(j, p) : 0.0f;
-      const float term = motions.SVEL(it, j) * pa.mode_normal(j, p) + s.SDIS(it, j) * m;
+      const float term = motions.SVEL(it, j) * pa.mode_normal(j, p) + motions.SDIS(it, j) * m;
       modes += mirror && !pa.mode_sym(j) ? -term : term;
     }
     float steady = inp.SPEEDX * pa.mode_normal(1, p);
@@ -137,18 +136,17 @@ void write_transformation(int32_t unit, int32_t listing, const Mat3& R, const Ve
 }
 
 // The frame's transformations: the wetted sheets, the ship parts, the rudders.
-void write_transformations(const input::TavikInp& inp, const RunState& run, int32_t it,
-                           const Mat3& R, const Vec3& T) {
+void write_transformations(const input::TavikInp& inp, const RunState& run,
+                           const MotionsState& motions, int32_t it, const Mat3& R, const Vec3& T) {
   const int32_t unit = run.output_units.rigid_transform, listing = run.units.listing;
   if (unit == 0) return;
-  const SolverPanelArrays& s = solver_panel_arrays;
   const Mat3 I{1, 0, 0, 0, 1, 0, 0, 0, 1};
   for (int32_t k = 1; k <= 2 * run.nsheet; ++k) write_transformation(unit, listing, I, Vec3{});
   for (int32_t k = 1; k <= ship_parts(inp, run); ++k) write_transformation(unit, listing, R, T);
   for (int32_t l = 1; l <= inp.IRUD; ++l) {
     if (!rudder_shown(inp, l)) continue;
-    const Mat3 Rl =
-        rotation_by_columns(s.SDIS(it, 4), s.SDIS(it, 5), s.SDIS(it, 6) + run.rudder_angle(l));
+    const Mat3 Rl = rotation_by_columns(motions.SDIS(it, 4), motions.SDIS(it, 5),
+                                        motions.SDIS(it, 6) + run.rudder_angle(l));
     // The rudder turns about its stock p and moves with the ship.
     const Vec3 p{inp.RUD_XR(l), inp.RUD_YR(l), inp.RUD_ZR(l)};
     const Vec3 a = times(R, p), b = times(Rl, p);
@@ -224,7 +222,6 @@ void write_byu_frame(const input::TavikInp& inp, const RunState& run,
                      const geometry ::PANEL_ARRAYS& pa, const bvp ::BvpState& bvp_state,
                      const PressuresState& pressures, const MotionsState& motions,
                      PanelWaveFields& f, const ModeShapes& shapes, int32_t it, bool frame_due) {
-  const SolverPanelArrays& s = solver_panel_arrays;
   const bool half = run.dims.isym == 1;
   const int32_t ndof = run.dims.nmot;
   const size_t lvl = static_cast<size_t>(it);
@@ -232,9 +229,9 @@ void write_byu_frame(const input::TavikInp& inp, const RunState& run,
   const float x0 = run.x0ssg[lvl], y0 = run.y0ssg[lvl];
 
   // The ship's translation and rotation at level it.
-  const Vec3 T{x0 - inp.REFSPEEDX * t + s.SDIS(it, 1), y0 - inp.REFSPEEDY * t + s.SDIS(it, 2),
-               s.SDIS(it, 3)};
-  const Mat3 R = outpt_rotation_matrix(inp, run, it);
+  const Vec3 T{x0 - inp.REFSPEEDX * t + motions.SDIS(it, 1),
+               y0 - inp.REFSPEEDY * t + motions.SDIS(it, 2), motions.SDIS(it, 3)};
+  const Mat3 R = outpt_rotation_matrix(inp, run, motions, it);
 
   int64_t P = 0;  // nodes of the file's half
   for (int32_t k = 1; k <= run.nsheet; ++k) P += int64_t{pa.NP1(k) - 1} * (pa.NP2(k) - 1);
@@ -260,7 +257,7 @@ void write_byu_frame(const input::TavikInp& inp, const RunState& run,
   VtfBodyFrame body;
   body.s = T;
   body.R = R;
-  const float psi = s.SDIS(it, 6), cpsi = std::cos(psi), spsi = std::sin(psi);
+  const float psi = motions.SDIS(it, 6), cpsi = std::cos(psi), spsi = std::sin(psi);
   const bool linear = inp.ILIN == 0;
   // Horizontal displacement of a free-surface node (x, y): with body-exact
   // motion it follows the ship's yaw and translation, else it stays.
@@ -352,13 +349,13 @@ void write_byu_frame(const input::TavikInp& inp, const RunState& run,
         float h[3] = {0, 0, 0};
         SHAPE_AT_POINT(shapes, h, j, pa.sheet_nodes(1, n), pa.sheet_nodes(2, n),
                        pa.sheet_nodes(3, n));
-        for (int c = 1; c <= 3; ++c) f.flex_deformation(c, n) += s.SDIS(it, j) * h[c - 1];
+        for (int c = 1; c <= 3; ++c) f.flex_deformation(c, n) += motions.SDIS(it, j) * h[c - 1];
       }
   }
   f.filled = true;
 
   if (!frame_due || run.output_units.animation[0] == 0) return;
-  write_transformations(inp, run, it, R, T);
+  write_transformations(inp, run, motions, it, R, T);
   write_field_files(inp, run, pa, pressures, f);
 }
 

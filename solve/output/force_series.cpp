@@ -72,10 +72,9 @@ void copy_vector(const FA<float, 1>& v, int32_t ndof, std::span<float> out) {
 void memory_flow_with_local_flow(const input::TavikInp& inp, const PressureVectors& pv,
                                  const MotionsState& motions, int32_t it, int32_t ndof,
                                  std::span<float> out) {
-  const SolverPanelArrays& s = solver_panel_arrays;
   copy_vector(pv.FM, ndof, out);
   if (inp.ILIN == 0) {
-    matrix_times_level(motions.mode_force_d, s.SDIS, it, ndof, out, -1.0f);
+    matrix_times_level(motions.mode_force_d, motions.SDIS, it, ndof, out, -1.0f);
     matrix_times_level(motions.mode_force_c, motions.SVEL, it, ndof, out, -1.0f);
     matrix_times_level(motions.mode_force_a, motions.body_acc_hist, it, ndof, out, -1.0f);
   } else {
@@ -392,15 +391,14 @@ std::array<float, 6> wave_force(const input::TavikInp& inp, const PressureVector
 std::array<float, 6> drift_force(const input::TavikInp& inp, const PressureVectors& pv,
                                  const ForcesState& forces, const MotionsState& motions,
                                  int32_t nmot, int32_t it, std::span<const float> waterline) {
-  const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t n = nmot;
   std::vector<float> W(static_cast<size_t>(std::max(n, 6)), 0.0f);
   for (int32_t k = 1; k <= n; ++k)
     W[static_cast<size_t>(k - 1)] = forces.FV(k) + forces.FG(k) + pv.fpress(k);
   matrix_times_level(motions.mode_force_a, motions.body_acc_hist, it, n, W, -1.0f);
   const float F[3] = {W[0], W[1], W[2]}, M[3] = {W[3], W[4], W[5]};
-  const float d[3] = {s.SDIS(it, 1), s.SDIS(it, 2), s.SDIS(it, 3)};
-  const float th[3] = {s.SDIS(it, 4), s.SDIS(it, 5), s.SDIS(it, 6)};
+  const float d[3] = {motions.SDIS(it, 1), motions.SDIS(it, 2), motions.SDIS(it, 3)};
+  const float th[3] = {motions.SDIS(it, 4), motions.SDIS(it, 5), motions.SDIS(it, 6)};
   float Fp[3], Mp[3], a[3], b[3];
   if (inp.ILIN == 0) {
     input::cross_product(th, F, a);

@@ -20,14 +20,13 @@ namespace {
 // The earth position of a point (x, y) of the body frame: with linear body
 // motion the point keeps its mean place in the moving frame; otherwise it
 // follows surge, sway and yaw.
-void earth_position(const input::TavikInp& inp, const RunState& run, int32_t it, float x, float y,
-                    float& X, float& Y) {
-  const SolverPanelArrays& s = solver_panel_arrays;
+void earth_position(const input::TavikInp& inp, const RunState& run, const MotionsState& motions,
+                    int32_t it, float x, float y, float& X, float& Y) {
   const size_t lvl = static_cast<size_t>(it);
   if (inp.ILIN != 0) {
-    const float psi = s.SDIS(it, 6);
-    X = run.x0ssg[lvl] + s.SDIS(it, 1) + x * std::cos(psi) - y * std::sin(psi);
-    Y = run.y0ssg[lvl] + s.SDIS(it, 2) + x * std::sin(psi) + y * std::cos(psi);
+    const float psi = motions.SDIS(it, 6);
+    X = run.x0ssg[lvl] + motions.SDIS(it, 1) + x * std::cos(psi) - y * std::sin(psi);
+    Y = run.y0ssg[lvl] + motions.SDIS(it, 2) + x * std::sin(psi) + y * std::cos(psi);
   } else {
     X = run.x0ssg[lvl] + x;
     Y = y;
@@ -41,14 +40,13 @@ std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& in
                                                        const PanelWaveFields& fields,
                                                        const BodyState& body,
                                                        const MotionsState& motions, int32_t it) {
-  const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t n = std::max(inp.NREL, 0), ndof = run.dims.nmot;
   std::vector<RelativeMotionPoint> out(static_cast<size_t>(n));
   for (int32_t i = 1; i <= n; ++i) {
     RelativeMotionPoint& r = out[static_cast<size_t>(i - 1)];
     const float x = inp.XREL(i), y = inp.YREL(i), z = inp.ZREL(i);
     float X = 0, Y = 0;
-    earth_position(inp, run, it, x, y, X, Y);
+    earth_position(inp, run, motions, it, x, y, X, Y);
     r.zeta0 = run.iwave_rec.model->synthesised_sea()
                   ? run.point_wave_elevations(1 + std::max(inp.NWEL, 0) + i)
                   : incident_elevation(inp, run, X, Y);
@@ -56,7 +54,7 @@ std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& in
     for (int32_t j = 1; j <= ndof; ++j) {
       float h[3] = {0, 0, 0};
       SHAPE_AT_POINT(body.mode_shapes, h, j, x, y, z);
-      r.zdisp += s.SDIS(it, j) * h[2];
+      r.zdisp += motions.SDIS(it, j) * h[2];
       r.zvel += motions.SVEL(it, j) * h[2];
       r.zacc += acceleration_history(inp, run, motions)(it, j) * h[2];
     }
@@ -66,13 +64,14 @@ std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& in
 
 std::vector<ElevationPoint> outpt_elevation_plain(const input::TavikInp& inp, const RunState& run,
                                                   const PanelWaveFields& fields,
-                                                  const BodyState& body, int32_t it) {
+                                                  const BodyState& body,
+                                                  const MotionsState& motions, int32_t it) {
   const int32_t n = std::max(inp.NWEL, 0);
   std::vector<ElevationPoint> out(static_cast<size_t>(n));
   for (int32_t i = 1; i <= n; ++i) {
     const float x = inp.XWEL(i), y = inp.YWEL(i);
     float X = 0, Y = 0;
-    earth_position(inp, run, it, x, y, X, Y);
+    earth_position(inp, run, motions, it, x, y, X, Y);
     ElevationPoint& e = out[static_cast<size_t>(i - 1)];
     e.e1 = run.iwave_rec.model->synthesised_sea() ? run.point_wave_elevations(1 + i)
                                                   : incident_elevation(inp, run, X, Y);

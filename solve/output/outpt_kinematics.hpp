@@ -41,7 +41,8 @@ std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& in
 // The NWEL wave-elevation points at history level it.
 std::vector<ElevationPoint> outpt_elevation_plain(const input::TavikInp& inp, const RunState& run,
                                                   const PanelWaveFields& fields,
-                                                  const BodyState& body, int32_t it);
+                                                  const BodyState& body,
+                                                  const MotionsState& motions, int32_t it);
 
 // The acceleration history the output reads: a forced harmonic motion keeps
 // its acceleration in the body-axis history alone (the earth-axis one is

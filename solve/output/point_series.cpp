@@ -99,7 +99,6 @@ void write_point_record(int32_t unit, int32_t listing, float t, std::span<const 
 
 void write_relative_motions(const input::TavikInp& inp, RunState& run, const MotionsState& motions,
                             int32_t it, const std::vector<RelativeMotionPoint>& points) {
-  const SolverPanelArrays& s = solver_panel_arrays;
   const Scales k(inp);
   const int32_t unit = run.output_units.relative, listing = run.units.listing;
   const float ts = k.T * run.time;
@@ -107,9 +106,10 @@ void write_relative_motions(const input::TavikInp& inp, RunState& run, const Mot
   std::vector<float> zrel(points.size());
   for (int32_t i = 1; i <= static_cast<int32_t>(points.size()); ++i) {
     const float x = inp.XREL(i), y = inp.YREL(i), z0 = inp.ZREL(i);
-    const float z = inp.ILIN != 0 ? s.SDIS(it, 3) + at(R, 3, 1) * x + at(R, 3, 2) * y +
-                                        (at(R, 3, 3) - 1.0f) * z0
-                                  : s.SDIS(it, 3) + s.SDIS(it, 4) * y - s.SDIS(it, 5) * x;
+    const float z =
+        inp.ILIN != 0
+            ? motions.SDIS(it, 3) + at(R, 3, 1) * x + at(R, 3, 2) * y + (at(R, 3, 3) - 1.0f) * z0
+            : motions.SDIS(it, 3) + motions.SDIS(it, 4) * y - motions.SDIS(it, 5) * x;
     const RelativeMotionPoint& p = points[static_cast<size_t>(i - 1)];
     zrel[static_cast<size_t>(i - 1)] = z - p.zeta;
     if (i <= run.rel_point_values.extent(1)) run.rel_point_values(i) = z - p.zeta;
@@ -238,19 +238,19 @@ void write_point_accelerations(const input::TavikInp& inp, const RunState& run,
 
 void write_sensor_listing(const input::TavikInp& inp, const RunState& run,
                           const MotionsState& motions, int32_t it) {
-  const SolverPanelArrays& sp = solver_panel_arrays;
   const Scales k(inp);
   const int32_t unit = run.output_units.added_resistance, listing = run.units.listing;
   const LoadingFrame f = loading_frame(run);
   V3 r{0, 0, 0};
   support::to_local_coords(r.x, r.y, r.z, f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first);
   const float c = std::cos(f.trim), s = std::sin(f.trim);
-  const V3 w = row3(motions.SVEL, it, 4), th = row3(sp.SDIS, it, 4);
+  const V3 w = row3(motions.SVEL, it, 4), th = row3(motions.SDIS, it, 4);
   const V3 a = turned(point_acceleration(inp, run, motions, it, r), c, s),
            al = turned(row3(acceleration_history(inp, run, motions), it, 4), c, s);
   const V3 v = turned(row3(motions.SVEL, it, 1) + geometry::cross(w, r), c, s),
            wt = turned(w, c, s);
-  const V3 d = turned(row3(sp.SDIS, it, 1) + geometry::cross(th, r), c, s), tt = turned(th, c, s);
+  const V3 d = turned(row3(motions.SDIS, it, 1) + geometry::cross(th, r), c, s),
+           tt = turned(th, c, s);
   const float beta = th.y + f.trim, phi = th.x;
   const std::array<float, 3> grav =
       inp.ILIN == 0

@@ -81,7 +81,6 @@ std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState&
                                            bvp::BvpState& bvp_state, PILOT_ARRAYS& pilot,
                                            bvp ::OffbodyState& offbody, PressuresState& pressures,
                                            MotionsState& motions) {
-  SolverPanelArrays& s = solver_panel_arrays;
   OFFBODY_ARRAYS& o = offbody.arrays;
   const OFFBODY_DIMS& od = offbody.dims;
   const bool half = run.dims.isym == 1;
@@ -108,8 +107,8 @@ std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState&
     r[at].trace = "Save the same data for the anti-symmetric part";
   }
   const size_t first_motion = r.size();
-  for (auto* h : {&s.SDIS, &motions.SVEL, &motions.sdis_integral_hist, &motions.force_hist,
-                  &s.body_vel_hist, &motions.SACC, &motions.body_acc_hist})
+  for (auto* h : {&motions.SDIS, &motions.SVEL, &motions.sdis_integral_hist, &motions.force_hist,
+                  &motions.body_vel_hist, &motions.SACC, &motions.body_acc_hist})
     r.push_back(history(*h));
   r[first_motion].trace = "Save displacement, motion and force";
   for (auto* v : {&run.x0ssg, &run.y0ssg, &run.origin_aux})

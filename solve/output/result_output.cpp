@@ -66,14 +66,14 @@ void write_series_line(int32_t unit, int32_t listing, float t, const std::vector
 // The reference elevation of the series ("wav"), non-dimensional: the
 // forced mode's displacement in a forced-oscillation run, else the incident
 // wave at the ship origin.
-float reference_elevation(const input::TavikInp& inp, const RunState& run, int32_t it) {
-  const SolverPanelArrays& s = solver_panel_arrays;
-  if (inp.MODE >= 1) return s.SDIS(it, inp.MODE);
+float reference_elevation(const input::TavikInp& inp, const RunState& run,
+                          const MotionsState& motions, int32_t it) {
+  if (inp.MODE >= 1) return motions.SDIS(it, inp.MODE);
   if (run.iwave_rec.model->synthesised_sea()) return run.point_wave_elevations(1);
   // A body-exact run refers the wave to its displaced origin.
   const bool exact = inp.ILIN == 3;
-  const float x = run.x0ssg[static_cast<size_t>(it)] + (exact ? s.SDIS(it, 1) : 0.0f);
-  const float y = exact ? run.y0ssg[static_cast<size_t>(it)] + s.SDIS(it, 2) : 0.0f;
+  const float x = run.x0ssg[static_cast<size_t>(it)] + (exact ? motions.SDIS(it, 1) : 0.0f);
+  const float y = exact ? run.y0ssg[static_cast<size_t>(it)] + motions.SDIS(it, 2) : 0.0f;
   if (waves::iwave_calm(run.iwave_rec)) return INCETA(x, y, run_components(inp, run), run.time);
   const float p[3] = {x, y, 0.0f};
   return waves::iwave_elevation(p, run.time, run.iwave_rec);
@@ -84,7 +84,6 @@ float reference_elevation(const input::TavikInp& inp, const RunState& run, int32
 void write_motion_series(const input::TavikInp& inp, const RunState& run,
                          const MotionsState& motions, int32_t it, float wav) {
   const OutputFileUnits& u = run.output_units;
-  const SolverPanelArrays& s = solver_panel_arrays;
   const auto& sc = input::solver_input_scalars;
   const int32_t n = run.dims.nmot, listing = run.units.listing;
   const float L = inp.ALENGTH, g = inp.GRAV, T = std::sqrt(L / g), V = std::sqrt(g * L);
@@ -94,8 +93,8 @@ void write_motion_series(const input::TavikInp& inp, const RunState& run,
 
   // Displacement of the reference point: with linear rotations, or on a
   // body-exact run s + (R - I) r with the body's rotation R.
-  const float s1 = s.SDIS(it, 1), s2 = s.SDIS(it, 2), s3 = s.SDIS(it, 3);
-  const float th4 = s.SDIS(it, 4), th5 = s.SDIS(it, 5), th6 = s.SDIS(it, 6);
+  const float s1 = motions.SDIS(it, 1), s2 = motions.SDIS(it, 2), s3 = motions.SDIS(it, 3);
+  const float th4 = motions.SDIS(it, 4), th5 = motions.SDIS(it, 5), th6 = motions.SDIS(it, 6);
   float moved[3] = {r[2] * th5 - r[1] * th6,
                     r[0] * th6 - r[2] * th4 + inp.SPEEDX * motions.sdis_integral_hist(it, 6),
                     r[1] * th4 - r[0] * th5};
@@ -115,10 +114,10 @@ void write_motion_series(const input::TavikInp& inp, const RunState& run,
   d[1] -= t * inp.REFSPEEDY;
   d[2] = inp.MFFB(3) != 0 ? s3 + moved[2] : inp.SDIS0(3);
   for (int k = 0; k < 3; ++k) d[static_cast<size_t>(k)] *= L;
-  for (int32_t k = 4; k <= 6; ++k) d[static_cast<size_t>(k - 1)] = s.SDIS(it, k) * deg;
+  for (int32_t k = 4; k <= 6; ++k) d[static_cast<size_t>(k - 1)] = motions.SDIS(it, k) * deg;
   // A flexible mode's amplitude is a length, in metres in the series.
   for (int32_t k = 7; k <= n; ++k)
-    d[static_cast<size_t>(k - 1)] = (inp.MFFB(k) != 0 ? s.SDIS(it, k) : inp.SDIS0(k)) * L;
+    d[static_cast<size_t>(k - 1)] = (inp.MFFB(k) != 0 ? motions.SDIS(it, k) : inp.SDIS0(k)) * L;
   d[static_cast<size_t>(n)] = wav * L;
   write_series_line(u.motion, listing, T * t, d);
 
@@ -172,15 +171,14 @@ void write_panel_pressures(const input::TavikInp& inp, const RunState& run,
 // The waterline of the step: the wave elevation at the free-surface nodes
 // beside each segment, the body's vertical displacement there and the
 // relative elevation between them.
-void update_step_waterline(const input::TavikInp& inp, const PressuresState& pressures, int32_t it,
-                           const OutptNodeFields& nodes, const std::array<float, 9>& R,
-                           int32_t nmot, BodyState& body) {
-  const SolverPanelArrays& s = solver_panel_arrays;
+void update_step_waterline(const input::TavikInp& inp, const PressuresState& pressures,
+                           const MotionsState& motions, int32_t it, const OutptNodeFields& nodes,
+                           const std::array<float, 9>& R, int32_t nmot, BodyState& body) {
   WaterlineStep st;
   st.ILIN = inp.ILIN;
   st.motion.nmodes = nmot;
-  st.motion.eta = &s.SDIS(it, 1);
-  st.motion.eta_stride = s.SDIS.extent(1);
+  st.motion.eta = &motions.SDIS(it, 1);
+  st.motion.eta_stride = motions.SDIS.extent(1);
   st.motion.R = R.data();
   st.disturbance = &nodes.perturbation;
   st.incident = &nodes.incident;
@@ -209,7 +207,7 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_
                                               run.x0ssg[lvl] * L, run.y0ssg[lvl] * L);
         !st.ok())
       series_write_failure(u.origin_track, run.units.listing, st);
-  const float wav = reference_elevation(inp, run, it);
+  const float wav = reference_elevation(inp, run, motions, it);
   // The wave column of every series stays within the run's bounds.
   if (inp.MODE < 1)
     check_incident_elevation(run.units.listing, T * run.time, wav * L,
@@ -225,7 +223,7 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_
   PanelWaveFields& fields = output.panel_wave_fields;
   std::array<float, 9> R{1, 0, 0, 0, 1, 0, 0, 0, 1};
   if (field_step && vtf) {
-    R = outpt_rotation_matrix(inp, run, it);
+    R = outpt_rotation_matrix(inp, run, motions, it);
     outpt_elevation_sym(inp, run, pa, bvp_state, motions, it, R, fields.nodes);
     fields.filled = true;
     slamming.step.level_field = &fields.nodes.perturbation;
@@ -243,12 +241,12 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_
     // The waterline takes the node fields of the moving frame, whatever the
     // animation type.
     if (!vtf) {
-      R = outpt_rotation_matrix(inp, run, it);
+      R = outpt_rotation_matrix(inp, run, motions, it);
       OutptNodeFields nodes;
       outpt_elevation_sym(inp, run, pa, bvp_state, motions, it, R, nodes);
-      update_step_waterline(inp, pressures, it, nodes, R, run.dims.nmot, body);
+      update_step_waterline(inp, pressures, motions, it, nodes, R, run.dims.nmot, body);
     } else {
-      update_step_waterline(inp, pressures, it, fields.nodes, R, run.dims.nmot, body);
+      update_step_waterline(inp, pressures, motions, it, fields.nodes, R, run.dims.nmot, body);
     }
   }
   write_force_series(inp, run, morison, pressures.vectors, forces, steering.Fregs, body, motions,
@@ -260,7 +258,7 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_
   if (u.motion != 0) write_motion_series(inp, run, motions, it, wav);
   if (inp.NREL >= 1 && u.relative != 0) write_relative_motions(inp, run, motions, it, rel);
   if (inp.NWEL >= 1 && u.elevation != 0)
-    write_wave_elevations(inp, run, outpt_elevation_plain(inp, run, fields, body, it));
+    write_wave_elevations(inp, run, outpt_elevation_plain(inp, run, fields, body, motions, it));
   if (inp.NPRESS >= 1 && u.pressure != 0) write_point_pressures(inp, run, pressures);
   if (inp.NPRESS_GRN >= 1 && u.pressure_deck != 0)
     write_deck_pressures(inp, run, greenwater.greenwater_data);

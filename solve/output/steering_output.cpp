@@ -45,10 +45,9 @@ float kept_disturbance_elevation(const PanelWaveFields& fields, int32_t n) {
 }
 
 std::array<float, 9> outpt_rotation_matrix(const input::TavikInp& inp, const RunState& run,
-                                           int32_t it) {
+                                           const MotionsState& motions, int32_t it) {
   if (inp.ILIN != 0) return run.EUL;
-  const SolverPanelArrays& s = solver_panel_arrays;
-  return rotation_by_columns(s.SDIS(it, 4), s.SDIS(it, 5), s.SDIS(it, 6));
+  return rotation_by_columns(motions.SDIS(it, 4), motions.SDIS(it, 5), motions.SDIS(it, 6));
 }
 
 std::array<float, 9> rotation_by_columns(float roll, float pitch, float yaw) {
@@ -64,7 +63,6 @@ void outpt_elevation_sym(const input::TavikInp& inp, const RunState& run,
                          const geometry ::PANEL_ARRAYS& pa, const bvp ::BvpState& bvp_state,
                          const MotionsState& motions, int32_t it, const std ::array<float, 9>& R,
                          OutptNodeFields& f) {
-  const SolverPanelArrays& s = solver_panel_arrays;
   const bool half = run.dims.isym == 1;
   const size_t lvl = static_cast<size_t>(it);
   const float t = run.time;
@@ -83,10 +81,10 @@ void outpt_elevation_sym(const input::TavikInp& inp, const RunState& run,
   f.perturbation.fill(0.0f);
 
   VtfBodyFrame body;
-  body.s = {s.SDIS(it, 1), s.SDIS(it, 2), s.SDIS(it, 3)};
+  body.s = {motions.SDIS(it, 1), motions.SDIS(it, 2), motions.SDIS(it, 3)};
   body.R = R;
   body.q = f.q;
-  const float psi = s.SDIS(it, 6), cpsi = std::cos(psi), spsi = std::sin(psi);
+  const float psi = motions.SDIS(it, 6), cpsi = std::cos(psi), spsi = std::sin(psi);
   const float Nx = f.q[0], Ny = f.q[1];
   // The FFT sea at a node's own position (its mirror image), none in a forced motion.
   auto fft_incident = [&](const float node[3], bool mirror) {

@@ -438,12 +438,11 @@ void write_vtf_frame(const input ::TavikInp& inp, const RunState& run,
                      int32_t it, int32_t step, const OutptNodeFields& nodes,
                      const std ::array<float, 9>& R) {
   if (!vtf_frame_due(run, step)) return;
-  const SolverPanelArrays& s = solver_panel_arrays;
   const VtfSceneModel m = run_scene_model(inp, run, pa, morison, vtf);
 
   VtfBodyFrame f;
   f.step = step;
-  for (int32_t k = 1; k <= 3; ++k) f.s[static_cast<size_t>(k - 1)] = s.SDIS(it, k);
+  for (int32_t k = 1; k <= 3; ++k) f.s[static_cast<size_t>(k - 1)] = motions.SDIS(it, k);
   f.R = R;
   f.q = nodes.q;
   f.G = frame.anim_transform;

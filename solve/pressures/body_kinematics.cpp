@@ -345,8 +345,7 @@ void WVPR_DENSE(const input::TavikInp&, const RunState& run, const geometry::PAN
 }
 
 void DEFORM_PANEL_GEOMETRY(const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                           bvp::BvpState& bvp_state, int32_t IT) {
-  SolverPanelArrays& s = solver_panel_arrays;
+                           const MotionsState& motions, bvp::BvpState& bvp_state, int32_t IT) {
   const int32_t ndof = run.dims.nmot, level = IT + 2;
   if (ndof <= 0) return;
   const FA<float, 3>& change = bvp_state.ifsbc3_modes;  // (3, panel, mode)
@@ -360,7 +359,7 @@ void DEFORM_PANEL_GEOMETRY(const RunState& run, const geometry::PANEL_ARRAYS& pa
         float b[3], m[3];
         for (int d = 1; d <= 3; ++d) b[d - 1] = m[d - 1] = saved(d, p);
         for (int32_t k = 1; k <= ndof; ++k) {
-          const float q = s.SDIS(level, k);
+          const float q = motions.SDIS(level, k);
           for (int d = 1; d <= 3; ++d) b[d - 1] += change(d, p, k) * q;
           if (run.dims.isym != 1) continue;
           const bool sym = run.mode_lists.mode_is_sym(k) != 0;

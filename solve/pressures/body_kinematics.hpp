@@ -16,6 +16,7 @@
 #include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
 #include "solve/bvp/bvp_state.hpp"
+#include "solve/motions/motions_state.hpp"
 #include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
@@ -92,6 +93,6 @@ class KinematicsBuffers {
 // the saved base flow plus the change per unit displacement of every mode,
 // over the body sheets of pa.
 void DEFORM_PANEL_GEOMETRY(const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                           bvp::BvpState& bvp_state, int32_t IT);
+                           const MotionsState& motions, bvp::BvpState& bvp_state, int32_t IT);
 
 }  // namespace tavik::solve

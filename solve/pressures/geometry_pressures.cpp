@@ -15,7 +15,6 @@ void dry_panel_geometry_pressures(const input::TavikInp& inp, const RunState& ru
                                   const geometry ::PANEL_ARRAYS& pa, PressuresState& pressures,
                                   BodyState& body, const MotionsState& motions, OFFBODY_ARRAYS& o,
                                   const PressureCall& call, const KinematicMatrices& m) {
-  SolverPanelArrays& s = solver_panel_arrays;
   const PressureVectors& pv = pressures.vectors;
   GeometryPressures& gp = pressures.geometry;
   const int32_t N = run.dims.npan_dry, npan = run.dims.npan;
@@ -45,8 +44,8 @@ void dry_panel_geometry_pressures(const input::TavikInp& inp, const RunState& ru
   in.level = call.IT + 2;
   in.U = inp.SPEEDX;
   in.modal_acc = &motions.body_acc_hist;
-  in.body_vel = &s.body_vel_hist;
-  in.body_dis = &s.SDIS;
+  in.body_vel = &motions.body_vel_hist;
+  in.body_dis = &motions.SDIS;
   in.M1 = m.rot_earth_to_body.data();
   in.M2 = m.rot_rate_t.data();  // the time derivative of rot_earth_to_body
   // The records of pressure component 8 at the dry points.

@@ -44,14 +44,13 @@ void copy_state(const FA<float, 2>& d, const FA<float, 2>& u, const FA<float, 2>
 
 DeckInflowInputs inflow_inputs(const input::TavikInp& inp, const RunState& run,
                                const bvp::BvpState& bvp_state, const ModeShapes& shapes,
-                               const PressureCall& call) {
-  const SolverPanelArrays& s = solver_panel_arrays;
+                               const MotionsState& motions, const PressureCall& call) {
   DeckInflowInputs in;
   in.L = call.IT + 2;
   in.time = call.time;
   in.ndof = run.dims.nmot;
   in.isym = run.dims.isym;
-  in.disp = &s.SDIS, in.vel = &s.body_vel_hist;
+  in.disp = &motions.SDIS, in.vel = &motions.body_vel_hist;
   in.frame_x0 = run.x0ssg, in.frame_y0 = run.y0ssg;
   in.M = run.EUL;
   in.BULWARK = inp.BULWARK;
@@ -113,13 +112,12 @@ void greenwater_step(const input::TavikInp& inp, const RunState& run,
   auto trace = [&](const char* text) {
     if (trace_lines) geometry::write_debug_log(text);
   };
-  const SolverPanelArrays& s = solver_panel_arrays;
   FA<float, 1>& panel = pressures.point_greenwater_pressure;
   const std::span<float> panel_pressure(
       panel.data(), std::min<size_t>(panel.size(), static_cast<size_t>(run.dims.npan)));
 
   trace("Enter greenwater boundary condition...");
-  GREENWATER_BC(inflow_inputs(inp, run, bvp_state, shapes, call), greenwater);
+  GREENWATER_BC(inflow_inputs(inp, run, bvp_state, shapes, motions, call), greenwater);
   if (gw.grn_max_depth <= inp.DEPTH_GRN) {
     // The deck is empty: no water, no pressure.
     for (auto* a : {&gw.grn_depth, &gw.grn_u, &gw.grn_v, &gw.grn_depth_new, &gw.grn_u_new,
@@ -127,7 +125,7 @@ void greenwater_step(const input::TavikInp& inp, const RunState& run,
       a->fill(0.0f);
     std::fill(panel_pressure.begin(), panel_pressure.end(), 0.0f);
   } else {
-    const DeckMotion motion{call.IT + 2, &s.body_vel_hist, &motions.body_acc_hist, run.EUL};
+    const DeckMotion motion{call.IT + 2, &motions.body_vel_hist, &motions.body_acc_hist, run.EUL};
     const DeckFlowOptions options{inp.NTYPE_GRN, inp.BULWARK, run.omp_threads};
     gw.grn_press_mean.fill(0.0f);
     trace("Enter greenwater flow simulation...");

@@ -164,9 +164,9 @@ struct PointPositions {
 };
 
 PointPositions point_position_arrays(const RunState& run, const geometry ::PANEL_ARRAYS& pa,
-                                     PressureVectors& pv, const BodyState& body, int32_t ndof,
-                                     int32_t level, bool moving_points, bool body_exact) {
-  const SolverPanelArrays& s = solver_panel_arrays;
+                                     PressureVectors& pv, const BodyState& body,
+                                     const MotionsState& motions, int32_t ndof, int32_t level,
+                                     bool moving_points, bool body_exact) {
   const FA<float, 3>& D = body.panel_motion.DXCT;
   const int64_t P = D.allocated() ? D.extent(3) : 0;
   // The modes' displacements and velocities of the level.
@@ -174,8 +174,9 @@ PointPositions point_position_arrays(const RunState& run, const geometry ::PANEL
   const size_t nd = static_cast<size_t>(std::max(ndof, 0));
   motion.resize(2 * nd);
   for (size_t k = 0; k < nd; ++k)
-    motion[k] = s.SDIS(level, static_cast<int32_t>(k + 1)),
-    motion[nd + k] = moving_points ? s.body_vel_hist(level, static_cast<int32_t>(k + 1)) : 0.0f;
+    motion[k] = motions.SDIS(level, static_cast<int32_t>(k + 1)),
+    motion[nd + k] =
+        moving_points ? motions.body_vel_hist(level, static_cast<int32_t>(k + 1)) : 0.0f;
   PointPositions r;
   r.dis = motion.data(), r.vel = motion.data() + nd, r.nd = nd;
   r.D0 = P > 0 ? D.data() : nullptr;
@@ -191,10 +192,10 @@ PointPositions point_position_arrays(const RunState& run, const geometry ::PANEL
 }
 
 void point_positions(const RunState& run, const geometry ::PANEL_ARRAYS& pa, PressureVectors& pv,
-                     const BodyState& body, int32_t ndof, int32_t npan, int32_t level,
-                     bool moving_points, bool body_exact, int32_t threads) {
+                     const BodyState& body, const MotionsState& motions, int32_t ndof, int32_t npan,
+                     int32_t level, bool moving_points, bool body_exact, int32_t threads) {
   const PointPositions r =
-      point_position_arrays(run, pa, pv, body, ndof, level, moving_points, body_exact);
+      point_position_arrays(run, pa, pv, body, motions, ndof, level, moving_points, body_exact);
   // Each point by itself: the points share the threads, where the work
   // pays for waking them.
   const int32_t team =
@@ -219,7 +220,6 @@ void point_pressure_call(const input::TavikInp& inp, const RunState& run,
                          PressuresState& ps, const MotionsState& motions,
                          const OFFBODY_ARRAYS& offbody, const PressureCall& call, int32_t ndof,
                          int32_t npan, int32_t nwet, int32_t level, PointPressureCall& pp) {
-  const SolverPanelArrays& s = solver_panel_arrays;
   PressureVectors& pv = ps.vectors;
   geometry::PanelPressureInputs& in = pp.in;
   in.ndof = ndof;
@@ -237,7 +237,7 @@ void point_pressure_call(const input::TavikInp& inp, const RunState& run,
   in.base_vel_z = &bvp_state.baseflow_vel3;
   in.acc = history_level(pv, motions.body_acc_hist, level, ndof, 1);
   in.vel = history_level(pv, motions.SVEL, level, ndof, 2);
-  in.disp = history_level(pv, s.SDIS, level, ndof, 3);
+  in.disp = history_level(pv, motions.SDIS, level, ndof, 3);
   in.point_z = all(pv.point_height);
   // The points move with the body in a run on the displaced body; the
   // quadratic pressure then takes their own velocity out of the flow's.
@@ -670,7 +670,8 @@ struct IncidentAtPoints {
 
   IncidentAtPoints(const input::TavikInp& inp_, const RunState& run_,
                    const geometry::PANEL_ARRAYS& pa_, PressuresState& ps_,
-                   const FA<float, 1>& dry_marks_, int32_t IT, float time_)
+                   const MotionsState& motions, const FA<float, 1>& dry_marks_, int32_t IT,
+                   float time_)
       : inp(inp_),
         run(run_),
         pa(pa_),
@@ -681,7 +682,7 @@ struct IncidentAtPoints {
         last(inp_.ILIN == 0 ? nwet : run.dims.npan),
         calm(waves::iwave_calm(run_.iwave_rec)),
         w(run_components(inp_, run_)),
-        psi(solver_panel_arrays.SDIS(IT + 2, 6)) {}
+        psi(motions.SDIS(IT + 2, 6)) {}
 
   void points(int32_t first, int32_t to) const {
     const geometry::PANEL_ARRAYS& pa = this->pa;
@@ -729,9 +730,10 @@ struct IncidentAtPoints {
 
 void INCIDENT_AT_POINTS(const input::TavikInp& inp, const RunState& run,
                         const geometry::PANEL_ARRAYS& pa, PressuresState& pressures,
-                        const OFFBODY_ARRAYS& offbody, int32_t IT, float time) {
+                        const MotionsState& motions, const OFFBODY_ARRAYS& offbody, int32_t IT,
+                        float time) {
   if (inp.MODE >= 1) return;
-  const IncidentAtPoints incident(inp, run, pa, pressures, offbody.dry_vec_a, IT, time);
+  const IncidentAtPoints incident(inp, run, pa, pressures, motions, offbody.dry_vec_a, IT, time);
   incident.points(1, incident.last);
 }
 
@@ -784,7 +786,6 @@ void OSCILLATION_FORCE(const input::TavikInp& inp, const SOLVER_DIMS& dims,
 void write_slamming_dump(const input ::TavikInp& inp, const RunState& run,
                          const geometry ::PANEL_ARRAYS& pa, const MotionsState& motions,
                          const PressureCall& call, int32_t unit) {
-  const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t nwet = run.panel_counts.nbody, ndry = run.dims.npan_dry;
   const int32_t ndof = run.dims.nmot;
   const int32_t nnodes = static_cast<int32_t>(pa.sheet_nodes.size() / 3);
@@ -838,7 +839,7 @@ void write_slamming_dump(const input ::TavikInp& inp, const RunState& run,
   for (std::span<const float> a : {w.omega, w.k, w.amplitude, w.phase, w.beta})
     for (int32_t i = 0; i < inp.NOMEGA; ++i)
       put_f(static_cast<size_t>(i) < a.size() ? a[static_cast<size_t>(i)] : 0.0f);
-  for (const FA<float, 2>* h : {&s.SDIS, &motions.SVEL, &motions.SACC})
+  for (const FA<float, 2>* h : {&motions.SDIS, &motions.SVEL, &motions.SACC})
     for (int32_t k = 1; k <= ndof; ++k)
       for (int32_t L = 0; L <= 4; ++L) put_f((*h)(L, k));
   const std::string blank = rt::fixed("0", 200);
@@ -938,7 +939,6 @@ bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
   const input::TavikInp& inp = inp_;
   RunState& run = run_;
   const bvp::BvpState& bvp_state = bvp_state_;
-  SolverPanelArrays& s = solver_panel_arrays;
   PressuresState& ps = models.pressures;
   PressureVectors& pv = ps.vectors;
   ndof = run.dims.nmot, npan = run.dims.npan;
@@ -965,8 +965,8 @@ bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
   if (inp.ILIN == 0) slamming_switch(inp, run, models, models.motions.integrator.euler, call);
   linear = inp.ILIN == 0;
   if (!linear) {
-    point_positions(run, pa, pv, models.body, ndof, npan, level, inp.IBERNOULLI == 1, inp.ILIN == 3,
-                    run.omp_threads);
+    point_positions(run, pa, pv, models.body, models.motions, ndof, npan, level,
+                    inp.IBERNOULLI == 1, inp.ILIN == 3, run.omp_threads);
     WETTED_PANELS(inp, run, pa, bvp_state, models.offbody.arrays, pv, call.IT, call.time);
     slamming_switch(inp, run, models, models.motions.integrator.euler, call);
     // Geometry pressures of the dry panels (geometry_pressures.cpp).
@@ -974,7 +974,8 @@ bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
       dry_panel_geometry_pressures(inp, run, pa, ps, models.body, models.motions,
                                    models.offbody.arrays, call, models.motions.integrator.euler.m);
     if (inp.MODE < 1)
-      INCIDENT_AT_POINTS(inp, run, pa, ps, models.offbody.arrays, call.IT, call.time);
+      INCIDENT_AT_POINTS(inp, run, pa, ps, models.motions, models.offbody.arrays, call.IT,
+                         call.time);
     if (inp.INCLUDE_GREENWATER)
       greenwater_step(inp, run, bvp_state, models.body.mode_shapes, models.motions,
                       models.greenwater, ps, call, debug_lines(call.step));
@@ -1022,8 +1023,10 @@ bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
   point_pressure_call(inp, run, pa, bvp_state, ps, models.motions, models.offbody.arrays, call,
                       ndof, npan, nwet, level, pp);
   steps.emplace(pp.in, pp.out);
-  positions = point_position_arrays(run, pa, pv, models.body, ndof, level, false, false);
-  incident.emplace(inp, run, pa, ps, models.offbody.arrays.dry_vec_a, call.IT, call.time);
+  positions =
+      point_position_arrays(run, pa, pv, models.body, models.motions, ndof, level, false, false);
+  incident.emplace(inp, run, pa, ps, models.motions, models.offbody.arrays.dry_vec_a, call.IT,
+                   call.time);
   const double work =
       npan * (point_position_ns * std::max(ndof, 1) + geometry::PanelPressureSteps::point_ns) +
       terms->count * pressure_term_ns * static_cast<double>(nd) + kinematics.work_ns;

@@ -182,7 +182,8 @@ void WETTED_PANELS(const input::TavikInp& inp, const RunState& run,
 // offbody: the dry marks of the wetted-geometry tables (GEOPRESS).
 void INCIDENT_AT_POINTS(const input::TavikInp& inp, const RunState& run,
                         const geometry::PANEL_ARRAYS& pa, PressuresState& pressures,
-                        const OFFBODY_ARRAYS& offbody, int32_t IT, float time);
+                        const MotionsState& motions, const OFFBODY_ARRAYS& offbody, int32_t IT,
+                        float time);
 
 // The force of the forced oscillation (MODE > 0) from the rate and velocity
 // terms of components 1 to 5: FM_OSC.

@@ -33,8 +33,8 @@ void WVPR_DENSE(const input::TavikInp& inp, RunState& run, const geometry::PANEL
   WVPR_DENSE(inp, run, pa, bvp_state, pressures.pressure_components, kinematics_call(inp, run, IT));
 }
 void DEFORM_PANEL_GEOMETRY(const input::TavikInp&, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                           bvp::BvpState& bvp_state, int32_t IT) {
-  DEFORM_PANEL_GEOMETRY(run, pa, bvp_state, IT);
+                           const MotionsState& motions, bvp::BvpState& bvp_state, int32_t IT) {
+  DEFORM_PANEL_GEOMETRY(run, pa, motions, bvp_state, IT);
 }
 namespace {
 OutputPointCall output_point_call(const input::TavikInp& inp, const RunState& run, int32_t IT) {

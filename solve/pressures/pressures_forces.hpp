@@ -23,7 +23,8 @@ void WVPROFF(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp
              bvp::OffbodyState& offbody, int32_t IT);
 // The base flow on the displaced body at the initial state (IFSBC = 3).
 void DEFORM_PANEL_GEOMETRY(const input::TavikInp& inp, RunState& run,
-                           const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state, int32_t IT);
+                           const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                           bvp::BvpState& bvp_state, int32_t IT);
 void PRESSURES(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
                PressureModels models, int32_t IT);
 // WVPR (WVPR_DENSE without SPLINES) and PRESSURES of a stage with nothing

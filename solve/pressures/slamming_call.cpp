@@ -52,7 +52,6 @@ void call_get_slamming(const input::TavikInp& inp, const RunState& run,
                        slamming::SlammingState& slamming, PressureVectors& pv,
                        const EulerState& euler, const MotionsState& motions,
                        const PressureCall& call) {
-  const SolverPanelArrays& s = solver_panel_arrays;
   const int32_t ndof = run.dims.nmot;
   const int32_t npan = run.panel_counts.nbody + run.dims.npan_dry;
   const auto& sc = input::solver_input_scalars;
@@ -93,7 +92,7 @@ void call_get_slamming(const input::TavikInp& inp, const RunState& run,
     y0(l) = run.y0ssg[size_t(l)];
   }
   slamming::SlamStepMotion m;
-  m.disp = &s.SDIS;
+  m.disp = &motions.SDIS;
   m.vel = &motions.SVEL;  // as the pressure step takes them
   m.acc = &motions.body_acc_hist;
   m.shapes = &shapes;

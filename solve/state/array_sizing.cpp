@@ -129,8 +129,6 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   const int64_t ntot = counts.ntot, nunk = d.nunk, npan = d.npan, nmot = d.nmot;
   const int64_t npan_dry = d.npan_dry;
   SizingAllocator alloc(units.listing, "ERROR: Detected in SET_ARRAYDIM:", limits);
-  SolverPanelArrays& s = solver_panel_arrays;
-  const rt::Bounds L4{0, 4};
 
   // First panel-model arrays (the geometry's panel model) and the first
   // off-body array.
@@ -164,7 +162,6 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   for (auto* v :
        {&o.cmf_potential_coef, &o.cmf_normal_velocity_coef, &o.cmf_fs_wave, &o.cmf_fs_wave_coef})
     alloc(*v, ntot);
-  for (auto* v : {&s.SDIS, &s.body_vel_hist}) alloc(*v, L4, nmot);
 
   // Geometry-pressure block.
   if (inp.GEOPRESS) {
@@ -211,7 +208,6 @@ void SetArrayDim(const SizingUnits& units, std::string_view prog, const input::T
   d = SOLVER_DIMS{};
   c = SizingCounts{};
   // The groups are created here, once per run, from nothing.
-  solver_panel_arrays = SolverPanelArrays{};
   offbody_arrays = OFFBODY_ARRAYS{};
   const bool mp0_to_2 = input::solver_input_scalars.KP2MP0_ALLOWED;
   const bool DEBUGLOG = input::solver_input_scalars.DEBUGLOG;

@@ -1,8 +1,9 @@
 #pragma once
-// The solver's dimensions and its program-wide array groups. SetArrayDim
-// takes every dimension from the headers of the sheet files, the first
-// record of the dry-geometry file and the header of the mode file, writes
-// them to debug.log and allocates the groups in one fixed sequence;
+// The solver's dimensions and the sizing of its arrays. SetArrayDim takes
+// every dimension from the headers of the sheet files, the first record of
+// the dry-geometry file and the header of the mode file, writes them to
+// debug.log and allocates the panel model and the off-body group's panel
+// tables in one fixed sequence;
 // SET_ARRAYDIMOFF does the same for the off-body group from the set-up
 // program's off-body point file. The boundary-value problem sizes its own
 // state from these dimensions (size_bvp_state, solve/bvp) with the same
@@ -80,15 +81,6 @@ struct ModeLists {
   FA<int32_t, 1> mode_list_asym;  // nmot_asym: 2, 4, 6, then nflex + 7 ..
   FA<int32_t, 1> mode_is_sym;     // nmot: -1 for a mode of the symmetric problem, else 0
 };
-
-// The solver's own members of the panel model: stepped state, per-mode terms,
-// pass accumulators and the optional groups. (The sheet tables, nodes and
-// per-position geometry are geometry::PANEL_ARRAYS.)
-struct SolverPanelArrays {
-  // Motion histories, 0:4 x nmot: displacement and body-axes velocity.
-  FA<float, 2> SDIS, body_vel_hist;
-};
-inline SolverPanelArrays solver_panel_arrays;
 
 // Counts of the off-body group (the instance is the boundary-value problem's,
 // bvp::OffbodyState, solve/bvp/offbody_state.hpp).

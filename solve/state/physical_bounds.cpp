@@ -97,18 +97,18 @@ void check_incident_elevation(int32_t listing_unit, float t, float eta, float L)
 }
 
 BoundedState bounded_state(const input::TavikInp& inp, const RunState& run,
-                           const geometry ::PANEL_ARRAYS& pa, const FA<float, 2>& force_hist,
-                           const FA<float, 2>& elevation, const FA<float, 2>& elevation_asym) {
-  const SolverPanelArrays& p = solver_panel_arrays;
+                           const geometry ::PANEL_ARRAYS& pa, const FA<float, 2>& SDIS,
+                           const FA<float, 2>& force_hist, const FA<float, 2>& elevation,
+                           const FA<float, 2>& elevation_asym) {
   BoundedState s;
   s.L = bounded_ship_length(run);
   s.time = run.time;
   s.V = run.particulars.V;
   s.speed = std::max(std::hypot(inp.SPEEDX, inp.SPEEDY), std::hypot(inp.REFSPEEDX, inp.REFSPEEDY));
   s.turn_rate = inp.SPEEDR;
-  const int64_t modes = std::min<int64_t>({6, p.SDIS.extent(2), force_hist.extent(2)});
+  const int64_t modes = std::min<int64_t>({6, SDIS.extent(2), force_hist.extent(2)});
   for (int64_t j = 1; j <= modes; ++j) {
-    s.displacement[static_cast<size_t>(j - 1)] = p.SDIS(4, j);
+    s.displacement[static_cast<size_t>(j - 1)] = SDIS(4, j);
     s.force[static_cast<size_t>(j - 1)] = force_hist(4, j);
   }
   // The centre of gravity moves with the body origin and the rotations.
@@ -161,10 +161,11 @@ std::vector<std::string> divergence_advice(bool free_surface, double TSTEP,
 }
 
 void check_physical_bounds(const input ::TavikInp& inp, RunState& run,
-                           const geometry ::PANEL_ARRAYS& pa, const FA<float, 2>& force_hist,
-                           const FA<float, 2>& elevation, const FA<float, 2>& elevation_asym) {
+                           const geometry ::PANEL_ARRAYS& pa, const FA<float, 2>& SDIS,
+                           const FA<float, 2>& force_hist, const FA<float, 2>& elevation,
+                           const FA<float, 2>& elevation_asym) {
   const std::optional<BoundExcess> excess =
-      first_bound_excess(bounded_state(inp, run, pa, force_hist, elevation, elevation_asym));
+      first_bound_excess(bounded_state(inp, run, pa, SDIS, force_hist, elevation, elevation_asym));
   if (!excess) return;
   using Kind = BoundExcess::Kind;
   const float L = inp.ALENGTH, T = std::sqrt(inp.ALENGTH / inp.GRAV),

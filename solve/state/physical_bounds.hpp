@@ -85,7 +85,7 @@ std::vector<std::string> divergence_advice(bool free_surface, double TSTEP,
 // rotations taken small, as the motion series carry them; pa (the body's
 // panel model) places the largest elevation at its collocation point.
 BoundedState bounded_state(const input::TavikInp& inp, const RunState& run,
-                           const geometry ::PANEL_ARRAYS& pa,
+                           const geometry ::PANEL_ARRAYS& pa, const rt::FArray<float, 2>& SDIS,
                            const rt ::FArray<float, 2>& force_hist,
                            const rt ::FArray<float, 2>& elevation,
                            const rt::FArray<float, 2>& elevation_asym);
@@ -105,7 +105,7 @@ void check_incident_elevation(int32_t listing_unit, float t, float eta, float L)
 // the time and the likely cause), status 2, when the step's state (that of
 // bounded_state) leaves its bounds.
 void check_physical_bounds(const input::TavikInp& inp, RunState& run,
-                           const geometry ::PANEL_ARRAYS& pa,
+                           const geometry ::PANEL_ARRAYS& pa, const rt::FArray<float, 2>& SDIS,
                            const rt ::FArray<float, 2>& force_hist,
                            const rt ::FArray<float, 2>& elevation,
                            const rt::FArray<float, 2>& elevation_asym);

@@ -638,15 +638,14 @@ void REGSIN(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARR
 void REGS(const input ::TavikInp& inp, RunState& run, const geometry ::PANEL_ARRAYS& pa, int32_t IT,
           const FinBvpFlow& flow, const ModeShapes& shapes, const MotionsState& motions,
           REGULATION_SYSTEMS& rs, rt ::FArray<float, 1>& Fregs) {
-  const SolverPanelArrays& s = solver_panel_arrays;
   RegulationState st;
   st.ndof = run.dims.nmot;
   st.IT = IT;
   st.level = IT + 2;
   st.time = run.time;
   st.SPEEDX = inp.SPEEDX;
-  st.sdis = &s.SDIS;
-  st.body_vel = &s.body_vel_hist;
+  st.sdis = &motions.SDIS;
+  st.body_vel = &motions.body_vel_hist;
   st.listing = run.units.listing;
   FoilContext& f = st.foil;
   f.acc = &motions.body_acc_hist;

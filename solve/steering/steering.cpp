@@ -483,13 +483,12 @@ std::vector<float> first(const rt::FArray<float, 1>& a, int32_t n) {
 
 PoslogState poslog_state(const input::TavikInp& inp, const RunState& run,
                          const MotionsState& motions, int32_t level) {
-  const SolverPanelArrays& sp = solver_panel_arrays;
   const input::SolverInputScalars& sc = input::solver_input_scalars;
   PoslogState s;
   s.ILIN = inp.ILIN;
   s.surge_free = inp.MFFB(1) != 0, s.sway_free = inp.MFFB(2) != 0;
   for (int32_t k = 1; k <= 6; ++k) {
-    s.d[static_cast<size_t>(k - 1)] = sp.SDIS.size() ? sp.SDIS(level, k) : 0.0f;
+    s.d[static_cast<size_t>(k - 1)] = motions.SDIS.size() ? motions.SDIS(level, k) : 0.0f;
     s.d0[static_cast<size_t>(k - 1)] = inp.SDIS0(k);
   }
   s.R = run.EUL;
@@ -581,10 +580,9 @@ void INIT_PILOT(const input::TavikInp&, RunState& run, const BodyState& bs, Stee
 void PILOT(const input::TavikInp& inp, RunState& run, const ModeShapes& shapes,
            const MotionsState& motions, int32_t level, int32_t first_stage, SteeringState& ss,
            rt::FArray<float, 2>& Frud) {
-  const SolverPanelArrays& sp = solver_panel_arrays;
-  const PilotMotion m{&sp.SDIS,
+  const PilotMotion m{&motions.SDIS,
                       &motions.SVEL,
-                      &sp.body_vel_hist,
+                      &motions.body_vel_hist,
                       &motions.sdis_integral_hist,
                       run.x0ssg[static_cast<size_t>(level)],
                       run.y0ssg[static_cast<size_t>(level)],
@@ -612,12 +610,12 @@ void PILOT(const input::TavikInp& inp, RunState& run, const ModeShapes& shapes,
         ss.rudder_state, run.rudder_angle, Frud, wave, shape);
 }
 
-void WRITE_RUDDER_OUTPUT(const input::TavikInp& inp, RunState& run,
+void WRITE_RUDDER_OUTPUT(const input::TavikInp& inp, RunState& run, const MotionsState& motions,
                          const rt::FArray<float, 2>& Frud) {
   if (Frud.size() == 0) return;
   const float L = inp.ALENGTH;
-  WRITE_RUDDER_OUTPUT(run.rudder_out_unit, run.units.listing, run.time, solver_panel_arrays.SDIS,
-                      inp.IRUD, inp.DENSITY, inp.GRAV, L, run.rudder_angle, Frud);
+  WRITE_RUDDER_OUTPUT(run.rudder_out_unit, run.units.listing, run.time, motions.SDIS, inp.IRUD,
+                      inp.DENSITY, inp.GRAV, L, run.rudder_angle, Frud);
 }
 
 }  // namespace tavik::solve

@@ -69,7 +69,7 @@ TEST_F(StepFixture, BodyConditionIsTheFrameTermAtActiveHullEntries) {
     bvp_state.bvp_sol[0](p) = static_cast<float>(p);
   }
   run.inp->IFSBC = -1;
-  BODYBC(*run.inp, run, solver.body.panels, bvp_state);
+  BODYBC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
   for (int64_t p = 1; p <= hull; ++p) {
     const float expect = solver.body.panels.indom(p) != 0 ? U * 0.6f : 0.0f;
     EXPECT_FLOAT_EQ(bvp_state.normal_velocity_hist_of(0)(bvp::lev3(4), p), expect) << p;
@@ -79,7 +79,7 @@ TEST_F(StepFixture, BodyConditionIsTheFrameTermAtActiveHullEntries) {
   for (int64_t p = hull + 1; p <= ntot; ++p)
     EXPECT_EQ(bvp_state.normal_velocity_hist_of(0)(bvp::lev3(4), p), 0.0f);
   run.inp->IFSBC = 4;  // constant memory flow: no frame term
-  BODYBC(*run.inp, run, solver.body.panels, bvp_state);
+  BODYBC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
   for (int64_t p = 1; p <= hull; ++p)
     EXPECT_EQ(bvp_state.normal_velocity_hist_of(0)(bvp::lev3(4), p), 0.0f);
 }
@@ -99,12 +99,12 @@ TEST_F(StepFixture, PropellerSourcesEnterTheBodyCondition) {
   for (int64_t p = 1; p <= hull; ++p)
     solver.body.panels.mode_normal(1, p) = 0.6f, solver.body.panels.mode_normal(2, p) = 0.2f,
                                       solver.body.panels.mode_normal(3, p) = -0.77f;
-  BODYBC(*run.inp, run, solver.body.panels, bvp_state);
+  BODYBC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
   const auto& vn = bvp_state.normal_velocity_hist_of(0);
   std::vector<float> base(static_cast<size_t>(hull));
   for (int64_t p = 1; p <= hull; ++p) base[static_cast<size_t>(p - 1)] = vn(bvp::lev3(4), p);
   bvp_state.propellers = &props;
-  BODYBC(*run.inp, run, solver.body.panels, bvp_state);
+  BODYBC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
   const prop_src_rec& s = props.prop_src[0];
   const double f = s.q * std::cos(static_cast<double>(s.omega) * run.time + s.delta) / (4 * M_PI);
   // The source's normal velocity at (x, y, z) for the normal (nx, ny, nz), in double.
@@ -129,7 +129,7 @@ TEST_F(StepFixture, PropellerSourcesEnterTheBodyCondition) {
     // The float kernel and the subtraction of the base: a few float epsilons of the terms' size.
     const double scale = std::fabs(direct) + std::fabs(mirror) + std::fabs(b0);
     EXPECT_NEAR(vn(bvp::lev3(4), p) - b0, -0.5 * (direct + mirror), 8 * FLT_EPSILON * scale);
-    EXPECT_NEAR(BODYBC_ASYM(*run.inp, run, solver.body.panels, bvp_state, p, 0, 4),
+    EXPECT_NEAR(BODYBC_ASYM(*run.inp, run, solver.body.panels, solver.motions, bvp_state, p, 0, 4),
                 -0.5 * (direct - mirror), 8 * FLT_EPSILON * scale);
   }
   EXPECT_GT(active, 0);
@@ -140,13 +140,14 @@ TEST_F(StepFixture, PropellerSourcesEnterTheBodyCondition) {
 TEST(BodyCondition, ThreadsGiveTheSerialRunsNumbers) {
   geometry::PANEL_ARRAYS panels;  // the test's own panel model
   bvp::BvpState bvp_state;        // the test's own boundary-value state
+  MotionsState motions;           // the test's own motions
   const ::tavik::testing::TeamsForEveryLoop teams;
   RunState run;
-  const int32_t ntot = testing_fs::body_condition_case(panels, run, bvp_state, 20);
+  const int32_t ntot = testing_fs::body_condition_case(panels, run, bvp_state, motions, 20);
   std::vector<float> serial;
   for (int32_t threads : {1, 4}) {
     platform::set_loop_threads(threads);
-    BODYBC(*run.inp, run, panels, bvp_state);
+    BODYBC(*run.inp, run, panels, motions, bvp_state);
     std::vector<float> v(bvp_state.bvp_known[0].data(), bvp_state.bvp_known[0].data() + ntot);
     if (threads == 1)
       serial = v;
@@ -179,11 +180,13 @@ std::vector<std::string> process_threads() {
 TEST(BodyCondition, StepLoopsKeepTheRuntimesWorkers) {
   geometry::PANEL_ARRAYS panels;  // the test's own panel model
   bvp::BvpState bvp_state;        // the test's own boundary-value state
+  MotionsState motions;           // the test's own motions
 #ifndef _OPENMP
   GTEST_SKIP() << "built without OpenMP";
 #else
   RunState run;
-  testing_fs::body_condition_case(panels, run, bvp_state, 20);  // 18 x 18 active hull entries
+  testing_fs::body_condition_case(panels, run, bvp_state, motions,
+                                  20);  // 18 x 18 active hull entries
   platform::set_loop_threads(8);
   const auto whole_team = [] {
     int32_t members = 0;
@@ -194,7 +197,7 @@ TEST(BodyCondition, StepLoopsKeepTheRuntimesWorkers) {
   ASSERT_EQ(whole_team(), 8);
   const std::vector<std::string> workers = process_threads();
   for (int k = 0; k < 3; ++k) {
-    BODYBC(*run.inp, run, panels, bvp_state);
+    BODYBC(*run.inp, run, panels, motions, bvp_state);
     EXPECT_EQ(whole_team(), 8);
   }
   EXPECT_EQ(process_threads(), workers);

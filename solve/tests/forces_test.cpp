@@ -86,7 +86,6 @@ TEST(Forces, BodyDampingAndStiffnessInSolverUnits) {
   RunState run = body_at_rest();
   MotionsState motions = motions_at_rest();
   input::TavikInp& inp = *run.inp;
-  SolverPanelArrays& s = solver_panel_arrays;
   run.free_motion_flag = 0;
   PressuresState pressures = pressure_force_at_rest();
   BodyState body = rigid_body();
@@ -96,7 +95,7 @@ TEST(Forces, BodyDampingAndStiffnessInSolverUnits) {
   b.body_damping(3, 3) = 2.0e6f;
   b.body_stiffness(3, 3) = 5.0e7f;
   inp.ADD_DAMP(3, 3) = 0.01f;
-  s.body_vel_hist(4, 3) = 0.1f, s.SDIS(4, 3) = 0.2f;
+  motions.body_vel_hist(4, 3) = 0.1f, motions.SDIS(4, 3) = 0.2f;
   ForcesState forces;
   size_forces_state(forces, 6, inp, run.dims);
   MORISON_DATA morison;

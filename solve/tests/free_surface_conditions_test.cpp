@@ -75,7 +75,7 @@ TEST_F(StepFixture, KinematicStepAdvancesTheElevationByTheVerticalVelocity) {
         bvp_state.fs_wave_hist_of(0)(bvp::lev3(3), p) = 0.0f;
         bvp_state.fs_wave_hist_of(0)(bvp::lev3(2), p) = 0.125f;
       });
-      KINFSC(*run.inp, run, solver.body.panels, bvp_state);
+      KINFSC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
       each_real_fs([&](int64_t p, float x, float y) {
         const float expect = scheme == 1 ? 0.05f * w(x, y) : 0.125f + 0.1f * w(x, y);
         EXPECT_NEAR(bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), p), expect, 1e-6f) << p;
@@ -88,14 +88,14 @@ TEST_F(StepFixture, KinematicStepAdvancesTheElevationByTheVerticalVelocity) {
 // solve on the same factors: each part's elevation follows its own vertical
 // velocity.
 TEST_F(StepFixture, HalfBodyStepsBothPartsOnTheirOwnData) {
-  allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 1);
+  allocate_step_state(run.dims, run.mode_lists, bvp_state, solver.motions, ntot, 1);
   run.ntot_asym = ntot;
   operators(true);
   each_real_fs([&](int64_t p, float x, float) {
     bvp_state.normal_velocity_hist_of(0)(bvp::lev3(3), p) = 1.0f + x;
     bvp_state.normal_velocity_hist_of(1)(bvp::lev3(3), p) = 2.0f - x;
   });
-  KINFSC(*run.inp, run, solver.body.panels, bvp_state);
+  KINFSC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
   each_real_fs([&](int64_t p, float x, float) {
     EXPECT_NEAR(bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), p), 0.05f * (1.0f + x), 1e-6f) << p;
     EXPECT_NEAR(bvp_state.fs_wave_hist_of(1)(bvp::lev3(4), p), 0.05f * (2.0f - x), 1e-6f) << p;
@@ -112,7 +112,7 @@ TEST_F(StepFixture, HalfBodyConditionsStoreBothPartsOnEveryTeamSize) {
       build_flat_model(solver.body.panels, run.dims, bvp_state,
                        {{2, 3, 2, h, -0.2f}, {3, 13, 11, h, 0.0f}});  // 195 free-surface equations
   run.ntot = ntot;
-  allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 1);
+  allocate_step_state(run.dims, run.mode_lists, bvp_state, solver.motions, ntot, 1);
   run.ntot_asym = ntot;
   operators(true);
   std::vector<float> first[8];
@@ -126,8 +126,8 @@ TEST_F(StepFixture, HalfBodyConditionsStoreBothPartsOnEveryTeamSize) {
       bvp_state.potential_hist_of(0)(3, p) = 1.0f - x * y;
       bvp_state.potential_hist_of(1)(3, p) = 0.5f * y;
     });
-    KINFSC(*run.inp, run, solver.body.panels, bvp_state);
-    DYNFSC(*run.inp, run, solver.body.panels, bvp_state);
+    KINFSC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
+    DYNFSC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
     std::vector<float> got[8];
     for (int part = 0; part < 2; ++part)
       for (int64_t p = 1; p <= ntot; ++p) {
@@ -166,9 +166,9 @@ TEST_F(StepFixture, DynamicStepTakesTheNewElevationOffThePotential) {
       bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), p) = zeta(x, y);
     });
     if (splines)
-      DYNFSC(*run.inp, run, solver.body.panels, bvp_state);
+      DYNFSC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
     else
-      DYNFSC_BAND(*run.inp, run, solver.body.panels, bvp_state);
+      DYNFSC_BAND(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
     each_real_fs([&](int64_t p, float x, float y) {
       EXPECT_NEAR(bvp_state.potential_hist_of(0)(4, p), phi(x, y) - 0.05f * zeta(x, y), 1e-6f) << p;
     });
@@ -203,7 +203,7 @@ TEST_F(StepFixture, TransomEdgeTakesTheHullPotentialAtTheTransomPoint) {
     for (int32_t l = 2; l <= 3; ++l)
       bvp_state.potential_coef_hist_of(0)(bvp::lev3(l), q) = (2 * x + y) / 64;
   }
-  DYNFSC(*run.inp, run, solver.body.panels, bvp_state);
+  DYNFSC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
   float edge_value = 0;
   for (int m = 1; m <= 9; ++m)
     edge_value += edge_value_weights[1][m - 1] *
@@ -223,7 +223,7 @@ TEST_F(StepFixture, TransomEdgeTakesTheHullPotentialAtTheTransomPoint) {
 // epsilons of the velocity scale omega A (0.0015).
 TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   testing_fs ::mirror_entries(solver.body.panels, run, run.dims, ntot);
-  allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 1);
+  allocate_step_state(run.dims, run.mode_lists, bvp_state, solver.motions, ntot, 1);
   run.ntot_asym = ntot;
   input::solver_input_scalars.SEA_DEPTH = -1;
   for (int64_t p = 1; p <= ntot; ++p) {
@@ -249,17 +249,18 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   };
   const auto evaluate = [&]() {
     Result r;
-    DYNFSC(inp, run, solver.body.panels, bvp_state);
-    BODYBC(inp, run, solver.body.panels, bvp_state);
+    DYNFSC(inp, run, solver.body.panels, solver.motions, bvp_state);
+    BODYBC(inp, run, solver.body.panels, solver.motions, bvp_state);
     for (int part = 0; part < 2; ++part) {
       r.kin[part].resize(static_cast<size_t>(run.dims.nfstot));
-      KINFSC_RHS(inp, run, solver.body.panels, bvp_state, part, r.kin[part]);
+      KINFSC_RHS(inp, run, solver.body.panels, solver.motions, bvp_state, part, r.kin[part]);
       r.body[part].assign(bvp_state.bvp_known[part].data(),
                           bvp_state.bvp_known[part].data() + hull);
       for (int64_t p = hull + 1; p <= ntot; ++p) {
         if (solver.body.panels.indom(p) != 1) continue;
         r.conv[part].push_back(bvp_state.fsc_contrib_hist_of(part)(bvp::levc(4), p));
-        r.quad[part].push_back(DYNFSC_QUAD(inp, run, solver.body.panels, bvp_state, part, p));
+        r.quad[part].push_back(
+            DYNFSC_QUAD(inp, run, solver.body.panels, solver.motions, bvp_state, part, p));
       }
     }
     return r;
@@ -280,8 +281,9 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   rec.row_dphidt.resize_fill(0.0f, 2 * ntot);
   rec.row_vel.resize_fill(0.0f, 3, 2 * ntot);
   inp.NOMEGA = 0;  // the record alone carries the waves
-  waves ::IWAVE_AT_PANS(
-      panel_wave_inputs(inp, run, solver.body.panels, 4, solver.body.panel_positions), rec);
+  waves ::IWAVE_AT_PANS(panel_wave_inputs(inp, run, solver.body.panels, solver.motions.SDIS, 4,
+                                          solver.body.panel_positions),
+                        rec);
   const Result airy = evaluate();
   // The component waves (kind 1) with the same waves, through the panel
   // kernels: the elevation gradient from its split parts at the mirror rows.
@@ -298,8 +300,9 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   rec.pan_eta.fill(0.0f), rec.row_dphidt.fill(0.0f), rec.pan_grad.fill(0.0f),
       rec.row_vel.fill(0.0f);
   waves::iwave_ramp(0, run.time, 1.0f, rec);
-  waves ::IWAVE_AT_PANS(
-      panel_wave_inputs(inp, run, solver.body.panels, 4, solver.body.panel_positions), rec);
+  waves ::IWAVE_AT_PANS(panel_wave_inputs(inp, run, solver.body.panels, solver.motions.SDIS, 4,
+                                          solver.body.panel_positions),
+                        rec);
   const Result incpl = evaluate();
   const float tol = 4e-7f;
   for (const Result* m : {&airy, &incpl}) {
@@ -373,7 +376,7 @@ TEST_F(StepFixture, ExtremeWaveVelocityOnTheDisplacedSurface) {
     float v[3];
     waves::inc_velocity_xtr(waves::extreme_wave_data(rec), at, v);
     const float q = -0.5f * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, solver.body.panels, bvp_state, 0, p), q,
+    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, solver.body.panels, solver.motions, bvp_state, 0, p), q,
                 4 * std::numeric_limits<float>::epsilon() * std::fabs(q))
         << p;
     ++checked;
@@ -420,7 +423,7 @@ TEST_F(StepFixture, HosmFieldVelocityOnTheDisplacedSurface) {
     float v[3];
     waves::inc_velocity_hosm(waves::hosm_wave_model(rec), v, at);
     const float q = -0.5f * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, solver.body.panels, bvp_state, 0, p), q,
+    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, solver.body.panels, solver.motions, bvp_state, 0, p), q,
                 4 * std::numeric_limits<float>::epsilon() * std::fabs(q))
         << p;
     ++checked;
@@ -435,17 +438,18 @@ TEST_F(StepFixture, HosmFieldVelocityOnTheDisplacedSurface) {
 TEST(FreeSurfaceConditions, ThreadsGiveTheSerialRunsNumbers) {
   geometry::PANEL_ARRAYS panels;  // the test's own panel model
   bvp::BvpState bvp_state;        // the test's own boundary-value state
+  MotionsState motions;           // the test's own motions
   const ::tavik::testing::TeamsForEveryLoop teams;
   RunState run;
-  testing_fs::free_surface_condition_case(panels, run, bvp_state, 24);
+  testing_fs::free_surface_condition_case(panels, run, bvp_state, motions, 24);
   const size_t nfs = static_cast<size_t>(run.dims.nfstot);
   std::vector<float> serial[4];
   for (int32_t threads : {1, 4}) {
     platform::set_loop_threads(threads);
     for (int part = 0; part < 2; ++part) {
       std::vector<float> kin(nfs), dyn(nfs);
-      KINFSC_RHS(*run.inp, run, panels, bvp_state, part, kin);
-      DYNFSC_RHS(*run.inp, run, panels, bvp_state, part, false, dyn);
+      KINFSC_RHS(*run.inp, run, panels, motions, bvp_state, part, kin);
+      DYNFSC_RHS(*run.inp, run, panels, motions, bvp_state, part, false, dyn);
       if (threads == 1) {
         serial[2 * part] = kin, serial[2 * part + 1] = dyn;
         float largest = 0;
@@ -501,7 +505,7 @@ TEST_F(StepFixture, FilterStepProjectsTheFreeSurfaceSheetsOwnCoefficients) {
       bvp_state.normal_velocity_hist_of(0)(bvp::lev3(3), p) =
           0.3f + x * x * y - 0.5f * y + std::sin(7 * x);
     });
-    KINFSC(*run.inp, run, solver.body.panels, bvp_state);
+    KINFSC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
     std::vector<float> c(static_cast<size_t>(ntot));
     for (int64_t i = 1; i <= ntot; ++i)
       c[static_cast<size_t>(i - 1)] = bvp_state.fs_wave_coef_hist_of(0)(bvp::lev3(4), i);
@@ -566,12 +570,12 @@ TEST_F(StepFixture, ConvectedElevationIsTheRateSeenFromTheMovingGrid) {
     SCOPED_TRACE(::testing::Message() << "ILIN " << c.ILIN << " CONVECT_SSG " << c.CONVECT_SSG
                                       << " zeta " << c.a << " x + " << c.b << " y, r " << c.r);
     inp.ILIN = c.ILIN, inp.CONVECT_SSG = c.CONVECT_SSG;
-    solver_panel_arrays.body_vel_hist(4, 1) = c.u, solver_panel_arrays.body_vel_hist(4, 2) = c.v,
-                                         solver_panel_arrays.body_vel_hist(4, 6) = c.r;
+    solver.motions.body_vel_hist(4, 1) = c.u, solver.motions.body_vel_hist(4, 2) = c.v,
+                                    solver.motions.body_vel_hist(4, 6) = c.r;
     fs_coefficients(hull, 8, 7, h, bvp_state.fs_wave_coef_hist_of(0),
                     [&](float x, float y) { return c.a * x + c.b * y; });
     std::vector<float> rhs(static_cast<size_t>(run.dims.nfstot));
-    KINFSC_RHS(inp, run, solver.body.panels, bvp_state, 0, rhs);
+    KINFSC_RHS(inp, run, solver.body.panels, solver.motions, bvp_state, 0, rhs);
     const bool on = c.ILIN >= 1 && c.CONVECT_SSG == 1;
     each_real_fs([&](int64_t p, float x, float y) {
       const float rate = on ? (c.u - y * c.r) * c.a + (c.v + x * c.r) * c.b : 0.0f;
@@ -596,10 +600,9 @@ TEST_F(StepFixture, DynamicConvectionIsThePotentialsRateSeenFromTheBody) {
     return A / w * std::sin(k * (x * std::cos(beta) + y * std::sin(beta)) - w * t);
   };
   const double u1 = 0.3, u2 = -0.05, om = 0.4;
-  solver_panel_arrays.body_vel_hist(4, 1) = static_cast<float>(u1),
-                                       solver_panel_arrays.body_vel_hist(4, 2) =
-                                           static_cast<float>(u2);
-  solver_panel_arrays.body_vel_hist(4, 6) = static_cast<float>(om);
+  solver.motions.body_vel_hist(4, 1) = static_cast<float>(u1),
+                                  solver.motions.body_vel_hist(4, 2) = static_cast<float>(u2);
+  solver.motions.body_vel_hist(4, 6) = static_cast<float>(om);
   auto& G = bvp_state.flow_vector_hist_of(0);
   each_real_fs([&](int64_t p, float x, float y) {
     const double th = k * (x * std::cos(beta) + y * std::sin(beta));
@@ -607,7 +610,7 @@ TEST_F(StepFixture, DynamicConvectionIsThePotentialsRateSeenFromTheBody) {
     G(3, 2, p) = static_cast<float>(A / w * k * std::sin(beta) * std::cos(th));
   });
   std::vector<float> rhs(static_cast<size_t>(run.dims.nfstot));
-  DYNFSC_RHS(inp, run, solver.body.panels, bvp_state, 0, true, rhs);
+  DYNFSC_RHS(inp, run, solver.body.panels, solver.motions, bvp_state, 0, true, rhs);
   each_real_fs([&](int64_t p, float x, float y) {
     // The body point after time s: turned by om s about the origin and carried by (u1, u2) s.
     const auto moved = [&](double s) {
@@ -629,6 +632,7 @@ TEST_F(StepFixture, DynamicConvectionIsThePotentialsRateSeenFromTheBody) {
 TEST(ConvectedElevation, PlaneWaveConvectsAtTheEncounterShiftToSecondOrder) {
   geometry::PANEL_ARRAYS panels;  // the test's own panel model
   bvp::BvpState bvp_state;        // the test's own boundary-value state
+  MotionsState motions;           // the test's own motions
   const float k = 2.0f, A = 0.01f, U = 0.3f, length = 1.2f;
   std::vector<double> errors;
   for (int32_t n : {12, 24}) {
@@ -637,17 +641,17 @@ TEST(ConvectedElevation, PlaneWaveConvectsAtTheEncounterShiftToSecondOrder) {
     RunState run;
     const int32_t ntot = build_flat_model(panels, run.dims, bvp_state,
                                           {{2, 2, 3, side, -0.2f}, {3, n, 4, side, 0.0f}});
-    allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 0);
+    allocate_step_state(run.dims, run.mode_lists, bvp_state, motions, ntot, 0);
     run.nsheet = 2, run.ntot = ntot;
     input::preset_tavik_inp(*run.inp);
     input::TavikInp& inp = *run.inp;
     inp.TSTEP = 0.05f, inp.ISCHEME = 1, inp.ILIN = 1, inp.CONVECT_SSG = 1;
-    solver_panel_arrays.body_vel_hist(4, 1) = U;
+    motions.body_vel_hist(4, 1) = U;
     const int64_t hull = panels.NP(1);
     fs_coefficients(hull, n + 2, 6, side, bvp_state.fs_wave_coef_hist_of(0),
                     [&](float x, float) { return A * std::cos(k * x); });
     std::vector<float> rhs(static_cast<size_t>(run.dims.nfstot));
-    KINFSC_RHS(inp, run, panels, bvp_state, 0, rhs);
+    KINFSC_RHS(inp, run, panels, motions, bvp_state, 0, rhs);
     double worst = 0;
     for (int64_t p = hull + 1; p <= ntot; ++p) {
       if (panels.indom(p) != 1) continue;
@@ -666,20 +670,20 @@ TEST(ConvectedElevation, PlaneWaveConvectsAtTheEncounterShiftToSecondOrder) {
 // terms add up to the whole field's rate (u - y r) zeta_x + (v + x r) zeta_y
 // at the entry and differ by it at the mirror image (x, -y).
 TEST_F(StepFixture, HalfBodyConvectedElevationSplitsByTheMirrorRule) {
-  allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 1);
+  allocate_step_state(run.dims, run.mode_lists, bvp_state, solver.motions, ntot, 1);
   run.ntot_asym = ntot;
   input::TavikInp& inp = *run.inp;
   inp.ISCHEME = 1, inp.ILIN = 1, inp.CONVECT_SSG = 1;
   const float a = 0.2f, b = -0.1f, c = 0.05f, u = 0.3f, v = 0.05f, r = 0.4f;
-  solver_panel_arrays.body_vel_hist(4, 1) = u, solver_panel_arrays.body_vel_hist(4, 2) = v,
-                                       solver_panel_arrays.body_vel_hist(4, 6) = r;
+  solver.motions.body_vel_hist(4, 1) = u, solver.motions.body_vel_hist(4, 2) = v,
+                                  solver.motions.body_vel_hist(4, 6) = r;
   fs_coefficients(hull, 8, 7, h, bvp_state.fs_wave_coef_hist_of(0),
                   [&](float x, float) { return a * x + c; });
   fs_coefficients(hull, 8, 7, h, bvp_state.fs_wave_coef_hist_of(1),
                   [&](float, float y) { return b * y; });
   std::vector<float> sym(static_cast<size_t>(run.dims.nfstot)), anti(sym.size());
-  KINFSC_RHS(inp, run, solver.body.panels, bvp_state, 0, sym);
-  KINFSC_RHS(inp, run, solver.body.panels, bvp_state, 1, anti);
+  KINFSC_RHS(inp, run, solver.body.panels, solver.motions, bvp_state, 0, sym);
+  KINFSC_RHS(inp, run, solver.body.panels, solver.motions, bvp_state, 1, anti);
   const auto rate = [&](float x, float y) { return (u - y * r) * a + (v + x * r) * b; };
   each_real_fs([&](int64_t p, float x, float y) {
     const size_t e = static_cast<size_t>(p - hull - 1);
@@ -697,7 +701,7 @@ TEST_F(StepFixture, HalfBodyConvectedElevationSplitsByTheMirrorRule) {
 // With INFBND = 1 every ring ties to its inward neighbour, as the seam of a
 // whole hull then does: both parts are level there.
 TEST_F(StepFixture, GhostRowOnTheSymmetryPlaneKeepsEachPartsParity) {
-  allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 1);
+  allocate_step_state(run.dims, run.mode_lists, bvp_state, solver.motions, ntot, 1);
   run.ntot_asym = ntot;
   const geometry::PANEL_ARRAYS& pa = solver.body.panels;
   geometry::FIND_CONNECTIVITY(6, 1, run.nsheet, pa.indom, pa.NP1, pa.NP2, pa.KP, pa.panel_corners);
@@ -711,7 +715,7 @@ TEST_F(StepFixture, GhostRowOnTheSymmetryPlaneKeepsEachPartsParity) {
         bvp_state.normal_velocity_hist_of(0)(bvp::lev3(3), p) = 1.0f + x + y * y;
         bvp_state.normal_velocity_hist_of(1)(bvp::lev3(3), p) = y * (1.0f + x);
       });
-      KINFSC(*run.inp, run, solver.body.panels, bvp_state);
+      KINFSC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
       int32_t on_plane = 0;
       each_real_fs([&](int64_t p, float, float y) {
         if (std::fabs(y - h / 2) > 1e-6f) return;
@@ -813,12 +817,12 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheKinematicCondition) {
   for (const Case& c : {Case{false, 0, 0.0f}, Case{false, 3, 0.3f}, Case{true, 0, 0.0f}}) {
     SCOPED_TRACE(::testing::Message() << (c.half ? "half body" : "whole body") << ", ILIN "
                                       << c.ILIN << ", yaw " << c.psi);
-    allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, c.half ? 1 : 0);
+    allocate_step_state(run.dims, run.mode_lists, bvp_state, solver.motions, ntot, c.half ? 1 : 0);
     run.ntot_asym = ntot;
     run.time = 0.3f;
     inp.MODE = -1, inp.ISCHEME = 1, inp.ILIN = c.ILIN, inp.CONVECT_SSG = 1, inp.ILIN_SURF = 6;
-    solver_panel_arrays.body_vel_hist(4, 1) = 0.1f;
-    solver_panel_arrays.SDIS(4, 6) = c.psi;
+    solver.motions.body_vel_hist(4, 1) = 0.1f;
+    solver.motions.SDIS(4, 6) = c.psi;
     for (int64_t p = 1; p <= ntot; ++p) {
       bvp_state.fs_term_1(p) = Fx, bvp_state.baseflow_vel1(p) = Bx, bvp_state.baseflow_vel2(p) = By;
     }
@@ -839,7 +843,7 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheKinematicCondition) {
     std::vector<float> rhs[2];
     for (int32_t part = 0; part < (c.half ? 2 : 1); ++part) {
       rhs[part].resize(static_cast<size_t>(run.dims.nfstot));
-      KINFSC_RHS(inp, run, solver.body.panels, bvp_state, part, rhs[part]);
+      KINFSC_RHS(inp, run, solver.body.panels, solver.motions, bvp_state, part, rhs[part]);
     }
     const IWAVE_REC& rec = run.iwave_rec;
     // T at the point (x, y) of record row r, in body axes turned by psi.
@@ -906,7 +910,7 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheDynamicCondition) {
        {Case{false, false, 1}, Case{false, false, 2}, Case{true, false, 1}, Case{false, true, 1}}) {
     SCOPED_TRACE(::testing::Message() << (c.half ? "half body" : "whole body")
                                       << (c.banded ? ", banded" : "") << ", ISCHEME " << c.ISCHEME);
-    allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, c.half ? 1 : 0);
+    allocate_step_state(run.dims, run.mode_lists, bvp_state, solver.motions, ntot, c.half ? 1 : 0);
     run.ntot_asym = ntot;
     run.time = 0.3f;
     inp.MODE = -1, inp.ISCHEME = c.ISCHEME, inp.ILIN = 0, inp.ILIN_SURF = 6;
@@ -923,7 +927,8 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheDynamicCondition) {
     std::vector<float> rhs[2];
     for (int32_t part = 0; part < (c.half ? 2 : 1); ++part) {
       rhs[part].resize(static_cast<size_t>(run.dims.nfstot));
-      DYNFSC_RHS(inp, run, solver.body.panels, bvp_state, part, c.banded, rhs[part]);
+      DYNFSC_RHS(inp, run, solver.body.panels, solver.motions, bvp_state, part, c.banded,
+                 rhs[part]);
     }
     const float dt = inp.TSTEP;
     const auto zeta = [&](float x, float y) {
@@ -966,12 +971,13 @@ TEST_F(StepFixture, FormsWithoutTheModelsTermsStop) {
     SCOPED_TRACE(c.line);
     CapturedUnit listing{6, "forms.LIS"};
     tavik::waves::select_wave_model(run.iwave_rec, c.kind), inp.ILIN_SURF = c.ILIN_SURF;
-    EXPECT_EQ(stop_status([&] { KINFSC(inp, run, solver.body.panels, bvp_state); }),
+    EXPECT_EQ(stop_status([&] { KINFSC(inp, run, solver.body.panels, solver.motions, bvp_state); }),
               support::error_stop_status);
     EXPECT_TRUE(any_line_has(listing.lines(), c.line));
     if (c.ILIN_SURF == 6) {
-      EXPECT_EQ(stop_status([&] { DYNFSC(inp, run, solver.body.panels, bvp_state); }),
-                support::error_stop_status);
+      EXPECT_EQ(
+          stop_status([&] { DYNFSC(inp, run, solver.body.panels, solver.motions, bvp_state); }),
+          support::error_stop_status);
     }
   }
   run.iwave_rec = IWAVE_REC{};
@@ -994,7 +1000,7 @@ TEST_F(StepFixture, StreamWaveVelocityOnTheDisplacedSurface) {
   });
   inp.ILIN_SURF = 4;
   std::vector<float> rhs(static_cast<size_t>(run.dims.nfstot));
-  KINFSC_RHS(inp, run, solver.body.panels, bvp_state, 0, rhs);
+  KINFSC_RHS(inp, run, solver.body.panels, solver.motions, bvp_state, 0, rhs);
   inp.ILIN_SURF = 5;
   each_real_fs([&](int64_t p, float x, float y) {
     const int32_t r = static_cast<int32_t>(p);
@@ -1004,7 +1010,7 @@ TEST_F(StepFixture, StreamWaveVelocityOnTheDisplacedSurface) {
     waves::inc_velocity_stream(waves::iwave_stream(run.iwave_rec), v, on, run.time);
     waves::inc_velocity_stream(waves::iwave_stream(run.iwave_rec), v1, at, run.time);
     const float q = -0.5f * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, solver.body.panels, bvp_state, 0, p), q,
+    EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, solver.body.panels, solver.motions, bvp_state, 0, p), q,
                 4 * std::numeric_limits<float>::epsilon() * std::fabs(q))
         << p;
     const float gx = rec.pan_grad(1, r), gy = rec.pan_grad(2, r);
@@ -1043,7 +1049,7 @@ TEST_F(StepFixture, StageChainsGiveTheBitsOfTheFourStepsInTurn) {
                             {{2, 3, 2, h, -0.2f}, {3, c.np1, c.np2, h, 0.0f}});
     run.ntot = ntot;
     run.time = 0.3f;
-    allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, c.isym);
+    allocate_step_state(run.dims, run.mode_lists, bvp_state, solver.motions, ntot, c.isym);
     run.ntot_asym = c.isym == 1 ? ntot : 0;
     inp.ISCHEME = c.ISCHEME, inp.ILIN_SURF = c.ILIN_SURF, inp.MODE = c.wave ? -1 : 0;
     if (c.wave)
@@ -1072,8 +1078,8 @@ TEST_F(StepFixture, StageChainsGiveTheBitsOfTheFourStepsInTurn) {
       fill(bvp_state.fs_term_2, 32, 0.1f);
       fill(bvp_state.potnm1, 33, 0.1f);
       fill(bvp_state.potnm2, 34, 0.1f);
-      fill(solver_panel_arrays.body_vel_hist, 35, 0.01f);
-      fill(solver_panel_arrays.SDIS, 36, 0.01f);
+      fill(solver.motions.body_vel_hist, 35, 0.01f);
+      fill(solver.motions.SDIS, 36, 0.01f);
     };
     // The new level of every field of the stage, as bits.
     const auto outcome = [&] {
@@ -1096,9 +1102,9 @@ TEST_F(StepFixture, StageChainsGiveTheBitsOfTheFourStepsInTurn) {
     const ::tavik::testing::TeamsForEveryLoop teams;
     platform::set_loop_threads(1);
     seed_state();
-    KINFSC(inp, run, solver.body.panels, bvp_state);
+    KINFSC(inp, run, solver.body.panels, solver.motions, bvp_state);
     filter_free_surface(inp, run, solver.body.panels, bvp_state, FreeSurfaceField::elevation);
-    DYNFSC(inp, run, solver.body.panels, bvp_state);
+    DYNFSC(inp, run, solver.body.panels, solver.motions, bvp_state);
     filter_free_surface(inp, run, solver.body.panels, bvp_state, FreeSurfaceField::potential);
     const std::vector<uint32_t> want = outcome();
     for (uint32_t b : want) ASSERT_TRUE(std::isfinite(std::bit_cast<float>(b)));
@@ -1108,7 +1114,8 @@ TEST_F(StepFixture, StageChainsGiveTheBitsOfTheFourStepsInTurn) {
       platform::set_loop_threads(threads);
       seed_state();
       int32_t between = 0;
-      free_surface_conditions(inp, run, solver.body.panels, bvp_state, [&] { ++between; });
+      free_surface_conditions(inp, run, solver.body.panels, solver.motions, bvp_state,
+                              [&] { ++between; });
       EXPECT_EQ(between, 1);
       EXPECT_TRUE(outcome() == want);
     }

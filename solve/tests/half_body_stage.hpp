@@ -92,7 +92,7 @@ inline void stage_model(RunState& run, bvp::BvpState& bvp_state, PressuresState&
                        {{2, size.hull1, size.hull2, 1.0f / static_cast<float>(size.hull1), -0.1f},
                         {3, size.fs1, size.fs2, 1.5f / static_cast<float>(size.fs1), 0.0f}});
   mirror_entries(body.panels, run, run.dims, ntot);
-  allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 1);
+  allocate_step_state(run.dims, run.mode_lists, bvp_state, motions, ntot, 1);
   input::preset_tavik_inp(*run.inp);
   input::TavikInp& inp = *run.inp;
   run.nsheet = 2, run.ntot = ntot, run.ntot_asym = ntot;
@@ -114,7 +114,6 @@ inline void stage_model(RunState& run, bvp::BvpState& bvp_state, PressuresState&
     std::copy(systems.ipiv[part].begin(), systems.ipiv[part].end(), bvp_state.pivots[part].data());
   }
   geometry::PANEL_ARRAYS& pa = body.panels;
-  SolverPanelArrays& s = solver_panel_arrays;
   fill(bvp_state.fs_term_1, 0.5f, 0.07f);
   for (int64_t p = 1; p <= ntot; ++p) pa.mode_normal(1, p) = field(static_cast<size_t>(p), 0.11f);
   for (int32_t part = 0; part < 2; ++part) {
@@ -152,7 +151,8 @@ inline void stage_model(RunState& run, bvp::BvpState& bvp_state, PressuresState&
                   &bvp_state.baseflow_vel3})
     fill(*a, 0.1f, 0.017f);
   size_motion_histories(motions, 6, 6);
-  for (auto* a : {&s.SDIS, &motions.SVEL, &motions.SACC, &motions.body_acc_hist, &s.body_vel_hist})
+  for (auto* a : {&motions.SDIS, &motions.SVEL, &motions.SACC, &motions.body_acc_hist,
+                  &motions.body_vel_hist})
     fill(*a, 0.01f, 0.9f);
   pressures = PressuresState{};
   pressures.panel_total_pressure.allocate(2 * ntot),

@@ -65,10 +65,10 @@ TEST_F(StepFixture, InitialStateOfAFixedHullInCalmWater) {
   run.inp->MODE = -1;
   INIT(*run.inp, run, solver.body.panels, bvp_state, solver.body, solver.motions, solver.offbody);
   for (int32_t k = 1; k <= 6; ++k) {
-    EXPECT_FLOAT_EQ(solver_panel_arrays.SDIS(3, k),
+    EXPECT_FLOAT_EQ(solver.motions.SDIS(3, k),
                     0.01f * k + 0.0f);  // motion reference point at the origin
-    EXPECT_EQ(solver_panel_arrays.SDIS(4, k), solver_panel_arrays.SDIS(3, k));
-    EXPECT_EQ(solver_panel_arrays.body_vel_hist(3, k), 0.0f);
+    EXPECT_EQ(solver.motions.SDIS(4, k), solver.motions.SDIS(3, k));
+    EXPECT_EQ(solver.motions.body_vel_hist(3, k), 0.0f);
   }
   for (int64_t p = 1; p <= ntot; ++p) {
     for (int32_t l = 0; l <= 4; ++l) ASSERT_EQ(bvp_state.potential_hist_of(0)(l, p), 0.0f);
@@ -91,9 +91,8 @@ TEST_F(StepFixture, ForcedMotionStartsFromItsLaw) {
     SCOPED_TRACE(mode);
     run.inp->MODE = mode;
     INIT(*run.inp, run, solver.body.panels, bvp_state, solver.body, solver.motions, solver.offbody);
-    EXPECT_FLOAT_EQ(solver_panel_arrays.SDIS(3, mode),
-                    a[0] * std::cos(e[0]) + a[1] * std::cos(e[1]));
-    EXPECT_FLOAT_EQ(solver_panel_arrays.body_vel_hist(3, mode),
+    EXPECT_FLOAT_EQ(solver.motions.SDIS(3, mode), a[0] * std::cos(e[0]) + a[1] * std::cos(e[1]));
+    EXPECT_FLOAT_EQ(solver.motions.body_vel_hist(3, mode),
                     a[0] * w[0] * std::sin(e[0]) + a[1] * w[1] * std::sin(e[1]));
   }
 }
@@ -120,14 +119,14 @@ TEST_F(StepFixture, FirstBodyConditionSeesTheStartYaw) {
   float r[2], w;
   const float x = solver.body.panels.xct(1, p), y = solver.body.panels.xct(2, p);
   const float X =
-      std::cos(0.3f) * x - std::sin(0.3f) * y + solver_panel_arrays.SDIS(3, 1) + run.x0ssg[3];
+      std::cos(0.3f) * x - std::sin(0.3f) * y + solver.motions.SDIS(3, 1) + run.x0ssg[3];
   const float Y =
-      std::sin(0.3f) * x + std::cos(0.3f) * y + solver_panel_arrays.SDIS(3, 2) + run.y0ssg[3];
+      std::sin(0.3f) * x + std::cos(0.3f) * y + solver.motions.SDIS(3, 2) + run.y0ssg[3];
   INCVELS(0, X, Y, std::min(solver.body.panels.xct(3, p), 0.0f), 0.0f, run_components(inp, run),
           r[0], r[1], w);
   ROTXY(r, 0.3f);
   EXPECT_FLOAT_EQ(bvp_state.normal_velocity_hist_of(0)(bvp::lev3(3), p), -(0.6f * r[0] - 0.8f * w));
-  EXPECT_EQ(solver_panel_arrays.SDIS(4, 6), 0.0f);
+  EXPECT_EQ(solver.motions.SDIS(4, 6), 0.0f);
   input::solver_input_scalars = input::SolverInputScalars{};
 }
 
@@ -206,16 +205,16 @@ TEST_F(StepFixture, PrescribedStartTakesTheFirstRecordsAtTheBodyOrigin) {
     // Velocities: the file's rates carried to the origin: u - (r x w).
     const float X = 0.1f, Y = 0.02f, Z = -0.05f;
     const float p = solver_units(3, true);
-    EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 1), solver_units(0, true), 1e-7f);
-    EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 2), Z * p, 1e-7f);
-    EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 3), -Y * p, 1e-7f);
-    EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 4), p, 1e-7f);
+    EXPECT_NEAR(solver.motions.body_vel_hist(3, 1), solver_units(0, true), 1e-7f);
+    EXPECT_NEAR(solver.motions.body_vel_hist(3, 2), Z * p, 1e-7f);
+    EXPECT_NEAR(solver.motions.body_vel_hist(3, 3), -Y * p, 1e-7f);
+    EXPECT_NEAR(solver.motions.body_vel_hist(3, 4), p, 1e-7f);
     for (int k = 4; k <= 6; ++k)
-      EXPECT_NEAR(solver_panel_arrays.SDIS(3, k), solver_units(k - 1, false), 1e-7f) << k;
+      EXPECT_NEAR(solver.motions.SDIS(3, k), solver_units(k - 1, false), 1e-7f) << k;
     // The origin: SDIS0 moved by the rotation about r (small angles, ILIN = 0).
     const float a = solver_units(3, false), b = solver_units(4, false), cc = solver_units(5, false);
-    EXPECT_NEAR(solver_panel_arrays.SDIS(3, 1), sdis0_1 - Z * b + Y * cc, 1e-7f);
-    EXPECT_NEAR(solver_panel_arrays.SDIS(3, 3), solver_units(2, false) + X * b - Y * a, 1e-7f);
+    EXPECT_NEAR(solver.motions.SDIS(3, 1), sdis0_1 - Z * b + Y * cc, 1e-7f);
+    EXPECT_NEAR(solver.motions.SDIS(3, 3), solver_units(2, false) + X * b - Y * a, 1e-7f);
   }
   input::solver_input_scalars = input::SolverInputScalars{};
   run.output_units = OutputFileUnits{};
@@ -301,16 +300,16 @@ TEST_F(StepFixture, RotavoStartTakesTheFirstRecordAtItsMotionLocation) {
     } else {
       ASSERT_EQ(status, testing::no_stop);
       const float p = v[3] * rate;
-      EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 1), v[0] / vel, 1e-7f);
-      EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 2), r[2] * p, 1e-7f);
-      EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 3), -r[1] * p, 1e-7f);
-      EXPECT_NEAR(solver_panel_arrays.body_vel_hist(3, 4), p, 1e-7f);
+      EXPECT_NEAR(solver.motions.body_vel_hist(3, 1), v[0] / vel, 1e-7f);
+      EXPECT_NEAR(solver.motions.body_vel_hist(3, 2), r[2] * p, 1e-7f);
+      EXPECT_NEAR(solver.motions.body_vel_hist(3, 3), -r[1] * p, 1e-7f);
+      EXPECT_NEAR(solver.motions.body_vel_hist(3, 4), p, 1e-7f);
       // The angles as given; the origin is SDIS0 moved about the input's
       // motion reference point, here the origin itself.
       for (int k = 4; k <= 6; ++k)
-        EXPECT_EQ(solver_panel_arrays.SDIS(3, k), d[static_cast<size_t>(k - 1)]) << k;
-      EXPECT_EQ(solver_panel_arrays.SDIS(3, 1), sdis0_1);
-      EXPECT_EQ(solver_panel_arrays.SDIS(3, 3), d[2] / L);
+        EXPECT_EQ(solver.motions.SDIS(3, k), d[static_cast<size_t>(k - 1)]) << k;
+      EXPECT_EQ(solver.motions.SDIS(3, 1), sdis0_1);
+      EXPECT_EQ(solver.motions.SDIS(3, 3), d[2] / L);
       // Rewound: the next record read is the first one again.
       std::vector<float> first;
       ASSERT_TRUE(read_rotavo_motion_step(units[0], 2, 6, first));
@@ -357,7 +356,7 @@ TEST_F(StepFixture, StartFrameOfTheSheetGrid) {
     }
     EXPECT_EQ(e.frame_motion(1), 0.0f);
     EXPECT_EQ(e.frame_motion(2), 0.0f);
-    EXPECT_EQ(e.frame_motion(3), solver_panel_arrays.SDIS(3, 3));
+    EXPECT_EQ(e.frame_motion(3), solver.motions.SDIS(3, 3));
     EXPECT_NEAR(e.frame_motion(6), c.heading, 1e-7f);
   }
   solver.motions.integrator = MotionState{};

@@ -70,7 +70,6 @@ struct Interpretation {
   explicit Interpretation(int32_t nmot = 6, float L = 4.0f) {
     run.dims = SOLVER_DIMS{};
     run.dims.nmot = nmot;
-    solver_panel_arrays = SolverPanelArrays{};
     body.mass_matrix.allocate(nmot, nmot);
     input::solver_input_scalars = input::SolverInputScalars{};
     input::shared_input_arrays.ADD_DAMP2.fill(0.0f);

@@ -60,8 +60,6 @@ struct Prelim : ::testing::Test {
     nsheet = m.file.nsheet;
     ntot = static_cast<int32_t>(m.file.npositions);
     run.dims.isym = 1;
-    SolverPanelArrays& s = solver_panel_arrays;
-    s = SolverPanelArrays{};
     bvp_state = bvp::BvpState{};
     for (auto* a : {&bvp_state.fs_term_1, &bvp_state.fs_term_2, &bvp_state.baseflow_1,
                     &bvp_state.baseflow_vel1, &bvp_state.baseflow_vel2, &bvp_state.baseflow_vel3,

@@ -68,7 +68,7 @@ TEST_F(StepFixture, HalfBodyOperatorSolvesInOneRegionGiveThePartByPartBits) {
                           {{2, 10, 8, h, -0.2f}, {3, 24, 16, h, 0.0f}});
   run.ntot = ntot;
   run.nsheet = 2;
-  allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 1);
+  allocate_step_state(run.dims, run.mode_lists, bvp_state, solver.motions, ntot, 1);
   run.ntot_asym = ntot;
   std::mt19937 gen(29);
   std::uniform_real_distribution<float> u(-1, 1);
@@ -116,7 +116,7 @@ TEST_F(StepFixture, HalfBodyOperatorSolvesInOneRegionGiveThePartByPartBits) {
   platform::set_loop_threads(1);
   run.blas_threads = 1;
   const std::vector<float> ref = solve([&] {
-    BODYBC(*run.inp, run, solver.body.panels, bvp_state);
+    BODYBC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
     MIXBVP(*run.inp, run, solver.body.panels, bvp_state, 0, 4);
     MIXBVP(*run.inp, run, solver.body.panels, bvp_state, 1, 4);
   });
@@ -139,11 +139,13 @@ TEST_F(StepFixture, HalfBodyOperatorSolvesInOneRegionGiveThePartByPartBits) {
                    << loops << " loop threads, " << blas << " BLAS threads, solve " << k);
       platform::set_loop_threads(loops);
       run.blas_threads = blas;
-      EXPECT_EQ(solve([&] { BODYBC_MIXBVP_BOTH(*run.inp, run, solver.body.panels, bvp_state); }),
+      EXPECT_EQ(solve([&] {
+                  BODYBC_MIXBVP_BOTH(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
+                }),
                 ref);
       EXPECT_EQ(solve([&] {
-                  BODYBC(*run.inp, run, solver.body.panels, bvp_state);
-                  MIXBVP_BOTH(*run.inp, run, solver.body.panels, bvp_state);
+                  BODYBC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
+                  MIXBVP_BOTH(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
                 }),
                 ref);
     }

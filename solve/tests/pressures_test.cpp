@@ -478,8 +478,6 @@ TEST(PressureStep, GreenWaterSubStepsCoverTheStepAndStopBelowTheSmallest) {
 void mirrored_body(RunState& run, bvp::BvpState& bvp_state, PressuresState& pressures,
                    BodyState& body, MotionsState& motions, int32_t ntot, int32_t npan) {
   constexpr int32_t ndof = 6;
-  SolverPanelArrays& s = solver_panel_arrays;
-  s = SolverPanelArrays{};
   run.dims = SOLVER_DIMS{};
   run.dims.isym = 1, run.dims.npan = npan, run.dims.nmot = ndof, run.dims.nunk = 2 * ntot;
   run.panel_counts.nbody = npan;
@@ -514,8 +512,8 @@ void mirrored_body(RunState& run, bvp::BvpState& bvp_state, PressuresState& pres
     a->allocate(ntot);
     for (size_t e = 0; e < a->size(); ++e) a->data()[e] = 0.1f * field(e, 0.017f);
   }
-  for (auto* a :
-       {&s.SDIS, &motions.SVEL, &motions.SACC, &motions.body_acc_hist, &s.body_vel_hist}) {
+  for (auto* a : {&motions.SDIS, &motions.SVEL, &motions.SACC, &motions.body_acc_hist,
+                  &motions.body_vel_hist}) {
     a->allocate(rt::Bounds{0, 4}, ndof);
     for (size_t e = 0; e < a->size(); ++e) a->data()[e] = 0.01f * field(e, 0.9f);
   }

@@ -38,7 +38,7 @@ struct StepFixture : ::testing::Test {
                                   {{2, 3, 2, h, -0.2f}, {3, 6, 5, h, 0.0f}});
   int32_t hull = solver.body.panels.NP(1);
   StepFixture() {
-    allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 0);
+    allocate_step_state(run.dims, run.mode_lists, bvp_state, solver.motions, ntot, 0);
     size_mode_forces(solver.motions, 6, 6);
     size_motion_histories(solver.motions, 6, 6);
     size_mode_matrices(solver.body, 6, 6, input::shared_input_arrays.ADD_DAMP2);

@@ -55,10 +55,8 @@ void allocate_state(RunState& run, bvp::BvpState& bvp_state, MotionsState& motio
   run.dims.isym = isym;
   run.dims.nunk = (isym == 1 ? 2 : 1) * ntot;
   run.ntot_asym = isym != 0 ? ntot : 1;
-  SolverPanelArrays& s = solver_panel_arrays;
-  s = SolverPanelArrays{};
   // The BVP and motion histories as the boundary-value tests size them.
-  testing_fs::allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, isym);
+  testing_fs::allocate_step_state(run.dims, run.mode_lists, bvp_state, motions, ntot, isym);
   motions = MotionsState{};
   size_motion_histories(motions, 6, 6);
 }
@@ -87,7 +85,6 @@ TEST(EndOfStep, LevelsMoveAndTheFreeSurfaceIsFiltered) {
   allocate_state(run, bvp_state, solver.motions, 2, 1);
   size_mode_forces(solver.motions, 6, 6);
   size_mode_matrices(solver.body, 6, 6, input::shared_input_arrays.ADD_DAMP2);
-  SolverPanelArrays& s = solver_panel_arrays;
   for (int j = 1; j <= 2; ++j) {
     // Filter with c = 0.2 on (1, 2, 4): level 0 = 2 + 0.2 (5 - 4) = 2.2, level 1 = 4.
     bvp_state.fs_wave_hist(0, j) = 1, bvp_state.fs_wave_hist(1, j) = 2,
@@ -99,7 +96,7 @@ TEST(EndOfStep, LevelsMoveAndTheFreeSurfaceIsFiltered) {
     for (int l = 0; l <= 4; ++l) bvp_state.potential_hist(l, j) = static_cast<float>(100 * j + l);
     bvp_state.fsc_contrib_hist(1, j) = 1, bvp_state.fsc_contrib_hist(2, j) = 2;
   }
-  for (int l = 0; l <= 4; ++l) s.SDIS(l, 3) = static_cast<float>(l);
+  for (int l = 0; l <= 4; ++l) solver.motions.SDIS(l, 3) = static_cast<float>(l);
   run.mstep = 7;
   end_of_step(*run.inp, run, solver);
   for (int j = 1; j <= 2; ++j) {
@@ -114,8 +111,8 @@ TEST(EndOfStep, LevelsMoveAndTheFreeSurfaceIsFiltered) {
     EXPECT_EQ(bvp_state.potential_hist(4, j), 100.0f * j + 4);
     EXPECT_EQ(bvp_state.fsc_contrib_hist(1, j), 2.0f);
   }
-  for (int l = 0; l <= 3; ++l) EXPECT_EQ(s.SDIS(l, 3), static_cast<float>(l + 1));
-  EXPECT_EQ(s.SDIS(4, 3), 4.0f);
+  for (int l = 0; l <= 3; ++l) EXPECT_EQ(solver.motions.SDIS(l, 3), static_cast<float>(l + 1));
+  EXPECT_EQ(solver.motions.SDIS(4, 3), 4.0f);
 }
 
 // The free-surface histories of both parts aged on a team of four, each
@@ -127,8 +124,7 @@ TEST(EndOfStep, HistoriesAgedOnATeamAreTheSerialOnes) {
   TempWorkdir wd("end_of_step_team");
   CapturedUnit progress(500, "time.info");
   const ::tavik::testing::TeamsForEveryLoop teams;
-  SolverPanelArrays& s = solver_panel_arrays;
-  const auto histories = [&s, &bvp_state] {
+  const auto histories = [&solver, &bvp_state] {
     return std::vector<rt::FArray<float, 2>*>{&bvp_state.potential_hist,
                                               &bvp_state.potential_coef_hist,
                                               &bvp_state.normal_velocity_hist,
@@ -272,7 +268,6 @@ TEST(RestartFile, SaveThenReadRestoresEveryBit) {
     std::mt19937 gen(42 + isym);
     std::uniform_int_distribution<uint32_t> bits;
     std::vector<rt::FArray<float, 2>*> arrays;
-    SolverPanelArrays& s = solver_panel_arrays;
     auto fill = [&](float* p, size_t n) {
       for (size_t i = 0; i < n; ++i) {
         uint32_t b = bits(gen);
@@ -282,12 +277,13 @@ TEST(RestartFile, SaveThenReadRestoresEveryBit) {
         p[i] = std::bit_cast<float>(b);
       }
     };
-    for (auto* a : {&bvp_state.potential_hist, &bvp_state.potential_coef_hist,
-                    &bvp_state.normal_velocity_hist, &bvp_state.normal_velocity_coef_hist,
-                    &bvp_state.fs_wave_hist, &bvp_state.fs_wave_coef_hist,
-                    &bvp_state.fsc_contrib_hist, &s.SDIS, &models->motions.SVEL,
-                    &models->motions.sdis_integral_hist, &models->motions.force_hist,
-                    &s.body_vel_hist, &models->motions.SACC, &models->motions.body_acc_hist})
+    for (auto* a :
+         {&bvp_state.potential_hist, &bvp_state.potential_coef_hist,
+          &bvp_state.normal_velocity_hist, &bvp_state.normal_velocity_coef_hist,
+          &bvp_state.fs_wave_hist, &bvp_state.fs_wave_coef_hist, &bvp_state.fsc_contrib_hist,
+          &models->motions.SDIS, &models->motions.SVEL, &models->motions.sdis_integral_hist,
+          &models->motions.force_hist, &models->motions.body_vel_hist, &models->motions.SACC,
+          &models->motions.body_acc_hist})
       arrays.push_back(a);
     // The antisymmetric part is in the file of a half body only.
     if (isym == 1)
@@ -388,7 +384,6 @@ TEST(RestartFile, EveryOptionalRecordInTheWritersLayoutAndBack) {
   p.history_count = 2;
 
   // Distinct values everywhere; the newest level equal to the one before.
-  SolverPanelArrays& s = solver_panel_arrays;
   float next = 1.0f;
   std::vector<std::pair<float*, size_t>> all;  // (data, size) of every restored array
   auto fill = [&](float* d, size_t n, size_t levels) {
@@ -410,11 +405,11 @@ TEST(RestartFile, EveryOptionalRecordInTheWritersLayoutAndBack) {
                   &bvp_state.fs_wave_hist_asym,
                   &bvp_state.fs_wave_coef_hist_asym,
                   &bvp_state.fsc_contrib_hist_asym,
-                  &s.SDIS,
+                  &models->motions.SDIS,
                   &models->motions.SVEL,
                   &models->motions.sdis_integral_hist,
                   &models->motions.force_hist,
-                  &s.body_vel_hist,
+                  &models->motions.body_vel_hist,
                   &models->motions.SACC,
                   &models->motions.body_acc_hist,
                   &o.outpt_scalar3_hist,

@@ -160,7 +160,6 @@ TEST(SetArrayDim, ModeFileGivesTheModeListsAndConstraintCount) {
   ASSERT_EQ(
       stop_status([&] { SetArrayDim(SizingUnits{}, "solve", inp, dims, counts, offbody, pa); }),
       testing::no_stop);
-  const auto& s = solver_panel_arrays;
   ModeLists m;
   size_mode_lists(m, 6, dims);
   EXPECT_EQ(std::vector<int32_t>(m.mode_list_sym.begin(), m.mode_list_sym.end()),

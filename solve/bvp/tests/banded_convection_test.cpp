@@ -71,6 +71,7 @@ double bmat_row(bvp::BvpState& bvp_state, const SOLVER_DIMS& d, int32_t e,
 // first and last columns and rows included.
 TEST(BandedConvection, DifferencedGradientIsExactForAQuadraticOnASkewedGrid) {
   bvp::BvpState bvp_state;    // the test's own boundary-value state
+  MotionsState motions;       // the test's own motions
   geometry::PANEL_ARRAYS pa;  // and panel model of its own
   TempWorkdir wd("fd_gradient");
   CapturedUnit debug(123, "debug.log");
@@ -114,6 +115,7 @@ TEST(BandedConvection, DifferencedGradientIsExactForAQuadraticOnASkewedGrid) {
 // 1.11 at dt U / h = 0.47.
 TEST(BandedConvection, PlaneWaveKeepsItsAmplitudeThroughTheKinematicAndDynamicSteps) {
   bvp::BvpState bvp_state;    // the test's own boundary-value state
+  MotionsState motions;       // the test's own motions
   geometry::PANEL_ARRAYS pa;  // and panel model of its own
   TempWorkdir wd("fd_plane_wave");
   CapturedUnit debug(123, "debug.log");
@@ -122,7 +124,7 @@ TEST(BandedConvection, PlaneWaveKeepsItsAmplitudeThroughTheKinematicAndDynamicSt
   RunState run;
   const int32_t ntot =
       build_flat_model(pa, run.dims, bvp_state, {{2, 2, 3, side, -0.2f}, {3, n, 4, side, 0.0f}});
-  allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 0);
+  allocate_step_state(run.dims, run.mode_lists, bvp_state, motions, ntot, 0);
   run.nsheet = 2, run.ntot = ntot;
   input::preset_tavik_inp(*run.inp);
   input::TavikInp& inp = *run.inp;
@@ -146,7 +148,7 @@ TEST(BandedConvection, PlaneWaveKeepsItsAmplitudeThroughTheKinematicAndDynamicSt
         v[static_cast<size_t>(p - hull - 1)] = w;
       }
       std::vector<float> rhs(static_cast<size_t>(run.dims.nfstot));
-      KINFSC_RHS(inp, run, pa, bvp_state, 0, rhs);
+      KINFSC_RHS(inp, run, pa, motions, bvp_state, 0, rhs);
       const int32_t e = 2 * n1 + n1 / 2;  // row 3, mid column: central differences
       const double rate = (rhs[static_cast<size_t>(e - 1)] - v[static_cast<size_t>(e - 1)]) / dt;
       const double conv =
@@ -189,6 +191,7 @@ TEST(BandedConvection, PlaneWaveKeepsItsAmplitudeThroughTheKinematicAndDynamicSt
 // and keep theirs; the interior keeps its central differences.
 TEST(BandedConvection, OnlyTheDownstreamEdgeDifferencesAreClosed) {
   bvp::BvpState bvp_state;    // the test's own boundary-value state
+  MotionsState motions;       // the test's own motions
   geometry::PANEL_ARRAYS pa;  // and panel model of its own
   TempWorkdir wd("fd_closure");
   CapturedUnit debug(123, "debug.log");
@@ -225,6 +228,7 @@ TEST(BandedConvection, OnlyTheDownstreamEdgeDifferencesAreClosed) {
 // unconvected, and the set-up says so rather than run it.
 TEST(BandedConvection, DriftOrTurnWithoutForwardSpeedIsRefused) {
   bvp::BvpState bvp_state;    // the test's own boundary-value state
+  MotionsState motions;       // the test's own motions
   geometry::PANEL_ARRAYS pa;  // and panel model of its own
   TempWorkdir wd("fd_drift");
   CapturedUnit debug(123, "debug.log");

@@ -52,6 +52,7 @@ constexpr double pi = std::numbers::pi;
 // the operators for the time step dt.
 struct FlatSurface {
   bvp::BvpState bvp_state;    // the test's own boundary-value state
+  MotionsState motions;       // the test's own motions
   geometry::PANEL_ARRAYS pa;  // and panel model of its own
   static constexpr float h = 0.05f;
   static constexpr int32_t n = 24;  // real panels along x
@@ -63,7 +64,7 @@ struct FlatSurface {
   FlatSurface(float U_, float dt_) : U(U_), dt(dt_) {
     const int32_t ntot =
         build_flat_model(pa, run.dims, bvp_state, {{2, 2, 3, h, -0.2f}, {3, n, 4, h, 0.0f}});
-    allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 0);
+    allocate_step_state(run.dims, run.mode_lists, bvp_state, motions, ntot, 0);
     run.nsheet = 2, run.ntot = ntot;
     input::preset_tavik_inp(*run.inp);
     input::TavikInp& inp = *run.inp;
@@ -108,7 +109,7 @@ struct FlatSurface {
         bvp_state.fs_wave_hist_of(0)(bvp::lev3(3), hull + j) = 0.0f;  // the rate alone
       }
       std::vector<float> rhs(static_cast<size_t>(nfs));
-      KINFSC_RHS(*run.inp, run, pa, bvp_state, 0, rhs);
+      KINFSC_RHS(*run.inp, run, pa, motions, bvp_state, 0, rhs);
       rate[phase] = rhs[static_cast<size_t>(e - 1)] / dt;
       value[phase] = row_times(bvp_state.fsc_values_kin, e, c);
       full[phase] = row_times(bvp_state.fsc_values_full, e, c);

@@ -9,6 +9,7 @@
 
 #include "geometry/panel_arrays.hpp"
 #include "solve/bvp/bvp_state.hpp"
+#include "solve/motions/motions_state.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/run_state.hpp"
 
@@ -105,11 +106,10 @@ inline int32_t build_flat_model(geometry::PANEL_ARRAYS& pa, SOLVER_DIMS& dims,
 // is 1), zero-filled, as the array sizing allocates it, and the mode lists
 // of the six rigid-body modes.
 inline void allocate_step_state(SOLVER_DIMS& dims, ModeLists& modes, bvp::BvpState& bvp_state,
-                                int32_t ntot, int32_t isym) {
+                                MotionsState& motions, int32_t ntot, int32_t isym) {
   SOLVER_DIMS& d = dims;
   d.isym = isym;
   d.nmot = 6, d.nmot_sym = 3, d.nmot_asym = 3;
-  SolverPanelArrays& s = solver_panel_arrays;
   const int32_t na = isym == 1 ? ntot : 1;
   const rt::Bounds L4{0, 4}, L2{0, 2}, L12{1, 2};
   bvp_state.potential_hist.allocate(L4, ntot);
@@ -126,7 +126,8 @@ inline void allocate_step_state(SOLVER_DIMS& dims, ModeLists& modes, bvp::BvpSta
   bvp_state.fsc_contrib_hist_asym.allocate(L12, na);
   bvp_state.flow_vector_hist.allocate(L4, 3, ntot);
   bvp_state.flow_vector_hist_asym.allocate(L4, 3, na);
-  for (auto* a : {&s.SDIS, &s.body_vel_hist, &bvp_state.motion_hist_fs}) a->allocate(L4, 6);
+  for (auto* a : {&motions.SDIS, &motions.body_vel_hist, &bvp_state.motion_hist_fs})
+    a->allocate(L4, 6);
   for (auto* a :
        {&bvp_state.potloc1, &bvp_state.potnm1, &bvp_state.potloc2, &bvp_state.potnm2,
         &bvp_state.PLA, &bvp_state.PLB, &bvp_state.PLC, &bvp_state.mterm, &bvp_state.mterm_rhs})
@@ -163,10 +164,10 @@ inline void mirror_entries(geometry::PANEL_ARRAYS& pa, RunState& run, SOLVER_DIM
 // A fixed hull sheet of side x side panels in a sea of 200 components (deep
 // water), the body condition's heaviest case, in the model pa; returns ntot.
 inline int32_t body_condition_case(geometry::PANEL_ARRAYS& pa, RunState& run,
-                                   bvp::BvpState& bvp_state, int32_t side) {
+                                   bvp::BvpState& bvp_state, MotionsState& motions, int32_t side) {
   const int32_t ntot = build_flat_model(pa, run.dims, bvp_state,
                                         {{2, side, side, 1.0f / static_cast<float>(side), -0.1f}});
-  allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 0);
+  allocate_step_state(run.dims, run.mode_lists, bvp_state, motions, ntot, 0);
   for (int64_t p = 1; p <= ntot; ++p) pa.mode_normal(1, p) = 0.6f, pa.mode_normal(3, p) = -0.8f;
   run.nsheet = 1;
   run.ntot = ntot;
@@ -189,12 +190,13 @@ inline int32_t body_condition_case(geometry::PANEL_ARRAYS& pa, RunState& run,
 // terms ILIN_SURF = 3): a hull sheet of 10 x 10 panels and a free-surface
 // sheet of side x side panels, in the model pa; returns ntot.
 inline int32_t free_surface_condition_case(geometry::PANEL_ARRAYS& pa, RunState& run,
-                                           bvp::BvpState& bvp_state, int32_t side) {
+                                           bvp::BvpState& bvp_state, MotionsState& motions,
+                                           int32_t side) {
   const int32_t ntot = build_flat_model(
       pa, run.dims, bvp_state,
       {{2, 10, 10, 0.02f, -0.1f}, {3, side, side, 1.0f / static_cast<float>(side), 0.0f}});
   mirror_entries(pa, run, run.dims, ntot);
-  allocate_step_state(run.dims, run.mode_lists, bvp_state, ntot, 1);
+  allocate_step_state(run.dims, run.mode_lists, bvp_state, motions, ntot, 1);
   for (int64_t p = 1; p <= ntot; ++p) {
     bvp_state.baseflow_vel1(p) = 0.1f;
     bvp_state.baseflow_vel2(p) = 0.05f * pa.xct(2, p);

@@ -92,7 +92,6 @@ TEST(LOCALOFF, CarriesTheLocalFlowToAnOutputPoint) {
   bvp::BvpState bvp_state;    // the test's own boundary-value state
   geometry::PANEL_ARRAYS pa;  // and panel model of its own
   constexpr float eps = std::numeric_limits<float>::epsilon();
-  solver_panel_arrays = {};
   bvp::OffbodyState offbody;  // the test's own off-body points
   pa.KP = rt::FArray<int32_t, 1>(1), pa.NP = rt::FArray<int32_t, 1>(1),
   pa.MP = rt::FArray<int32_t, 1>(1);
@@ -153,7 +152,6 @@ TEST(LOCALOFF, CarriesTheLocalFlowToAnOutputPoint) {
                 tol);
     EXPECT_NEAR(o.outpt_local[10](J, 1), c * (W[0] * dg[0] + W[1] * dg[1] + W[2] * dg[2]), tol);
   }
-  solver_panel_arrays = {};
 }
 
 }  // namespace

@@ -33,9 +33,10 @@ using testing_fs::build_flat_model;
 // free-surface point lists as count_grid_sizes makes them.
 int32_t model(geometry ::PANEL_ARRAYS& pa, SOLVER_DIMS& dims, ModeLists& modes,
               bvp ::BvpState& bvp_state) {
+  MotionsState motions;  // the body velocity, which the m-terms do not read
   const int32_t ntot =
       build_flat_model(pa, dims, bvp_state, {{2, 3, 2, 0.1f, -0.2f}, {3, 4, 3, 0.1f, 0.0f}});
-  allocate_step_state(dims, modes, bvp_state, ntot, 0);
+  allocate_step_state(dims, modes, bvp_state, motions, ntot, 0);
   std::vector<int32_t> hull, fs;
   for (int64_t p = 1; p <= ntot; ++p)
     if (pa.indom(p) == 1) (p <= pa.NP(1) ? hull : fs).push_back(static_cast<int32_t>(p));
@@ -189,9 +190,10 @@ void sphere_flow(const std::array<double, 3>& x, std::array<double, 3>& W, doubl
 
 SpherePanels sphere_model(geometry ::PANEL_ARRAYS& pa, SOLVER_DIMS& dims, ModeLists& modes,
                           bvp ::BvpState& bvp_state, int32_t nt, int32_t np) {
+  MotionsState motions;  // the body velocity, which the m-terms do not read
   SpherePanels s;
   s.ntot = build_flat_model(pa, dims, bvp_state, {{2, nt, np, 0.1f, 0.0f}});
-  allocate_step_state(dims, modes, bvp_state, s.ntot, 1);
+  allocate_step_state(dims, modes, bvp_state, motions, s.ntot, 1);
   std::vector<int32_t> hull;
   const double dt = std::numbers::pi / nt, dp = std::numbers::pi / np;
   for (int64_t q = 1; q <= s.ntot; ++q) {

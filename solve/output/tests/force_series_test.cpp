@@ -86,7 +86,6 @@ TEST(ForceRecord, ScalesAndCarriesTheMomentToTheReferencePoint) {
 TEST(ForceComponents, CombineTheTermVectorsOfTheForceModel) {
   SOLVER_DIMS dims;
   test::allocate_rigid_body_arrays(dims);
-  SolverPanelArrays& s = solver_panel_arrays;
   PressureVectors vectors;
   for (auto* v :
        {&vectors.fpress, &vectors.FHS, &vectors.FK, &vectors.FM, &vectors.FM_OSC, &vectors.flocal_1,
@@ -107,7 +106,7 @@ TEST(ForceComponents, CombineTheTermVectorsOfTheForceModel) {
     const float f = static_cast<float>(k);
     body.mass_matrix(k, k) = 2, motions.mode_force_a(k, k) = 3, motions.mode_force_c(k, k) = 5,
                         motions.mode_force_d(k, k) = 7;
-    motions.body_acc_hist(4, k) = f, motions.SVEL(4, k) = 1, s.SDIS(4, k) = 1;
+    motions.body_acc_hist(4, k) = f, motions.SVEL(4, k) = 1, motions.SDIS(4, k) = 1;
     forces.FINERT(k) = 10 * f, vectors.fpress(k) = 100 * f, vectors.FM(k) = 1000,
     vectors.FM_OSC(k) = -f;
     forces.FMOORING(k, 1) = f, forces.FMOORING(k, 4) = 0.5f;

@@ -35,10 +35,9 @@ TEST(NodeFields, IncidentElevationAtTheNodesEarthPosition) {
   run.time = 3.0f;
   const int32_t it = 4;
   const float s1 = 0.01f, psi = 0.02f, x0 = 0.61f;
-  SolverPanelArrays& s = solver_panel_arrays;
-  s.SDIS(it, 1) = s1, s.SDIS(it, 6) = psi;
   MotionsState motions;  // no yaw integral
   size_motion_histories(motions, 6, 6);
+  motions.SDIS(it, 1) = s1, motions.SDIS(it, 6) = psi;
   run.x0ssg[it] = x0;
   const float X = x0 + s1 + x * std::cos(psi) - y * std::sin(psi),
               Y = x * std::sin(psi) + y * std::cos(psi);

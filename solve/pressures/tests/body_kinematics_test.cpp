@@ -49,8 +49,6 @@ void one_panel_sheet(RunState& run, geometry::PANEL_ARRAYS& pa, bvp::BvpState& b
   for (int i = 1; i <= 3; ++i) pa.panel_jacobian_inv(i, i, 5) = 1.0f;
   pa.xct.allocate(3, 2 * n);
   pa.body_slot.allocate(2), pa.body_slot(1) = 5, pa.body_slot(2) = n + 5;
-  SolverPanelArrays& s = solver_panel_arrays;
-  s = SolverPanelArrays{};
   const rt::Bounds L4{0, 4}, L2{0, 2};
   for (auto* a : {&bvp_state.potential_hist, &bvp_state.potential_hist_asym}) a->allocate(L4, n);
   for (auto* a : {&bvp_state.potential_coef_hist, &bvp_state.potential_coef_hist_asym,
@@ -140,8 +138,6 @@ TEST(BodyKinematics, PanelsTakenTogetherKeepTheirOwnStencilsAndGradients) {
   pa.body_slot.allocate(2 * npts);
   for (int32_t i = 1; i <= npts; ++i)
     pa.body_slot(i) = point_panel[i - 1], pa.body_slot(i + npts) = n + point_panel[i - 1];
-  SolverPanelArrays& s = solver_panel_arrays;
-  s = SolverPanelArrays{};
   const rt::Bounds L4{0, 4}, L2{0, 2};
   for (auto* a : {&bvp_state.potential_hist, &bvp_state.potential_hist_asym}) a->allocate(L4, n);
   for (auto* a : {&bvp_state.potential_coef_hist, &bvp_state.potential_coef_hist_asym,
@@ -237,28 +233,28 @@ TEST(BodyKinematics, PanelsTakenTogetherKeepTheirOwnStencilsAndGradients) {
 // antisymmetric ones; a zero displacement leaves the saved flow.
 TEST(BodyKinematics, BaseFlowOfTheDisplacedBody) {
   bvp::BvpState bvp_state;  // the test's own boundary-value state
+  MotionsState motions;     // the test's own motions
   RunState run;
   geometry::PANEL_ARRAYS pa;  // the test's own panel model
   FA<float, 3> components;
   one_panel_sheet(run, pa, bvp_state, components, 2);
-  SolverPanelArrays& s = solver_panel_arrays;
   bvp_state.ifsbc3_vec3.allocate(3, 9), bvp_state.ifsbc3_modes.allocate(3, 9, 6);
   for (auto* a : {&bvp_state.baseflow_vel1, &bvp_state.baseflow_vel2, &bvp_state.baseflow_vel3,
                   &bvp_state.kappa_vec_1, &bvp_state.kappa_vec_2, &bvp_state.kappa_vec_3})
     a->allocate(9);
-  s.SDIS.allocate(rt::Bounds{0, 4}, 6);
+  motions.SDIS.allocate(rt::Bounds{0, 4}, 6);
   size_mode_lists(run.mode_lists, 6, run.dims);
   for (int d = 1; d <= 3; ++d) bvp_state.ifsbc3_vec3(d, 5) = static_cast<float>(d);
-  DEFORM_PANEL_GEOMETRY(run, pa, bvp_state, 1);
+  DEFORM_PANEL_GEOMETRY(run, pa, motions, bvp_state, 1);
   EXPECT_EQ(bvp_state.baseflow_vel1(5), 1.0f);
   EXPECT_EQ(bvp_state.baseflow_vel3(5), 3.0f);
   // Heave 0.5 (symmetric) with change (1, 2, 4), sway 0.25 (antisymmetric)
   // with change (8, 16, 32).
-  s.SDIS(3, 3) = 0.5f, s.SDIS(3, 2) = 0.25f;
+  motions.SDIS(3, 3) = 0.5f, motions.SDIS(3, 2) = 0.25f;
   const float h[3] = {1, 2, 4}, w[3] = {8, 16, 32};
   for (int d = 1; d <= 3; ++d)
     bvp_state.ifsbc3_modes(d, 5, 3) = h[d - 1], bvp_state.ifsbc3_modes(d, 5, 2) = w[d - 1];
-  DEFORM_PANEL_GEOMETRY(run, pa, bvp_state, 1);
+  DEFORM_PANEL_GEOMETRY(run, pa, motions, bvp_state, 1);
   EXPECT_EQ(bvp_state.baseflow_vel1(5), 1.0f + 0.5f + 2.0f);
   EXPECT_EQ(bvp_state.baseflow_vel2(5), 2.0f + 1.0f + 4.0f);
   EXPECT_EQ(bvp_state.kappa_vec_1(5), 1.0f + 0.5f - 2.0f);
@@ -280,8 +276,6 @@ TEST(BodyKinematics, SlammingDumpRecordsOfACall) {
   run.dims.npan_dry = 0;
   pa.sheet_nodes.allocate(3, 4), pa.body_pan.allocate(2), pa.pan_nodes.allocate(4 * 2);
   pa.panel_moments.allocate(15, 18), pa.mode_normal.allocate(6, 18);
-  SolverPanelArrays& s = solver_panel_arrays;
-  s.SDIS.allocate(rt::Bounds{0, 4}, 6);
   MotionsState motions;  // at rest
   size_motion_histories(motions, 6, 6);
   run.inp->NOMEGA = 0;

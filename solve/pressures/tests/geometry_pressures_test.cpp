@@ -88,10 +88,8 @@ struct GeometryPressureStep : ::testing::Test {
     o.wetgeo_val.allocate(N, 2);
     o.mode_panel_matrix.allocate(ndof, N);
     o.dry_vec_a.allocate(N), o.dry_vec_b.allocate(N);
-    SolverPanelArrays& s = solver_panel_arrays;
-    s = SolverPanelArrays{};
     pressures.geometry.dry_panel_pressure.allocate(5, N);
-    for (auto* h : {&s.SDIS, &s.body_vel_hist}) h->allocate(rt ::Bounds{0, 4}, ndof);
+    motions.SDIS.allocate(rt ::Bounds{0, 4}, ndof);
     motions = MotionsState{};
     size_motion_histories(motions, 6, ndof);
     pressures.pressure_components.allocate(5, npan, 15);
@@ -100,7 +98,6 @@ struct GeometryPressureStep : ::testing::Test {
   }
   void TearDown() override {
     (void)rt::close_unit(geo_unit);
-    solver_panel_arrays = SolverPanelArrays{};
     body = BodyState{};
     run.dims = SOLVER_DIMS{};
   }
@@ -130,7 +127,7 @@ struct GeometryPressureStep : ::testing::Test {
 TEST_F(GeometryPressureStep, ZeroWhileNoDryPanelIsWet) {
   write_geo_file(N);
   get_geo(body.wetted_geometry, 6, geo_unit, true, N);
-  solver_panel_arrays.body_vel_hist(4, 3) = 0.2f, motions.body_acc_hist(4, 3) = 0.3f;
+  motions.body_vel_hist(4, 3) = 0.2f, motions.body_acc_hist(4, 3) = 0.3f;
   dry_at(1), dry_at(2);
   dry_panel_geometry_pressures(inp, run, pa, pressures, body, motions, offbody, call, euler.m);
   for (int32_t i = 1; i <= N; ++i) {
@@ -160,7 +157,7 @@ TEST_F(GeometryPressureStep, WettedPanelTermsInMemoryAndFromTheFileAlike) {
     SetUp();
     write_geo_file(N);
     get_geo(body.wetted_geometry, 6, geo_unit, mem, N);
-    solver_panel_arrays.body_vel_hist(4, 3) = w, motions.body_acc_hist(4, 3) = qdd;
+    motions.body_vel_hist(4, 3) = w, motions.body_acc_hist(4, 3) = qdd;
     wet_at(1, 0.6f), dry_at(2);
     dry_panel_geometry_pressures(inp, run, pa, pressures, body, motions, offbody, call, euler.m);
     EXPECT_EQ(offbody.dry_vec_a(1), 0.0f);

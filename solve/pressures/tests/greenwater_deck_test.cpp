@@ -431,8 +431,6 @@ TEST_F(GreenWaterDeck, DeckWaterAdvancesOncePerStepWhateverTheStages) {
   RunState run;
   const bvp::BvpState bvp_state;  // no wetted-panel inflow: the flow histories stay unread
   run.dims.npan = 9, run.dims.nmot = 6;
-  SolverPanelArrays& s = solver_panel_arrays;
-  for (auto* h : {&s.SDIS, &s.body_vel_hist}) h->allocate(rt::Bounds{0, 4}, 6);
   MotionsState motions;  // at rest
   size_motion_histories(motions, 6, 6);
   PressuresState pressures;  // the test's own pressure-step state

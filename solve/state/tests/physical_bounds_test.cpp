@@ -144,13 +144,12 @@ TEST(PhysicalBounds, BoundsScaleWithTheShipLength) {
   }
   RunState run;
   input::preset_tavik_inp(*run.inp);
-  solver_panel_arrays = SolverPanelArrays{};
   run.particulars.length = L;
   const rt::FArray<float, 2> none;
   const geometry ::PANEL_ARRAYS pa;
-  EXPECT_EQ(bounded_state(*run.inp, run, pa, none, none, none).L, L);
+  EXPECT_EQ(bounded_state(*run.inp, run, pa, none, none, none, none).L, L);
   run.particulars.length = 0.0f;  // no wetted hull
-  EXPECT_EQ(bounded_state(*run.inp, run, pa, none, none, none).L, 1.0f);
+  EXPECT_EQ(bounded_state(*run.inp, run, pa, none, none, none, none).L, 1.0f);
 }
 
 // The state the bounds see, from the solver's arrays: the translations of
@@ -160,10 +159,9 @@ TEST(PhysicalBounds, BoundsScaleWithTheShipLength) {
 // origin heaves by 3 L (a rigid rotation), the centre of gravity not at all.
 TEST(PhysicalBounds, StateOfTheStepAtTheCentreOfGravity) {
   const int32_t ntot = 3;
-  SolverPanelArrays& p = solver_panel_arrays;
-  p = SolverPanelArrays{};
   const rt::Bounds L4{0, 4}, L2{0, 2};
-  p.SDIS.allocate(L4, 6);
+  FA<float, 2> SDIS;  // the motions' displacement history
+  SDIS.allocate(L4, 6);
   rt::FArray<float, 2> force_hist;  // the motions' force history, handed in
   force_hist.allocate(L4, 6);
   // The free-surface elevations are the boundary-value problem's, handed in.
@@ -181,14 +179,14 @@ TEST(PhysicalBounds, StateOfTheStepAtTheCentreOfGravity) {
   input::preset_tavik_inp(inp);
   inp.XCG = 10.0f, inp.YCG = 0.0f, inp.ZCG = 0.0f;
   const float theta = 0.3f;
-  p.SDIS(4, 3) = inp.XCG * theta;
-  p.SDIS(4, 5) = theta;
+  SDIS(4, 3) = inp.XCG * theta;
+  SDIS(4, 5) = theta;
   force_hist(4, 3) = 2e-4f;
   elevation(2, 2) = 0.3f, elevation_asym(2, 2) = -0.4f;  // 0.7 on one side
   elevation(2, 3) = -0.5f;
   pa.xct(1, 2) = 0.25f, pa.xct(2, 2) = 0.125f;
 
-  const BoundedState s = bounded_state(inp, run, pa, force_hist, elevation, elevation_asym);
+  const BoundedState s = bounded_state(inp, run, pa, SDIS, force_hist, elevation, elevation_asym);
   EXPECT_NEAR(s.displacement[2], 0.0f,
               1e-6f);  // 10 theta - XCG theta in float: ~8 float epsilons of 3 m
   EXPECT_EQ(s.displacement[4], theta);
@@ -201,7 +199,7 @@ TEST(PhysicalBounds, StateOfTheStepAtTheCentreOfGravity) {
 
   // A NaN anywhere on the free surface is reported, whatever the others hold.
   elevation_asym(2, 3) = std::numeric_limits<float>::quiet_NaN();
-  const BoundedState n = bounded_state(inp, run, pa, force_hist, elevation, elevation_asym);
+  const BoundedState n = bounded_state(inp, run, pa, SDIS, force_hist, elevation, elevation_asym);
   EXPECT_EQ(n.elevation_entry, 3);
   ASSERT_TRUE(first_bound_excess(n).has_value());
 }

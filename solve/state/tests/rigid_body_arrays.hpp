@@ -1,8 +1,8 @@
 #pragma once
-// The motion histories and mass and restoring matrices of a rigid body
-// (six modes) as the array sizing leaves them, zero filled, for the tests
-// and benchmarks of FORCE (which size the force library's own state with
-// size_forces_state); dims of the caller's run become a rigid body's.
+// The dimensions of a rigid body (six modes) for the tests and benchmarks of
+// FORCE, which size the motions' histories (size_motion_histories) and the
+// force library's own state (size_forces_state) themselves; dims of the
+// caller's run become a rigid body's.
 
 #include "solve/state/array_sizing.hpp"
 
@@ -10,10 +10,6 @@ namespace tavik::solve::test {
 
 inline void allocate_rigid_body_arrays(SOLVER_DIMS& dims) {
   dims = SOLVER_DIMS{};
-  SolverPanelArrays& s = solver_panel_arrays;
-  s = SolverPanelArrays{};
-  const rt::Bounds L4{0, 4};
-  for (auto* a : {&s.SDIS, &s.body_vel_hist}) a->allocate(L4, 6);
 }
 
 }  // namespace tavik::solve::test
