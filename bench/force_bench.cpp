@@ -130,7 +130,7 @@ void BM_ForceEvaluation(benchmark::State& state) {
   for (auto _ : state) {
     FORCE(*run.inp, run, bench_bvp(), bench_pressures(), bench_body(), bench_panels(),
           bench_forces(), bench_morison(), bench_steering(), bench_motions(), 2);
-    benchmark ::DoNotOptimize(bench_forces().FTOT.data());
+    benchmark::DoNotOptimize(bench_forces().FTOT.data());
   }
 }
 BENCHMARK(BM_ForceEvaluation)->Unit(benchmark::kMicrosecond)->UseRealTime();

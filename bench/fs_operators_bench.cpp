@@ -477,7 +477,7 @@ void BM_FilterFreeSurfaceWigley(benchmark::State& state) {
   RunState run;
   const int32_t ntot = testing_fs::build_flat_model(
       panel_arrays, run.dims, bvp_state, {{2, 16, 26, 0.05f, -0.1f}, {3, 32, 40, 0.05f, 0.0f}});
-  testing_fs ::allocate_step_state(run.dims, run.mode_lists, bvp_state, motions, ntot, 1);
+  testing_fs::allocate_step_state(run.dims, run.mode_lists, bvp_state, motions, ntot, 1);
   run.nsheet = 2;
   run.ntot = run.ntot_asym = ntot;
   tavik::input::preset_tavik_inp(*run.inp);
@@ -526,7 +526,7 @@ void BM_FreeSurfaceStageWigley(benchmark::State& state) {
   RunState run;
   const int32_t ntot = testing_fs::build_flat_model(
       panel_arrays, run.dims, bvp_state, {{2, 16, 26, 0.05f, -0.1f}, {3, 32, 40, 0.05f, 0.0f}});
-  testing_fs ::allocate_step_state(run.dims, run.mode_lists, bvp_state, motions, ntot, 1);
+  testing_fs::allocate_step_state(run.dims, run.mode_lists, bvp_state, motions, ntot, 1);
   run.nsheet = 2;
   run.ntot = run.ntot_asym = ntot;
   tavik::input::preset_tavik_inp(*run.inp);

@@ -558,7 +558,7 @@ void set_up(RunState& run, SolverState& solver) {
   size_motion_histories(solver.motions, out, run.dims.nmot, run.sizing_limits);
   size_regulation_forces(solver.steering, out, run.dims.nmot, run.sizing_limits);
   size_forces_state(solver.forces, out, inp, run.dims, run.sizing_limits);
-  size_mode_matrices(solver.body, out, run.dims.nmot, input ::shared_input_arrays.ADD_DAMP2,
+  size_mode_matrices(solver.body, out, run.dims.nmot, input::shared_input_arrays.ADD_DAMP2,
                      run.sizing_limits);
   boundary_value.propellers = &solver.steering.propeller_data;
   // 5 - 8
@@ -842,11 +842,11 @@ void incident_wave(RunState& run, const geometry::PANEL_ARRAYS& pa, const Motion
                    PanelPositions& at, const bvp::OffbodyState& offbody) {
   const input::TavikInp& inp = *run.inp;
   if (run.iwave_rec.model->synthesised_sea()) {
-    waves ::iwave_at_pans_fft(panel_wave_inputs(inp, run, pa, motions.SDIS, 4, at), run.iwave_rec);
+    waves::iwave_at_pans_fft(panel_wave_inputs(inp, run, pa, motions.SDIS, 4, at), run.iwave_rec);
   } else {
     waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
     loop_trace(run, "Enter IWAVE_AT_PANS...");
-    waves ::IWAVE_AT_PANS(panel_wave_inputs(inp, run, pa, motions.SDIS, 4, at), run.iwave_rec);
+    waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, pa, motions.SDIS, 4, at), run.iwave_rec);
   }
   if (offbody.dims.nout >= 1) {
     waves::PointWaveInputs q;
@@ -867,7 +867,7 @@ void incident_wave(RunState& run, const geometry::PANEL_ARRAYS& pa, const Motion
 }
 
 void pass_opening(RunState& run, BodyState& body, MotionsState& motions, const ForcesState& forces,
-                  bvp ::OffbodyState& offbody) {
+                  bvp::OffbodyState& offbody) {
   input::TavikInp& inp = *run.inp;
   if (run.free_motion_flag == 1 && prescribed_motions(inp) && inp.TPRESCRIBE_START <= run.time &&
       run.time <= inp.TPRESCRIBE && inp.IMSTEP == 0)

@@ -139,9 +139,9 @@ namespace {
 // travelling frame's track, so that a hull at forward speed meets the
 // incident wave at the encounter frequency. They go to the collocation
 // positions that a run on the displaced body fills by move_panel_points.
-const rt ::FArray<float, 2>& entry_positions(const RunState& run, const geometry ::PANEL_ARRAYS& pa,
-                                             int32_t L, rt ::FArray<float, 2>& at) {
-  const rt ::FArray<float, 2>& x = pa.xct;
+const rt::FArray<float, 2>& entry_positions(const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                                            int32_t L, rt::FArray<float, 2>& at) {
+  const rt::FArray<float, 2>& x = pa.xct;
   if (at.extent(1) != 3 || at.extent(2) != x.extent(2)) at.allocate(3, x.extent(2));
   const TravellingFrame frame = travelling_frame(run, L);
   for (int64_t i = 1; i <= x.extent(2); ++i) {
@@ -154,9 +154,9 @@ const rt ::FArray<float, 2>& entry_positions(const RunState& run, const geometry
 
 }  // namespace
 
-waves ::PanelWaveInputs panel_wave_inputs(const input ::TavikInp& inp, const RunState& run,
-                                          const geometry ::PANEL_ARRAYS& pa,
-                                          const FA<float, 2>& SDIS, int32_t L, PanelPositions& at) {
+waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunState& run,
+                                         const geometry::PANEL_ARRAYS& pa, const FA<float, 2>& SDIS,
+                                         int32_t L, PanelPositions& at) {
   waves::PanelWaveInputs p;
   p.nunk = run.dims.nunk;
   p.ntot = run.sizing.ntot;

@@ -401,11 +401,11 @@ int32_t FreeSurfaceChains::prepare(const input::TavikInp& inp, RunState& run,
   for (int32_t part = 0; part < c.parts; ++part)
     c.follow_ups_shared =
         c.follow_ups_shared &&
-        c.kin_follow_up[part].plan(inp, run, pa, bvp_state, FreeSurfaceField ::elevation, part,
+        c.kin_follow_up[part].plan(inp, run, pa, bvp_state, FreeSurfaceField::elevation, part,
                                    c.progress->elevation[part]) &&
-        c.dyn_follow_up[part].plan(inp, run, pa, bvp_state, FreeSurfaceField ::potential, part,
+        c.dyn_follow_up[part].plan(inp, run, pa, bvp_state, FreeSurfaceField::potential, part,
                                    c.dynamic_over[part]);
-  return platform ::loop_team(free_surface_positions(pa, run.nsheet));
+  return platform::loop_team(free_surface_positions(pa, run.nsheet));
 }
 
 void FreeSurfaceChains::Chains::run_thread() {

@@ -222,10 +222,11 @@ void filter_sheet(const bvp::BvpState& bvp_state, const input::TavikInp& inp, in
   geometry::destroy_bspline_filter_2D(listing_unit, fmat);
 }
 
-// The free-surface coefficients of a pass from the solution (rows 1..nfstot)
-// into BVP_SOL, smoothed in a filter step.
 }  // namespace
 namespace fsc {
+
+// The free-surface coefficients of a pass from the solution (rows 1..nfstot)
+// into BVP_SOL, smoothed in a filter step.
 void spline_fit_coefficients(const input::TavikInp& inp, RunState& run,
                              const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
                              int32_t part, std::span<const float> sol) {
@@ -353,9 +354,10 @@ void rhs_then_solve_parts_team(SparseHandles& sh, FscHandle h, int32_t parts, in
   }
 }
 
-// After the region: a failed solve stops the run, the symmetric part's first.
 }  // namespace
 namespace fsc {
+
+// After the region: a failed solve stops the run, the symmetric part's first.
 void stop_on_failed_solve(int32_t parts, const int (&status)[2]) {
   for (int32_t part = 0; part < parts; ++part)
     if (status[part] != 0) fsc_solve_stop(listing_unit, status[part]);
@@ -626,10 +628,11 @@ float incident_elevation_part(const input::TavikInp& inp, const RunState& run,
   return part == 0 ? (e + em) / 2 : (e - em) / 2;
 }
 
-// The right-hand side of the kinematic condition of one pass, rows
-// 1..nfstot, with the incident elevation gradient GI of the step.
 }  // namespace
 namespace fsc {
+
+// The right-hand side of the kinematic condition of one pass, rows
+// 1..nfstot, with the incident elevation gradient GI of the step.
 void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
                    const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
                    const bvp::BvpState& bvp_state, int32_t part, const IncidentGradient& GI,
@@ -763,26 +766,18 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
   };
   for_free_surface_entries(inp, pa, run.nsheet, entry, phase, range);
 }
-}  // namespace fsc
-namespace {
 
 // Whether the kinematic right-hand side of the antisymmetric part reads the
 // new elevation of the symmetric part: the wave models' velocity on the
 // displaced free surface takes both parts' new elevation.
-}  // namespace
-namespace fsc {
 bool kinematic_parts_coupled(const input::TavikInp& inp, const RunState& run) {
   return (inp.ILIN_SURF == 4 || inp.ILIN_SURF == 5) && model_velocity_off_level(run.iwave_rec) &&
          incident_on(inp, run);
 }
-}  // namespace fsc
-namespace {
 
 // Right-hand-side buffers of the free-surface conditions, one per part (0,
 // 1), kept from step to step; 2 and 3 those of the dynamic condition where
 // it is formed while the kinematic one is still being solved.
-}  // namespace
-namespace fsc {
 std::span<float> condition_rhs(const RunState& run, int32_t part, int32_t n) {
   std::vector<float>& v = bvp_scratch(run).condition_rhs[static_cast<size_t>(part)];
   v.resize(static_cast<size_t>(n));
@@ -795,10 +790,11 @@ bool reads_incident_gradient(const input::TavikInp& inp) {
   return inp.IFSCOND == 1 || inp.ILIN_SURF > 1;
 }
 
-// The incident elevation gradient of the step when a term reads it, else
-// empty; this thread's, kept from call to call.
 }  // namespace
 namespace fsc {
+
+// The incident elevation gradient of the step when a term reads it, else
+// empty; this thread's, kept from call to call.
 const IncidentGradient& step_incident_gradient(const input::TavikInp& inp, const RunState& run,
                                                const geometry::PANEL_ARRAYS& pa,
                                                const MotionsState& motions) {
@@ -808,22 +804,14 @@ const IncidentGradient& step_incident_gradient(const input::TavikInp& inp, const
   incident_gradient(inp, run, pa, motions, run.ntot, kept);
   return kept;
 }
-}  // namespace fsc
-namespace {
 
 // The symmetry parts of the conditions: two for a half body, else one.
-}  // namespace
-namespace fsc {
 int32_t condition_parts(const RunState& run) {
   return run.dims.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
 }
-}  // namespace fsc
-namespace {
 
 // Before the kinematic condition: the wave kind's check of the
 // incident-velocity form, and the body displacement the free surface sees.
-}  // namespace
-namespace fsc {
 void kinematic_prelude(const input::TavikInp& inp, const RunState& run, const MotionsState& motions,
                        bvp::BvpState& bvp_state) {
   const SOLVER_DIMS& d = run.dims;
@@ -839,30 +827,22 @@ LevelHistories level_histories(bvp::BvpState& bvp_state, FreeSurfaceField field,
           elevation ? bvp_state.fs_wave_hist_of(part) : bvp_state.potential_hist_of(part),
           elevation ? bvp::lev3(4) : 4, bvp_state.bvp_known[part], bvp_state.bvp_sol[part]};
 }
-}  // namespace fsc
-namespace {
+
 // Whether a sheet's entries keep potential histories: the body's and the
 // free surface's.
-}  // namespace
-namespace fsc {
 bool potential_sheet(int32_t KP) {
   return KP == 1 || KP == 3;
 }
-}  // namespace fsc
-namespace {
 
 // The entry values of a part's new elevation and its level-4 histories, on
 // the threads of the enclosing region (team) or the calling thread alone.
-}  // namespace
-namespace fsc {
-void store_elevation(const RunState& run, const geometry ::PANEL_ARRAYS& pa,
-                     bvp ::BvpState& bvp_state, int32_t part, bool team) {
+void store_elevation(const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                     bvp::BvpState& bvp_state, int32_t part, bool team) {
   spline_fit_values(run, pa, bvp_state, part, team);
-  const LevelHistories h = level_histories(bvp_state, FreeSurfaceField ::elevation, part);
+  const LevelHistories h = level_histories(bvp_state, FreeSurfaceField::elevation, part);
   for_entries(team, 1, run.ntot, [&](int64_t i) { h.store(i); });
 }
 }  // namespace fsc
-namespace {}  // namespace
 
 void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
                 const MotionsState& motions, const bvp::BvpState& bvp_state, int32_t part,
@@ -1006,14 +986,15 @@ float surface_expansion(const input::TavikInp& inp, const RunState& run,
   return mirror_part(run.dims.isym, part, tp, term(true));
 }
 
-// The entry values of a part's new potential and its level-4 histories, on
-// the threads of the enclosing region (team) or the calling thread alone.
 }  // namespace
 namespace fsc {
-void store_potential(const RunState& run, const geometry ::PANEL_ARRAYS& pa,
-                     bvp ::BvpState& bvp_state, int32_t part, bool team) {
+
+// The entry values of a part's new potential and its level-4 histories, on
+// the threads of the enclosing region (team) or the calling thread alone.
+void store_potential(const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                     bvp::BvpState& bvp_state, int32_t part, bool team) {
   spline_fit_values(run, pa, bvp_state, part, team);
-  const LevelHistories h = level_histories(bvp_state, FreeSurfaceField ::potential, part);
+  const LevelHistories h = level_histories(bvp_state, FreeSurfaceField::potential, part);
   int64_t o = 0;
   for (int32_t s = 1; s <= run.nsheet; ++s) {
     if (potential_sheet(pa.KP(s)))
@@ -1021,26 +1002,18 @@ void store_potential(const RunState& run, const geometry ::PANEL_ARRAYS& pa,
     o += pa.NP(s);
   }
 }
-}  // namespace fsc
-namespace {
 
 // Whether the dynamic condition solves with its second factors
 // (FscHandle::half): the motion integrator's second and third stages when
 // the motion does not come first.
-}  // namespace
-namespace fsc {
 bool second_dynamic_stage(const bvp::BvpState& bvp_state) {
   const bvp::MotionIntegratorFlags& mi = bvp_state.motion_integrator;
   return mi.MOTION_FIRST == 0 && (mi.MOTION_STAGE == 2 || mi.MOTION_STAGE == 3);
 }
-}  // namespace fsc
-namespace {
 
 // The right-hand side of the dynamic condition of one pass, rows
 // 1..nfstot; the incident convective term of the entries goes to level 4 of
 // the pass's INC_CONV.
-}  // namespace
-namespace fsc {
 void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
                  const MotionsState& motions, bvp::BvpState& bvp_state, int32_t part, bool banded,
                  std::span<float> rhs, EntryPhase phase, EquationRange range) {

@@ -21,13 +21,12 @@ void refuse_mterms_without_rows(const input::TavikInp& inp, int32_t listing);
 // real panel (1..ntot) and hull point (3 reals, or 6 for a half body: symmetric, then
 // antisymmetric), for the modes of the mode lists of each part. A short or
 // missing record stops naming the journal.
-void MTERMS_RHS(const geometry ::PANEL_ARRAYS& pa, bvp ::BvpState& bvp_state,
-                const SOLVER_DIMS& dims, const ModeLists& modes, int32_t jou4_unit, int32_t listing,
-                int64_t ntot);
+void MTERMS_RHS(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state, const SOLVER_DIMS& dims,
+                const ModeLists& modes, int32_t jou4_unit, int32_t listing, int64_t ntot);
 
 // Solves the m-term equations of every mode of the mode lists (LAPACK
 // sgetrf/sgetrs) and writes "rmat.txt", "compare_FS.txt" and "compare_B.txt".
-void MTERMS(const geometry ::PANEL_ARRAYS& pa, bvp ::BvpState& bvp_state, const SOLVER_DIMS& dims,
+void MTERMS(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state, const SOLVER_DIMS& dims,
             const ModeLists& modes, int32_t listing);
 
 }  // namespace tavik::solve

@@ -64,8 +64,7 @@ ManoeuvreResult manoeuvre_quantity(const ManoeuvreHull& hull, float nu, float U,
 // The set-up call with MANOEUVRE on: the hull of the panel model pa, the
 // run's scaled VISCOSITY and SPEEDX; the derivatives go to
 // derivatives, the sections to the section store (sized NSTATION_MAN).
-void manoeuvre_quantity(const input ::TavikInp& inp, RunState& run,
-                        const geometry ::PANEL_ARRAYS& pa, ManoeuvreDerivatives& derivatives,
-                        ManoeuvreStations& stations);
+void manoeuvre_quantity(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+                        ManoeuvreDerivatives& derivatives, ManoeuvreStations& stations);
 
 }  // namespace tavik::solve

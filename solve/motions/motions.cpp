@@ -387,8 +387,8 @@ EulerInputs euler_inputs(const input::TavikInp& inp, int32_t nmot, int32_t ilin)
 
 }  // namespace
 
-void MOTION(const input ::TavikInp& inp, RunState& run, const BodyState& body,
-            MotionsState& motions, const rt ::FArray<float, 1>& FTOT) {
+void MOTION(const input::TavikInp& inp, RunState& run, const BodyState& body, MotionsState& motions,
+            const rt::FArray<float, 1>& FTOT) {
   MotionState& st = motions.integrator;
   const auto& sc = input::solver_input_scalars;
   MotionHistories h{motions.SDIS,

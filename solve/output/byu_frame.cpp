@@ -94,8 +94,8 @@ NodePressure node_pressure(const geometry::PANEL_ARRAYS& pa, const bvp::BvpState
 // normals, the forward speed less the steady base flow along the normal, and
 // the m-terms of the displaced modes. At the mirror image a mode's normal and
 // m-term change sign unless the mode is symmetric; the steady part does not.
-float node_normal_velocity(const geometry ::PANEL_ARRAYS& pa, const bvp ::BvpState& bvp_state,
-                           const MotionsState& motions, const input ::TavikInp& inp, int32_t nmot,
+float node_normal_velocity(const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
+                           const MotionsState& motions, const input::TavikInp& inp, int32_t nmot,
                            int64_t node, int32_t it, bool mirror) {
   const int32_t ndof = nmot;
   float v = 0.0f;
@@ -219,7 +219,7 @@ void write_byu_values(int32_t unit, int32_t listing, std::span<const float> valu
 }
 
 void write_byu_frame(const input::TavikInp& inp, const RunState& run,
-                     const geometry ::PANEL_ARRAYS& pa, const bvp ::BvpState& bvp_state,
+                     const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
                      const PressuresState& pressures, const MotionsState& motions,
                      PanelWaveFields& f, const ModeShapes& shapes, int32_t it, bool frame_due) {
   const bool half = run.dims.isym == 1;

@@ -37,7 +37,7 @@ void write_byu_values(int32_t unit, int32_t listing, std::span<const float> valu
 // parts from the step's point pressures) and, when frame_due and the
 // animation files are open, writes the frame; pa is the body's panel model.
 void write_byu_frame(const input::TavikInp& inp, const RunState& run,
-                     const geometry ::PANEL_ARRAYS& pa, const bvp ::BvpState& bvp_state,
+                     const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
                      const PressuresState& pressures, const MotionsState& motions,
                      PanelWaveFields& fields, const ModeShapes& shapes, int32_t it, bool frame_due);
 

@@ -135,9 +135,9 @@ void write_force_record(int32_t unit, float t, std::span<const float, 6> f, floa
 
 void force_component(const input::TavikInp& inp, const MORISON_DATA& morison,
                      const PressureVectors& pv, const ForcesState& forces,
-                     const rt ::FArray<float, 1>& Fregs, const BodyState& body,
+                     const rt::FArray<float, 1>& Fregs, const BodyState& body,
                      const MotionsState& motions, int32_t nmot, int32_t k, int32_t it,
-                     std ::span<const float> waterline, std::span<float> out) {
+                     std::span<const float> waterline, std::span<float> out) {
   const int32_t ndof = nmot;
   std::fill(out.begin(), out.end(), 0.0f);
   switch (k) {
@@ -265,10 +265,10 @@ void force_component(const input::TavikInp& inp, const MORISON_DATA& morison,
 
 void write_force_components(const input::TavikInp& inp, const MORISON_DATA& morison,
                             const PressureVectors& vectors, const ForcesState& forces,
-                            const rt ::FArray<float, 1>& Fregs, const BodyState& body,
-                            const MotionsState& motions, const std ::array<int32_t, 40>& units,
+                            const rt::FArray<float, 1>& Fregs, const BodyState& body,
+                            const MotionsState& motions, const std::array<int32_t, 40>& units,
                             int32_t nmot, int32_t it, float t_out, float wav,
-                            std ::span<const float> waterline) {
+                            std::span<const float> waterline) {
   const auto& sc = input::solver_input_scalars;
   const int32_t ndof = nmot;
   const float rho_g = inp.DENSITY * inp.GRAV;

@@ -42,18 +42,18 @@ void write_force_record(int32_t unit, float t, std::span<const float, 6> f, floa
 // local-flow mode matrices.
 void force_component(const input::TavikInp& inp, const MORISON_DATA& morison,
                      const PressureVectors& vectors, const ForcesState& forces,
-                     const rt ::FArray<float, 1>& Fregs, const BodyState& body,
+                     const rt::FArray<float, 1>& Fregs, const BodyState& body,
                      const MotionsState& motions, int32_t nmot, int32_t k, int32_t it,
-                     std ::span<const float> waterline, std ::span<float> out);
+                     std::span<const float> waterline, std::span<float> out);
 
 // The records of every switched-on component file of the step on its unit
 // of units (kind k on units[k - 1], 0: not open).
 void write_force_components(const input::TavikInp& inp, const MORISON_DATA& morison,
                             const PressureVectors& vectors, const ForcesState& forces,
-                            const rt ::FArray<float, 1>& Fregs, const BodyState& body,
-                            const MotionsState& motions, const std ::array<int32_t, 40>& units,
+                            const rt::FArray<float, 1>& Fregs, const BodyState& body,
+                            const MotionsState& motions, const std::array<int32_t, 40>& units,
                             int32_t nmot, int32_t it, float t_out, float wav,
-                            std ::span<const float> waterline);
+                            std::span<const float> waterline);
 
 // One record group of forces at located points: t [s], then the six values
 // of each of the m points (values(6, m): forces times rho g L^3, moments

@@ -79,7 +79,7 @@ RestartRecord history(rt::FArray<float, R>& h, const char* trace = nullptr) {
 // are written; the same list drives the writer and the reader.
 std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState& run,
                                            bvp::BvpState& bvp_state, PILOT_ARRAYS& pilot,
-                                           bvp ::OffbodyState& offbody, PressuresState& pressures,
+                                           bvp::OffbodyState& offbody, PressuresState& pressures,
                                            MotionsState& motions) {
   OFFBODY_ARRAYS& o = offbody.arrays;
   const OFFBODY_DIMS& od = offbody.dims;
@@ -258,7 +258,7 @@ void SAVE(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
   const int32_t unit = run.units.restart, listing = run.units.listing;
   const bool trace = input::solver_input_scalars.DEBUGLOG;
   const std::string name(rt::trim_right(run.restart_name));
-  const std ::vector<RestartRecord> records =
+  const std::vector<RestartRecord> records =
       restart_records(inp, run, bvp_state, states.steering.pilot_arrays, states.offbody,
                       states.pressures, states.motions);
   std::vector<std::byte> bytes;

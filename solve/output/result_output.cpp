@@ -194,10 +194,10 @@ void update_step_waterline(const input::TavikInp& inp, const PressuresState& pre
 }  // namespace
 
 void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
-            const bvp ::OffbodyState& offbody, const PressuresState& pressures,
+            const bvp::OffbodyState& offbody, const PressuresState& pressures,
             const ForcesState& forces, const SteeringState& steering, BodyState& body,
-            const geometry ::PANEL_ARRAYS& pa, OutputState& output, const MORISON_DATA& morison,
-            const GreenwaterState& greenwater, slamming ::SlammingState& slamming,
+            const geometry::PANEL_ARRAYS& pa, OutputState& output, const MORISON_DATA& morison,
+            const GreenwaterState& greenwater, slamming::SlammingState& slamming,
             const MotionsState& motions, int32_t it) {
   const OutputFileUnits& u = run.output_units;
   const float L = inp.ALENGTH, T = std::sqrt(L / inp.GRAV);

@@ -28,12 +28,12 @@ namespace tavik::solve {
 // the body's waterline takes the step's elevations.
 // forces and steering give the force components of the latest evaluation.
 void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
-            const bvp ::OffbodyState& offbody, const PressuresState& pressures,
+            const bvp::OffbodyState& offbody, const PressuresState& pressures,
             const ForcesState& forces, const SteeringState& steering, BodyState& body,
-            const geometry ::PANEL_ARRAYS& pa, OutputState& output, const MORISON_DATA& morison,
-            const GreenwaterState& greenwater, slamming ::SlammingState& slamming,
+            const geometry::PANEL_ARRAYS& pa, OutputState& output, const MORISON_DATA& morison,
+            const GreenwaterState& greenwater, slamming::SlammingState& slamming,
             const MotionsState& motions, int32_t level);
-void OUTGEO(const input ::TavikInp& inp, RunState& run, const geometry ::PANEL_ARRAYS& pa,
+void OUTGEO(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
             const MORISON_DATA& morison);
 void vtf_global_loads(const input::TavikInp& inp, RunState& run, OutputState& output);
 

@@ -60,8 +60,8 @@ std::array<float, 9> rotation_by_columns(float roll, float pitch, float yaw) {
 }
 
 void outpt_elevation_sym(const input::TavikInp& inp, const RunState& run,
-                         const geometry ::PANEL_ARRAYS& pa, const bvp ::BvpState& bvp_state,
-                         const MotionsState& motions, int32_t it, const std ::array<float, 9>& R,
+                         const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
+                         const MotionsState& motions, int32_t it, const std::array<float, 9>& R,
                          OutptNodeFields& f) {
   const bool half = run.dims.isym == 1;
   const size_t lvl = static_cast<size_t>(it);

@@ -47,8 +47,8 @@ struct OutptNodeFields {
 // plus the antisymmetric part off the centre line of a half body, minus it
 // at the mirror node. The nodes are those of the body's panel model pa.
 void outpt_elevation_sym(const input::TavikInp& inp, const RunState& run,
-                         const geometry ::PANEL_ARRAYS& pa, const bvp ::BvpState& bvp_state,
-                         const MotionsState& motions, int32_t it, const std ::array<float, 9>& R,
+                         const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
+                         const MotionsState& motions, int32_t it, const std::array<float, 9>& R,
                          OutptNodeFields& f);
 
 // The symmetric and antisymmetric disturbance elevations at a node of the

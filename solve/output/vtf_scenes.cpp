@@ -431,12 +431,12 @@ bool vtf_frame_due(const RunState& run, int32_t step) {
   return step >= run.nwp_first && (step - run.nwp_first) % run.nwp_step == 0;
 }
 
-void write_vtf_frame(const input ::TavikInp& inp, const RunState& run,
-                     const geometry ::PANEL_ARRAYS& pa, const MORISON_DATA& morison,
+void write_vtf_frame(const input::TavikInp& inp, const RunState& run,
+                     const geometry::PANEL_ARRAYS& pa, const MORISON_DATA& morison,
                      const PressuresState& pressures, const MotionsState& motions,
                      VtfWriterState& vtf, const VtfSceneState& scene, const ANIMATION_FRAME& frame,
                      int32_t it, int32_t step, const OutptNodeFields& nodes,
-                     const std ::array<float, 9>& R) {
+                     const std::array<float, 9>& R) {
   if (!vtf_frame_due(run, step)) return;
   const VtfSceneModel m = run_scene_model(inp, run, pa, morison, vtf);
 

@@ -118,11 +118,11 @@ bool vtf_frame_due(const RunState& run, int32_t m);
 // and the body rotation R (outpt_elevation_sym, outpt_rotation_matrix),
 // placed by the loading condition's animation frame; the panels' pressures
 // from the step's point pressures.
-void write_vtf_frame(const input ::TavikInp& inp, const RunState& run,
-                     const geometry ::PANEL_ARRAYS& pa, const MORISON_DATA& morison,
+void write_vtf_frame(const input::TavikInp& inp, const RunState& run,
+                     const geometry::PANEL_ARRAYS& pa, const MORISON_DATA& morison,
                      const PressuresState& pressures, const MotionsState& motions,
                      VtfWriterState& vtf, const VtfSceneState& scene, const ANIMATION_FRAME& frame,
                      int32_t it, int32_t m, const OutptNodeFields& nodes,
-                     const std ::array<float, 9>& R);
+                     const std::array<float, 9>& R);
 
 }  // namespace tavik::solve

@@ -12,7 +12,7 @@
 namespace tavik::solve {
 
 void dry_panel_geometry_pressures(const input::TavikInp& inp, const RunState& run,
-                                  const geometry ::PANEL_ARRAYS& pa, PressuresState& pressures,
+                                  const geometry::PANEL_ARRAYS& pa, PressuresState& pressures,
                                   BodyState& body, const MotionsState& motions, OFFBODY_ARRAYS& o,
                                   const PressureCall& call, const KinematicMatrices& m) {
   const PressureVectors& pv = pressures.vectors;

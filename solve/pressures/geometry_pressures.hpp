@@ -40,7 +40,7 @@ namespace tavik::solve {
 // histories at level IT + 2 and the rotation of the latest Euler angles (km);
 // the dry points' positions and normals are those of the body list of pa.
 void dry_panel_geometry_pressures(const input::TavikInp& inp, const RunState& run,
-                                  const geometry ::PANEL_ARRAYS& pa, PressuresState& pressures,
+                                  const geometry::PANEL_ARRAYS& pa, PressuresState& pressures,
                                   BodyState& body, const MotionsState& motions, OFFBODY_ARRAYS& o,
                                   const PressureCall& call, const KinematicMatrices& km);
 

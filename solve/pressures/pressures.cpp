@@ -163,7 +163,7 @@ struct PointPositions {
   }
 };
 
-PointPositions point_position_arrays(const RunState& run, const geometry ::PANEL_ARRAYS& pa,
+PointPositions point_position_arrays(const RunState& run, const geometry::PANEL_ARRAYS& pa,
                                      PressureVectors& pv, const BodyState& body,
                                      const MotionsState& motions, int32_t ndof, int32_t level,
                                      bool moving_points, bool body_exact) {
@@ -191,7 +191,7 @@ PointPositions point_position_arrays(const RunState& run, const geometry ::PANEL
   return r;
 }
 
-void point_positions(const RunState& run, const geometry ::PANEL_ARRAYS& pa, PressureVectors& pv,
+void point_positions(const RunState& run, const geometry::PANEL_ARRAYS& pa, PressureVectors& pv,
                      const BodyState& body, const MotionsState& motions, int32_t ndof, int32_t npan,
                      int32_t level, bool moving_points, bool body_exact, int32_t threads) {
   const PointPositions r =
@@ -216,7 +216,7 @@ struct PointPressureCall {
 
 // The points' pressures of the call; point_height is left to the caller.
 void point_pressure_call(const input::TavikInp& inp, const RunState& run,
-                         const geometry ::PANEL_ARRAYS& pa, const bvp ::BvpState& bvp_state,
+                         const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
                          PressuresState& ps, const MotionsState& motions,
                          const OFFBODY_ARRAYS& offbody, const PressureCall& call, int32_t ndof,
                          int32_t npan, int32_t nwet, int32_t level, PointPressureCall& pp) {
@@ -283,7 +283,7 @@ void stop_on_failed_detail(const RunState& run, const rt::IoStatus& written) {
 }
 
 void pressure_components_of_step(const input::TavikInp& inp, const RunState& run,
-                                 const geometry ::PANEL_ARRAYS& pa, const bvp ::BvpState& bvp_state,
+                                 const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
                                  PressuresState& ps, const MotionsState& motions,
                                  const OFFBODY_ARRAYS& offbody, const PressureCall& call,
                                  int32_t ndof, int32_t npan, int32_t nwet, int32_t level) {
@@ -783,8 +783,8 @@ void OSCILLATION_FORCE(const input::TavikInp& inp, const SOLVER_DIMS& dims,
   }
 }
 
-void write_slamming_dump(const input ::TavikInp& inp, const RunState& run,
-                         const geometry ::PANEL_ARRAYS& pa, const MotionsState& motions,
+void write_slamming_dump(const input::TavikInp& inp, const RunState& run,
+                         const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
                          const PressureCall& call, int32_t unit) {
   const int32_t nwet = run.panel_counts.nbody, ndry = run.dims.npan_dry;
   const int32_t ndof = run.dims.nmot;
@@ -1077,7 +1077,7 @@ void PressureStepParts::nonlinear_sums() {
 void PressureStepParts::finish() {
   const input::TavikInp& inp = *this->inp;
   RunState& run = *this->run;
-  const geometry ::PANEL_ARRAYS& pa = *this->pa;
+  const geometry::PANEL_ARRAYS& pa = *this->pa;
   PressureVectors& pv = ps->vectors;
   if (linear) stop_on_failed_detail(run, steps->finish());
   // The blocks' sums added in block order: the vectors do not depend on the

@@ -197,8 +197,8 @@ void debug_force_line(std::string_view label, float time_over_sqrt_g, std::span<
                       float rho_g);
 
 // The records of the slamming dump for one call (header at call kind 1).
-void write_slamming_dump(const input ::TavikInp& inp, const RunState& run,
-                         const geometry ::PANEL_ARRAYS& pa, const MotionsState& motions,
+void write_slamming_dump(const input::TavikInp& inp, const RunState& run,
+                         const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
                          const PressureCall& call, int32_t unit);
 
 // The deck flow over one time step in sub-steps (green water on deck):

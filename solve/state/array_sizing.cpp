@@ -148,7 +148,7 @@ void allocate_solver_arrays(const SizingUnits& units, const input::TavikInp& inp
   ps.list_sizes[5] = d.nfstot;
   bool overflow = false;
   const uint64_t largest = checked_byte_size({15, nunk}, 4, overflow);
-  alloc.group(largest, overflow, [&] { geometry ::size_panel_arrays(pa, ps); });
+  alloc.group(largest, overflow, [&] { geometry::size_panel_arrays(pa, ps); });
   for (int32_t i = 1; i <= d.nmot; ++i) pa.mode_sym(i) = symmetric_mode(d, i);
   alloc(o.panel_int_a, npan);
 

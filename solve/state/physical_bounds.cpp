@@ -97,7 +97,7 @@ void check_incident_elevation(int32_t listing_unit, float t, float eta, float L)
 }
 
 BoundedState bounded_state(const input::TavikInp& inp, const RunState& run,
-                           const geometry ::PANEL_ARRAYS& pa, const FA<float, 2>& SDIS,
+                           const geometry::PANEL_ARRAYS& pa, const FA<float, 2>& SDIS,
                            const FA<float, 2>& force_hist, const FA<float, 2>& elevation,
                            const FA<float, 2>& elevation_asym) {
   BoundedState s;
@@ -160,8 +160,8 @@ std::vector<std::string> divergence_advice(bool free_surface, double TSTEP,
           "(SPLINES = F). Execution stopped."};
 }
 
-void check_physical_bounds(const input ::TavikInp& inp, RunState& run,
-                           const geometry ::PANEL_ARRAYS& pa, const FA<float, 2>& SDIS,
+void check_physical_bounds(const input::TavikInp& inp, RunState& run,
+                           const geometry::PANEL_ARRAYS& pa, const FA<float, 2>& SDIS,
                            const FA<float, 2>& force_hist, const FA<float, 2>& elevation,
                            const FA<float, 2>& elevation_asym) {
   const std::optional<BoundExcess> excess =

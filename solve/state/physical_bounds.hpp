@@ -85,9 +85,9 @@ std::vector<std::string> divergence_advice(bool free_surface, double TSTEP,
 // rotations taken small, as the motion series carry them; pa (the body's
 // panel model) places the largest elevation at its collocation point.
 BoundedState bounded_state(const input::TavikInp& inp, const RunState& run,
-                           const geometry ::PANEL_ARRAYS& pa, const rt::FArray<float, 2>& SDIS,
-                           const rt ::FArray<float, 2>& force_hist,
-                           const rt ::FArray<float, 2>& elevation,
+                           const geometry::PANEL_ARRAYS& pa, const rt::FArray<float, 2>& SDIS,
+                           const rt::FArray<float, 2>& force_hist,
+                           const rt::FArray<float, 2>& elevation,
                            const rt::FArray<float, 2>& elevation_asym);
 
 // The ship length of the bounds in solver lengths: the wetted hull's, or 1
@@ -105,9 +105,9 @@ void check_incident_elevation(int32_t listing_unit, float t, float eta, float L)
 // the time and the likely cause), status 2, when the step's state (that of
 // bounded_state) leaves its bounds.
 void check_physical_bounds(const input::TavikInp& inp, RunState& run,
-                           const geometry ::PANEL_ARRAYS& pa, const rt::FArray<float, 2>& SDIS,
-                           const rt ::FArray<float, 2>& force_hist,
-                           const rt ::FArray<float, 2>& elevation,
+                           const geometry::PANEL_ARRAYS& pa, const rt::FArray<float, 2>& SDIS,
+                           const rt::FArray<float, 2>& force_hist,
+                           const rt::FArray<float, 2>& elevation,
                            const rt::FArray<float, 2>& elevation_asym);
 
 }  // namespace tavik::solve

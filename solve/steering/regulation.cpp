@@ -635,9 +635,9 @@ void REGSIN(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARR
   }
 }
 
-void REGS(const input ::TavikInp& inp, RunState& run, const geometry ::PANEL_ARRAYS& pa, int32_t IT,
+void REGS(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa, int32_t IT,
           const FinBvpFlow& flow, const ModeShapes& shapes, const MotionsState& motions,
-          REGULATION_SYSTEMS& rs, rt ::FArray<float, 1>& Fregs) {
+          REGULATION_SYSTEMS& rs, rt::FArray<float, 1>& Fregs) {
   RegulationState st;
   st.ndof = run.dims.nmot;
   st.IT = IT;

@@ -142,14 +142,14 @@ struct FinBvpFlow {
 // The program's calls: the set-up (after the regulation file is open on
 // the regulation unit), the force assembly's evaluation, the end of a step;
 // pa is the body's panel model, where the fins are placed.
-void REGSIN(const input ::TavikInp& inp, RunState& run, const geometry ::PANEL_ARRAYS& pa,
+void REGSIN(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
             REGULATION_SYSTEMS&
                 rs);  // The evaluation's regulation forces go to Fregs (ndof, SteeringState's);
 // the motions give the body-axes acceleration.
 struct MotionsState;
-void REGS(const input ::TavikInp& inp, RunState& run, const geometry ::PANEL_ARRAYS& pa, int32_t IT,
+void REGS(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa, int32_t IT,
           const FinBvpFlow& flow, const ModeShapes& shapes, const MotionsState& motions,
-          REGULATION_SYSTEMS& rs, rt ::FArray<float, 1>& Fregs);
+          REGULATION_SYSTEMS& rs, rt::FArray<float, 1>& Fregs);
 void REGS_UPDATE(const input::TavikInp& inp, RunState& run, REGULATION_SYSTEMS& rs);
 
 }  // namespace tavik::solve

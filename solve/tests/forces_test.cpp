@@ -44,7 +44,7 @@ PressuresState pressure_force_at_rest() {
 // The body's per-mode matrices as the sizing leaves them: six modes, zero.
 BodyState rigid_body() {
   BodyState body;
-  size_mode_matrices(body, 6, 6, input ::shared_input_arrays.ADD_DAMP2);
+  size_mode_matrices(body, 6, 6, input::shared_input_arrays.ADD_DAMP2);
   return body;
 }
 // Archimedes: the calm-water pressure force of a floating box is (0, 0, V)
@@ -70,7 +70,7 @@ TEST(Forces, FloatingBodyAtRestHasNoTotalForce) {
   MORISON_DATA morison;
   SteeringState steering;
   size_regulation_forces(steering, 6, 6);
-  FORCE(inp, run, bvp ::BvpState{}, pressures, body, geometry ::PANEL_ARRAYS{}, forces, morison,
+  FORCE(inp, run, bvp::BvpState{}, pressures, body, geometry::PANEL_ARRAYS{}, forces, morison,
         steering, motions, 2);
   for (int i = 1; i <= 6; ++i) {
     EXPECT_EQ(forces.FTOT(i), 0.0f) << i;
@@ -101,7 +101,7 @@ TEST(Forces, BodyDampingAndStiffnessInSolverUnits) {
   MORISON_DATA morison;
   SteeringState steering;
   size_regulation_forces(steering, 6, 6);
-  FORCE(inp, run, bvp ::BvpState{}, pressures, body, geometry ::PANEL_ARRAYS{}, forces, morison,
+  FORCE(inp, run, bvp::BvpState{}, pressures, body, geometry::PANEL_ARRAYS{}, forces, morison,
         steering, motions, 2);
   const float L = 100.0f, g = 9.80665f, rho = 1025.0f, T = std::sqrt(L / g), m = rho * L * L * L;
   const float B = 2.0e6f * T / m + 0.01f, K = 5.0e7f * T * T / m;
@@ -132,7 +132,7 @@ TEST(Forces, AuxiliaryForceOfOneRecordIsConstant) {
   size_regulation_forces(steering, 6, 6);
   for (float t : {0.0f, 5.0f, 9.0f}) {
     run.time = t;
-    FORCE(inp, run, bvp ::BvpState{}, pressures, body, geometry ::PANEL_ARRAYS{}, forces, morison,
+    FORCE(inp, run, bvp::BvpState{}, pressures, body, geometry::PANEL_ARRAYS{}, forces, morison,
           steering, motions, 2);
     EXPECT_FLOAT_EQ(forces.FAUXTOT(3), 0.5f);
     EXPECT_FLOAT_EQ(forces.FAUXTOT(5), -0.2f * 0.5f);

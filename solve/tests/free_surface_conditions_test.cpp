@@ -222,7 +222,7 @@ TEST_F(StepFixture, TransomEdgeTakesTheHullPotentialAtTheTransomPoint) {
 // panels are two evaluations of one linear wave. Tolerance: a few float
 // epsilons of the velocity scale omega A (0.0015).
 TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
-  testing_fs ::mirror_entries(solver.body.panels, run, run.dims, ntot);
+  testing_fs::mirror_entries(solver.body.panels, run, run.dims, ntot);
   allocate_step_state(run.dims, run.mode_lists, bvp_state, solver.motions, ntot, 1);
   run.ntot_asym = ntot;
   input::solver_input_scalars.SEA_DEPTH = -1;
@@ -281,9 +281,9 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   rec.row_dphidt.resize_fill(0.0f, 2 * ntot);
   rec.row_vel.resize_fill(0.0f, 3, 2 * ntot);
   inp.NOMEGA = 0;  // the record alone carries the waves
-  waves ::IWAVE_AT_PANS(panel_wave_inputs(inp, run, solver.body.panels, solver.motions.SDIS, 4,
-                                          solver.body.panel_positions),
-                        rec);
+  waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, solver.body.panels, solver.motions.SDIS, 4,
+                                         solver.body.panel_positions),
+                       rec);
   const Result airy = evaluate();
   // The component waves (kind 1) with the same waves, through the panel
   // kernels: the elevation gradient from its split parts at the mirror rows.
@@ -300,9 +300,9 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   rec.pan_eta.fill(0.0f), rec.row_dphidt.fill(0.0f), rec.pan_grad.fill(0.0f),
       rec.row_vel.fill(0.0f);
   waves::iwave_ramp(0, run.time, 1.0f, rec);
-  waves ::IWAVE_AT_PANS(panel_wave_inputs(inp, run, solver.body.panels, solver.motions.SDIS, 4,
-                                          solver.body.panel_positions),
-                        rec);
+  waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, solver.body.panels, solver.motions.SDIS, 4,
+                                         solver.body.panel_positions),
+                       rec);
   const Result incpl = evaluate();
   const float tol = 4e-7f;
   for (const Result* m : {&airy, &incpl}) {
@@ -1042,7 +1042,7 @@ TEST_F(StepFixture, StageChainsGiveTheBitsOfTheFourStepsInTurn) {
        {Case{1, 0, 1, false, 13, 11}, Case{1, 0, 2, false, 13, 11}, Case{1, 3, 2, true, 13, 11},
         Case{1, 6, 1, true, 13, 11}, Case{0, 0, 2, false, 13, 11}, Case{0, 6, 2, true, 13, 11},
         Case{1, 0, 2, false, 41, 23}, Case{1, 3, 2, true, 41, 23}}) {
-    SCOPED_TRACE(::testing ::Message()
+    SCOPED_TRACE(::testing::Message()
                  << "isym " << c.isym << " ILIN_SURF " << c.ILIN_SURF << " ISCHEME " << c.ISCHEME
                  << " wave " << c.wave << " grid " << c.np1 << " x " << c.np2);
     ntot = build_flat_model(solver.body.panels, run.dims, bvp_state,

@@ -184,7 +184,7 @@ TEST(TimeStep, TracesOnlyInOutputStepsWithDebugLog) {
   size_pressures_state(solver.pressures, 6, *run.inp, run.dims);
   size_regulation_forces(solver.steering, 6, 6);
   size_forces_state(solver.forces, 6, *run.inp, run.dims);
-  size_mode_matrices(solver.body, 6, 6, input ::shared_input_arrays.ADD_DAMP2);
+  size_mode_matrices(solver.body, 6, 6, input::shared_input_arrays.ADD_DAMP2);
   run.inp->MODE = -1;
   run.inp->TSTEP = 0.1f;
   input::solver_input_scalars.DEBUGLOG = true;

@@ -151,8 +151,8 @@ TEST(SelectiveFilter, FilterStepGivesThePlainLoopsBitsOnBothPartsAndAnyTeam) {
   geometry::PANEL_ARRAYS pa;  // and panel model of its own
   RunState run;
   const int32_t ntot =
-      testing_fs ::build_flat_model(pa, run.dims, bvp_state, {{3, 32, 40}, {2, 5, 3}, {3, 1, 4}});
-  testing_fs ::allocate_step_state(run.dims, run.mode_lists, bvp_state, motions, ntot, 1);
+      testing_fs::build_flat_model(pa, run.dims, bvp_state, {{3, 32, 40}, {2, 5, 3}, {3, 1, 4}});
+  testing_fs::allocate_step_state(run.dims, run.mode_lists, bvp_state, motions, ntot, 1);
   run.nsheet = 3;
   run.ntot = run.ntot_asym = ntot;
   input::preset_tavik_inp(*run.inp);

@@ -31,8 +31,8 @@ using testing_fs::build_flat_model;
 
 // Hull (3 x 2 real panels) and free surface (4 x 3), whole body; the hull and
 // free-surface point lists as count_grid_sizes makes them.
-int32_t model(geometry ::PANEL_ARRAYS& pa, SOLVER_DIMS& dims, ModeLists& modes,
-              bvp ::BvpState& bvp_state) {
+int32_t model(geometry::PANEL_ARRAYS& pa, SOLVER_DIMS& dims, ModeLists& modes,
+              bvp::BvpState& bvp_state) {
   MotionsState motions;  // the body velocity, which the m-terms do not read
   const int32_t ntot =
       build_flat_model(pa, dims, bvp_state, {{2, 3, 2, 0.1f, -0.2f}, {3, 4, 3, 0.1f, 0.0f}});
@@ -104,7 +104,7 @@ TEST(MTerms, SolveTheHullEquationsAndReportTheirReproduction) {
   dims.nbodpan = 0;  // no hull points: the empty matrix is a failed factorisation
   CapturedUnit listing(6, "listing.txt");
   EXPECT_EQ(stop_status([&] { MTERMS(pa, bvp_state, dims, modes, 6); }),
-            support ::error_stop_status);
+            support::error_stop_status);
   EXPECT_TRUE(any_line_has(listing.lines(), "ERROR: Error decomposing matrix in rmat"));
   bvp_state = bvp::BvpState{};
 }
@@ -188,8 +188,8 @@ void sphere_flow(const std::array<double, 3>& x, std::array<double, 3>& W, doubl
   }
 }
 
-SpherePanels sphere_model(geometry ::PANEL_ARRAYS& pa, SOLVER_DIMS& dims, ModeLists& modes,
-                          bvp ::BvpState& bvp_state, int32_t nt, int32_t np) {
+SpherePanels sphere_model(geometry::PANEL_ARRAYS& pa, SOLVER_DIMS& dims, ModeLists& modes,
+                          bvp::BvpState& bvp_state, int32_t nt, int32_t np) {
   MotionsState motions;  // the body velocity, which the m-terms do not read
   SpherePanels s;
   s.ntot = build_flat_model(pa, dims, bvp_state, {{2, nt, np, 0.1f, 0.0f}});

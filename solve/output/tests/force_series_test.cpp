@@ -95,13 +95,13 @@ TEST(ForceComponents, CombineTheTermVectorsOfTheForceModel) {
   MotionsState motions;
   size_mode_forces(motions, 6, 6);
   size_motion_histories(motions, 6, 6);
-  input ::TavikInp inp;
-  input ::preset_tavik_inp(inp);
+  input::TavikInp inp;
+  input::preset_tavik_inp(inp);
   ForcesState forces;
   size_forces_state(forces, 6, inp, dims);
-  const rt ::FArray<float, 1> no_regulation(6);
+  const rt::FArray<float, 1> no_regulation(6);
   BodyState body;
-  size_mode_matrices(body, 6, 6, input ::shared_input_arrays.ADD_DAMP2);
+  size_mode_matrices(body, 6, 6, input::shared_input_arrays.ADD_DAMP2);
   for (int32_t k = 1; k <= 6; ++k) {
     const float f = static_cast<float>(k);
     body.mass_matrix(k, k) = 2, motions.mode_force_a(k, k) = 3, motions.mode_force_c(k, k) = 5,

@@ -60,8 +60,8 @@ struct GeometryPressureStep : ::testing::Test {
   PressuresState pressures;  // the test's own pressure-step state
   OFFBODY_ARRAYS offbody;    // the dry panels' wetted-geometry block
   BodyState body;
-  geometry ::PANEL_ARRAYS pa;  // the body list of the three points
-  MotionsState motions;        // the modal accelerations
+  geometry::PANEL_ARRAYS pa;  // the body list of the three points
+  MotionsState motions;       // the modal accelerations
 
   void SetUp() override {
     run.dims = SOLVER_DIMS{};
@@ -89,7 +89,7 @@ struct GeometryPressureStep : ::testing::Test {
     o.mode_panel_matrix.allocate(ndof, N);
     o.dry_vec_a.allocate(N), o.dry_vec_b.allocate(N);
     pressures.geometry.dry_panel_pressure.allocate(5, N);
-    motions.SDIS.allocate(rt ::Bounds{0, 4}, ndof);
+    motions.SDIS.allocate(rt::Bounds{0, 4}, ndof);
     motions = MotionsState{};
     size_motion_histories(motions, 6, ndof);
     pressures.pressure_components.allocate(5, npan, 15);

@@ -146,7 +146,7 @@ TEST(PhysicalBounds, BoundsScaleWithTheShipLength) {
   input::preset_tavik_inp(*run.inp);
   run.particulars.length = L;
   const rt::FArray<float, 2> none;
-  const geometry ::PANEL_ARRAYS pa;
+  const geometry::PANEL_ARRAYS pa;
   EXPECT_EQ(bounded_state(*run.inp, run, pa, none, none, none, none).L, L);
   run.particulars.length = 0.0f;  // no wetted hull
   EXPECT_EQ(bounded_state(*run.inp, run, pa, none, none, none, none).L, 1.0f);
