@@ -326,14 +326,23 @@ int32_t StepTeam::next(int32_t runnable) {
     present_ = runnable < 0 ? count_ - 1 : size_index_within(idle_mean_);
     looked_ = present_;
     looked_idle_ = idle_mean_;
-    sweeping_ = present_ > 0;
+    // The sizes below the first one in turn, from the largest down; with no
+    // idle core one thread first: there a team's time is that of its
+    // threads' waits for their cores, which need not shrink with the team
+    // (four threads can lose to eight and one win against both), and a step
+    // on one thread keeps the runtime's workers for the sizes after it.
+    sweep_count_ = sweep_at_ = 0;
+    if (present_ > 1 && known_ && idle_mean_ < 1.0) sweep_order_[sweep_count_++] = 0;
+    for (int32_t i = present_ - 1; i >= 0; --i)
+      if (sweep_count_ == 0 || sweep_order_[0] != i) sweep_order_[sweep_count_++] = i;
+    sweeping_ = sweep_count_ > 0;
     team = sizes_[present_];
   } else if (probe_ >= 0) {
     team = sizes_[probe_];
   } else if (sweeping_) {
-    // The present size has had its steps: the next smaller one.
+    // The present size has had its steps: the first size of the sweep.
     if (recent_count_ >= probe_steps) {
-      probe_ = present_ - 1;
+      probe_ = sweep_order_[sweep_at_++];
       probed_ = 0;
     }
     team = sizes_[probe_ >= 0 ? probe_ : present_];
@@ -374,9 +383,11 @@ int32_t StepTeam::next(int32_t runnable) {
     }
     team = sizes_[probe_ >= 0 ? probe_ : present_];
   }
-  // A step on a larger team than the step before starts its workers.
-  if (team > last_team_) untimed_ = last_team_ == 0 ? start_steps : grown_steps;
-  last_team_ = team;
+  // A step on a larger team than the runtime's workers starts new ones. A
+  // team of two or more ends the workers beyond it; a step on one thread
+  // runs no team and leaves them waiting.
+  if (team > pool_team_) untimed_ = pool_team_ == 0 ? start_steps : grown_steps;
+  if (team > 1 || pool_team_ == 0) pool_team_ = team;
   return team;
 }
 
@@ -429,10 +440,13 @@ void StepTeam::finish_probe() {
   since_probe_ = 0;
   chosen_time_ = 0.0;  // taken again once the steps after the change have passed
   if (sweeping_) {
-    // Down while the sizes are not clearly slower than the best so far.
-    const bool on = tried > 0 && (wins || probed <= sweep_ratio * present);
+    // Down while the sizes are not clearly slower than the best so far (one
+    // thread tried first says nothing of the teams between).
+    const bool first_of_many = sweep_at_ == 1 && tried == 0 && sweep_count_ > 1;
+    const bool on =
+        sweep_at_ < sweep_count_ && (first_of_many || wins || probed <= sweep_ratio * present);
     if (on) {
-      probe_ = tried - 1;
+      probe_ = sweep_order_[sweep_at_++];
       probed_ = 0;
       return;
     }

@@ -199,10 +199,11 @@ int32_t runnable_threads();
 
 // True when the user lets the team of each time step follow the machine
 // (OMP_DYNAMIC=true). Otherwise every step runs on the loops' whole count:
-// the off-body products (the maths library's matrix-vector products) round
-// by the team that runs them, so a chosen team would make the last digits of
-// the off-body velocities, and of a constant memory-flow file, depend on the
-// machine's load.
+// beside as many busy processes as cores the chosen teams beat the whole
+// team in some sittings and lost to it in others (a step of about a
+// millisecond against the kernel's time slices of several), so following
+// the machine is the user's choice. The results are the same bits either
+// way.
 bool step_team_adapts();
 
 // The team of each time step of a run: the size whose steps, timed, take
@@ -220,8 +221,9 @@ bool step_team_adapts();
 //     mean of their steps (without a step of over four times the others'
 //     mean: a restart file's, a page-fault storm), never by the median,
 //     which hides the team's slow steps.
-//   - Changes cost. A smaller team makes the OpenMP runtime end its surplus
-//     workers, and the next larger team starts new ones; beside busy
+//   - Changes cost. A smaller team of two or more makes the OpenMP runtime
+//     end its surplus workers (a step on one thread runs no team and keeps
+//     them), and the next larger team starts new ones; beside busy
 //     processes the steps after such a start took 5 to 10 times their usual
 //     time for up to ten steps. So the sizes are tried from the largest down
 //     (no worker starts while trying), and the run changes size rarely.
@@ -231,8 +233,12 @@ bool step_team_adapts();
 //     untimed ones below, then each smaller size in turn for probe_steps
 //     steps, down to one thread or to the first size more than sweep_ratio
 //     times the present one's time; a size takes over when it is a fifth
-//     faster (switch_ratio), as in later probes. About thirty steps, once a
-//     run.
+//     faster (switch_ratio), as in later probes. When no core is idle one
+//     thread is tried first (a team's time is then that of its threads'
+//     waits for their cores, which need not shrink with the team: four
+//     threads can lose to eight and one win against both; and one thread
+//     keeps the runtime's workers for the sizes tried after it). About
+//     thirty steps, once a run.
 //   - Afterwards a neighbouring size (one up or one down, in turn) runs for
 //     probe_steps steps every `interval` steps (settled_interval after the
 //     first steps): it takes over when its time is under switch_ratio of the
@@ -251,7 +257,7 @@ bool step_team_adapts();
 //     policy it counts the run's own spinning workers too: the steps' times
 //     then correct the choice.)
 //   - The first start_steps steps of a run and the first grown_steps steps
-//     on a larger team than the step before are not timed: new workers are
+//     on a larger team than the runtime's workers are not timed: new workers are
 //     slow to get their cores (above), and a size timed then would lose to
 //     a smaller team of workers already running.
 // The results do not depend on the team: every reduction of a step has a
@@ -273,7 +279,7 @@ class StepTeam {
   static constexpr int32_t recent_steps = 8;  // the present size's steps compared
   static constexpr double switch_ratio = 0.8;
   static constexpr int32_t start_steps = 8;  // untimed steps as the run starts
-  static constexpr int32_t grown_steps = 3;  // untimed steps of a team grown again
+  static constexpr int32_t grown_steps = 8;  // untimed steps of a team grown again
   static constexpr double sweep_ratio = 1.1;
   static constexpr double slowdown_ratio = 2.0;
   static constexpr int64_t shortest_interval = 8, settled_interval = 128, longest_interval = 1024;
@@ -286,11 +292,13 @@ class StepTeam {
   int32_t count_ = 0;  // sizes in sizes_
   int32_t cores_ = 1;
   int32_t present_ = -1, probe_ = -1;  // indexes in sizes_; -1: none
-  bool sweeping_ = false;              // trying the sizes from the largest down
-  int32_t direction_ = -1;             // the next neighbour probe's: -1 smaller, +1 larger
-  int32_t last_team_ = 0;              // the team of the step before
-  int32_t untimed_ = 0;                // steps left untimed after workers started
-  double recent_[recent_steps] = {};   // the present size's last times a pass
+  bool sweeping_ = false;              // trying the sizes of sweep_order_ in turn
+  int32_t sweep_order_[32] = {};       // indexes in sizes_ of the run's first tries
+  int32_t sweep_count_ = 0, sweep_at_ = 0;
+  int32_t direction_ = -1;            // the next neighbour probe's: -1 smaller, +1 larger
+  int32_t pool_team_ = 0;             // the runtime's workers: the last team of two or more
+  int32_t untimed_ = 0;               // steps left untimed after workers started
+  double recent_[recent_steps] = {};  // the present size's last times a pass
   int32_t recent_count_ = 0, recent_next_ = 0;
   double probe_times_[probe_steps] = {};
   int32_t probed_ = 0;

@@ -991,7 +991,7 @@ void time_loop(RunState& run, SolverState& solver) {
   // With OMP_DYNAMIC=true each step runs on the team the machine can give
   // cores now (the motions and forces are the same bits on every team);
   // otherwise on the whole count. The run's count comes back after the loop.
-  const int32_t most = platform::loop_threads();
+  const int32_t most = platform::loop_threads(), blas_most = run.blas_threads;
   platform::StepTeam team(most, platform::cores_available(), platform::step_team_adapts());
   const std::vector<int32_t> forced = test_step_teams();
   for (run.mstep = run.first_step + 1; run.mstep <= last; ++run.mstep) {
@@ -1007,8 +1007,12 @@ void time_loop(RunState& run, SolverState& solver) {
             ? team.next(team.adapts() ? platform::runnable_threads() : -1)
             : std::min(forced[static_cast<size_t>(run.mstep - run.first_step - 1) % forced.size()],
                        most);
+    // The maths library's calls of a step run on the step's team too: a
+    // smaller team's step with the library's whole count would make the
+    // OpenMP runtime end and start the workers beyond the team at each call.
     platform::set_loop_threads(size);
     run.omp_threads = size;
+    run.blas_threads = size < most ? std::min(blas_most, size) : blas_most;
     const auto t0 = std::chrono::steady_clock::now();
     time_step(run, solver);
     team.record(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
@@ -1016,6 +1020,7 @@ void time_loop(RunState& run, SolverState& solver) {
   }
   platform::set_loop_threads(most);
   run.omp_threads = most;
+  run.blas_threads = blas_most;
 }
 
 // ---- phase 7 ---------------------------------------------------------------

@@ -429,18 +429,19 @@ TEST_F(Threads, StepTeamKeepsItsSizeForSlowStepsAndAFixedTeamNeverMoves) {
 // A machine for the steps' team with what the Wigley step showed beside
 // other work on every core: a team's step either keeps every core (fast) or
 // waits for a thread that lost its core for a time slice (slow), in a
-// pattern of the step's number; and a team that grows again (its new
-// workers) runs its next steps slower. Times a pass [ms].
+// pattern of the step's number; and a team larger than the OpenMP runtime's
+// workers (its last team of two or more: a smaller team ends the workers
+// beyond it, one thread runs no team) starts new ones and runs its next
+// steps slower. Times a pass [ms].
 struct LoadedMachine {
   double fast[9] = {};
   double slow[9] = {};
-  int32_t slow_of_5 = 0;  // of every 5 steps of a team, this many are slow
-  double regrowth = 1.0;  // the time factor of the 8 steps after a team grows again
-  int32_t grown_left = 0, largest = 0, last = 0;
+  int32_t slow_of_5 = 0;             // of every 5 steps of a team, this many are slow
+  double regrowth = 1.0;             // the time factor of the 8 steps after a team grows again
+  int32_t grown_left = 0, pool = 0;  // pool: the runtime's workers, its last team of two or more
   double step(int32_t number, int32_t size) {
-    if (last != 0 && size > last && size <= largest) grown_left = 8;
-    largest = std::max(largest, size);
-    last = size;
+    if (pool != 0 && size > pool) grown_left = 8;
+    if (size > 1 || pool == 0) pool = size;
     double t = size > 1 && number % 5 < slow_of_5 ? slow[size] : fast[size];
     if (grown_left > 0 && size > 1) {  // one thread has no workers to wait for
       --grown_left;
@@ -474,6 +475,10 @@ TEST_F(Threads, StepTeamRunsAtTheFastestSizesMeanPace) {
        8},
       {"loaded, two of five team steps slow",
        {{0, 2.9, 1.7, 0, 1.3, 0, 0, 0, 1.1}, {0, 2.9, 7.0, 0, 8.0, 0, 0, 0, 9.0}, 2, 5.0},
+       47,
+       1},
+      {"loaded, four threads slower than eight, one thread fastest",
+       {{0, 2.9, 3.0, 0, 1.5, 0, 0, 0, 1.1}, {0, 2.9, 6.0, 0, 12.0, 0, 0, 0, 9.0}, 2, 5.0},
        47,
        1},
       {"loaded, one thread's share falls",
