@@ -17,6 +17,8 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace tavik::platform {
 
@@ -109,6 +111,108 @@ void adopt_yielding_wait_policy(char** argv) {
   execv("/proc/self/exe", argv);
 }
 
+namespace {
+
+std::optional<std::string> file_text(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  return text;
+}
+
+// The leading whole number of text (after blanks); nullopt when there is none.
+std::optional<int64_t> leading_number(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  int64_t n = 0;
+  const auto [at, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc{} || at == text.data()) return std::nullopt;
+  return n;
+}
+
+// Whole cores of a quota over a period; 0 for no limit.
+int32_t quota_cores(int64_t quota, int64_t period) {
+  if (quota <= 0 || period <= 0) return 0;
+  return static_cast<int32_t>(std::clamp<int64_t>(quota / period, 1, INT32_MAX));
+}
+
+// cpu.max of one v2 group folder: "max <period>" or "<quota> <period>".
+int32_t v2_limit(const std::string& folder) {
+  const std::optional<std::string> text = file_text(folder + "/cpu.max");
+  if (!text || text->rfind("max", 0) == 0) return 0;
+  const std::optional<int64_t> quota = leading_number(*text);
+  const size_t blank = text->find_first_of(" \t");
+  if (!quota || blank == std::string::npos) return 0;
+  const std::optional<int64_t> period = leading_number(std::string_view(*text).substr(blank));
+  return period ? quota_cores(*quota, *period) : 0;
+}
+
+// cpu.cfs_quota_us over cpu.cfs_period_us of one v1 group folder.
+int32_t v1_limit(const std::string& folder) {
+  const std::optional<std::string> q = file_text(folder + "/cpu.cfs_quota_us"),
+                                   p = file_text(folder + "/cpu.cfs_period_us");
+  if (!q || !p) return 0;
+  const std::optional<int64_t> quota = leading_number(*q), period = leading_number(*p);
+  return quota && period ? quota_cores(*quota, *period) : 0;
+}
+
+// The least limit of the folders from base + path up to base.
+template <class Limit>
+int32_t least_along(const std::string& base, std::string path, Limit&& limit) {
+  int32_t least = 0;
+  for (;;) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (const int32_t cores = limit(path == "/" ? base : base + path);
+        cores > 0 && (least == 0 || cores < least))
+      least = cores;
+    if (path.empty() || path == "/") return least;
+    const size_t slash = path.rfind('/');
+    path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+  }
+}
+
+}  // namespace
+
+int32_t cgroup_cpu_cores(const std::string& cgroups, const std::string& root) {
+  int32_t least = 0;
+  const auto take = [&least](int32_t cores) {
+    if (cores > 0 && (least == 0 || cores < least)) least = cores;
+  };
+  size_t begin = 0;
+  while (begin < cgroups.size()) {
+    size_t end = cgroups.find('\n', begin);
+    if (end == std::string::npos) end = cgroups.size();
+    // "<id>:<controllers>:<path>"
+    const std::string line = cgroups.substr(begin, end - begin);
+    begin = end + 1;
+    const size_t first = line.find(':'), second = first == std::string::npos
+                                                      ? std::string::npos
+                                                      : line.find(':', first + 1);
+    if (second == std::string::npos) continue;
+    const std::string controllers = line.substr(first + 1, second - first - 1),
+                      path = line.substr(second + 1);
+    if (path.empty() || path.front() != '/') continue;
+    if (line.compare(0, first, "0") == 0 && controllers.empty()) {
+      take(least_along(root, path, v2_limit));
+      take(least_along(root + "/unified", path, v2_limit));
+      continue;
+    }
+    // v1: the cpu controller's folder is named by its controllers ("cpu",
+    // "cpu,cpuacct").
+    bool cpu = false;
+    for (size_t at = 0; at <= controllers.size();) {
+      const size_t comma = std::min(controllers.find(',', at), controllers.size());
+      cpu = cpu || controllers.compare(at, comma - at, "cpu") == 0;
+      at = comma + 1;
+    }
+    if (cpu) take(least_along(root + "/" + controllers, path, v1_limit));
+  }
+  return least;
+}
+
 int32_t cores_available() {
   const long configured = sysconf(_SC_NPROCESSORS_CONF);
   const int ncpu = static_cast<int>(std::max(configured, 1L)) + 64;
@@ -121,6 +225,9 @@ int32_t cores_available() {
     CPU_FREE(set);
   }
   if (count < 1) count = static_cast<int32_t>(std::max(sysconf(_SC_NPROCESSORS_ONLN), 1L));
+  if (const std::optional<std::string> groups = file_text("/proc/self/cgroup"))
+    if (const int32_t quota = cgroup_cpu_cores(*groups, "/sys/fs/cgroup"); quota > 0)
+      count = std::min(count, quota);
   return count;
 }
 

@@ -33,6 +33,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -81,8 +82,22 @@ struct ThreadPoolState {
 };
 inline ThreadPoolState thread_pool_state;
 
-// Cores the process may run on (sched_getaffinity); at least 1.
+// Cores the process may run on: its affinity mask (sched_getaffinity), and
+// no more than the whole cores its control group's CPU bandwidth grants (a
+// container's or a batch job's quota, cgroup_cpu_cores); at least 1. A team
+// above a quota runs until the group's share of each period is spent and
+// then waits, every thread, for the next period.
 int32_t cores_available();
+
+// The whole cores (quota over period, rounded down, at least 1) that the
+// CPU bandwidth limits of the process's control group and of each group
+// above it grant, the least of them; 0 when none is set or none can be
+// read. cgroups: the text of /proc/self/cgroup; root: where the control
+// groups are mounted (/sys/fs/cgroup). Read: cgroup v2's cpu.max ("max" or
+// "<quota> <period>" in microseconds) in root or root/unified, and v1's
+// cpu.cfs_quota_us (-1: none) over cpu.cfs_period_us in the cpu
+// controller's folder.
+int32_t cgroup_cpu_cores(const std::string& cgroups, const std::string& root);
 
 // Program entry: the default counts above; the OpenMP runtime's own cut of
 // each region's team by the load average (OMP_DYNAMIC=true) is switched off,

@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +75,71 @@ TEST_F(Threads, CoresFollowTheAffinityMask) {
     EXPECT_EQ(cores_available(), static_cast<int32_t>(n));
   }
   ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+}
+
+// A control group's CPU quota bounds the cores: whole cores of quota over
+// period (a team above the quota stops, every thread, once the group's share
+// of each period is spent), the least along the group's path, for cgroup v2
+// (cpu.max, at the mount or under unified/) and v1 (the cpu controller's
+// cfs files); no limit, an unreadable or malformed file give none.
+TEST_F(Threads, CoresFollowTheControlGroupsCpuQuota) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("tavik_cgroup_" + std::to_string(getpid()));
+  struct File {
+    const char* path;
+    const char* text;
+  };
+  struct Case {
+    const char* name;
+    std::vector<File> files;
+    const char* cgroups;
+    int32_t cores;
+  };
+  const Case cases[] = {
+      {"v2, no limit", {{"job/cpu.max", "max 100000\n"}}, "0::/job\n", 0},
+      {"v2, 2.5 cores", {{"job/cpu.max", "250000 100000\n"}}, "0::/job\n", 2},
+      {"v2, under a quarter of a core", {{"job/cpu.max", "20000 100000\n"}}, "0::/job\n", 1},
+      {"v2, the parent's limit is the lower",
+       {{"a/cpu.max", "300000 100000\n"}, {"a/b/cpu.max", "max 100000\n"}},
+       "0::/a/b\n",
+       3},
+      {"v2, the group's limit is the lower",
+       {{"a/cpu.max", "600000 100000\n"}, {"a/b/cpu.max", "400000 100000\n"}},
+       "0::/a/b/\n",
+       4},
+      {"v2 beside v1, under unified/",
+       {{"unified/job/cpu.max", "500000 100000"}},
+       "4:memory:/x\n0::/job\n",
+       5},
+      {"v1, cpu,cpuacct",
+       {{"cpu,cpuacct/job/cpu.cfs_quota_us", "350000\n"},
+        {"cpu,cpuacct/job/cpu.cfs_period_us", "100000\n"}},
+       "3:cpuset:/\n2:cpu,cpuacct:/job\n1:cpuacct2:/other\n",
+       3},
+      {"v1, no quota",
+       {{"cpu/job/cpu.cfs_quota_us", "-1\n"}, {"cpu/job/cpu.cfs_period_us", "100000\n"}},
+       "1:cpu:/job\n",
+       0},
+      {"v1, only cpuacct",
+       {{"cpuacct/job/cpu.cfs_quota_us", "100000\n"},
+        {"cpuacct/job/cpu.cfs_period_us", "100000\n"}},
+       "1:cpuacct:/job\n",
+       0},
+      {"malformed", {{"job/cpu.max", "lots 100000\n"}}, "0::/job\n", 0},
+      {"no period", {{"job/cpu.max", "200000"}}, "0::/job\n", 0},
+      {"no files", {}, "0::/job\n", 0},
+      {"no group lines", {{"job/cpu.max", "200000 100000\n"}}, "garbage\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root);
+    for (const File& f : c.files) {
+      fs::create_directories((root / f.path).parent_path());
+      std::ofstream(root / f.path) << f.text;
+    }
+    EXPECT_EQ(cgroup_cpu_cores(c.cgroups, root.string()), c.cores);
+  }
+  fs::remove_all(root);
 }
 
 TEST_F(Threads, EnvironmentCountsKeepTheirMeaning) {
