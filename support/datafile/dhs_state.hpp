@@ -48,7 +48,8 @@ class StateWord {
  public:
   constexpr StateWord() noexcept = default;
   constexpr explicit StateWord(T v) noexcept : v_(v) {}
-  StateWord(const StateWord& other) noexcept : v_(static_cast<T>(other)) {}
+  constexpr StateWord(const StateWord& other) noexcept requires(!Deferred) = default;
+  StateWord(const StateWord& other) noexcept requires(Deferred) : v_(static_cast<T>(other)) {}
   StateWord& operator=(const StateWord& other) noexcept { return *this = static_cast<T>(other); }
   StateWord& operator=(T v) noexcept {
     if constexpr (Deferred) settle_deferred_reads();

@@ -71,15 +71,30 @@ void get_more(std::string_view routine, std::string& IDGR, int32_t& NWR,
 
 }  // namespace
 
+namespace {
+
+// Whether the walk was trusted when its last records were handed out (what
+// they left, once stored, leaves that as it is): a card file's records
+// spare the trusted step's call.
+inline bool walk_may_be_trusted() {
+  return results_layer.walk.data_state == dhs.state;
+}
+
+}  // namespace
+
 void get_record(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC,
                 int32_t& IFLAG) {
-  if (next_on_trusted_walk(IDGR, NWR, REC.data(), capacity(REC, LENREC), IFLAG)) return;
+  if (walk_may_be_trusted() &&
+      next_on_trusted_walk(IDGR, NWR, REC.data(), capacity(REC, LENREC), IFLAG))
+    return;
   get("GREC73", false, IDGR, NWR, REC, LENREC, IFLAG);
 }
 
 void get_record_R(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC,
                   int32_t& IFLAG) {
-  if (next_on_trusted_walk(IDGR, NWR, REC.data(), capacity(REC, LENREC), IFLAG)) return;
+  if (walk_may_be_trusted() &&
+      next_on_trusted_walk(IDGR, NWR, REC.data(), capacity(REC, LENREC), IFLAG))
+    return;
   get("GREC73_R", true, IDGR, NWR, REC, LENREC, IFLAG);
 }
 

@@ -258,7 +258,8 @@ struct SettleFirst {
 };
 
 struct ResultsLayer {
-  SettleFirst settle_first;  // first: assigned before the directory the walk left words in
+  [[no_unique_address]] SettleFirst
+      settle_first;  // first: assigned before the directory the walk left words in
   DGRDIR dir;
   ResultSlots slots;
   std::array<CardInProgress, max_slots + 1> writing{};
