@@ -132,7 +132,7 @@ int32_t ICHK00(int32_t U) {
 
 void IBTRAC(std::string_view L) {
   DHSBUF& b = dhs.buf;
-  const int32_t op = std::clamp(b.OP, 0, 9);
+  const int32_t op = std::clamp<int32_t>(b.OP, 0, 9);
   if (op != 3) {
     ++dhs.op_calls[static_cast<size_t>(op)];
     if (std::abs(dhs.safe.IPSWCD) >= 2 || std::abs(dhs.safe.IPSWMD) >= 2)

@@ -94,7 +94,10 @@ inline int32_t& node_lad(int32_t X) {
 inline int32_t& node_owner(int32_t X) {
   return W(X + 2);
 }
+// The stamp word of buffer X (a walk of records may have left a stamp
+// unstored: it is stored first).
 inline int32_t& node_stamp(int32_t X) {
+  settle_deferred_reads();
   return W(X + 3);
 }
 inline int32_t* node_data(int32_t X) {

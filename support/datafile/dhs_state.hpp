@@ -31,28 +31,72 @@ namespace tavik::support {
 
 // Moves the data handling's state counter (below, with the state).
 inline void data_state_changed();
+// Stores what the pool reads of a walk of records have left and not stored
+// yet (below, with the state).
+inline void settle_deferred_reads();
 
 // A word of the state that a reader may check once and then trust while the
 // state counter stands (the error flag, a trace switch, a results slot, a
 // walk's directory words): it starts at T{}, is read as its value and is
 // written only by assignment, and a write that changes the value moves the
 // counter. No reference to the word itself is handed out, so no writer can
-// pass by.
-template <class T>
+// pass by. With Deferred, the word is also one that a walk of records may
+// leave unstored (its walk position): every read and write stores what the
+// walk left first.
+template <class T, bool Deferred = false>
 class StateWord {
  public:
   constexpr StateWord() noexcept = default;
   constexpr explicit StateWord(T v) noexcept : v_(v) {}
-  constexpr StateWord(const StateWord&) noexcept = default;
-  StateWord& operator=(const StateWord& other) noexcept { return *this = other.v_; }
+  constexpr StateWord(const StateWord& other) noexcept requires(!Deferred) = default;
+  StateWord(const StateWord& other) noexcept requires(Deferred) : v_(static_cast<T>(other)) {}
+  StateWord& operator=(const StateWord& other) noexcept { return *this = static_cast<T>(other); }
   StateWord& operator=(T v) noexcept {
+    if constexpr (Deferred) settle_deferred_reads();
     if (v != v_) {
       v_ = v;
       data_state_changed();
     }
     return *this;
   }
-  constexpr operator T() const noexcept { return v_; }
+  operator T() const noexcept {
+    if constexpr (Deferred) settle_deferred_reads();
+    return v_;
+  }
+
+ private:
+  T v_{};
+};
+
+// A word that a walk of records may leave unstored (the trace state of the
+// last transfer, the access clock, the record last handed out): every read
+// and write stores what the walk left first, so that whoever looks sees
+// what a read from the pool would have left record by record.
+template <class T>
+class DeferredWord {
+ public:
+  constexpr DeferredWord() noexcept = default;
+  constexpr DeferredWord(T v) noexcept : v_(v) {}
+  DeferredWord(const DeferredWord& other) noexcept : v_(static_cast<T>(other)) {}
+  DeferredWord& operator=(const DeferredWord& other) noexcept {
+    return *this = static_cast<T>(other);
+  }
+  DeferredWord& operator=(T v) noexcept {
+    settle_deferred_reads();
+    v_ = v;
+    return *this;
+  }
+  DeferredWord& operator+=(T v) noexcept { return *this = static_cast<T>(*this) + v; }
+  DeferredWord& operator++() noexcept { return *this += T{1}; }
+  T operator++(int) noexcept {
+    const T was = *this;
+    *this = was + T{1};
+    return was;
+  }
+  operator T() const noexcept {
+    settle_deferred_reads();
+    return v_;
+  }
 
  private:
   T v_{};
@@ -60,18 +104,21 @@ class StateWord {
 
 // The word arena of the file table. Its words are read and written in
 // place (a write of file words moves the state counter where it is made);
-// a new size, which may move the words, moves the counter itself.
+// a new size, which may move the words, moves the counter itself, and
+// stores what a walk of records left in the words first.
 class WordArena {
  public:
   WordArena() = default;
   WordArena(const WordArena&) = default;
   WordArena(WordArena&&) noexcept = default;
   WordArena& operator=(const WordArena& other) {
+    settle_deferred_reads();
     words_ = other.words_;
     data_state_changed();
     return *this;
   }
   WordArena& operator=(WordArena&& other) noexcept {
+    settle_deferred_reads();
     words_ = std::move(other.words_);
     data_state_changed();
     return *this;
@@ -82,10 +129,12 @@ class WordArena {
   const int32_t* data() const { return words_.data(); }
   size_t size() const { return words_.size(); }
   void assign(size_t n, int32_t value) {
+    settle_deferred_reads();
     words_.assign(n, value);
     data_state_changed();
   }
   void resize(size_t n, int32_t value = 0) {
+    settle_deferred_reads();
     words_.resize(n, value);
     data_state_changed();
   }
@@ -128,15 +177,17 @@ struct DHSFIL {
 };
 
 // DHSBUF: the buffer pool's transfer state and switches.
+// The words a walk of records may leave unstored are DeferredWords.
 struct DHSBUF {
-  int32_t direction = 0;          // 1 the current CD transfer writes, 2 it reads
-  int32_t trace_lines = 0;        // trace line counter
-  int32_t INDX = 0;               // entry pointer of the file worked on
-  int32_t N = 0, IP = 0, IA = 0;  // transfer in progress
-  int32_t LAD = 0;                // current buffer
-  int32_t IST = 0;                // status of the last transfer
-  int32_t OP = 0;                 // trace operation code
-  int32_t IACCL = 0;              // access clock
+  DeferredWord<int32_t> direction;  // 1 the current CD transfer writes, 2 it reads
+  int32_t trace_lines = 0;          // trace line counter
+  DeferredWord<int32_t> INDX;       // entry pointer of the file worked on
+  DeferredWord<int32_t> N, IP;      // transfer in progress: words, address after them
+  int32_t IA = 0;                   // transfer in progress: place in the caller's array
+  int32_t LAD = 0;                  // current buffer
+  int32_t IST = 0;                  // status of the last transfer
+  DeferredWord<int32_t> OP;         // trace operation code
+  DeferredWord<int32_t> IACCL;      // access clock
   int32_t word11 = 0;
   int32_t NWS = 64;        // kept for callers
   int32_t DIRTRA = 16000;  // direct-transfer threshold [words]
@@ -185,6 +236,12 @@ inline uint64_t next_data_state() {
 }
 
 struct DataHandling {
+  // Set while a walk of records has handed out records from the pool
+  // without storing what each read leaves (the trace state, the access
+  // clock, the buffer's stamp, the walk position): the walk's routine that
+  // stores it. First of the members, so that a state made afresh drops it
+  // before anything else is assigned.
+  void (*deferred_reads)() = nullptr;
   // The state counter: moved by every routine that changes what a reader
   // may have checked once (opens and closes, writes of file words, a
   // buffer given to another sector or freed, a pending write finished, the
@@ -252,6 +309,11 @@ inline DataHandling dhs;
 // Moves the state counter: what readers checked before holds no longer.
 inline void data_state_changed() {
   dhs.state = next_data_state();
+}
+
+inline void settle_deferred_reads() {
+  if (dhs.deferred_reads != nullptr) [[unlikely]]
+    dhs.deferred_reads();
 }
 
 // Forgets the numbers read ahead (after any change of an MD-file's words);

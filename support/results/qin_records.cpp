@@ -272,8 +272,122 @@ void check_trusted_walk(const TrustedWalk& t) {
   if (dhs.fil.area.data() != t.arena) trusted_walk_fault("the arena moved");
 }
 
+namespace {
+
+// What the deferred step needs of the count last met and the caller's
+// array, and the table position whose records' state is stored.
+void keep_for_deferred(TrustedWalk& t, int32_t LENREC) {
+  t.lenrec = t.defer ? LENREC : -1;
+  t.delivered = std::min(t.count_words, LENREC);
+  t.flag = t.count_words > LENREC ? rf::RECORD_CUT : 0;
+  t.settled_next = t.table_next;
+  // A record of count_words may start at the sector's words 0 ... last_fit.
+  const int64_t fit = t.record_limit - t.count_words;
+  t.first_address = static_cast<uint32_t>(t.record_first);
+  t.last_fit = static_cast<uint32_t>(std::max<int64_t>(fit, 0));
+  // None may: the deferred step is not taken (no caller's array has a
+  // negative length).
+  if (t.count_words < 1 || fit < 0) t.lenrec = -1;
+}
+
+}  // namespace
+
+void settle_walk() {
+  dhs.deferred_reads = nullptr;
+  TrustedWalk& t = results_layer.walk;
+  const int64_t k = t.table_next - t.settled_next;
+  if (k <= 0 || t.entry == nullptr) return;
+  // Whether the walk is trusted with nothing but its own step since: it
+  // then holds on with the counter its position moves.
+  const bool trusted = t.data_state == dhs.state;
+  const int32_t A = t.last_address;
+  const int64_t room = t.record_limit - (int64_t{A} - t.record_first);
+  const int32_t n = static_cast<int32_t>(std::min<int64_t>(std::max(t.lenrec, 1), room));
+  // k reads from the pool, the last of them the record at A.
+  DHSBUF& buf = dhs.buf;
+  buf.OP = 2;
+  buf.INDX = t.E;
+  buf.N = n;
+  buf.IP = static_cast<int32_t>(int64_t{A} - 1 + n);
+  const int32_t clock = buf.IACCL + static_cast<int32_t>(k) - 1;
+  buf.IACCL = clock + 1;
+  buf.direction = 2;
+  *t.record_stamp = clock;
+  t.seq += static_cast<int32_t>(k);
+  t.settled_next = t.table_next;
+  t.entry->IDSEQ = t.seq;
+  t.entry->last_record = A;
+  if (trusted) t.data_state = dhs.state;
+}
+
+bool next_on_trusted_walk(std::string_view IDGR, int32_t& NWR, float* REC, int32_t LENREC,
+                          int32_t& IFLAG) {
+  settle_deferred_reads();
+  TrustedWalk& t = results_layer.walk;
+  // One counter stands for everything the walk was checked against.
+  if (t.data_state != dhs.state || !same_short_name(IDGR, t.name, t.name_length)) return false;
+#ifndef NDEBUG
+  check_trusted_walk(t);
+#endif
+  // The next slot that holds a record, among the table words of the sector.
+  const int32_t* const next = t.table_next;
+  const int32_t* p = next;
+  int32_t A = 0;
+  do {
+    if (p >= t.table_end) return false;
+    A = *p++;
+  } while (A <= 0);
+  // The record, whole in its sector and the file.
+  const int64_t w = int64_t{A} - t.record_first;
+  const int64_t room = t.record_limit - w;  // the sector's words from the record on
+  if (w < 0 || room <= 0) return false;
+  const int32_t* words = t.record_words + w;
+  const int32_t bits = words[0];
+  int32_t NWG = t.count_words;
+  if (bits != t.count_bits) {
+    NWG = nearest(std::bit_cast<float>(bits));
+    if (NWG < 1) return false;
+    t.count_bits = bits;
+    t.count_words = NWG;
+  }
+  if (NWG < 1 || NWG > room) return false;
+  // Everything the hand-out writes is read first: its stores may alias it.
+  const int32_t delivered = std::min(NWG, LENREC);
+  const int32_t n = static_cast<int32_t>(std::min<int64_t>(std::max(LENREC, 1), room));
+  const int32_t i = t.seq + static_cast<int32_t>(p - next);
+  const int32_t E = t.E, X = t.record_buffer;
+  int32_t* const stamp_word = t.record_stamp;
+  const int32_t* const head = t.chain_head;
+  DirectoryEntry& e = *t.entry;
+  // Handed out as a read from the pool leaves it: the trace state of the
+  // transfer, the buffer stamped and at the head of its file's chain, the
+  // walk position, the words last (nothing waits for them).
+  DHSBUF& buf = dhs.buf;
+  buf.OP = 2;
+  buf.INDX = E;
+  buf.N = n;
+  buf.IP = static_cast<int32_t>(int64_t{A} - 1 + n);
+  const int32_t clock = buf.IACCL;
+  buf.IACCL = clock + 1;
+  buf.direction = 2;
+  *stamp_word = clock;
+  t.seq = i;
+  t.table_next = p;
+  e.IDSEQ = i;  // moves the counter: the walk holds on with its new value
+  t.data_state = dhs.state;
+  e.last_record = A;
+  keep_for_deferred(t, LENREC);
+  NWR = delivered;
+  IFLAG = NWG > LENREC ? rf::RECORD_CUT : 0;
+  copy_words(REC, words, delivered);
+  if (*head != X) [[unlikely]]
+    move_to_head(E, X);
+  return true;
+}
+
 bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<float> REC,
                               int32_t LENREC, int32_t& IFLAG) {
+  settle_deferred_reads();
   DGRDIR& d = results_layer.dir;
   const ResultSlots& slots = results_layer.slots;
   const SAFE& s = dhs.safe;
@@ -369,6 +483,9 @@ bool get_addressable_in_place(std::string_view IDGR, int32_t& NWR, std::span<flo
     t.table_sector = table_sector;
     t.record_sector = ip - w;
     t.arena = area;
+    t.count_bits = words[0];
+    t.count_words = NWG;
+    keep_for_deferred(t, LENREC);
     t.data_state = dhs.state;
   }
   return true;

@@ -73,31 +73,29 @@ void get_more(std::string_view routine, std::string& IDGR, int32_t& NWR,
 
 namespace {
 
-// The records the trusted walk does not hand out (its arguments few enough
-// that the walk's call of it is a jump).
-[[gnu::noinline]] void get_rest(std::string& IDGR, int32_t& NWR, std::span<float> REC,
-                                int32_t& LENREC, int32_t& IFLAG) {
-  get("GREC73", false, IDGR, NWR, REC, LENREC, IFLAG);
-}
-[[gnu::noinline]] void get_rest_R(std::string& IDGR, int32_t& NWR, std::span<float> REC,
-                                  int32_t& LENREC, int32_t& IFLAG) {
-  get("GREC73_R", true, IDGR, NWR, REC, LENREC, IFLAG);
+// Whether the walk was trusted when its last records were handed out (what
+// they left, once stored, leaves that as it is): a card file's records
+// spare the trusted step's call.
+inline bool walk_may_be_trusted() {
+  return results_layer.walk.data_state == dhs.state;
 }
 
 }  // namespace
 
-// A walk trusted since its last record is the common call: it is asked
-// inline, before anything else.
-void GREC73(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC,
-            int32_t& IFLAG) {
-  if (next_on_trusted_walk(IDGR, NWR, REC.data(), capacity(REC, LENREC), IFLAG)) return;
-  get_rest(IDGR, NWR, REC, LENREC, IFLAG);
+void get_record(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC,
+                int32_t& IFLAG) {
+  if (walk_may_be_trusted() &&
+      next_on_trusted_walk(IDGR, NWR, REC.data(), capacity(REC, LENREC), IFLAG))
+    return;
+  get("GREC73", false, IDGR, NWR, REC, LENREC, IFLAG);
 }
 
-void GREC73_R(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC,
-              int32_t& IFLAG) {
-  if (next_on_trusted_walk(IDGR, NWR, REC.data(), capacity(REC, LENREC), IFLAG)) return;
-  get_rest_R(IDGR, NWR, REC, LENREC, IFLAG);
+void get_record_R(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC,
+                  int32_t& IFLAG) {
+  if (walk_may_be_trusted() &&
+      next_on_trusted_walk(IDGR, NWR, REC.data(), capacity(REC, LENREC), IFLAG))
+    return;
+  get("GREC73_R", true, IDGR, NWR, REC, LENREC, IFLAG);
 }
 
 void GREM73(std::string& IDGR, int32_t& NWR, std::span<const int32_t> IREF, int32_t NREF,

@@ -8,17 +8,40 @@
 // packed texts as their integer bit patterns). LENREC is the capacity used
 // (at most REC.size()); on a sequential slot it may come back changed.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "support/results/trusted_walk.hpp"
+
 namespace tavik::support {
 
-void GREC73(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC, int32_t& IFLAG);
+// The records of GREC73 and GREC73_R other than the next of a trusted walk
+// in its table.
+void get_record(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC,
+                int32_t& IFLAG);
+void get_record_R(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC,
+                  int32_t& IFLAG);
+
+// The next record of a trusted walk is the common call: it is asked inline,
+// in the caller's loop, before anything else.
+inline void GREC73(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC,
+                   int32_t& IFLAG) {
+  const int32_t capacity =
+      static_cast<int32_t>(std::clamp<int64_t>(LENREC, 0, static_cast<int64_t>(REC.size())));
+  if (next_deferred_on_trusted_walk(IDGR, NWR, REC.data(), capacity, IFLAG)) return;
+  get_record(IDGR, NWR, REC, LENREC, IFLAG);
+}
 void GREM73(std::string& IDGR, int32_t& NWR, std::span<const int32_t> IREF, int32_t NREF,
             int32_t IPT, std::span<float> REC, int32_t& LENREC, int32_t& IFLAG);
-void GREC73_R(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC,
-              int32_t& IFLAG);
+inline void GREC73_R(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC,
+                     int32_t& IFLAG) {
+  const int32_t capacity =
+      static_cast<int32_t>(std::clamp<int64_t>(LENREC, 0, static_cast<int64_t>(REC.size())));
+  if (next_deferred_on_trusted_walk(IDGR, NWR, REC.data(), capacity, IFLAG)) return;
+  get_record_R(IDGR, NWR, REC, LENREC, IFLAG);
+}
 void GREM73_R(std::string& IDGR, int32_t& NWR, std::span<const int32_t> IREF, int32_t NREF,
               int32_t IPT, std::span<float> REC, int32_t& LENREC, int32_t& IFLAG);
 

@@ -90,7 +90,9 @@ struct DirectoryEntry {
   StateWord<int32_t> IPTAB;  // table base: the word of reference k1 is IPTAB + k1
   StateWord<int32_t> NWTAB;  // highest reference-1 value in use
   int32_t NWALL = 0;         // allocated extent of reference 1; -1 = under construction
-  StateWord<int32_t> IDSEQ;  // list length under construction, else walk position
+  // list length under construction, else walk position (which a walk of
+  // records may leave unstored)
+  StateWord<int32_t, true> IDSEQ;
   StateWord<int32_t> IFTAB;  // MD-file that holds the group
   StateWord<int32_t> NRTAB;  // the group's code 100 P + 10 IREC + NREF
   int32_t IPSEQ = 0;         // last table position filled / walk (chain) pointer
@@ -106,7 +108,7 @@ struct DirectoryEntry {
   int32_t IWPOS3 = 0;        // reference-3 position of a sequential walk
   // Not stored on the file: the address of the chained (type-5) record last
   // handed out, which a continuing read by the same references goes on with.
-  int32_t last_record = 0;
+  DeferredWord<int32_t> last_record;
 };
 
 // DGRDIR with DGRNAM.
@@ -196,6 +198,14 @@ inline void directory_changed() {
 // RWND73 move). A record of the walk so costs one comparison of the counter
 // and one of the name; the walk's own step moves the counter too (the walk
 // position) and the walk takes its new value.
+//
+// The records that follow one another in the table, of the count and length
+// last met, are handed out without storing what each read from the pool
+// leaves (the trace state, the access clock, the buffer's stamp, the walk
+// position, the record's address): the walk's position in the table stands
+// for them, and settle_walk stores them when anyone looks (every read and
+// write of those words, of a buffer's stamp, and a new size of the arena
+// asks settle_deferred_reads first).
 struct TrustedWalk {
   uint64_t data_state = 0;     // the data handling's state counter when checked; 0: nothing trusted
   std::array<char, 8> name{};  // the group as the caller names it (name_length characters)
@@ -214,6 +224,16 @@ struct TrustedWalk {
   int32_t record_buffer = 0;              // the pool buffer of the records' sector
   int32_t count_bits = 0;                 // the last count word met, as stored ...
   int32_t count_words = 0;                // ... and rounded
+  // The records handed out without their state stored (settle_walk):
+  const int32_t* settled_next = nullptr;  // table_next when their state was last stored
+  int32_t last_address = 0;               // file address of the last of them
+  int32_t lenrec = 0;                     // the caller's array length they were read with ...
+  int32_t delivered = 0, flag = 0;        // ... and the words and flag of one of count_words
+  uint32_t first_address = 0;             // record_first, as the address it is
+  uint32_t last_fit = 0;  // last word of the sector a record of count_words fits from
+  // Off: every record's state is stored as it is handed out (the two give
+  // the same state, which a test compares).
+  bool defer = true;
   // What the check found, compared again with the state in a debug build
   // (a word changed while the counter stood is a defect of its writer):
   int32_t slot = 0;                             // input slot
@@ -226,7 +246,20 @@ struct TrustedWalk {
   const int32_t* arena = nullptr;               // the arena's words
 };
 
+// Stores what a walk of records left when the layer it is part of is
+// assigned (made afresh), before any other member is replaced.
+struct SettleFirst {
+  SettleFirst() = default;
+  SettleFirst(const SettleFirst&) = default;
+  SettleFirst& operator=(const SettleFirst&) {
+    settle_deferred_reads();
+    return *this;
+  }
+};
+
 struct ResultsLayer {
+  [[no_unique_address]] SettleFirst
+      settle_first;  // first: assigned before the directory the walk left words in
   DGRDIR dir;
   ResultSlots slots;
   std::array<CardInProgress, max_slots + 1> writing{};

@@ -12,6 +12,7 @@
 #include "platform/word_file.hpp"
 #include "results_test_support.hpp"
 #include "support/datafile/buffer_pool.hpp"
+#include "support/datafile/cd_storage.hpp"
 #include "support/datafile/packed_text.hpp"
 #include "support/datafile/word_transfers.hpp"
 #include "support/results/pointer_tables.hpp"
@@ -657,6 +658,143 @@ TEST_F(Database, EachWordAWalkDependsOnChangedBetweenTwoReadsIsSeen) {
     run(c);
     int32_t flag = 0;
     CLOS73(0, flag);
+  }
+}
+
+// The records of a trusted walk handed out without storing what each read
+// from the pool leaves (the trace state, the access clock, the buffers'
+// stamps, the walk position, the record's address), and whatever looks at
+// or changes that state next: each sees, and leaves, what the same reads
+// storing their state record by record give. The two runs of each case
+// must agree in that state after the look, in every record and flag of the
+// rest of the walk, in the state at its end and in the lines written.
+TEST_F(Database, WhatTheWalkLeftUnstoredIsSeenAsEachReadWouldHaveStoredIt) {
+  create();
+  for (int32_t n = 1; n <= 40; ++n) {
+    const float x = static_cast<float>(n);
+    ASSERT_EQ(put("GCOORD", {5, x, 0.5f * x, -x, 1.0f / x}), 0);
+    ASSERT_EQ(put("GNODE", {4, x, 2 * x, 3 * x}), 0);
+  }
+  finish();
+  struct Case {
+    const char* look;
+    std::function<void(DirectoryEntry&)> act;
+  };
+  const std::vector<Case> cases{
+      {"the words read", [](DirectoryEntry&) {}},
+      {"a trace line with the file's buffers",
+       [](DirectoryEntry&) {
+         dhs.safe.IPSWMD = 4;
+         IBTRAC("LOOK");
+         dhs.safe.IPSWMD = 0;
+       }},
+      {"a read of the layer's CD-array",
+       [](DirectoryEntry&) {
+         int32_t ip = 1, word = 0;
+         NCDR01(results_layer.dir.ICDPT, ip, 1, &word);
+         dhs.safe.IERR = 0;
+       }},
+      {"a pool read of the group's header",
+       [](DirectoryEntry& e) {
+         int32_t w = 0, ip = e.IPHED + 3;
+         MARS02(e.IFTAB, ip, 1, &w);
+       }},
+      {"a record of another group",
+       [](DirectoryEntry&) {
+         std::string n = "GNODE";
+         std::vector<float> rec(8);
+         int32_t nwr = 0, lenrec = 8, flag = 0;
+         GREC73(n, nwr, rec, lenrec, flag);
+       }},
+      {"a record into a shorter array",
+       [](DirectoryEntry&) {
+         std::string n = "GCOORD";
+         std::vector<float> rec(3);
+         int32_t nwr = 0, lenrec = 3, flag = 0;
+         GREC73(n, nwr, rec, lenrec, flag);
+       }},
+      {"a rewind",
+       [](DirectoryEntry&) {
+         int32_t flag = 0;
+         RWND73("GCOORD", 0, flag);
+       }},
+      {"the walk position set", [](DirectoryEntry& e) { e.IDSEQ = 3; }},
+      {"the arena grown",
+       [](DirectoryEntry&) {
+         int64_t distance = 0;
+         ASSERT_EQ(MEMALC(int64_t{1} << 20, distance), 0);
+       }},
+      {"the file closed",
+       [](DirectoryEntry&) {
+         int32_t flag = 0;
+         CLOS73(0, flag);
+       }},
+  };
+  // What a read from the pool leaves, as anyone reads it.
+  auto state = [](const DirectoryEntry& e) {
+    const DHSBUF& b = dhs.buf;
+    std::vector<int64_t> s{b.OP, b.INDX, b.N, b.IP, b.IACCL, b.direction, e.IDSEQ, e.last_record};
+    const int32_t E = entry_of(e.IFTAB);
+    if (e.IFTAB >= 1 && e.IFTAB <= dhs.fil.NMDF)
+      for (int32_t x = W(E), k = 0; x != E && x > 0 && ++k <= dhs.fil.NBUF; x = W(x)) {
+        s.push_back(x);
+        s.push_back(node_stamp(x));
+      }
+    return s;
+  };
+  struct Run {
+    std::vector<int64_t> after_look, at_end;
+    std::vector<std::vector<float>> records;
+    std::string lines;
+  };
+  // Each run from the same state: the data handling and the layer made
+  // afresh, the database opened.
+  auto run = [&](const Case& c, bool defer) {
+    Run r;
+    if (dhs.fil.HTAB > 0) MACL02(0);
+    dhs = DataHandling{};
+    results_layer = ResultsLayer{};
+    dhs.safe.IW = message_unit;
+    int32_t in = 5, out = message_unit;
+    UNITPR(1, in, out);
+    start_database();
+    reopen();
+    results_layer.walk.defer = defer;
+    int32_t iref = 0, flag = 0;
+    CSEL73(iref, flag);
+    EXPECT_EQ(flag, 0) << messages();
+    const size_t lines = messages().size();
+    auto next = [&]() {
+      std::string n = "GCOORD";
+      std::vector<float> rec(8);
+      int32_t nwr = 0, lenrec = 8;
+      GREC73(n, nwr, rec, lenrec, flag);
+      rec.resize(static_cast<size_t>(std::clamp(nwr, 0, 8)));
+      rec.push_back(static_cast<float>(flag));
+      r.records.push_back(rec);
+      return flag;
+    };
+    for (int32_t n = 1; n <= 10; ++n) EXPECT_EQ(next(), 0) << messages();
+    // The deferred run has records whose state is not stored yet.
+    EXPECT_EQ(dhs.deferred_reads != nullptr, defer);
+    DirectoryEntry& e = const_cast<DirectoryEntry&>(entry("GCOORD"));
+    c.act(e);
+    r.after_look = state(e);
+    for (int guard = 0; guard < 50 && next() == 0; ++guard) {
+    }
+    r.at_end = state(e);
+    r.lines = messages().substr(lines);
+    CLOS73(0, flag);
+    return r;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.look);
+    const Run deferred = run(c, true), stored = run(c, false);
+    EXPECT_EQ(deferred.after_look, stored.after_look);
+    EXPECT_EQ(deferred.records, stored.records);
+    EXPECT_EQ(deferred.at_end, stored.at_end);
+    EXPECT_EQ(deferred.lines, stored.lines);
+    EXPECT_GE(deferred.records.size(), 11u);
   }
 }
 
