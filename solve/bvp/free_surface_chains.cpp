@@ -295,23 +295,6 @@ struct FreeSurfaceChains::Chains {
   // the threads that wait (where the grid allows: follow_ups_shared).
   bool follow_ups_shared = false;
   FollowUpPieces kin_follow_up[2], dyn_follow_up[2];
-  // The dynamic solves' factors read into the caches in pieces by the
-  // threads that wait in the kinematic chains (the kinematic solves leave
-  // most of the team idle; the dense product of the step before has pushed
-  // the factors out): the dynamic solves then find them there.
-  static constexpr int32_t warm_pieces = 16;
-  alignas(64) std::atomic<int32_t> next_warm{0};
-  std::atomic<double> warm_sum{0.0};  // keeps the reads
-
-  void warm_dynamic_factors() {
-    const int32_t pieces = warm_pieces * parts;
-    if (next_warm.load(std::memory_order_relaxed) >= pieces) return;
-    double sum = 0.0;
-    for (int32_t k; (k = next_warm.fetch_add(1, std::memory_order_relaxed)) < pieces;)
-      sum += warm_sparse_factors(bvp_state->sparse_handles, dynamic_factors, k >= warm_pieces,
-                                 k % warm_pieces, warm_pieces);
-    warm_sum.store(sum, std::memory_order_relaxed);
-  }
 
   // Whether a part's dynamic right-hand side may be formed: 0 not yet, 1
   // yes, -1 never (a kinematic solve failed).
@@ -414,7 +397,6 @@ int32_t FreeSurfaceChains::prepare(const input::TavikInp& inp, RunState& run,
   for (int32_t part = 0; part < 2; ++part) c.kin_status[part] = c.dyn_status[part] = 0;
   c.progress.emplace();
   for (int32_t part = 0; part < 2; ++part) c.dynamic_over[part].store(0, std::memory_order_relaxed);
-  c.next_warm.store(0, std::memory_order_relaxed);
   c.follow_ups_shared = true;
   for (int32_t part = 0; part < c.parts; ++part)
     c.follow_ups_shared =
@@ -452,11 +434,9 @@ void FreeSurfaceChains::Chains::run_thread() {
     }
     if (!waiting[0] && !waiting[1]) break;
     // A part's kinematic chain still runs on another thread (a solve, a
-    // store and a filter: short): its solve is joined while it lasts, once
-    // the dynamic factors are read in.
+    // store and a filter: short): its solve is joined while it lasts.
     platform::wait_until([&] {
       take_follow_ups();
-      warm_dynamic_factors();
       join_kinematic_solves();
       for (int32_t part = 0; part < parts; ++part)
         if (waiting[part] && dynamic_ready(part) != 0) return true;

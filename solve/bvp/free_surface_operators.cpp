@@ -810,31 +810,6 @@ int fsc_solve_join(SparseHandles& sh, FscHandle which, std::span<float> rhs, boo
   return UMFPACK_OK;
 }
 
-namespace {
-
-// A word of each cache line of piece `piece` of `pieces` of v.
-template <class T>
-double read_lines(const std::vector<T>& v, int32_t piece, int32_t pieces) {
-  const size_t n = v.size(), k = static_cast<size_t>(piece), m = static_cast<size_t>(pieces);
-  constexpr size_t line = 64 / sizeof(T);
-  double sum = 0.0;
-  for (size_t i = n * k / m; i < n * (k + 1) / m; i += line) sum += static_cast<double>(v[i]);
-  return sum;
-}
-
-}  // namespace
-
-double warm_sparse_factors(const SparseHandles& sh, FscHandle which, bool odd, int32_t piece,
-                           int32_t pieces) {
-  const SparseFactors* f = factors_of(sh, which, odd);
-  if (f == nullptr || pieces < 1 || piece < 0 || piece >= pieces) return 0.0;
-  return read_lines(f->u_start, piece, pieces) + read_lines(f->u_index, piece, pieces) +
-         read_lines(f->u_value, piece, pieces) + read_lines(f->u_reciprocal, piece, pieces) +
-         read_lines(f->l_start, piece, pieces) + read_lines(f->l_index, piece, pieces) +
-         read_lines(f->l_value, piece, pieces) + read_lines(f->p, piece, pieces) +
-         read_lines(f->q, piece, pieces) + read_lines(f->scale, piece, pieces);
-}
-
 int fsc_solve_status(SparseHandles& sh, FscHandle which, std::span<float> rhs, bool odd) {
   SolveProgress p;
   return fsc_solve_join(sh, which, rhs, odd, p, true);

@@ -234,15 +234,6 @@ int fsc_solve_status(SparseHandles& sh, FscHandle h, std::span<float> rhs, bool 
 // (a failure on the starter's check is every caller's status).
 int fsc_solve_join(SparseHandles& sh, FscHandle h, std::span<float> rhs, bool odd, SolveProgress& p,
                    bool starter);
-// Reads piece `piece` of `pieces` of every array of the factors that a solve
-// with handle h (odd: the antisymmetric part's) reads, a word of each cache
-// line, so that a solve soon after finds them in the caches: between two
-// steps' solves the dense product streams its operators through the caches,
-// and a solve whose factors come from memory waits for every row's entries.
-// Changes nothing; returns a sum of the words read (for the caller to keep,
-// so that the reads are made).
-double warm_sparse_factors(const SparseHandles& sh, FscHandle h, bool odd, int32_t piece,
-                           int32_t pieces);
 // Copies the factors of a numeric object into f; UMFPACK's status.
 int extract_sparse_factors(void* numeric, SparseFactors& f);
 // Solves A x = b with the factors of A^T, x into x (b and x of f.n entries,
