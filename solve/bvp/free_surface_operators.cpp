@@ -706,13 +706,9 @@ int32_t ready_sweep_task(const SolveProgress& p, const SweepTasks& t, int32_t fr
 // the thread that finishes a block, on its core, goes on with the tasks it
 // freed, instead of waking a sleeping claimant that on a loaded machine
 // waits for a core. A thread that finds none ready while some are left
-// waits for the next finished block: it looks at the count of finished
-// tasks alone, and scans the hand-out order again only once the count has
-// moved (a scan reads the flags that the working threads write, and a
-// waiter that scans on every look takes their cache lines from them). The
-// blocks' progress flags are read only by the solve's own threads: their
-// waits and notifies take the sweeps' board. A task's rows are summed the
-// same way whoever claims it.
+// waits for the next finished block. The blocks' progress flags are read
+// only by the solve's own threads: their waits and notifies take the
+// sweeps' board. A task's rows are summed the same way whoever claims it.
 void take_sweep_tasks(SolveProgress& p, std::span<float> rhs) {
   const SparseFactors& f = *p.factors;
   const SweepTasks& t = f.tasks;
@@ -729,8 +725,6 @@ void take_sweep_tasks(SolveProgress& p, std::span<float> rhs) {
          seen < from && !p.next.compare_exchange_weak(seen, from, std::memory_order_relaxed);) {
     }
     if (from >= tasks) return;
-    // Read before the scan: a block done after it moves the count.
-    int32_t finished = p.finished.load(std::memory_order_acquire);
     bool unclaimed = false;
     int32_t task = ready_sweep_task(p, t, from, unclaimed);
     if (task >= 0) {
@@ -740,9 +734,6 @@ void take_sweep_tasks(SolveProgress& p, std::span<float> rhs) {
       if (!unclaimed) return;
       platform::wait_until(
           [&] {
-            const int32_t now = p.finished.load(std::memory_order_acquire);
-            if (now == finished) return false;
-            finished = now;
             bool left = false;
             return ready_sweep_task(p, t, from, left) >= 0 || !left;
           },
@@ -765,7 +756,6 @@ void take_sweep_tasks(SolveProgress& p, std::span<float> rhs) {
       }
     }
     p.done[task].store(1, std::memory_order_release);
-    p.finished.fetch_add(1, std::memory_order_release);
     platform::notify_waiters(platform::WaitChannel::sparse_sweeps);
   }
 }

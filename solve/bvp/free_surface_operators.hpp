@@ -117,7 +117,7 @@ struct SolveProgress {
   double* z = nullptr;                           // forward sweep's values
   double* w = nullptr;                           // backward sweep's values
   alignas(64) std::atomic<int32_t> next{0};      // tasks in hand-out order all claimed
-  alignas(64) std::atomic<int32_t> finished{0};  // tasks done (after their flags)
+  alignas(64) std::atomic<int32_t> finished{0};  // tasks done
   alignas(64) std::atomic<uint8_t> done[max_sweep_tasks] = {};
   alignas(64) std::atomic<uint8_t> claimed[max_sweep_tasks] = {};
 };
