@@ -214,13 +214,19 @@ int32_t OperatorSolvesInRegion::prepare(const bvp::BvpState& bvp_state,
                                         const PartChunks& after) {
   state_ = &bvp_state;
   n_ = static_cast<int32_t>(b[0].size());
-  shares_ = platform::blas_runs_on_openmp_pool() ? product_team(n_) : 1;
-  if (shares_ <= 1) return 0;
+  const int32_t team = platform::blas_runs_on_openmp_pool() ? product_team(n_) : 1;
+  if (team <= 1) return 0;
+  // A share per group of stored columns, many more than the team: the
+  // shares of a step's product stream at very different speeds (those
+  // still in the last-level cache three times faster than those read from
+  // memory), so that a thread's share of the team decides little and the
+  // threads end their last shares together.
+  shares_ = std::max<int32_t>(1, (n_ + share_columns - 1) / share_columns);
   b_ = b, x_ = x, before_ = before, after_ = after;
   for (Counter* c : {&next_before_, &before_done_, &next_share_, &done_[0], &done_[1],
                      &next_chunk_[0], &next_chunk_[1], &chunks_done_[0], &chunks_done_[1]})
     c->value.store(0, std::memory_order_relaxed);
-  return shares_;
+  return team;
 }
 
 // A chunk of the part's follow-up when its solution is complete and one is

@@ -121,15 +121,16 @@ class OperatorSolvesInRegion {
   std::array<std::span<const float>, 2> b_;
   std::array<std::span<float>, 2> x_;
   PartChunks before_, after_;
-  int32_t n_ = 0, shares_ = 0;
+  int32_t n_ = 0, shares_ = 0;  // unknowns of a part; shares of a part's product
   Counter next_before_, before_done_, next_share_, done_[2], next_chunk_[2], chunks_done_[2];
 };
 
 // Both symmetry parts' solves with the complete solution operator
 // (INFINVS < 0), x[p] = A_p b[p], in one parallel region on the calling
 // scope's BLAS threads: the threads take the shares of part 0's product,
-// then part 1's, as they come (the shares solve_influence forms, so each
-// entry is its number whatever the team), and a part's follow-up chunks as
+// then part 1's, as they come (a share per group of stored columns, whole
+// groups as solve_influence's shares are, so each entry is its number
+// whatever the team), and a part's follow-up chunks as
 // soon as the part's last share is done, with no barrier between. On one
 // thread, or with the library's pthread build, the parts are solved in turn
 // and each followed up after its solve. Before any share, the chunks of
