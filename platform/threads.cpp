@@ -159,15 +159,18 @@ int32_t v1_limit(const std::string& folder) {
   return quota && period ? quota_cores(*quota, *period) : 0;
 }
 
+// The lower of two limits in whole cores, 0 standing for none.
+int32_t lower_limit(int32_t a, int32_t b) {
+  return a == 0 ? b : b == 0 ? a : std::min(a, b);
+}
+
 // The least limit of the folders from base + path up to base.
 template <class Limit>
 int32_t least_along(const std::string& base, std::string path, Limit&& limit) {
   int32_t least = 0;
   for (;;) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
-    if (const int32_t cores = limit(path == "/" ? base : base + path);
-        cores > 0 && (least == 0 || cores < least))
-      least = cores;
+    least = lower_limit(least, limit(path == "/" ? base : base + path));
     if (path.empty() || path == "/") return least;
     const size_t slash = path.rfind('/');
     path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
@@ -178,9 +181,7 @@ int32_t least_along(const std::string& base, std::string path, Limit&& limit) {
 
 int32_t cgroup_cpu_cores(const std::string& cgroups, const std::string& root) {
   int32_t least = 0;
-  const auto take = [&least](int32_t cores) {
-    if (cores > 0 && (least == 0 || cores < least)) least = cores;
-  };
+  const auto take = [&least](int32_t cores) { least = lower_limit(least, cores); };
   size_t begin = 0;
   while (begin < cgroups.size()) {
     size_t end = cgroups.find('\n', begin);
@@ -439,9 +440,9 @@ int32_t StepTeam::next(int32_t runnable) {
     // (four threads can lose to eight and one win against both), and a step
     // on one thread keeps the runtime's workers for the sizes after it.
     sweep_count_ = sweep_at_ = 0;
-    if (present_ > 1 && known_ && idle_mean_ < 1.0) sweep_order_[sweep_count_++] = 0;
-    for (int32_t i = present_ - 1; i >= 0; --i)
-      if (sweep_count_ == 0 || sweep_order_[0] != i) sweep_order_[sweep_count_++] = i;
+    const bool one_first = present_ > 1 && known_ && idle_mean_ < 1.0;
+    if (one_first) sweep_order_[sweep_count_++] = 0;
+    for (int32_t i = present_ - 1; i >= (one_first ? 1 : 0); --i) sweep_order_[sweep_count_++] = i;
     sweeping_ = sweep_count_ > 0;
     team = sizes_[present_];
   } else if (probe_ >= 0) {
