@@ -14,6 +14,7 @@
 
 #include "support/results/results_state.hpp"
 #include "support/results/word_copy.hpp"
+#include "support/results/word_rounding.hpp"
 
 namespace tavik::support {
 
@@ -59,27 +60,5 @@ inline int64_t slot_index(const DirectoryEntry& e, int32_t NREF, int64_t i, int6
 
 // The lines of a corrupted table: the name and the eight header words.
 void report_corrupted(std::string_view name, const DirectoryEntry& e);
-
-// Rounds a record word to the nearest integer, saturating.
-[[gnu::always_inline]] inline int32_t nearest(float v) {
-  if (!(std::fabs(v) < 2.0e9f)) return v > 0 ? 2000000000 : (v < 0 ? -2000000000 : 0);
-  // Halves away from zero, as lround, from the number's bits: the integer
-  // part of the magnitude plus the bit of one half (no conversions, whose
-  // latency a record's length waits for).
-  const uint32_t b = std::bit_cast<uint32_t>(v);
-  const uint32_t mag = b & 0x7FFFFFFFu;
-  const int e = static_cast<int>(mag >> 23) - 127;  // at most 30 below 2e9
-  if (e < -1) return 0;                             // below one half
-  const uint32_t m = (mag & 0x7FFFFFu) | 0x800000u;
-  uint32_t r = 0;
-  if (e >= 23) {
-    r = m << (e - 23);
-  } else {
-    const int shift = 23 - e;  // 1 ... 24
-    r = (m >> shift) + ((m >> (shift - 1)) & 1u);
-  }
-  const int32_t n = static_cast<int32_t>(r);
-  return (b >> 31) != 0 ? -n : n;
-}
 
 }  // namespace tavik::support

@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "support/results/word_rounding.hpp"
+
 namespace tavik::support::toolkit {
 
 // A stored integer: the real rounded to the nearest integer.
-inline int32_t nearest(float v) {
-  return static_cast<int32_t>(std::lround(v));
-}
+using support::nearest;
 
 // MD-file mdf as "VETRAK" input and output (SRES73, print switch 0).
 void select_database(int32_t mdf, int32_t& iflag);
