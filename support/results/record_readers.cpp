@@ -34,10 +34,6 @@ inline Form input_form(std::string_view routine, int32_t& IFLAG) {
   return refuse_form(routine, form, IFLAG);
 }
 
-int32_t capacity(std::span<float> REC, int32_t LENREC) {
-  return static_cast<int32_t>(std::clamp<int64_t>(LENREC, 0, static_cast<int64_t>(REC.size())));
-}
-
 // Every record that the trusted walk does not hand out.
 [[gnu::noinline]] void get(std::string_view routine, bool twin, std::string& IDGR, int32_t& NWR,
                            std::span<float> REC, int32_t& LENREC, int32_t& IFLAG) {
@@ -46,11 +42,11 @@ int32_t capacity(std::span<float> REC, int32_t LENREC) {
   // unformatted) and each declines without a change of state on the other's
   // form; the addressable one is asked first, as a walk of a data file is
   // the commoner call.
-  if (get_addressable_in_place(IDGR, NWR, REC, capacity(REC, LENREC), IFLAG)) return;
+  if (get_addressable_in_place(IDGR, NWR, REC, record_capacity(REC, LENREC), IFLAG)) return;
   if (get_whole_card(IDGR, NWR, REC, LENREC, IFLAG)) return;
   const Form f = input_form(routine, IFLAG);
   if (f == Form::addressable)
-    return get_addressable(routine, IDGR, NWR, REC, capacity(REC, LENREC), IFLAG);
+    return get_addressable(routine, IDGR, NWR, REC, record_capacity(REC, LENREC), IFLAG);
   if (f == Form::sequential) get_sequential(routine, twin, IDGR, NWR, REC, LENREC, IFLAG);
 }
 
@@ -63,8 +59,8 @@ void get_more(std::string_view routine, std::string& IDGR, int32_t& NWR,
   const int32_t in = results_layer.slots.ISLIN;
   if (results_layer.slots.RFFORM[static_cast<size_t>(in)] == "VETRAK") {
     IFLAG = 0;
-    return get_more_addressable(routine, IDGR, NWR, IREF, NREF, IPT, REC, capacity(REC, LENREC),
-                                IFLAG);
+    return get_more_addressable(routine, IDGR, NWR, IREF, NREF, IPT, REC,
+                                record_capacity(REC, LENREC), IFLAG);
   }
   get_more_sequential(routine, IDGR, NWR, IPT, REC, LENREC, IFLAG);
 }
@@ -85,7 +81,7 @@ inline bool walk_may_be_trusted() {
 void get_record(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC,
                 int32_t& IFLAG) {
   if (walk_may_be_trusted() &&
-      next_on_trusted_walk(IDGR, NWR, REC.data(), capacity(REC, LENREC), IFLAG))
+      next_on_trusted_walk(IDGR, NWR, REC.data(), record_capacity(REC, LENREC), IFLAG))
     return;
   get("GREC73", false, IDGR, NWR, REC, LENREC, IFLAG);
 }
@@ -93,7 +89,7 @@ void get_record(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& 
 void get_record_R(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC,
                   int32_t& IFLAG) {
   if (walk_may_be_trusted() &&
-      next_on_trusted_walk(IDGR, NWR, REC.data(), capacity(REC, LENREC), IFLAG))
+      next_on_trusted_walk(IDGR, NWR, REC.data(), record_capacity(REC, LENREC), IFLAG))
     return;
   get("GREC73_R", true, IDGR, NWR, REC, LENREC, IFLAG);
 }

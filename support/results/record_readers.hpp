@@ -17,6 +17,11 @@
 
 namespace tavik::support {
 
+// The words of REC a read may fill: LENREC, within the array.
+inline int32_t record_capacity(std::span<float> REC, int32_t LENREC) {
+  return static_cast<int32_t>(std::clamp<int64_t>(LENREC, 0, static_cast<int64_t>(REC.size())));
+}
+
 // The records of GREC73 and GREC73_R other than the next of a trusted walk
 // in its table.
 void get_record(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC,
@@ -28,18 +33,16 @@ void get_record_R(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t
 // in the caller's loop, before anything else.
 inline void GREC73(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC,
                    int32_t& IFLAG) {
-  const int32_t capacity =
-      static_cast<int32_t>(std::clamp<int64_t>(LENREC, 0, static_cast<int64_t>(REC.size())));
-  if (next_deferred_on_trusted_walk(IDGR, NWR, REC.data(), capacity, IFLAG)) return;
+  if (next_deferred_on_trusted_walk(IDGR, NWR, REC.data(), record_capacity(REC, LENREC), IFLAG))
+    return;
   get_record(IDGR, NWR, REC, LENREC, IFLAG);
 }
 void GREM73(std::string& IDGR, int32_t& NWR, std::span<const int32_t> IREF, int32_t NREF,
             int32_t IPT, std::span<float> REC, int32_t& LENREC, int32_t& IFLAG);
 inline void GREC73_R(std::string& IDGR, int32_t& NWR, std::span<float> REC, int32_t& LENREC,
                      int32_t& IFLAG) {
-  const int32_t capacity =
-      static_cast<int32_t>(std::clamp<int64_t>(LENREC, 0, static_cast<int64_t>(REC.size())));
-  if (next_deferred_on_trusted_walk(IDGR, NWR, REC.data(), capacity, IFLAG)) return;
+  if (next_deferred_on_trusted_walk(IDGR, NWR, REC.data(), record_capacity(REC, LENREC), IFLAG))
+    return;
   get_record_R(IDGR, NWR, REC, LENREC, IFLAG);
 }
 void GREM73_R(std::string& IDGR, int32_t& NWR, std::span<const int32_t> IREF, int32_t NREF,
