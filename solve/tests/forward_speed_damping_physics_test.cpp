@@ -59,7 +59,12 @@
 // body's. The double-body flow's m-terms and its convection on the free
 // surface lower B33 by 10 % at Fn 0.4 and 5.5 (1.017 to 0.915): each alone
 // 1 to 2 %, together 8 %, the curvature term 2 % of it, the hull pressure's
-// grad Phi.grad phi another 2 %.
+// grad Phi.grad phi another 2 %. At the running attitude of Fn 0.4 (the
+// run's steady forces: sinkage 0.43 m, trim 0.48 degrees bow up; drafts
+// 7.10 m aft and 6.26 m forward on the wall-sided topsides of the example)
+// B33 at 5.5 is 0.731 at rest, 0.711 (double body) and 0.817 (uniform
+// stream) at Fn 0.4, 22 % below the level hull's at every speed: the flare
+// that makes the short waves goes 0.43 m deeper (e^{-2 K 0.43 m} = 0.77).
 //
 // The check: at w_e sqrt(L/g) 3.3 and Fn 0.3 (tau = U w_e / g = 0.99), where
 // the model's layouts agree within 3 %, both base flows within 4 % of the
