@@ -66,6 +66,31 @@
 // stream) at Fn 0.4, 22 % below the level hull's at every speed: the flare
 // that makes the short waves goes 0.43 m deeper (e^{-2 K 0.43 m} = 0.77).
 //
+// Against the model tests of Wigley I (Journee 1992, Delft report 0909; the
+// hull made from the example's sections at L 100 m, B33 per rho V sqrt(g/L)
+// of its own volume, the same grid and step; tests at 3.32, 4.42 and 5.53,
+// the mean of their two amplitude groups):
+//   w_e   Fn    tests   double body   uniform stream   far field x B33(0)
+//   3.3   0     -       1.290
+//         0.2   1.296   1.232                           1.246
+//         0.4   1.324   1.084                           1.055
+//   4.4   0     -       0.758
+//         0.2   0.835   0.721
+//         0.4   1.003   0.682
+//   5.5   0     -       0.372
+//         0.2   0.530   0.360         0.373            0.381 (0.398)
+//         0.3   0.583   0.345                          0.390 (0.423)
+//         0.4   0.714   0.342         0.391            0.405 (0.461)
+// (the far field at a third of the draft, in brackets at half of it). The
+// tests lie above this linearisation by 0.06 to 0.17 at Fn 0.2 and 0.24 to
+// 0.37 at Fn 0.4 at every frequency, about 0.2 to 0.5 rho U B T: an excess
+// that grows with the speed whatever the frequency, where the linear far
+// field falls at 3.3 and at 5.5 rises by a sixth at most from Fn 0.2 to 0.4
+// (the tests by a third). The running attitude does not make it (it lowers
+// B33, above); a damping in proportion to U is the mark of the hull's lift
+// and viscous cross-flow, which a potential flow without a shed vortex wake
+// does not carry.
+//
 // The check: at w_e sqrt(L/g) 3.3 and Fn 0.3 (tau = U w_e / g = 0.99), where
 // the model's layouts agree within 3 %, both base flows within 4 % of the
 // model's ratio on the example's grid, whose ratio equals the fine grid's
