@@ -13,6 +13,7 @@
 #include "runtime/units.hpp"
 #include "solve/waves/wave_setup.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/file_open.hpp"
 #include "support/run/run_outputs.hpp"
 
 namespace tavik::solve {
@@ -214,6 +215,15 @@ int32_t open_drift_log(int32_t P, const std::string& FILE_DRIFT, bool restart) {
     input::INITFIL(P, u, name, 1, 1, 2, fresh, "REPLACE");
     if (fresh != 1) return u;
   } else {
+    // The previous run's drift log stays whole in "<name>.bak", as a
+    // previous series does, so that a rerun that fails does not take it.
+    if (rt::file_kind(name) == "a regular file") {
+      int32_t ist = 0;
+      support::RENFIL(name, name + ".bak", ist);
+      if (ist != 0 && ist != 1)
+        diary_stop(P, {"ERROR: Error detected in 'init_poslog'", "Not able to to open: " + name,
+                       "The previous file " + name + " cannot be moved to " + name + ".bak."});
+    }
     rt::OpenSpec spec;
     spec.file = name;
     spec.status = rt::FileStatus::Replace;

@@ -64,8 +64,9 @@ size_t count_of(const std::vector<std::string>& lines, const std::string& text) 
 // A new diary gets its four header lines, a 20-character check sum and the
 // fourth fit's row; the same input again accepts it (both sums listed
 // equal) and appends its diary line and rows, also after valid rows were
-// added by hand; another SPEEDX is refused, and so is a data line of seven
-// numbers, both with status 2.
+// added by hand, and moves the previous drift log to ".bak"; another
+// SPEEDX is refused, and so is a data line of seven numbers, both with
+// status 2.
 TEST(AutopilotRuns, NavigationDiaryAcrossRuns) {
   TempWorkdir wd("solve_adaptive_rudder");
   mesh_example("box_barge");
@@ -83,6 +84,7 @@ TEST(AutopilotRuns, NavigationDiaryAcrossRuns) {
   // A line per evaluation of a fit step: four stages at step 4 (the start-up), two at 8, 12, 16.
   EXPECT_EQ(read_lines("update_rudder.dat").size(), 4u + 3 * 2);
 
+  const std::string drift = read_all("run.drift");
   write_file("run.nav", read_all("run.nav") +
                             "    5  1.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00  0.0000E+00  "
                             "0.0000E+00  1.0000E-03\n");
@@ -92,6 +94,8 @@ TEST(AutopilotRuns, NavigationDiaryAcrossRuns) {
   EXPECT_NE(listing.find("Check sum based on inp-file  = " + sum), std::string::npos) << listing;
   lines = read_lines("run.nav");
   EXPECT_EQ(count_of(lines, "# Diary date: "), 2u);
+  // The drift log is replaced; the previous run's stays in its ".bak".
+  EXPECT_EQ(read_all("run.drift.bak"), drift);
   EXPECT_GT(lines.size(), 7u);
 
   const std::string kept = read_all("run.nav");
