@@ -41,6 +41,18 @@ std::string diary_line() {
   return std::string("# Diary date: ") + date + " time: " + clock + ".000";
 }
 
+// A file this run writes already on another unit (FILE_DRIFT = FILEMOT):
+// two writers would mix their lines in one file, and the other's would be
+// lost.
+void refuse_second_writer(int32_t P, const std::string& name) {
+  const rt::FileInfo f = rt::inquire_file(name);
+  if (f.opened)
+    diary_stop(
+        P, {"ERROR: Error detected in 'init_poslog'",
+            "The file " + name + " is written by this run already (unit " + std::to_string(f.unit) +
+                "): give the drift log and the navigation diary " + "names of their own."});
+}
+
 }  // namespace
 
 std::string condition_check_sum(const ConditionInputs& c) {
@@ -155,6 +167,7 @@ int32_t open_navigation_diary(int32_t P, const std::string& FILE_NAV, const Cond
                               float GRAV, float TMAX, float TSTEP, const POSLOG_DATA& log,
                               MOTION_FIT_DATA& lmot, bool restart) {
   const std::string name(rt::trim_right(FILE_NAV));
+  refuse_second_writer(P, name);
   const int32_t u = input::get_free_unit();
   const int32_t rows = static_cast<int32_t>(TMAX / TSTEP) / log.nfit_steps + 1;
   const std::string sum = condition_check_sum(c);
@@ -208,6 +221,7 @@ int32_t open_navigation_diary(int32_t P, const std::string& FILE_NAV, const Cond
 
 int32_t open_drift_log(int32_t P, const std::string& FILE_DRIFT, bool restart) {
   const std::string name(rt::trim_right(FILE_DRIFT));
+  refuse_second_writer(P, name);
   const int32_t u = input::get_free_unit();
   if (restart) {
     // A restarted run continues the log as the restart's step left it.

@@ -110,7 +110,8 @@ TEST(AutopilotRuns, NavigationDiaryAcrossRuns) {
 // The drift log and the diary are outputs of the run like its series: one
 // named like an input of the run (the run's own mass file) is refused
 // before anything replaces it; one that another run writes (its lock held)
-// stops the run at once, and the other run's file stays byte for byte.
+// stops the run at once, and the other run's file stays byte for byte; one
+// named like another output of the run stops it at start.
 TEST(AutopilotRuns, DriftLogAndDiaryAreClaimedAsOutputs) {
   TempWorkdir wd("solve_adaptive_claims");
   mesh_example("box_barge");
@@ -155,6 +156,18 @@ TEST(AutopilotRuns, DriftLogAndDiaryAreClaimedAsOutputs) {
     EXPECT_EQ(read_all(c.kept), before);
     EXPECT_FALSE(fs::exists("own.nav"));
     EXPECT_FALSE(fs::exists("own.drift"));
+  }
+  // Nor do they share a file with another output of the run.
+  for (const char* files : {"FILEMOT = 'own.mot'\n  FILE_DRIFT = 'own.mot'",
+                            "FILE_NAV = 'own.drift'\n  FILE_DRIFT = 'own.drift'"}) {
+    SCOPED_TRACE(files);
+    write_input("box_barge", "second", pilot + "  SHIPPAR = 'second.par'\n  " + files + "\n");
+    EXPECT_EQ(run_solve("second"), 2);
+    const auto listing = read_lines("second.LIS");
+    EXPECT_TRUE(any_line_has(listing, "ERROR: Error detected in 'init_poslog'"));
+    EXPECT_TRUE(any_line_has(listing, " is written by this run already (unit "))
+        << read_all("second.LIS");
+    EXPECT_FALSE(any_line_has(listing, "FINISHED: SUCCESS"));
   }
 }
 
