@@ -27,7 +27,8 @@ int32_t whole_steps(float interval, float TSTEP) {
   // The quotient of two intervals given in seconds and scaled to solver time
   // lies a few roundings off its whole value (2.1 s / 0.1 s gives
   // 20.9999981): those roundings are not cut away with the fraction.
-  return static_cast<int32_t>(static_cast<double>(interval / TSTEP) * (1.0 + 1e-5));
+  const double q = static_cast<double>(interval / TSTEP) * (1.0 + 1e-5);
+  return q < 2147483647.0 ? static_cast<int32_t>(q) : std::numeric_limits<int32_t>::max();
 }
 
 void size_poslog(int32_t listing, float COURSE, float TPILOT, float TPOSLOG, float TSTEP,
