@@ -66,13 +66,13 @@ struct PoslogState {
   std::array<float, 3> motion{};  // XMTN, YMTN, ZMTN
 };
 
-// The first entry from the initial displacements (no origin terms).
 // The run's check of the sized log (the intervals in seconds, for the
 // message): a fit interval of fewer than three log intervals leaves the
 // parabola of its first fit undetermined; it stops at set-up (status 2)
 // naming TPILOT, TPOSLOG and TSTEP.
 void check_fit_samples(int32_t listing, const POSLOG_DATA& log, float TPILOT, float TPOSLOG,
                        float TSTEP);
+// The first entry from the initial displacements (no origin terms).
 void poslog_first_entry(POSLOG_DATA& log, const PoslogState& s, float t);
 // The drift and heading error of the current state.
 void poslog_drift(const POSLOG_DATA& log, const PoslogState& s, float& drift, float& dir);

@@ -50,7 +50,7 @@ void refuse_second_writer(int32_t P, const std::string& name) {
     diary_stop(
         P, {"ERROR: Error detected in 'init_poslog'",
             "The file " + name + " is written by this run already (unit " + std::to_string(f.unit) +
-                "): give the drift log and the navigation diary " + "names of their own."});
+                "): give the drift log and the navigation diary names of their own."});
 }
 
 }  // namespace
