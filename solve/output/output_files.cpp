@@ -954,6 +954,12 @@ std::vector<support::RunFile> run_outputs(const input::TavikInp& inp,
   add("FILE_WLDAT", inp.FILE_WLDAT);
   add("FILE_XY0", inp.FILE_XY0);
   add("FILEWP", inp.FILEWP, {".vtf"});
+  // The adaptive autopilot's drift log (replaced by the run) and navigation
+  // diary (extended by it), only when that autopilot writes them.
+  if (inp.IRUD > 0 && inp.MODE_PILOT == 3) {
+    add("FILE_DRIFT", inp.FILE_DRIFT);
+    add("FILE_NAV", inp.FILE_NAV);
+  }
   // The regulation dump and intermediate-variable file only when the
   // regulation systems write them: the preset REGOUT alone names no output.
   const REGULATION_SYSTEMS& rs = regulation;

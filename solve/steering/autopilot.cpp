@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <iostream>
 #include <limits>
 #include <span>
 #include <string>
@@ -15,19 +16,28 @@
 #include "platform/threads.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
+#include "runtime/text.hpp"
 #include "runtime/units.hpp"
 #include "support/run/exit_program.hpp"
 #include "support/run/run_outputs.hpp"
 
 namespace tavik::solve {
 
+int32_t whole_steps(float interval, float TSTEP) {
+  // The quotient of two intervals given in seconds and scaled to solver time
+  // lies a few roundings off its whole value (2.1 s / 0.1 s gives
+  // 20.9999981): those roundings are not cut away with the fraction.
+  const double q = static_cast<double>(interval / TSTEP) * (1.0 + 1e-5);
+  return q < 2147483647.0 ? static_cast<int32_t>(q) : std::numeric_limits<int32_t>::max();
+}
+
 void size_poslog(int32_t listing, float COURSE, float TPILOT, float TPOSLOG, float TSTEP,
                  float TMAX, POSLOG_DATA& log, MOTION_FIT_DATA& lmot) {
   log.course = COURSE;
   log.cos_course = std::cos(COURSE);
   log.sin_course = std::sin(COURSE);
-  log.nlog_steps = std::max(1, static_cast<int32_t>(TPOSLOG / TSTEP));
-  const int32_t s = std::max(1, static_cast<int32_t>(TPILOT / TSTEP));
+  log.nlog_steps = std::max(1, whole_steps(TPOSLOG, TSTEP));
+  const int32_t s = std::max(1, whole_steps(TPILOT, TSTEP));
   log.nfit_steps = s - s % log.nlog_steps;
   if (log.nfit_steps <= 0) {
     (void)rt::write_list(listing, "ERROR: Error detected in 'init_poslog'");
@@ -46,6 +56,26 @@ void size_poslog(int32_t listing, float COURSE, float TPILOT, float TPOSLOG, flo
   lmot.nseg = log.nseg;
   lmot.exp.assign(static_cast<size_t>(static_cast<int32_t>(TMAX / TSTEP) / log.nfit_steps + 1),
                   FIT_ROW{});
+}
+
+void check_fit_samples(int32_t listing, const POSLOG_DATA& log, float TPILOT, float TPOSLOG,
+                       float TSTEP) {
+  const int32_t n = log.nfit_steps / log.nlog_steps;
+  if (n >= 3) return;
+  auto seconds = [](float v) { return std::string(rt::trim(rt::format("(F12.3)", v))) + " s"; };
+  const std::string lines[] = {
+      "ERROR: Error detected in 'init_poslog'",
+      "The fit interval TPILOT = " + seconds(TPILOT) +
+          ", rounded down to whole log intervals TPOSLOG = " + seconds(TPOSLOG) +
+          " of whole time steps TSTEP = " + seconds(TSTEP) + ", holds " + std::to_string(n) +
+          " log interval" + (n == 1 ? "" : "s") +
+          ": the parabola fitted to each fit interval needs at least 3.",
+      "Give a TPILOT of at least 3 x TPOSLOG, or a shorter TPOSLOG."};
+  for (const std::string& l : lines) {
+    std::cerr << l << "\n";
+    (void)rt::write_list(listing, l);
+  }
+  support::error_stop();
 }
 
 void poslog_first_entry(POSLOG_DATA& log, const PoslogState& s, float t) {

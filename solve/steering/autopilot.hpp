@@ -41,6 +41,10 @@ struct MOTION_FIT_DATA {
   float drift_end = 0, drift_end_vel = 0, yaw_end = 0, yaw_end_vel = 0;
 };
 
+// The whole time steps of an interval (solver time), its roundings off a
+// whole number of steps taken as that number.
+int32_t whole_steps(float interval, float TSTEP);
+
 // The log's and the record's sizes from the intervals (solver time):
 // nlog_steps = max(1, int(TPOSLOG / TSTEP)), the fit interval rounded down
 // to whole log intervals, rows for the run int(TMAX / TSTEP) / nfit_steps
@@ -62,6 +66,12 @@ struct PoslogState {
   std::array<float, 3> motion{};  // XMTN, YMTN, ZMTN
 };
 
+// The run's check of the sized log (the intervals in seconds, for the
+// message): a fit interval of fewer than three log intervals leaves the
+// parabola of its first fit undetermined; it stops at set-up (status 2)
+// naming TPILOT, TPOSLOG and TSTEP.
+void check_fit_samples(int32_t listing, const POSLOG_DATA& log, float TPILOT, float TPOSLOG,
+                       float TSTEP);
 // The first entry from the initial displacements (no origin terms).
 void poslog_first_entry(POSLOG_DATA& log, const PoslogState& s, float t);
 // The drift and heading error of the current state.

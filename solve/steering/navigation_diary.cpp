@@ -13,6 +13,7 @@
 #include "runtime/units.hpp"
 #include "solve/waves/wave_setup.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/file_open.hpp"
 #include "support/run/run_outputs.hpp"
 
 namespace tavik::solve {
@@ -38,6 +39,18 @@ std::string diary_line() {
   std::strftime(date, sizeof date, "%Y%m%d", &t);
   std::strftime(clock, sizeof clock, "%H%M%S", &t);
   return std::string("# Diary date: ") + date + " time: " + clock + ".000";
+}
+
+// A file this run writes already on another unit (FILE_DRIFT = FILEMOT):
+// two writers would mix their lines in one file, and the other's would be
+// lost.
+void refuse_second_writer(int32_t P, const std::string& name) {
+  const rt::FileInfo f = rt::inquire_file(name);
+  if (f.opened)
+    diary_stop(
+        P, {"ERROR: Error detected in 'init_poslog'",
+            "The file " + name + " is written by this run already (unit " + std::to_string(f.unit) +
+                "): give the drift log and the navigation diary names of their own."});
 }
 
 }  // namespace
@@ -77,26 +90,114 @@ std::string condition_check_sum(const ConditionInputs& c) {
   return rt::fixed(rt::trim(text), 20);
 }
 
+namespace {
+
+bool comment_line(const std::string& l) {
+  return l.find('#') != std::string::npos || l.find("//") != std::string::npos;
+}
+
+// The four head lines of a new diary: the check sum, the caption, the
+// column names and the run's diary line.
+void write_diary_head(int32_t P, int32_t u, const std::string& sum) {
+  checked(P, u, rt::write_list(u, "# Check sum to identify condition: " + sum));
+  checked(P, u, rt::write_list(u, "//caption \"Navigation Log\"  # Easyplot label text"));
+  checked(P, u,
+          rt::write_fmt(
+              u, "(A)",
+              " //col_name index rudder drift_pos drift_vel drift_acc yaw_pos yaw_vel yaw_acc"));
+  checked(P, u, rt::write_list(u, diary_line()));
+}
+
+// The lines of an existing diary (each cut at 130 characters), read on u
+// from its position up to byte `end` (to its end when end < 0).
+std::vector<std::string> diary_lines(int32_t u, int64_t end) {
+  std::vector<std::string> lines;
+  for (std::string line;
+       (end < 0 || rt::unit_position(u) < end) && rt::read_text_record(u, line).ok();)
+    lines.push_back(rt::fixed(line, 130));
+  return lines;
+}
+
+// The rows of an existing diary: its check sum against the condition's,
+// then every data line in solver units; room for `rows` more.
+void load_diary_rows(int32_t P, const std::string& name, const std::vector<std::string>& lines,
+                     const std::string& sum, float GRAV, int32_t rows, MOTION_FIT_DATA& lmot) {
+  int32_t count = 0;
+  for (const std::string& l : lines) count += comment_line(l) ? 0 : 1;
+  lmot.exp.assign(static_cast<size_t>(count + rows), FIT_ROW{});
+  lmot.nexp = count;
+  if (lines.empty()) return;
+  const size_t colon = lines[0].find(':');
+  if (colon == std::string::npos)
+    diary_stop(P,
+               {"ERROR: Error detected in 'init_poslog'", "False check sum line in file:", name});
+  std::string old;
+  (void)rt::read_list_from(lines[0].substr(colon + 1), old);
+  old = rt::fixed(rt::trim(old), 20);
+  (void)rt::write_list(P, "");
+  (void)rt::write_list(P, "Check sum from nav-file      = " + old);
+  (void)rt::write_list(P, "Check sum based on inp-file  = " + sum);
+  (void)rt::write_list(P, "");
+  if (old != sum)
+    diary_stop(P, {"ERROR: Error detected in INIT_POSLOG:",
+                   "The difference in above check sum is suspicious!!!",
+                   "Please use another .nav file..."});
+  int32_t k = 0;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (comment_line(lines[i])) continue;
+    ++k;
+    FIT_ROW& r = lmot.exp[static_cast<size_t>(k - 1)];
+    int32_t index = 0;
+    const rt::IoStatus st = rt::read_list_from(lines[i], index, r.rudder, r.drift_pos, r.drift_vel,
+                                               r.drift_acc, r.yaw_pos, r.yaw_vel, r.yaw_acc);
+    if (!st.ok())
+      diary_stop(
+          P, {"ERROR: Error detected in 'init_poslog'", "Missing columns in NAV file",
+              "Detected near index: " + std::to_string(k), std::string(rt::trim_right(lines[i]))});
+    const float to_rad = 0.017453294f, sg = std::sqrt(GRAV);
+    r.rudder *= to_rad, r.yaw_pos *= to_rad;
+    r.drift_vel /= sg, r.drift_acc /= GRAV;
+    r.yaw_vel *= to_rad / sg, r.yaw_acc *= to_rad / GRAV;
+  }
+}
+
+}  // namespace
+
 int32_t open_navigation_diary(int32_t P, const std::string& FILE_NAV, const ConditionInputs& c,
                               float GRAV, float TMAX, float TSTEP, const POSLOG_DATA& log,
-                              MOTION_FIT_DATA& lmot) {
+                              MOTION_FIT_DATA& lmot, bool restart) {
   const std::string name(rt::trim_right(FILE_NAV));
+  refuse_second_writer(P, name);
   const int32_t u = input::get_free_unit();
   const int32_t rows = static_cast<int32_t>(TMAX / TSTEP) / log.nfit_steps + 1;
   const std::string sum = condition_check_sum(c);
+  if (restart) {
+    // A restarted run continues the diary of its session exactly where it
+    // stood at the restart step (the rows it wrote later are cut, as every
+    // series is) and adds no diary line: the session goes on.
+    int32_t fresh = 0;
+    input::INITFIL(P, u, name, 1, 1, -1, fresh, "OLD");
+    if (fresh == 1) {
+      write_diary_head(P, u, sum);
+      lmot.exp.assign(static_cast<size_t>(rows), FIT_ROW{});
+      lmot.nexp = 0;
+      return u;
+    }
+    const int64_t mark = rt::unit_position(u);
+    (void)rt::rewind_unit(u);
+    const std::vector<std::string> lines = diary_lines(u, mark);
+    load_diary_rows(P, name, lines, sum, GRAV, rows, lmot);
+    return u;
+  }
   rt::OpenSpec spec;
   spec.file = name;
   if (!rt::file_exists(name)) {
     spec.status = rt::FileStatus::New;
     if (!rt::open_unit(u, spec).ok())
       diary_stop(P, {"ERROR: Error detected in 'init_poslog'", "Not able to to open new: " + name});
-    checked(P, u, rt::write_list(u, "# Check sum to identify condition: " + sum));
-    checked(P, u, rt::write_list(u, "//caption \"Navigation Log\"  # Easyplot label text"));
-    checked(P, u,
-            rt::write_fmt(
-                u, "(A)",
-                " //col_name index rudder drift_pos drift_vel drift_acc yaw_pos yaw_vel yaw_acc"));
-    checked(P, u, rt::write_list(u, diary_line()));
+    // Its length at each restart save is kept, so that a restart continues it.
+    input::register_series(u, name);
+    write_diary_head(P, u, sum);
     // As many rows as the run's fits (the rows of a new diary are the run's own).
     lmot.exp.assign(static_cast<size_t>(rows), FIT_ROW{});
     lmot.nexp = 0;
@@ -106,61 +207,21 @@ int32_t open_navigation_diary(int32_t P, const std::string& FILE_NAV, const Cond
   spec.action = rt::Action::Read;
   if (!rt::open_unit(u, spec).ok())
     diary_stop(P, {"ERROR: Error detected in 'init_poslog'", "Not able to to open old: " + name});
-  std::vector<std::string> lines;
-  for (std::string line; rt::read_text_record(u, line).ok();) lines.push_back(rt::fixed(line, 130));
+  const std::vector<std::string> lines = diary_lines(u, -1);
   (void)rt::close_unit(u);
-  auto comment = [](const std::string& l) {
-    return l.find('#') != std::string::npos || l.find("//") != std::string::npos;
-  };
-  int32_t count = 0;
-  for (const std::string& l : lines) count += comment(l) ? 0 : 1;
-  lmot.exp.assign(static_cast<size_t>(count + rows), FIT_ROW{});
-  lmot.nexp = count;
-  if (!lines.empty()) {
-    const size_t colon = lines[0].find(':');
-    if (colon == std::string::npos)
-      diary_stop(P,
-                 {"ERROR: Error detected in 'init_poslog'", "False check sum line in file:", name});
-    std::string old;
-    (void)rt::read_list_from(lines[0].substr(colon + 1), old);
-    old = rt::fixed(rt::trim(old), 20);
-    (void)rt::write_list(P, "");
-    (void)rt::write_list(P, "Check sum from nav-file      = " + old);
-    (void)rt::write_list(P, "Check sum based on inp-file  = " + sum);
-    (void)rt::write_list(P, "");
-    if (old != sum)
-      diary_stop(P, {"ERROR: Error detected in INIT_POSLOG:",
-                     "The difference in above check sum is suspicious!!!",
-                     "Please use another .nav file..."});
-    int32_t k = 0;
-    for (size_t i = 1; i < lines.size(); ++i) {
-      if (comment(lines[i])) continue;
-      ++k;
-      FIT_ROW& r = lmot.exp[static_cast<size_t>(k - 1)];
-      int32_t index = 0;
-      const rt::IoStatus st =
-          rt::read_list_from(lines[i], index, r.rudder, r.drift_pos, r.drift_vel, r.drift_acc,
-                             r.yaw_pos, r.yaw_vel, r.yaw_acc);
-      if (!st.ok())
-        diary_stop(P, {"ERROR: Error detected in 'init_poslog'", "Missing columns in NAV file",
-                       "Detected near index: " + std::to_string(k),
-                       std::string(rt::trim_right(lines[i]))});
-      const float to_rad = 0.017453294f, sg = std::sqrt(GRAV);
-      r.rudder *= to_rad, r.yaw_pos *= to_rad;
-      r.drift_vel /= sg, r.drift_acc /= GRAV;
-      r.yaw_vel *= to_rad / sg, r.yaw_acc *= to_rad / GRAV;
-    }
-  }
+  load_diary_rows(P, name, lines, sum, GRAV, rows, lmot);
   spec.action = rt::Action::ReadWrite;
   spec.position = rt::Position::Append;
   if (!rt::open_unit(u, spec).ok())
     diary_stop(P, {"ERROR: Error detected in 'init_poslog'", "Not able to to open old: " + name});
+  input::register_series(u, name);
   checked(P, u, rt::write_list(u, diary_line()));
   return u;
 }
 
 int32_t open_drift_log(int32_t P, const std::string& FILE_DRIFT, bool restart) {
   const std::string name(rt::trim_right(FILE_DRIFT));
+  refuse_second_writer(P, name);
   const int32_t u = input::get_free_unit();
   if (restart) {
     // A restarted run continues the log as the restart's step left it.
@@ -168,6 +229,15 @@ int32_t open_drift_log(int32_t P, const std::string& FILE_DRIFT, bool restart) {
     input::INITFIL(P, u, name, 1, 1, 2, fresh, "REPLACE");
     if (fresh != 1) return u;
   } else {
+    // The previous run's drift log stays whole in "<name>.bak", as a
+    // previous series does, so that a rerun that fails does not take it.
+    if (rt::file_kind(name) == "a regular file") {
+      int32_t ist = 0;
+      support::RENFIL(name, name + ".bak", ist);
+      if (ist != 0 && ist != 1)
+        diary_stop(P, {"ERROR: Error detected in 'init_poslog'", "Not able to to open: " + name,
+                       "The previous file " + name + " cannot be moved to " + name + ".bak."});
+    }
     rt::OpenSpec spec;
     spec.file = name;
     spec.status = rt::FileStatus::Replace;

@@ -35,10 +35,13 @@ std::string condition_check_sum(const ConditionInputs& c);
 // four header lines and room for the run's rows; an existing one must carry
 // the condition's check sum, its rows are read (in solver units) and the
 // run's diary line appended. Stops (status 2) on a differing check sum or a
-// data line without its eight columns.
+// data line without its eight columns. The diary's length reaches the
+// restart record at every save; a restarted run (restart) cuts it back to
+// its length at the restart step and goes on there, as the run straight
+// through writes it (no second diary line).
 int32_t open_navigation_diary(int32_t listing, const std::string& FILE_NAV,
                               const ConditionInputs& c, float GRAV, float TMAX, float TSTEP,
-                              const POSLOG_DATA& log, MOTION_FIT_DATA& lmot);
+                              const POSLOG_DATA& log, MOTION_FIT_DATA& lmot, bool restart = false);
 
 // Opens the drift log FILE_DRIFT (replaced) on a free unit with its two
 // header lines; a restarted run continues it as the restart's step left it.

@@ -508,6 +508,8 @@ void init_poslog(const input::TavikInp& inp, const RunState& run, const BodyStat
   a.limits = {inp.ANGLE_DELTA, inp.DRIFT_ACCEPT, inp.YAW_ACCEPT, inp.TDRIFT};
   check_rudder_adaption(P, a.limits, inp.TPILOT);
   size_poslog(P, inp.COURSE, inp.TPILOT, inp.TPOSLOG, inp.TSTEP, inp.TMAX, a.log, a.lmot);
+  const float seconds = std::sqrt(inp.ALENGTH / inp.GRAV);
+  check_fit_samples(P, a.log, inp.TPILOT * seconds, inp.TPOSLOG * seconds, inp.TSTEP * seconds);
   if (rt::trim_right(inp.FILE_DRIFT) != "0")
     a.drift_unit = open_drift_log(P, inp.FILE_DRIFT, inp.ISTART == 1);
   if (rt::trim_right(inp.FILE_NAV) != "0") {
@@ -527,8 +529,8 @@ void init_poslog(const input::TavikInp& inp, const RunState& run, const BodyStat
     c.VDAMP = inp.VDAMP;
     c.MODE_PILOT = inp.MODE_PILOT, c.IWAVE_MODEL = inp.IWAVE_MODEL;
     c.IWAVE_FILE = inp.IWAVE_FILE;
-    a.diary_unit =
-        open_navigation_diary(P, inp.FILE_NAV, c, inp.GRAV, inp.TMAX, inp.TSTEP, a.log, a.lmot);
+    a.diary_unit = open_navigation_diary(P, inp.FILE_NAV, c, inp.GRAV, inp.TMAX, inp.TSTEP, a.log,
+                                         a.lmot, inp.ISTART == 1);
   }
   poslog_first_entry(a.log, poslog_state(inp, run, motions, 3), run.time);
   a.held.assign(static_cast<size_t>(std::max(inp.IRUD, 0)), 0.0f);

@@ -135,14 +135,15 @@ void expect_restart_continues(const Course& c) {
   ASSERT_GE(files.size(), 10u);
   for (const std::string& f : files) {
     if (f == ".nav") {
-      // The navigation diary dates each session of a run, a restarted leg
-      // too: its rows are the straight run's.
-      auto rows = [](std::vector<std::string> l) {
-        std::erase_if(
-            l, [](const std::string& x) { return x.find("# Diary date:") != std::string::npos; });
+      // The navigation diary dates the session of a run (a restarted leg
+      // goes on in it): its lines are the straight run's, the date aside.
+      auto undated = [](std::vector<std::string> l) {
+        for (std::string& x : l)
+          if (const size_t at = x.find("# Diary date: "); at != std::string::npos)
+            x.resize(at + 13);
         return l;
       };
-      const auto a = rows(read_lines("straight" + f)), b = rows(read_lines("split" + f));
+      const auto a = undated(read_lines("straight" + f)), b = undated(read_lines("split" + f));
       ASSERT_GT(a.size(), 10u);
       EXPECT_EQ(b, a) << f;
       continue;

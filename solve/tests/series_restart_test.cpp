@@ -6,9 +6,7 @@
 // restart whose series end before its step is refused and cuts nothing; a
 // fresh rerun that fails leaves the previous series whole.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -25,9 +23,8 @@
 #include <vector>
 
 #include "solve/tests/solve_examples.hpp"
+#include "solve/tests/solver_process.hpp"
 #include "testing/test_support.hpp"
-
-extern char** environ;
 
 namespace tavik::solve {
 namespace {
@@ -40,6 +37,8 @@ using ::tavik::testing::read_lines;
 using ::tavik::testing::run;
 using ::tavik::testing::TempWorkdir;
 using ::tavik::testing::write_file;
+using test::restart_step;
+using test::start_solver;
 
 constexpr double dt = 0.4;  // [s]
 
@@ -134,31 +133,6 @@ TEST(SeriesRestarts, ARunRestartedTwiceWritesTheStraightRunsRecords) {
     ASSERT_EQ(solve_run("split"), 0) << last_line("split.LIS");
   }
   expect_same_series("straight", "split", 60);
-}
-
-// Starts the solver without waiting for it.
-pid_t start_solver(const std::string& name) {
-  std::vector<std::string> args = {TAVIK_SOLVE_EXE, "/INPUT=" + name};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
-}
-
-// The step of a restart file (its first record), -1 while there is none.
-int32_t restart_step(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  int32_t marker = 0, step = -1;
-  if (!in.read(reinterpret_cast<char*>(&marker), 4) || marker != 4) return -1;
-  if (!in.read(reinterpret_cast<char*>(&step), 4)) return -1;
-  return step;
 }
 
 // Killed by SIGKILL some steps after a restart save: each series on the disk

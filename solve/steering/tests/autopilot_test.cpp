@@ -44,6 +44,25 @@ TEST(PositionLog, SizesFromTheIntervals) {
   }
 }
 
+// Intervals given in seconds and scaled to solver time (by sqrt(g / L))
+// keep their whole steps: 2.1 s over 0.1 s steps is 21 steps although the
+// scaled quotient is a rounding below 21 (L = 100 m), 0.7 s is 7 (L = 120 m,
+// a rounding below 7); a fraction of a step is still cut away.
+TEST(PositionLog, ScaledIntervalsKeepTheirWholeSteps) {
+  struct Case {
+    float seconds, step, L;
+    int32_t steps;
+  };
+  const Case cases[] = {{2.1f, 0.1f, 100.0f, 21},  {0.7f, 0.1f, 120.0f, 7},
+                        {0.3f, 0.1f, 150.0f, 3},   {0.32f, 0.1f, 100.0f, 3},
+                        {1.05f, 0.1f, 100.0f, 10}, {0.05f, 0.1f, 100.0f, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << k.seconds << " s of " << k.step << " s, L " << k.L);
+    const float t = std::sqrt(9.80665f / k.L);
+    EXPECT_EQ(whole_steps(k.seconds * t, k.step * t), k.steps);
+  }
+}
+
 // A fit interval shorter than the log interval has no whole log interval:
 // an error at set-up naming both, never a remainder by zero later.
 TEST(PositionLog, FitIntervalShorterThanTheLogIntervalStops) {
