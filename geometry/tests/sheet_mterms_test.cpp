@@ -21,29 +21,39 @@ using Surface = std::function<std::array<double, 3>(double s, double t)>;
 
 // One kind-2 sheet of nu x nv positions over (s, t) in [0, 1]^2 with the
 // relative flow W given as a field: u = v = w = 0, (Ux, Uy, 0) = W; the
-// third component enters as -w, so w = -Wz.
+// third component enters as -w, so w = -Wz. The panels' corners lie on the
+// surface half a step on either side of their positions.
 struct OneSheet {
   int32_t nu, nv;
   rt::FArray<int32_t, 1> KP{1}, NP1{1}, NP2{1};
-  rt::FArray<float, 2> xct, mterm;
+  rt::FArray<float, 2> xct, corners, mterm;
   rt::FArray<float, 1> u, v, w, Ux, Uy;
   OneSheet(int32_t nu_, int32_t nv_, const Surface& at, const Field& W, int32_t kind = 2)
       : nu(nu_), nv(nv_) {
     KP(1) = kind, NP1(1) = nu, NP2(1) = nv;
     const int64_t n = int64_t{nu} * nv;
-    xct.allocate(3, n), mterm.allocate(3, n);
+    xct.allocate(3, n), corners.allocate(12, n), mterm.allocate(3, n);
     for (auto* a : {&u, &v, &w, &Ux, &Uy}) a->allocate(n);
+    const double ds = 1.0 / (nu - 1), dt = 1.0 / (nv - 1);
     for (int32_t j = 1; j <= nv; ++j)
       for (int32_t k = 1; k <= nu; ++k) {
         const int64_t g = (j - 1) * int64_t{nu} + k;
-        const auto p = at(double(k - 1) / (nu - 1), double(j - 1) / (nv - 1));
+        const double s = (k - 1) * ds, t = (j - 1) * dt;
+        const auto p = at(s, t);
         for (int d = 0; d < 3; ++d) xct(d + 1, g) = static_cast<float>(p[d]);
+        const double cs[4] = {0.5, 0.5, -0.5, -0.5}, ct[4] = {0.5, -0.5, -0.5, 0.5};
+        for (int c = 0; c < 4; ++c) {
+          const auto q = at(s + cs[c] * ds, t + ct[c] * dt);
+          for (int d = 0; d < 3; ++d) corners(4 * d + c + 1, g) = static_cast<float>(q[d]);
+        }
         const auto f = W(p[0], p[1], p[2]);
         Ux(g) = float(f[0]), Uy(g) = float(f[1]), w(g) = float(-f[2]);
       }
   }
   int32_t isym = 0;
-  MtermInputs inputs() const { return {1, &KP, &NP1, &NP2, &xct, &u, &v, &w, &Ux, &Uy, isym}; }
+  MtermInputs inputs() const {
+    return {1, &KP, &NP1, &NP2, &xct, corners.data(), &u, &v, &w, &Ux, &Uy, isym};
+  }
   void run() { MJTERM_KAPPA(6, mterm, inputs()); }
   float m(int c, int32_t k, int32_t j) const { return mterm(c, (j - 1) * int64_t{nu} + k); }
 };
@@ -187,36 +197,48 @@ TEST(Mterms, HalfSphereOnTheWaterlineSecondOrderToItsEdges) {
 struct SphereHalves {
   int32_t nu, nv;
   rt::FArray<int32_t, 1> KP{2}, NP1{2}, NP2{2};
-  rt::FArray<float, 2> xct, mterm;
+  rt::FArray<float, 2> xct, corners, mterm;
   rt::FArray<float, 1> u, v, w, Ux, Uy;
   std::array<double, 3> a;
   SphereHalves(int32_t panels, std::array<double, 3> stream)
       : nu(panels + 2), nv(panels / 2 + 2), a(stream) {
     const int64_t n = int64_t{nu} * nv;
-    xct.allocate(3, 2 * n), mterm.allocate(3, 2 * n);
+    xct.allocate(3, 2 * n), corners.allocate(12, 2 * n), mterm.allocate(3, 2 * n);
     for (auto* f : {&u, &v, &w, &Ux, &Uy}) f->allocate(2 * n);
     for (int s = 1; s <= 2; ++s) {
       KP(s) = 2, NP1(s) = nu, NP2(s) = nv;
+      // The point of sheet s at (fractional) position (kk, j) along the
+      // starboard sheet's first direction.
+      const auto point = [&](double kk, double j) {
+        const double th = std::numbers::pi * (kk - 1.5) / (nu - 2);
+        const double ps = 0.5 * std::numbers::pi * (j - 1.5) / (nv - 2);
+        return std::array<double, 3>{-std::cos(th), (s == 1 ? 1 : -1) * std::sin(th) * std::sin(ps),
+                                     -std::sin(th) * std::cos(ps)};
+      };
+      const double along = s == 1 ? 0.5 : -0.5;  // the image runs the other way
       for (int32_t j = 1; j <= nv; ++j)
         for (int32_t k = 1; k <= nu; ++k) {
           const int64_t g = (s - 1) * n + (j - 1) * int64_t{nu} + k;
-          const int32_t kk = s == 1 ? k : nu + 1 - k;  // the image runs the other way
-          const double th = std::numbers::pi * (kk - 1.5) / (nu - 2);
-          const double ps = 0.5 * std::numbers::pi * (j - 1.5) / (nv - 2);
-          const double e[3] = {-std::cos(th), (s == 1 ? 1 : -1) * std::sin(th) * std::sin(ps),
-                               -std::sin(th) * std::cos(ps)};
+          const int32_t kk = s == 1 ? k : nu + 1 - k;
+          const auto e = point(kk, j);
           const double ae = a[0] * e[0] + a[1] * e[1] + a[2] * e[2];
           for (int d = 0; d < 3; ++d) xct(d + 1, g) = float(e[d]);
+          const double ck[4] = {along, along, -along, -along}, cj[4] = {0.5, -0.5, -0.5, 0.5};
+          for (int c = 0; c < 4; ++c) {
+            const auto q = point(kk + ck[c], j + cj[c]);
+            for (int d = 0; d < 3; ++d) corners(4 * d + c + 1, g) = float(q[d]);
+          }
           Ux(g) = float(1.5 * (a[0] - ae * e[0])), Uy(g) = float(1.5 * (a[1] - ae * e[1]));
           w(g) = float(-1.5 * (a[2] - ae * e[2]));
         }
     }
   }
   void run(int32_t nsheet, int32_t isym) {
-    MJTERM_KAPPA(6, mterm, {nsheet, &KP, &NP1, &NP2, &xct, &u, &v, &w, &Ux, &Uy, isym});
+    MJTERM_KAPPA(6, mterm,
+                 {nsheet, &KP, &NP1, &NP2, &xct, corners.data(), &u, &v, &w, &Ux, &Uy, isym});
   }
   // Largest error over the physical panels of sheet s away from the grid's
-  // poles (|e_x| < 0.8: the skewed cells beside them converge later), and
+  // poles (|e_x| < 0.8: the skewed panels beside them converge later), and
   // over those of its row next to the seam (the keel row, j = 2).
   std::array<double, 2> error(int s) const {
     std::array<double, 2> err{};
