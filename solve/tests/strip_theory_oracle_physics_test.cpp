@@ -254,7 +254,12 @@ TEST(StripTheoryOracle, RadiationUnderWayMirrorsAstern) {
 // heave-surge couplings' residue times 3 m). The whole radiation's residue,
 // printed, is the memory flow's: it falls only as the free surface's
 // divisions along the waterline are refined (measurements below), and the
-// check of it waits for that division's second-order form.
+// check of it waits for that division's second-order form. Measured with the
+// m-terms as loops round the panels (the table below was measured with the
+// earlier means over cells between the collocation points): A35 -1.20e6, B35
+// 7.50e6, A53 2.86e5, B53 -6.06e6, the sums -9.1e5 and 1.45e6 (were -8.9e5 and
+// 1.90e6), B55 4.01e8; the local flow's B35 1.729e7 and B53 -1.719e7, its
+// residue 0.57 % (was 1.753e7 and -1.697e7, 3.2 %).
 //
 // The linearisation, in the hull's frame (x forward, speed U), about the
 // steady flow grad Phi (the double-body flow, or 0 for the uniform stream),
