@@ -242,13 +242,15 @@ Grid worked_grid(int32_t nu, int32_t nv, const float* xpos, const float* wrel) {
 // dx/dv| to second order.
 //
 // A rotation's m-term n x W + r x m is by the same theorem the mean over the
-// panel of the loop integral of r x (dl x W), which is x_P x m plus the
-// rotation's own part, the mean of the loop of (r - x_P) x (dl x W) about
-// the collocation point x_P (n x W for a uniform W on a flat panel). Taken
-// so, in place of n x W at the collocation point, the two parts cancel as
-// they do on the hull where the body's rotation leaves the flow unchanged
-// (a sphere pitched about its centre: the pitch m-term vanishes), and the
-// rotations' sum of A m phi telescopes as the translations' does.
+// panel of the loop integral of r x (dl x W): x_P x m plus the mean of the
+// loop of (r - x_P) x (dl x W) about the collocation point x_P, which is n x
+// W_P for the panel's own W and, for the differences of W from it that each
+// side carries, a correction of the order of the panel's size times the
+// flow's gradient. With it the rotation's m-term is one loop integral too,
+// its n x W and r x m cancel as they do on a hull whose rotation leaves the
+// flow round it unchanged (a sphere pitched about its centre: the pitch
+// m-term vanishes), and the rotations' sum of A m phi telescopes as the
+// translations' does.
 void panel_loops(int32_t unit, Grid& g, int32_t nu, const float* corners, float* mterm,
                  float* own_rotation) {
   Widened& W = g.W;
@@ -287,9 +289,9 @@ void panel_loops(int32_t unit, Grid& g, int32_t nu, const float* corners, float*
       m[1] = loop.y / J;
       m[2] = loop.z / J;
       if (own_rotation == nullptr) continue;
-      const V x = 0.25f * (ne + se + sw + nw);
+      const V x = g.X(k, j);
       auto side = [&](V a, V b, V wq) {
-        return cross(0.5f * (a + b) - x, cross(b - a, 0.5f * (wq + w0)));
+        return cross(0.5f * (a + b) - x, cross(b - a, 0.5f * (wq - w0)));
       };
       const V own = side(se, ne, W(k + 1, j)) + side(ne, nw, W(k, j + 1)) +
                     side(nw, sw, W(k - 1, j)) + side(sw, se, W(k, j - 1));

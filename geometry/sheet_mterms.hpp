@@ -35,10 +35,11 @@ struct MtermInputs {
 };
 
 // Clears mterm (3, positions) and fills the physical panels of every kind-2
-// sheet. own_rotation (3, positions), when given, receives the rotations'
-// own part of their m-terms, the panel's mean of the loop integral of
-// (r - x_P) x (dl x W) about its collocation point x_P: the rotations'
-// m-terms are that plus x_P x m (n x W + r x m of a point).
+// sheet. own_rotation (3, positions), when given, receives what the
+// rotations' m-terms take beyond n x W_P + x_P x m at the collocation point
+// x_P: the panel's mean of the loop integral of (r - x_P) x (dl x (W - W_P)),
+// so that n x W_P + own_rotation + x_P x m is the mean of the loop of
+// r x (dl x W), the rotations' m-term by Stokes's theorem (0 for a uniform W).
 void MJTERM_KAPPA(int32_t unit, rt::FArray<float, 2>& mterm, const MtermInputs& in,
                   rt::FArray<float, 2>* own_rotation = nullptr);
 

@@ -26,13 +26,13 @@ using Surface = std::function<std::array<double, 3>(double s, double t)>;
 struct OneSheet {
   int32_t nu, nv;
   rt::FArray<int32_t, 1> KP{1}, NP1{1}, NP2{1};
-  rt::FArray<float, 2> xct, corners, mterm;
+  rt::FArray<float, 2> xct, corners, mterm, own_rotation;
   rt::FArray<float, 1> u, v, w, Ux, Uy;
   OneSheet(int32_t nu_, int32_t nv_, const Surface& at, const Field& W, int32_t kind = 2)
       : nu(nu_), nv(nv_) {
     KP(1) = kind, NP1(1) = nu, NP2(1) = nv;
     const int64_t n = int64_t{nu} * nv;
-    xct.allocate(3, n), corners.allocate(12, n), mterm.allocate(3, n);
+    xct.allocate(3, n), corners.allocate(12, n), mterm.allocate(3, n), own_rotation.allocate(3, n);
     for (auto* a : {&u, &v, &w, &Ux, &Uy}) a->allocate(n);
     const double ds = 1.0 / (nu - 1), dt = 1.0 / (nv - 1);
     for (int32_t j = 1; j <= nv; ++j)
@@ -54,8 +54,30 @@ struct OneSheet {
   MtermInputs inputs() const {
     return {1, &KP, &NP1, &NP2, &xct, corners.data(), &u, &v, &w, &Ux, &Uy, isym};
   }
-  void run() { MJTERM_KAPPA(6, mterm, inputs()); }
+  void run() { MJTERM_KAPPA(6, mterm, inputs(), &own_rotation); }
   float m(int c, int32_t k, int32_t j) const { return mterm(c, (j - 1) * int64_t{nu} + k); }
+  // The rotations' m-terms n x W + own part + x x m of position g, n the
+  // panel's unit normal from its corners' diagonals.
+  std::array<double, 3> rotation(int64_t g) const {
+    auto c = [&](int i) {
+      return std::array<double, 3>{corners(i + 1, g), corners(4 + i + 1, g), corners(8 + i + 1, g)};
+    };
+    const auto a = c(0), b = c(1), s3 = c(2), d = c(3);
+    const double d1[3] = {a[0] - s3[0], a[1] - s3[1], a[2] - s3[2]},
+                 d2[3] = {d[0] - b[0], d[1] - b[1], d[2] - b[2]};
+    double n[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2],
+                   d1[0] * d2[1] - d1[1] * d2[0]};
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (double& x : n) x /= len;
+    const double W[3] = {Ux(g), Uy(g), -w(g)}, x[3] = {xct(1, g), xct(2, g), xct(3, g)},
+                 m[3] = {mterm(1, g), mterm(2, g), mterm(3, g)};
+    std::array<double, 3> r{};
+    for (int i = 0; i < 3; ++i) {
+      const int j = (i + 1) % 3, k = (i + 2) % 3;
+      r[i] = n[j] * W[k] - n[k] * W[j] + own_rotation(i + 1, g) + x[j] * m[k] - x[k] * m[j];
+    }
+    return r;
+  }
 };
 
 Surface flat(int32_t nu, int32_t nv) {
@@ -145,9 +167,14 @@ TEST(Mterms, SphereDoubleBodyFlowSecondOrder) {
 // the mirrored flow: with the mirror images beyond them the edge rows are as
 // accurate as the inner ones, so the largest error over every panel away
 // from the grid's poles (|e_x| < 0.9) falls at second order (observed order
-// 2 +- 0.3 over 16, 32 and 64 panels along the length).
+// 2 +- 0.3 over 16, 32 and 64 panels along the length). The sphere rotated
+// about its centre leaves the flow round it unchanged, so the rotations'
+// m-terms n x W + r x m vanish: those of the panels' loops of r x (dl x W)
+// fall at second order too (the largest 2.1e-2, 5.4e-3, 1.5e-3 of |W| 1.5;
+// with n x W at the collocation point and no loop of its own 3.5e-2, 9.0e-3,
+// 2.3e-3).
 TEST(Mterms, HalfSphereOnTheWaterlineSecondOrderToItsEdges) {
-  double err[3];
+  double err[3], rot[3];
   const int32_t sizes[3] = {16, 32, 64};
   for (int r = 0; r < 3; ++r) {
     const int32_t nu = sizes[r] + 2, nv = sizes[r] / 2 + 2;
@@ -164,12 +191,13 @@ TEST(Mterms, HalfSphereOnTheWaterlineSecondOrderToItsEdges) {
     OneSheet sh(nu, nv, quarter, W);
     sh.isym = 1;
     sh.run();
-    err[r] = 0;
+    err[r] = rot[r] = 0;
     for (int32_t j = 2; j < nv; ++j)
       for (int32_t k = 2; k < nu; ++k) {
         const int64_t g = (j - 1) * int64_t{nu} + k;
         const double e[3] = {sh.xct(1, g), sh.xct(2, g), sh.xct(3, g)};
         if (std::fabs(e[0]) >= 0.9) continue;
+        for (const double c : sh.rotation(g)) rot[r] = std::max(rot[r], std::fabs(c));
         for (int i = 0; i < 3; ++i) {
           double exact = 0;  // the grid's normal points into the sphere
           for (int l = 0; l < 3; ++l)
@@ -183,8 +211,12 @@ TEST(Mterms, HalfSphereOnTheWaterlineSecondOrderToItsEdges) {
   }
   for (int r = 0; r < 2; ++r) {
     SCOPED_TRACE(::testing::Message()
-                 << sizes[r] << " panels: error " << err[r] << ", then " << err[r + 1]);
+                 << sizes[r] << " panels: error " << err[r] << ", then " << err[r + 1]
+                 << "; rotations " << rot[r] << ", then " << rot[r + 1]);
+    std::printf("%d panels: rotations' m-terms %g, then %g\n", sizes[r], rot[r], rot[r + 1]);
     EXPECT_NEAR(std::log2(err[r] / err[r + 1]) / std::log2(double(sizes[r + 1]) / sizes[r]), 2.0,
+                0.3);
+    EXPECT_NEAR(std::log2(rot[r] / rot[r + 1]) / std::log2(double(sizes[r + 1]) / sizes[r]), 2.0,
                 0.3);
   }
 }
