@@ -75,10 +75,6 @@ void kappa_terms(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
   in.isym = o.isym;
   geometry::MJTERM_KAPPA(o.listing, mkappa, in, &own_rotation);
   const bool curvature = o.IKAPPA[0] != 0 || o.IKAPPA[1] != 0 || o.IKAPPA[2] != 0;
-  // The positions of the sheets MJTERM_KAPPA works (kind 2).
-  std::vector<bool> worked(static_cast<size_t>(std::max(o.ntot, 0)), false);
-  for (int32_t s = 1, first = 0; s <= o.nsheet; first += pa.NP(s), ++s)
-    if (pa.KP(s) == 2) std::fill(worked.begin() + first, worked.begin() + first + pa.NP(s), true);
   for (int32_t i = 1; i <= o.ntot; ++i)
     for (int32_t k = 1; k <= 3; ++k)
       if (o.IKAPPA[k - 1] == 0) mkappa(k, i) = 0.0f;
@@ -90,9 +86,9 @@ void kappa_terms(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
     bvp_state.mterm(2, i) = m2;
     bvp_state.mterm(3, i) = m3;
     // On the hull sheets the rotations' n x W takes its panel's loop about the
-    // collocation point, so that it and r x m are one loop integral (the
-    // curvature terms switched off, n x W alone).
-    if (worked[static_cast<size_t>(i - 1)] && curvature)
+    // collocation point (0 elsewhere), so that it and r x m are one loop
+    // integral; the curvature terms switched off, n x W alone.
+    if (curvature)
       for (int32_t k = 1; k <= 3; ++k) bvp_state.mterm(3 + k, i) += own_rotation(k, i);
     bvp_state.mterm(4, i) += y * m3 - z * m2;
     bvp_state.mterm(5, i) += z * m1 - x * m3;
