@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "setup/tests/sheet_meshes.hpp"
+#include "solve/tests/ship_parameter_file.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve::test {
@@ -56,7 +57,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::last_line;
 using testing::read_all;
-using testing::read_lines;
 using testing::run;
 using testing::TempWorkdir;
 using testing::write_file;
@@ -64,23 +64,6 @@ using testing::write_file;
 constexpr double pi = std::numbers::pi, g = 9.80665, rho = 1025.0;
 
 using Matrix = std::vector<std::vector<double>>;
-
-// The block after "label" in the ship-parameter file: six rows of six.
-Matrix matrix_block(const fs::path& file, const std::string& label) {
-  const auto lines = read_lines(file.string());
-  Matrix m;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].find(label) == std::string::npos) continue;
-    for (size_t r = 1; r <= 6 && i + r < lines.size(); ++r) {
-      std::istringstream in(lines[i + r]);
-      std::vector<double> row(6);
-      for (double& x : row) in >> x;
-      m.push_back(row);
-    }
-    break;
-  }
-  return m;
-}
 
 // The starboard half of the ellipsoid x^2/a^2 + y^2/b^2 + z^2/c^2 = 1 below
 // the waterline, meshed like a hull: the first direction along x from stern
@@ -139,8 +122,8 @@ std::future<LocalFlow> local_flow(const fs::path& dir, double L, double U, int I
     write_file(dir / (name + ".inp"), s.str());
     EXPECT_EQ(run({"/usr/bin/env", "-C", dir.string(), TAVIK_SOLVE_EXE, "/INPUT=" + name}), 0)
         << last_line(dir / (name + ".LIS"));
-    return LocalFlow{matrix_block(dir / (name + ".par"), "RLA:"),
-                     matrix_block(dir / (name + ".par"), "RLB:")};
+    const std::string par = (dir / (name + ".par")).string();
+    return LocalFlow{matrix_block(par, "RLA:"), matrix_block(par, "RLB:")};
   });
 }
 
