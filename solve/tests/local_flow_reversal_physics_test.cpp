@@ -267,7 +267,10 @@ void mesh_wigley(const fs::path& dir, int nbx, int nbz) {
 // +1.0 %, +0.7 %, +0.5 % (split from the panels' values): the pressure's
 // spline gradient and the panels' side differences agree to first order
 // beside the knife edges. B35 itself is converged to 0.1 % (the cells' B35
-// moved 1.2 % over the same grids). The check: within 1 % on every grid and
+// moved 1.2 % over the same grids). Not run here: the Wigley's sections on an
+// elliptic waterline (the V keel kept, no knife-edge stem; its own free
+// surface of rings) gives 1.4 %, 0.66 %, 0.33 % on the same grids, the cells
+// -2.4 %, -2.2 %, -1.9 %. The check: within 1 % on every grid and
 // 0.5 % on the finest, 80 x 20, which is the grid to take for the local
 // flow's couplings to better than 1 % (the example's 40 x 10 is within it).
 TEST(LocalFlowReversal, WigleyObeysTheReversalConvergingWithTheHullGrid) {
