@@ -22,16 +22,17 @@ template <class... A>
 }
 
 // The worked panels of one sheet widened by one row of ghost values on every
-// side, each extrapolated linearly from the two rows inside it, so that the
-// value half a step beyond the edge row, where the sheet ends, is second-order
-// accurate for a smooth surface and flow. An edge that lies in a plane of
-// symmetry of the flow (the waterline z = 0 of the double body; y = 0 for a
-// half body) takes the mirror images instead: the edge is then in the plane
-// and the flow on it has no component across it, as the mirrored flow has.
-// On a whole hull an edge in y = 0 whose image is the edge row of another
-// sheet (the keel line, stem and stern where the two sides meet) takes that
-// row itself as its ghosts: the same cells as the half body's mirror images,
-// and the flow as it is on the other side, symmetric or not.
+// side: the value beyond each edge that the panel's side on the edge takes
+// half of. An edge whose ghosts are extrapolated linearly from the two rows
+// inside it gets the flow of its own line to second order for a smooth
+// surface and flow. An edge that lies in a plane of symmetry of the flow (the
+// waterline z = 0 of the double body; y = 0 for a half body) takes the mirror
+// images instead: the edge is then in the plane and the flow on it has no
+// component across it, as the mirrored flow has. On a whole hull an edge in
+// y = 0 whose image is the edge row of another sheet (the keel line, stem and
+// stern where the two sides meet) takes that row itself as its ghosts: the
+// panels across the seam, and the flow as it is on the other side, symmetric
+// or not.
 struct Widened {
   int32_t nk = 0, nj = 0;  // worked panels along each direction
   std::vector<V> a;
@@ -161,34 +162,21 @@ V own_ghost(V in0, V in1, int rule) {
   return rule == extrapolated ? 2.0f * in0 - in1 : mirrored(in0, rule == mirror_z ? 2 : 1);
 }
 
-// The ghost rows of one edge kind: the k edges (first, along j, between the
-// real rows) or the j edges (then, over the k ghosts too, which fills the
-// corners). A seam's ghosts are its partner's edge row; at the corners, the
-// partner's own ghosts when its row was widened first (a j edge across to a
-// j edge), else the mirror image of the ghost beside it.
-void widen_edges(std::vector<Grid>& grids, bool j_edges) {
+// The ghost rows of the relative flow beyond every edge (the corners of the
+// ring are not needed: a panel's sides face its four neighbours only). A
+// seam's ghosts are its partner's edge row.
+void widen_edges(std::vector<Grid>& grids) {
   for (Grid& g : grids)
-    for (Widened Grid::*field : {&Grid::X, &Grid::W}) {
-      Widened& w = g.*field;
-      for (int e = j_edges ? 2 : 0; e < (j_edges ? 4 : 2); ++e) {
-        const int32_t n = edge_length(w, e), lo = j_edges ? -1 : 0, hi = j_edges ? n : n - 1;
-        for (int32_t i = lo; i <= hi; ++i) {
-          V& ghost = edge_ghost(w, e, i);
-          if (g.rule[e] != across_seam) {
-            ghost = own_ghost(edge_point(w, e, i), edge_inner(w, e, i), g.rule[e]);
-            continue;
-          }
-          const int f = g.partner_edge[e];
-          const bool corner = i < 0 || i >= n;
-          if (corner && f < 2) {
-            ghost = mirrored(edge_point(w, e, i), 1);
-            continue;
-          }
-          Widened& p = grids[size_t(g.partner_sheet[e])].*field;
-          ghost = edge_point(p, f, g.reversed[e] ? n - 1 - i : i);
+    for (int e = 0; e < 4; ++e)
+      for (int32_t i = 0, n = edge_length(g.W, e); i < n; ++i) {
+        V& ghost = edge_ghost(g.W, e, i);
+        if (g.rule[e] != across_seam) {
+          ghost = own_ghost(edge_point(g.W, e, i), edge_inner(g.W, e, i), g.rule[e]);
+          continue;
         }
+        Widened& p = grids[size_t(g.partner_sheet[e])].W;
+        ghost = edge_point(p, g.partner_edge[e], g.reversed[e] ? n - 1 - i : i);
       }
-    }
 }
 
 Widened worked(auto at, int32_t k0, int32_t k1, int32_t j0, int32_t j1) {
@@ -199,13 +187,9 @@ Widened worked(auto at, int32_t k0, int32_t k1, int32_t j0, int32_t j1) {
   return w;
 }
 
-// The worked range of a sheet of nu x nv positions, checked.
-void check_sheet(int32_t unit, int32_t nu, int32_t nv, int32_t ibound) {
-  if (ibound != 0 && ibound != 1)
-    mterm_error(
-        unit, [](int32_t u) { return rt::write_list(u, "ibound should be 0 or 1"); },
-        [&](int32_t u) { return rt::write_list(u, "ibound = ", ibound); });
-  if (nu - 2 * ibound - 1 < 3 || nv - 2 * ibound - 1 < 3)
+// A sheet of nu x nv positions, checked: at least four panels each way.
+void check_sheet(int32_t unit, int32_t nu, int32_t nv) {
+  if (nu < 6 || nv < 6)
     mterm_error(
         unit,
         [](int32_t u) {
@@ -215,53 +199,80 @@ void check_sheet(int32_t unit, int32_t nu, int32_t nv, int32_t ibound) {
         [&](int32_t u) { return rt::write_list(u, "nv = ", nv); });
 }
 
-Grid worked_grid(int32_t nu, int32_t nv, const float* xpos, const float* wrel, int32_t ibound) {
+Grid worked_grid(int32_t nu, int32_t nv, const float* xpos, const float* wrel) {
   auto at = [&](const float* a) {
     return [=](int32_t k, int32_t j) {
       const float* p = a + 3 * ((k - 1) + int64_t{nu} * (j - 1));
       return V{p[0], p[1], p[2]};
     };
   };
-  const int32_t k0 = ibound + 1, k1 = nu - ibound, j0 = ibound + 1, j1 = nv - ibound;
   Grid g;
-  g.X = worked(at(xpos), k0, k1, j0, j1);
-  g.W = worked(at(wrel), k0, k1, j0, j1);
+  g.X = worked(at(xpos), 2, nu - 1, 2, nv - 1);
+  g.W = worked(at(wrel), 2, nu - 1, 2, nv - 1);
   return g;
 }
 
-// Every worked panel is the cell between the midpoints of its collocation
-// point and those of its neighbours (corners: the mean of four points), and
-// its m-term is Stokes's theorem over that cell,
+// Every worked panel's m-term is Stokes's theorem over the panel itself,
 //   m A = int (n x grad) x W dS = loop integral of dl x W,
-// with W on each side the mean of the two panels it separates. A side shared
-// by two panels enters both with opposite signs, so that the sum of m phi A
-// over the sheet is, side by side, the sum of (phi_P - phi_Q) dl x W: Tuck's
-// relation int m phi dS = int n W.grad phi dS holds on the grid as it does
-// for the hull, the line where W changes abruptly (a knife-edge stem going
-// into stagnation) included. For smooth flow it is the tangential-derivative
-// form (dx/dv x dW/du + dW/dv x dx/du) / |dx/du x dx/dv| to second order.
-void cell_means(int32_t unit, Grid& g, int32_t nu, int32_t ibound, float* mterm) {
-  Widened &X = g.X, &W = g.W;
-  const int32_t k0 = ibound + 1, j0 = ibound + 1;
-  // corner (k + 1/2, j + 1/2) of the cells
-  auto corner = [&](int32_t k, int32_t j) {
-    return 0.25f * (X(k, j) + X(k + 1, j) + X(k, j + 1) + X(k + 1, j + 1));
-  };
-  for (int32_t j = 0; j < X.nj; ++j)
-    for (int32_t k = 0; k < X.nk; ++k) {
-      const V ne = corner(k, j), nw = corner(k - 1, j), sw = corner(k - 1, j - 1),
-              se = corner(k, j - 1);
+// round its four sides through its corners (the sheet's nodes), with W on
+// each side the mean of the two panels it separates (beyond an edge, of the
+// panel and its ghost); A is the panel's area, the length of the loop's
+// vector area. A m is then the flux of the m-term through the panel, the
+// body condition the panel carries.
+//
+// Tuck's relation on the grid. A side shared by two panels enters both loops
+// with opposite signs, so over the hull
+//   sum of A m phi = sum over the sides of (phi_P - phi_Q) dl x W,
+// which is the panels' own quadrature of -int (n x grad phi) x W dS =
+// int n W.grad phi dS for W tangent to the hull, the grid's side of Tuck's
+// relation int m phi dS = int n W.grad phi dS (phi = 0 on the waterline,
+// whose sides take phi against its mirror image -phi; an edge in the centre
+// plane adds nothing to the x and z components). The panels tile the hull,
+// so the sum covers it up to its edges and the relation holds to the
+// accuracy with which the pressure's gradient and the side differences
+// agree, second order on a smooth hull and first order beside a knife edge,
+// where W goes into stagnation within a fraction of a panel. The loops of
+// the earlier cells between the collocation points' midpoints stopped half a
+// panel short of the stem, the stern and a V keel, and their mean, spread
+// over the whole panel, carried up to four times the loop's flux there: the
+// relation then missed by the edge panels' share, which does not shrink with
+// the grid (on the Wigley the local flow's B35 + B53 grew from 3.4 % to 4.9 %
+// of B35 from 40 x 10 to 80 x 20 panels). For smooth flow the loop is the
+// tangential-derivative form (dx/dv x dW/du + dW/dv x dx/du) / |dx/du x
+// dx/dv| to second order.
+//
+// A rotation's m-term n x W + r x m is by the same theorem the mean over the
+// panel of the loop integral of r x (dl x W): x_P x m plus the mean of the
+// loop of (r - x_P) x (dl x W) about the collocation point x_P, which is n x
+// W_P for the panel's own W and, for the differences of W from it that each
+// side carries, a correction of the order of the panel's size times the
+// flow's gradient. With it the rotation's m-term is one loop integral too,
+// its n x W and r x m cancel as they do on a hull whose rotation leaves the
+// flow round it unchanged (a sphere pitched about its centre: the pitch
+// m-term vanishes), and the rotations' sum of A m phi telescopes as the
+// translations' does.
+void panel_loops(int32_t unit, Grid& g, int32_t nu, const float* corners, float* mterm,
+                 float* own_rotation) {
+  Widened& W = g.W;
+  for (int32_t j = 0; j < W.nj; ++j)
+    for (int32_t k = 0; k < W.nk; ++k) {
+      // Position (k + 2, j + 2) of the sheet; its corners 1 to 4 are the
+      // nodes at (k + 1/2, j + 1/2), (k + 1/2, j - 1/2), (k - 1/2, j - 1/2)
+      // and (k - 1/2, j + 1/2).
+      const int64_t pos = (k + 1) + int64_t{nu} * (j + 1);
+      const float* c = corners + 12 * pos;
+      const V ne{c[0], c[4], c[8]}, se{c[1], c[5], c[9]}, sw{c[2], c[6], c[10]},
+          nw{c[3], c[7], c[11]};
       const V N = 0.5f * cross(ne - sw, nw - se);
       const float J = std::sqrt(dot(N, N));
       if (J < 2.3509887e-38f) {
-        const V x = X(k, j);
-        const V dxdu = 0.5f * (X(k + 1, j) - X(k - 1, j)),
-                dxdv = 0.5f * (X(k, j + 1) - X(k, j - 1));
+        const V x = g.X(k, j);
+        const V dxdu = 0.5f * (ne + se - nw - sw), dxdv = 0.5f * (ne + nw - se - sw);
         mterm_error(
             unit,
             [](int32_t u) { return rt::write_list(u, "Singular parameterization detected."); },
             [&](int32_t u) {
-              return rt::write_list(u, "xpos(i,j),i,j = ", x.x, x.y, x.z, k0 + k, j0 + j);
+              return rt::write_list(u, "xpos(i,j),i,j = ", x.x, x.y, x.z, k + 2, j + 2);
             },
             [&](int32_t u) { return rt::write_list(u, "dxdu = ", dxdu.x, dxdu.y, dxdu.z); },
             [&](int32_t u) { return rt::write_list(u, "dxdv = ", dxdv.x, dxdv.y, dxdv.z); });
@@ -273,32 +284,35 @@ void cell_means(int32_t unit, Grid& g, int32_t nu, int32_t ibound, float* mterm)
       const V loop =
           cross(ne - se, 0.5f * (W(k + 1, j) - w0)) + cross(nw - ne, 0.5f * (W(k, j + 1) - w0)) +
           cross(sw - nw, 0.5f * (W(k - 1, j) - w0)) + cross(se - sw, 0.5f * (W(k, j - 1) - w0));
-      float* m = mterm + 3 * ((k0 + k - 1) + int64_t{nu} * (j0 + j - 1));
+      float* m = mterm + 3 * pos;
       m[0] = loop.x / J;
       m[1] = loop.y / J;
       m[2] = loop.z / J;
+      if (own_rotation == nullptr) continue;
+      const V x = g.X(k, j);
+      auto side = [&](V a, V b, V wq) {
+        return cross(0.5f * (a + b) - x, cross(b - a, 0.5f * (wq - w0)));
+      };
+      const V own = side(se, ne, W(k + 1, j)) + side(ne, nw, W(k, j + 1)) +
+                    side(nw, sw, W(k - 1, j)) + side(sw, se, W(k, j - 1));
+      float* r = own_rotation + 3 * pos;
+      r[0] = own.x / J;
+      r[1] = own.y / J;
+      r[2] = own.z / J;
     }
 }
 
 }  // namespace
 
-void mjterm_kappa_sheet(int32_t unit, int32_t nu, int32_t nv, const float* xpos, const float* wrel,
-                        float* mterm, int32_t ibound, int32_t isym) {
-  check_sheet(unit, nu, nv, ibound);
-  std::vector<Grid> grids;
-  grids.push_back(worked_grid(nu, nv, xpos, wrel, ibound));
-  edge_rules(grids, isym);
-  widen_edges(grids, false);
-  widen_edges(grids, true);
-  cell_means(unit, grids[0], nu, ibound, mterm);
-}
-
 // The hull sheets are worked together, so that an edge can take its ghosts
 // from the sheet across a seam.
-void MJTERM_KAPPA(int32_t unit, rt::FArray<float, 2>& mterm, const MtermInputs& in) {
+void MJTERM_KAPPA(int32_t unit, rt::FArray<float, 2>& mterm, const MtermInputs& in,
+                  rt::FArray<float, 2>* own_rotation) {
   int64_t total = 0;
   for (int32_t s = 1; s <= in.nsheet; ++s) total += int64_t{(*in.NP1)(s)} * (*in.NP2)(s);
   std::fill(mterm.data(), mterm.data() + 3 * total, 0.0f);
+  if (own_rotation != nullptr)
+    std::fill(own_rotation->data(), own_rotation->data() + 3 * total, 0.0f);
   std::vector<Grid> grids;
   std::vector<int64_t> first;  // geometry index before each hull sheet
   std::vector<int32_t> sheet_nu;
@@ -308,7 +322,7 @@ void MJTERM_KAPPA(int32_t unit, rt::FArray<float, 2>& mterm, const MtermInputs& 
     const int32_t nu = (*in.NP1)(s), nv = (*in.NP2)(s);
     const int64_t n = int64_t{nu} * nv;
     if ((*in.KP)(s) == 2) {
-      check_sheet(unit, nu, nv, 1);
+      check_sheet(unit, nu, nv);
       wrel.assign(3 * n, 0.0f);
       for (int64_t i = 0; i < n; ++i) {
         const int64_t g = g0 + i + 1;
@@ -316,17 +330,17 @@ void MJTERM_KAPPA(int32_t unit, rt::FArray<float, 2>& mterm, const MtermInputs& 
         wrel[3 * i + 1] = (*in.Uy)(g) - (*in.v)(g);
         wrel[3 * i + 2] = -(*in.w)(g);
       }
-      grids.push_back(worked_grid(nu, nv, &(*in.xct)(1, g0 + 1), wrel.data(), 1));
+      grids.push_back(worked_grid(nu, nv, &(*in.xct)(1, g0 + 1), wrel.data()));
       first.push_back(g0);
       sheet_nu.push_back(nu);
     }
     g0 += n;
   }
   edge_rules(grids, in.isym);
-  widen_edges(grids, false);
-  widen_edges(grids, true);
+  widen_edges(grids);
   for (size_t i = 0; i < grids.size(); ++i)
-    cell_means(unit, grids[i], sheet_nu[i], 1, &mterm(1, first[i] + 1));
+    panel_loops(unit, grids[i], sheet_nu[i], in.corners + 12 * first[i], &mterm(1, first[i] + 1),
+                own_rotation != nullptr ? &(*own_rotation)(1, first[i] + 1) : nullptr);
 }
 
 }  // namespace tavik::geometry

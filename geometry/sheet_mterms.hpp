@@ -3,8 +3,8 @@
 // without volume derivatives: on every kind-2 sheet, from the collocation
 // points and the steady relative flow W = (Ux - u, Uy - v, -w),
 //   m = (n x grad) x W = (n . grad) W - n div W,
-// of tangential derivatives only, as the mean over each panel's cell by
-// Stokes's theorem (the loop integral of dl x W around it), so that Tuck's
+// of tangential derivatives only, as the mean over each panel by Stokes's
+// theorem (the loop integral of dl x W round its four sides), so that Tuck's
 // relation int m phi dS = int n W.grad phi dS holds on the grid for any phi
 // that vanishes on the waterline. Single precision throughout.
 
@@ -21,7 +21,12 @@ struct MtermInputs {
   const rt::FArray<int32_t, 1>* NP1 = nullptr;
   const rt::FArray<int32_t, 1>* NP2 = nullptr;
   const rt::FArray<float, 2>* xct = nullptr;  // (3, positions)
-  const rt::FArray<float, 1>* u = nullptr;    // steady base-flow velocity
+  // The panels' corners, 12 reals per position: x of corners 1 to 4, then y,
+  // then z; corner 1 the node after the panel along both grid directions, 2
+  // after it along the first and before it along the second, 3 before it
+  // along both, 4 before along the first and after along the second.
+  const float* corners = nullptr;
+  const rt::FArray<float, 1>* u = nullptr;  // steady base-flow velocity
   const rt::FArray<float, 1>* v = nullptr;
   const rt::FArray<float, 1>* w = nullptr;
   const rt::FArray<float, 1>* Ux = nullptr;  // speed field SPEEDX - SPEEDR y
@@ -30,13 +35,12 @@ struct MtermInputs {
 };
 
 // Clears mterm (3, positions) and fills the physical panels of every kind-2
-// sheet.
-void MJTERM_KAPPA(int32_t unit, rt::FArray<float, 2>& mterm, const MtermInputs& in);
-
-// The m-terms of one sheet of nu x nv positions: xpos, wrel and mterm are
-// (3, nu, nv) slices; ibound rows at each edge are left out. isym 1: the
-// sheet is half of a body mirrored in y = 0, whose flow is mirrored too.
-void mjterm_kappa_sheet(int32_t unit, int32_t nu, int32_t nv, const float* xpos, const float* wrel,
-                        float* mterm, int32_t ibound, int32_t isym = 0);
+// sheet. own_rotation (3, positions), when given, receives what the
+// rotations' m-terms take beyond n x W_P + x_P x m at the collocation point
+// x_P: the panel's mean of the loop integral of (r - x_P) x (dl x (W - W_P)),
+// so that n x W_P + own_rotation + x_P x m is the mean of the loop of
+// r x (dl x W), the rotations' m-term by Stokes's theorem (0 for a uniform W).
+void MJTERM_KAPPA(int32_t unit, rt::FArray<float, 2>& mterm, const MtermInputs& in,
+                  rt::FArray<float, 2>* own_rotation = nullptr);
 
 }  // namespace tavik::geometry

@@ -21,31 +21,63 @@ using Surface = std::function<std::array<double, 3>(double s, double t)>;
 
 // One kind-2 sheet of nu x nv positions over (s, t) in [0, 1]^2 with the
 // relative flow W given as a field: u = v = w = 0, (Ux, Uy, 0) = W; the
-// third component enters as -w, so w = -Wz.
+// third component enters as -w, so w = -Wz. The panels' corners lie on the
+// surface half a step on either side of their positions.
 struct OneSheet {
   int32_t nu, nv;
   rt::FArray<int32_t, 1> KP{1}, NP1{1}, NP2{1};
-  rt::FArray<float, 2> xct, mterm;
+  rt::FArray<float, 2> xct, corners, mterm, own_rotation;
   rt::FArray<float, 1> u, v, w, Ux, Uy;
   OneSheet(int32_t nu_, int32_t nv_, const Surface& at, const Field& W, int32_t kind = 2)
       : nu(nu_), nv(nv_) {
     KP(1) = kind, NP1(1) = nu, NP2(1) = nv;
     const int64_t n = int64_t{nu} * nv;
-    xct.allocate(3, n), mterm.allocate(3, n);
+    xct.allocate(3, n), corners.allocate(12, n), mterm.allocate(3, n), own_rotation.allocate(3, n);
     for (auto* a : {&u, &v, &w, &Ux, &Uy}) a->allocate(n);
+    const double ds = 1.0 / (nu - 1), dt = 1.0 / (nv - 1);
     for (int32_t j = 1; j <= nv; ++j)
       for (int32_t k = 1; k <= nu; ++k) {
         const int64_t g = (j - 1) * int64_t{nu} + k;
-        const auto p = at(double(k - 1) / (nu - 1), double(j - 1) / (nv - 1));
+        const double s = (k - 1) * ds, t = (j - 1) * dt;
+        const auto p = at(s, t);
         for (int d = 0; d < 3; ++d) xct(d + 1, g) = static_cast<float>(p[d]);
+        const double cs[4] = {0.5, 0.5, -0.5, -0.5}, ct[4] = {0.5, -0.5, -0.5, 0.5};
+        for (int c = 0; c < 4; ++c) {
+          const auto q = at(s + cs[c] * ds, t + ct[c] * dt);
+          for (int d = 0; d < 3; ++d) corners(4 * d + c + 1, g) = static_cast<float>(q[d]);
+        }
         const auto f = W(p[0], p[1], p[2]);
         Ux(g) = float(f[0]), Uy(g) = float(f[1]), w(g) = float(-f[2]);
       }
   }
   int32_t isym = 0;
-  MtermInputs inputs() const { return {1, &KP, &NP1, &NP2, &xct, &u, &v, &w, &Ux, &Uy, isym}; }
-  void run() { MJTERM_KAPPA(6, mterm, inputs()); }
+  MtermInputs inputs() const {
+    return {1, &KP, &NP1, &NP2, &xct, corners.data(), &u, &v, &w, &Ux, &Uy, isym};
+  }
+  void run() { MJTERM_KAPPA(6, mterm, inputs(), &own_rotation); }
   float m(int c, int32_t k, int32_t j) const { return mterm(c, (j - 1) * int64_t{nu} + k); }
+  // The rotations' m-terms n x W + own part + x x m of position g, n the
+  // panel's unit normal from its corners' diagonals.
+  std::array<double, 3> rotation(int64_t g) const {
+    auto c = [&](int i) {
+      return std::array<double, 3>{corners(i + 1, g), corners(4 + i + 1, g), corners(8 + i + 1, g)};
+    };
+    const auto a = c(0), b = c(1), s3 = c(2), d = c(3);
+    const double d1[3] = {a[0] - s3[0], a[1] - s3[1], a[2] - s3[2]},
+                 d2[3] = {d[0] - b[0], d[1] - b[1], d[2] - b[2]};
+    double n[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2],
+                   d1[0] * d2[1] - d1[1] * d2[0]};
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (double& x : n) x /= len;
+    const double W[3] = {Ux(g), Uy(g), -w(g)}, x[3] = {xct(1, g), xct(2, g), xct(3, g)},
+                 m[3] = {mterm(1, g), mterm(2, g), mterm(3, g)};
+    std::array<double, 3> r{};
+    for (int i = 0; i < 3; ++i) {
+      const int j = (i + 1) % 3, k = (i + 2) % 3;
+      r[i] = n[j] * W[k] - n[k] * W[j] + own_rotation(i + 1, g) + x[j] * m[k] - x[k] * m[j];
+    }
+    return r;
+  }
 };
 
 Surface flat(int32_t nu, int32_t nv) {
@@ -135,9 +167,14 @@ TEST(Mterms, SphereDoubleBodyFlowSecondOrder) {
 // the mirrored flow: with the mirror images beyond them the edge rows are as
 // accurate as the inner ones, so the largest error over every panel away
 // from the grid's poles (|e_x| < 0.9) falls at second order (observed order
-// 2 +- 0.3 over 16, 32 and 64 panels along the length).
+// 2 +- 0.3 over 16, 32 and 64 panels along the length). The sphere rotated
+// about its centre leaves the flow round it unchanged, so the rotations'
+// m-terms n x W + r x m vanish: those of the panels' loops of r x (dl x W)
+// fall at second order too (the largest 2.1e-2, 5.4e-3, 1.5e-3 of |W| 1.5;
+// with n x W at the collocation point and no loop of its own 3.5e-2, 9.0e-3,
+// 2.3e-3).
 TEST(Mterms, HalfSphereOnTheWaterlineSecondOrderToItsEdges) {
-  double err[3];
+  double err[3], rot[3];
   const int32_t sizes[3] = {16, 32, 64};
   for (int r = 0; r < 3; ++r) {
     const int32_t nu = sizes[r] + 2, nv = sizes[r] / 2 + 2;
@@ -154,12 +191,13 @@ TEST(Mterms, HalfSphereOnTheWaterlineSecondOrderToItsEdges) {
     OneSheet sh(nu, nv, quarter, W);
     sh.isym = 1;
     sh.run();
-    err[r] = 0;
+    err[r] = rot[r] = 0;
     for (int32_t j = 2; j < nv; ++j)
       for (int32_t k = 2; k < nu; ++k) {
         const int64_t g = (j - 1) * int64_t{nu} + k;
         const double e[3] = {sh.xct(1, g), sh.xct(2, g), sh.xct(3, g)};
         if (std::fabs(e[0]) >= 0.9) continue;
+        for (const double c : sh.rotation(g)) rot[r] = std::max(rot[r], std::fabs(c));
         for (int i = 0; i < 3; ++i) {
           double exact = 0;  // the grid's normal points into the sphere
           for (int l = 0; l < 3; ++l)
@@ -173,8 +211,12 @@ TEST(Mterms, HalfSphereOnTheWaterlineSecondOrderToItsEdges) {
   }
   for (int r = 0; r < 2; ++r) {
     SCOPED_TRACE(::testing::Message()
-                 << sizes[r] << " panels: error " << err[r] << ", then " << err[r + 1]);
+                 << sizes[r] << " panels: error " << err[r] << ", then " << err[r + 1]
+                 << "; rotations " << rot[r] << ", then " << rot[r + 1]);
+    std::printf("%d panels: rotations' m-terms %g, then %g\n", sizes[r], rot[r], rot[r + 1]);
     EXPECT_NEAR(std::log2(err[r] / err[r + 1]) / std::log2(double(sizes[r + 1]) / sizes[r]), 2.0,
+                0.3);
+    EXPECT_NEAR(std::log2(rot[r] / rot[r + 1]) / std::log2(double(sizes[r + 1]) / sizes[r]), 2.0,
                 0.3);
   }
 }
@@ -187,36 +229,48 @@ TEST(Mterms, HalfSphereOnTheWaterlineSecondOrderToItsEdges) {
 struct SphereHalves {
   int32_t nu, nv;
   rt::FArray<int32_t, 1> KP{2}, NP1{2}, NP2{2};
-  rt::FArray<float, 2> xct, mterm;
+  rt::FArray<float, 2> xct, corners, mterm;
   rt::FArray<float, 1> u, v, w, Ux, Uy;
   std::array<double, 3> a;
   SphereHalves(int32_t panels, std::array<double, 3> stream)
       : nu(panels + 2), nv(panels / 2 + 2), a(stream) {
     const int64_t n = int64_t{nu} * nv;
-    xct.allocate(3, 2 * n), mterm.allocate(3, 2 * n);
+    xct.allocate(3, 2 * n), corners.allocate(12, 2 * n), mterm.allocate(3, 2 * n);
     for (auto* f : {&u, &v, &w, &Ux, &Uy}) f->allocate(2 * n);
     for (int s = 1; s <= 2; ++s) {
       KP(s) = 2, NP1(s) = nu, NP2(s) = nv;
+      // The point of sheet s at (fractional) position (kk, j) along the
+      // starboard sheet's first direction.
+      const auto point = [&](double kk, double j) {
+        const double th = std::numbers::pi * (kk - 1.5) / (nu - 2);
+        const double ps = 0.5 * std::numbers::pi * (j - 1.5) / (nv - 2);
+        return std::array<double, 3>{-std::cos(th), (s == 1 ? 1 : -1) * std::sin(th) * std::sin(ps),
+                                     -std::sin(th) * std::cos(ps)};
+      };
+      const double along = s == 1 ? 0.5 : -0.5;  // the image runs the other way
       for (int32_t j = 1; j <= nv; ++j)
         for (int32_t k = 1; k <= nu; ++k) {
           const int64_t g = (s - 1) * n + (j - 1) * int64_t{nu} + k;
-          const int32_t kk = s == 1 ? k : nu + 1 - k;  // the image runs the other way
-          const double th = std::numbers::pi * (kk - 1.5) / (nu - 2);
-          const double ps = 0.5 * std::numbers::pi * (j - 1.5) / (nv - 2);
-          const double e[3] = {-std::cos(th), (s == 1 ? 1 : -1) * std::sin(th) * std::sin(ps),
-                               -std::sin(th) * std::cos(ps)};
+          const int32_t kk = s == 1 ? k : nu + 1 - k;
+          const auto e = point(kk, j);
           const double ae = a[0] * e[0] + a[1] * e[1] + a[2] * e[2];
           for (int d = 0; d < 3; ++d) xct(d + 1, g) = float(e[d]);
+          const double ck[4] = {along, along, -along, -along}, cj[4] = {0.5, -0.5, -0.5, 0.5};
+          for (int c = 0; c < 4; ++c) {
+            const auto q = point(kk + ck[c], j + cj[c]);
+            for (int d = 0; d < 3; ++d) corners(4 * d + c + 1, g) = float(q[d]);
+          }
           Ux(g) = float(1.5 * (a[0] - ae * e[0])), Uy(g) = float(1.5 * (a[1] - ae * e[1]));
           w(g) = float(-1.5 * (a[2] - ae * e[2]));
         }
     }
   }
   void run(int32_t nsheet, int32_t isym) {
-    MJTERM_KAPPA(6, mterm, {nsheet, &KP, &NP1, &NP2, &xct, &u, &v, &w, &Ux, &Uy, isym});
+    MJTERM_KAPPA(6, mterm,
+                 {nsheet, &KP, &NP1, &NP2, &xct, corners.data(), &u, &v, &w, &Ux, &Uy, isym});
   }
   // Largest error over the physical panels of sheet s away from the grid's
-  // poles (|e_x| < 0.8: the skewed cells beside them converge later), and
+  // poles (|e_x| < 0.8: the skewed panels beside them converge later), and
   // over those of its row next to the seam (the keel row, j = 2).
   std::array<double, 2> error(int s) const {
     std::array<double, 2> err{};

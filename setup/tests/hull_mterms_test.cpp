@@ -97,8 +97,8 @@ HullFlow hull_flow(const fs::path& dir, const test::Sheet& sheet) {
     h.W[k - 1] = {1.0 - h.u(k), -h.v(k), -h.w(k)};
     h.area[k - 1] = s.pmom(1, k);
   }
-  geometry::MtermInputs in{h.sc.nsheet, &s.KP, &s.NP1, &s.NP2, &s.pcol, &h.u,
-                           &h.v,        &h.w,  &h.Ux,  &h.Uy,  1};
+  geometry::MtermInputs in{h.sc.nsheet, &s.KP, &s.NP1, &s.NP2, &s.pcol, s.pcorner.data(),
+                           &h.u,        &h.v,  &h.w,   &h.Ux,  &h.Uy,   1};
   geometry::MJTERM_KAPPA(6, h.m, in);
   return h;
 }
@@ -136,8 +136,8 @@ Tuck tuck(const HullFlow& h, int j, int which) {
 // The half-immersed sphere (its double body the sphere in an unbounded
 // stream) from the set-up's panel-method flow: Tuck's relation for surge with
 // phi = z and heave with phi = x z converges at second order in the panel
-// size (measured relative errors 1.8 %, 0.46 %, 0.12 % and 0.62 %, 0.16 %,
-// 0.04 % at 20 x 5, 40 x 10, 80 x 20 panels), though the flow on the flat
+// size (measured relative errors 1.23 %, 0.31 %, 0.08 % and 1.84 %, 0.46 %,
+// 0.12 % at 20 x 5, 40 x 10, 80 x 20 panels), though the flow on the flat
 // panels itself is only first-order accurate.
 TEST(HullMterms, TucksRelationOnTheHalfSphereConvergesAtSecondOrder) {
   tavik::testing::TempWorkdir wd("hull_mterms_sphere");
@@ -163,15 +163,20 @@ TEST(HullMterms, TucksRelationOnTheHalfSphereConvergesAtSecondOrder) {
 // The Wigley hull (L 1, B 0.1, T 0.0625) from the set-up's flow, heave with
 // phi = x z and pitch with phi = z, against grid refinement. Measured
 // relative errors:
-//   panels       heave  pitch  | the former rule (central differences,
-//   20 x 5       4.8 %  13 %   | the edge rows copied from the ring
-//   40 x 10      4.2 %  10 %   | inside them): 34 %, 115 %; 24 %, 80 %;
-//   80 x 20      3.0 %  6.4 %  | 17 %, 58 %
-// The flow that the panels do not resolve at the knife-edge stems, where it
-// goes into stagnation within a fraction of a panel, keeps the relation from
-// converging faster; the tolerances hold the finest grid's values with a
-// margin for the single-precision solve.
-TEST(HullMterms, TucksRelationOnTheWigleyHoldsToAFewPercent) {
+//   panels       heave  pitch  | the m-terms as means over cells between the
+//   20 x 5       2.4 %  8.2 %  | collocation points' midpoints: 4.8 %, 13 %;
+//   40 x 10      0.60 % 2.0 %  | 4.2 %, 10 %; 3.0 %, 6.4 % (central differences
+//   80 x 20      0.15 % 0.49 % | with the edge rows copied: 34 %, 115 %; 24 %,
+//                              | 80 %; 17 %, 58 %)
+// Second order, as on the sphere: the loops round the panels themselves reach
+// the knife-edge stem, stern and V keel, where the flow goes into stagnation
+// within a fraction of a panel, and give each panel the flux its area
+// carries; the cells stopped half a panel short of those edges, and their
+// means spread over the whole panel did not converge. The check: second order
+// (the error over two halvings at least 8 times smaller, a sixteenth allowing
+// for the single-precision flow's scatter) and the finest grid's values with
+// a margin.
+TEST(HullMterms, TucksRelationOnTheWigleyConvergesAtSecondOrder) {
   tavik::testing::TempWorkdir wd("hull_mterms_wigley");
   std::array<double, 3> heave{}, pitch{};
   const int sizes[3] = {20, 40, 80};
@@ -186,11 +191,10 @@ TEST(HullMterms, TucksRelationOnTheWigleyHoldsToAFewPercent) {
   SCOPED_TRACE(::testing::Message()
                << "heave " << heave[0] << ", " << heave[1] << ", " << heave[2] << "; pitch "
                << pitch[0] << ", " << pitch[1] << ", " << pitch[2]);
-  EXPECT_LT(heave[2], 0.04);
-  EXPECT_LT(pitch[2], 0.08);
-  EXPECT_LT(pitch[2], pitch[0]);
-  EXPECT_LT(heave[1], 0.06);
-  EXPECT_LT(pitch[1], 0.12);
+  EXPECT_LT(heave[2], 3e-3);
+  EXPECT_LT(pitch[2], 1e-2);
+  EXPECT_GT(heave[0] / heave[2], 8.0);
+  EXPECT_GT(pitch[0] / pitch[2], 8.0);
 }
 
 }  // namespace

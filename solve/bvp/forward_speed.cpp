@@ -1,7 +1,9 @@
 #include "solve/bvp/forward_speed.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
+#include <vector>
 
 #include "geometry/debug_log.hpp"
 #include "geometry/sheet_mterms.hpp"
@@ -62,15 +64,17 @@ void uniform_stream(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
 // fall-back to the uniform stream where a ratio exceeds FMTERMS.
 void kappa_terms(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
                  const BfspeedOptions& o) {
-  rt::FArray<float, 2> mkappa(3, std::max(o.ntot, 1));
+  rt::FArray<float, 2> mkappa(3, std::max(o.ntot, 1)), own_rotation(3, std::max(o.ntot, 1));
   geometry::write_debug_log("Enter MJTERM_KAPPA:");
   geometry::MtermInputs in;
   in.nsheet = o.nsheet;
   in.KP = &pa.KP, in.NP1 = &pa.NP1, in.NP2 = &pa.NP2, in.xct = &pa.xct;
+  in.corners = pa.panel_corners.data();
   in.u = &bvp_state.baseflow_vel1, in.v = &bvp_state.baseflow_vel2, in.w = &bvp_state.baseflow_vel3;
   in.Ux = &bvp_state.fs_term_1, in.Uy = &bvp_state.fs_term_2;
   in.isym = o.isym;
-  geometry::MJTERM_KAPPA(o.listing, mkappa, in);
+  geometry::MJTERM_KAPPA(o.listing, mkappa, in, &own_rotation);
+  const bool curvature = o.IKAPPA[0] != 0 || o.IKAPPA[1] != 0 || o.IKAPPA[2] != 0;
   for (int32_t i = 1; i <= o.ntot; ++i)
     for (int32_t k = 1; k <= 3; ++k)
       if (o.IKAPPA[k - 1] == 0) mkappa(k, i) = 0.0f;
@@ -81,6 +85,11 @@ void kappa_terms(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
     bvp_state.mterm(1, i) = m1;
     bvp_state.mterm(2, i) = m2;
     bvp_state.mterm(3, i) = m3;
+    // On the hull sheets the rotations' n x W takes its panel's loop about the
+    // collocation point (0 elsewhere), so that it and r x m are one loop
+    // integral; the curvature terms switched off, n x W alone.
+    if (curvature)
+      for (int32_t k = 1; k <= 3; ++k) bvp_state.mterm(3 + k, i) += own_rotation(k, i);
     bvp_state.mterm(4, i) += y * m3 - z * m2;
     bvp_state.mterm(5, i) += z * m1 - x * m3;
     bvp_state.mterm(6, i) += x * m2 - y * m1;

@@ -30,6 +30,13 @@
 //          pitch    .       0.873   2.719   1.878   (1.477) .       (1.089) 1.068
 //   Fn 0.4 heave    .       .       (1.916) (1.707) (1.182) (1.172) .       (1.069)
 //          pitch    .       .       (1.432) (3.584) (2.434) (1.796) .       (1.108)
+// With the hull m-terms as loops round the panels themselves (the cells
+// stopped half a panel short of the stem, stern and keel): at Fn 0.2 and
+// lambda/L 0.75, 1.0, 1.25, 4 heave 0.314, 0.669, 0.760, 0.993 and pitch
+// 0.324, 1.533, 1.323, 1.046; at Fn 0.3 and lambda/L 1.0, 1.25, 1.5, 6 heave
+// 1.093, 1.312, 1.040, 1.028 and pitch 0.876, 2.705, 1.866, 1.064, within
+// 1.2 % of the table's (the rest of this comment was measured with the
+// cells).
 // The former rule gave at Fn 0.2 0.311, 0.590, 0.741, 0.995 in heave and
 // 0.327, 1.508, 1.302, 1.030 in pitch, at Fn 0.3 1.059, 1.121, 1.006, 1.031
 // and 0.900, 2.624, 1.827, 1.054 (strip theory at Fn 0.3, lambda/L 1.25:

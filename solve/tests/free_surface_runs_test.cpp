@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "setup/tests/sheet_meshes.hpp"
+#include "solve/tests/ship_parameter_file.hpp"
 #include "testing/meshed_hulls.hpp"
 #include "testing/test_support.hpp"
 
@@ -55,24 +56,6 @@ std::vector<float> record_values(const std::string& file, size_t r) {
     if (k == r) return v;
   }
   return {};
-}
-
-// The block after "label" in the ship-parameter file: ndof rows of ndof.
-std::vector<std::vector<double>> matrix_block(const std::string& file, const std::string& label,
-                                              int ndof) {
-  const auto lines = read_lines(file);
-  std::vector<std::vector<double>> m;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].find(label) == std::string::npos) continue;
-    for (int r = 1; r <= ndof && i + static_cast<size_t>(r) < lines.size(); ++r) {
-      std::istringstream in(lines[i + static_cast<size_t>(r)]);
-      std::vector<double> row(static_cast<size_t>(ndof));
-      for (double& x : row) in >> x;
-      m.push_back(row);
-    }
-    break;
-  }
-  return m;
 }
 
 // Calm water and a fixed hull: every potential, normal velocity and

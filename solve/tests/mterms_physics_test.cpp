@@ -11,13 +11,16 @@
 // the time step (Fn 0.3: 0.41 % and 0.55 % in heave and pitch, 1.2 % and
 // 2.4 % in sinkage and trim at TSTEP 0.1 s, measured before both routes took
 // the incident wave into the free-surface conditions): they are the
-// m-terms', not the time integration's. Since the curvature m-terms are cell
-// means by Stokes's theorem with mirror images beyond the waterline and
-// centre-plane edges (in place of central differences with copied edge
-// rows), the routes part by 0.19 % and 0.21 % in heave and pitch at Fn 0.1
-// (were 0.14 % and 0.53 %), 0.39 % and 0.68 % at Fn 0.3 (0.67 %, 1.0 %),
-// 0.08 % and 1.7 % in the calm-water sinkage and trim at Fn 0.2 (0.43 %,
-// 12.8 %) and 2.9 % in roll at 150 degrees (2.8 %). Both routes take the same
+// m-terms', not the time integration's. Since the curvature m-terms are
+// panel means by Stokes's theorem, the loop round each panel's own sides with
+// mirror images beyond the waterline and centre-plane edges, the routes part
+// by 0.13 % and 0.02 % in heave and pitch at Fn 0.1, 0.35 % and 0.24 % at
+// Fn 0.3 (0.14 % and 0.75 % in the mean sinkage and trim there), 0.06 % and
+// 1.9 % in the calm-water sinkage and trim at Fn 0.2 and 3.0 % in roll at 150
+// degrees (means over cells between the collocation points: 0.19 % and
+// 0.21 %, 0.39 % and 0.68 %, 0.08 % and 1.7 %, 2.9 %; central differences
+// with copied edge rows: 0.14 % and 0.53 %, 0.67 % and 1.0 %, 0.43 % and
+// 12.8 %, 2.8 %). Both routes take the same
 // linearisation about the double-body flow (the incident wave in the
 // free-surface conditions and the steady flow's curvature term).
 

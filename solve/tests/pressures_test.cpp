@@ -31,6 +31,7 @@
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/pressures/body_kinematics.hpp"
 #include "solve/state/array_sizing.hpp"
+#include "solve/tests/ship_parameter_file.hpp"
 #include "solve/tests/solve_examples.hpp"
 #include "testing/test_support.hpp"
 
@@ -65,23 +66,6 @@ std::vector<std::vector<double>> force_lines(const std::string& label) {
     out.push_back(v);
   }
   return out;
-}
-
-// Dimensional matrix of the ship-parameter file's block under label.
-std::vector<std::vector<double>> matrix_block(const std::string& file, const std::string& label) {
-  const auto lines = read_lines(file);
-  std::vector<std::vector<double>> m;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].find(label) == std::string::npos) continue;
-    for (size_t r = 1; r <= 6 && i + r < lines.size(); ++r) {
-      std::istringstream in(lines[i + r]);
-      std::vector<double> row(6);
-      for (double& x : row) in >> x;
-      m.push_back(row);
-    }
-    break;
-  }
-  return m;
 }
 
 // Archimedes: at rest in calm water the hydrostatic pressure integrates to

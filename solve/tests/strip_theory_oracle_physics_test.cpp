@@ -109,9 +109,13 @@ TEST(StripTheoryOracle, RestrainedHullHeaveForceAndPitchMomentUnderWay) {
 // two runs go side by side, each in a folder of its own. Returned as A_jk = (C_jk - Re Z_jk)/w_e^2
 // and B_jk = Im Z_jk / w_e with the hull's restoring C33 = rho g Awp and C55 of the oracle's hull
 // (the run's hydrostatic parts of these agree within 0.1 %), in the oracle's order A33 B33 A35 B35
-// A53 B53 A55 B55.
+// A53 B53 A55 B55. With `local`, the local flow's part of them (the hull
+// problem with phi = 0 on the free surface) in the same order, from its three
+// force components (the run's DETFRC files; extra must ask for them,
+// IFOUT(13), IFOUT(18) and IFOUT(19)).
 std::array<double, 8> forced_radiation(double U, double we, const StripHull& hull,
-                                       const std::string& extra = "") {
+                                       const std::string& extra = "",
+                                       std::array<double, 8>* local = nullptr) {
   namespace fs = std::filesystem;
   std::vector<fs::path> meshed;
   for (const auto& e : fs::directory_iterator(".")) meshed.push_back(e.path().filename());
@@ -142,7 +146,7 @@ std::array<double, 8> forced_radiation(double U, double we, const StripHull& hul
       return run({"/usr/bin/env", "-C", name, TAVIK_SOLVE_EXE, "/INPUT=" + name});
     });
   }
-  std::array<std::complex<double>, 4> Z{};  // Z33, Z53 from heave; Z35, Z55 from pitch
+  std::array<std::complex<double>, 4> Z{}, ZL{};  // Z33, Z53 from heave; Z35, Z55 from pitch
   for (size_t m = 0; m < 2; ++m) {
     const std::string name = "forced" + std::to_string(modes[m]);
     EXPECT_EQ(status[m].get(), 0) << last_line(fs::path(name) / (name + ".LIS"));
@@ -154,8 +158,18 @@ std::array<double, 8> forced_radiation(double U, double we, const StripHull& hul
         harmonic_of(mot, static_cast<size_t>(modes[m]), we, t0) * (modes[m] == 5 ? pi / 180 : 1.0);
     Z[2 * m] = -harmonic_of(frc, 3, we, t0) / eta;
     Z[2 * m + 1] = -harmonic_of(frc, 5, we, t0) / eta;
+    if (local == nullptr) continue;
+    for (const char* part : {"added_mass", "damping", "stiffness"}) {
+      const auto f = testing::read_lines(fs::path(name) / (name + "_local_flow_" + part + ".frc"));
+      ZL[2 * m] -= harmonic_of(f, 3, we, t0) / eta;
+      ZL[2 * m + 1] -= harmonic_of(f, 5, we, t0) / eta;
+    }
   }
-  const double C33 = 1025.0 * g * (2.0 / 3.0) * L * B, w2 = we * we;
+  const double w2 = we * we;
+  if (local != nullptr)
+    *local = {-ZL[0].real() / w2, ZL[0].imag() / we, -ZL[2].real() / w2, ZL[2].imag() / we,
+              -ZL[1].real() / w2, ZL[1].imag() / we, -ZL[3].real() / w2, ZL[3].imag() / we};
+  const double C33 = 1025.0 * g * (2.0 / 3.0) * L * B;
   return {(C33 - Z[0].real()) / w2,
           Z[0].imag() / we,
           -Z[2].real() / w2,
@@ -229,11 +243,23 @@ TEST(StripTheoryOracle, RadiationUnderWayMirrorsAstern) {
 // Under way the reversal of the flow (Timman & Newman 1962) gives, for a hull
 // symmetric fore and aft, Z35(U) = -Z53(U): A35 = -A53 and B35 = -B53, strip
 // theory's A35 = -A53 = -U/we^2 B33 and B35 = -B53 = U A33 among them. The
-// check asks it of both base flows and strip theory's heave terms and pitch
-// damping besides. It stays disabled: the measurements below find no term of
-// the run with a wrong sign or factor, the uniform stream cannot obey the
-// reversal on this hull, and the double-body flow obeys it only as the free
-// surface's divisions along the waterline are refined.
+// double-body flow obeys it for its local flow (the hull problem with phi = 0
+// on the free surface) and for its memory flow each apart; the uniform
+// stream cannot obey it on this hull (below; the half-immersed sphere's
+// closed forms in solve/tests/local_flow_reversal_physics_test.cpp). The
+// check asks it of the double-body flow's local flow, split from the run's
+// force components: B35 + B53 within 1 % of its B35 (the local flow's own
+// check on three hull grids gives 0.59 %, 0.35 %, 0.24 % about midships on
+// the waterline; here about the centre of gravity, 3 m lower, which adds the
+// heave-surge couplings' residue times 3 m). The whole radiation's residue,
+// printed, is the memory flow's: it falls only as the free surface's
+// divisions along the waterline are refined (measurements below), and the
+// check of it waits for that division's second-order form. Measured with the
+// m-terms as loops round the panels (the table below was measured with the
+// earlier means over cells between the collocation points): A35 -1.20e6, B35
+// 7.50e6, A53 2.86e5, B53 -6.06e6, the sums -9.1e5 and 1.45e6 (were -8.9e5 and
+// 1.90e6), B55 4.01e8; the local flow's B35 1.729e7 and B53 -1.719e7, its
+// residue 0.57 % (was 1.753e7 and -1.697e7, 3.2 %).
 //
 // The linearisation, in the hull's frame (x forward, speed U), about the
 // steady flow grad Phi (the double-body flow, or 0 for the uniform stream),
@@ -366,24 +392,24 @@ TEST(StripTheoryOracle, RadiationUnderWayMirrorsAstern) {
 // (solve/tests/energy_balance_physics_test.cpp): the flux through boxes round
 // the hull, with the waterline's and the m-term's shares, accounts for the
 // fall, so it is what this linearisation radiates.
-TEST(StripTheoryOracle, DISABLED_RadiationUnderWayObeysFlowReversal) {
+TEST(StripTheoryOracle, RadiationUnderWayObeysFlowReversal) {
   TempWorkdir wd("strip_theory_oracle_radiation_speed");
   mesh_example("wigley");
   const StripHull hull = wigley_strip_hull(rho, g);
   const double U = 0.3 * std::sqrt(g * L), k = 2 * pi / (1.25 * L), we = std::sqrt(g * k) + k * U;
-  const StripResponse strip = strip_head_seas(hull, rho, g, k, U);
-  print_coefficients("Strip theory", strip.coefficients);
-  const auto& s = strip.coefficients;
-  for (const char* base_flow : {"", "  IFSBC = 0\n"}) {
-    SCOPED_TRACE(base_flow[0] ? "uniform stream" : "double-body flow");
-    const std::array<double, 8> q = forced_radiation(U, we, hull, base_flow);
-    print_coefficients(base_flow[0] ? "Run at Fn 0.3, IFSBC 0" : "Run at Fn 0.3", q);
-    EXPECT_NEAR(q[0] / s[0], 1.0, 0.15);
-    EXPECT_NEAR(q[1] / s[1], 1.0, 0.15);
-    EXPECT_LT(std::fabs(q[2] + q[4]), 0.15 * std::fabs(s[2]));
-    EXPECT_LT(std::fabs(q[3] + q[5]), 0.15 * std::fabs(s[3]));
-    EXPECT_NEAR(q[7] / s[7], 1.0, 0.2);
-  }
+  print_coefficients("Strip theory", strip_head_seas(hull, rho, g, k, U).coefficients);
+  std::array<double, 8> local{};
+  const std::array<double, 8> q =
+      forced_radiation(U, we, hull, "  IFOUT(13) = 1\n  IFOUT(18) = 1\n  IFOUT(19) = 1\n", &local);
+  print_coefficients("Run at Fn 0.3", q);
+  print_coefficients("Its local flow", local);
+  std::cout << "Reversal residues at Fn 0.3: local flow B35 + B53 = " << local[3] + local[5] << " ("
+            << (local[3] + local[5]) / local[3]
+            << " of its B35), A35 + A53 = " << local[2] + local[4]
+            << "; whole radiation B35 + B53 = " << q[3] + q[5] << ", A35 + A53 = " << q[2] + q[4]
+            << "\n";
+  EXPECT_LT(std::fabs(local[3] + local[5]), 0.01 * std::fabs(local[3]));
+  EXPECT_GT(local[3], 0.0);
 }
 
 // The radiation under way does not reach back from the edge of the free
