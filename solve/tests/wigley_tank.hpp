@@ -85,8 +85,12 @@ inline Hydrostatics hydrostatics(const TankHull& h) {
 
 // The restoring the tests' reductions take (Wigley I C33 = 6119 N/m, C55 =
 // 2874 N m/rad at L = 3 m; IV twice these): rho g A_wp and rho g I_wp.
-inline double C33(const TankHull& h) { return rho * g * hydrostatics(h).Awp; }
-inline double C55(const TankHull& h) { return rho * g * hydrostatics(h).Iwp; }
+inline double C33(const TankHull& h) {
+  return rho * g * hydrostatics(h).Awp;
+}
+inline double C55(const TankHull& h) {
+  return rho * g * hydrostatics(h).Iwp;
+}
 
 // --- the example's files turned into the hull's -------------------------
 
@@ -127,7 +131,9 @@ inline std::string hull_sections(const TankHull& h, const std::string& example) 
   return out.str();
 }
 
-inline double gyration_x(const TankHull& h) { return 0.35 * h.B; }  // the example's 0.35 B
+inline double gyration_x(const TankHull& h) {
+  return 0.35 * h.B;
+}  // the example's 0.35 B
 constexpr double gyration_y = L / 4, gyration_z = L / 4;
 
 // The mass file of the floating hull, about the section file's origin (aft
@@ -199,8 +205,8 @@ inline std::string write_hull_example(const TankHull& h, Grid grid, const fs::pa
 inline std::string mesh_hull(const TankHull& h, Grid grid, const std::string& into) {
   const fs::path examples = fs::current_path() / "tank_examples";
   const std::string name = write_hull_example(h, grid, examples);
-  const fs::path dir = testing::meshed_hull(name, "", examples, TAVIK_TEST_CACHE, TAVIK_MESH_EXE,
-                                            TAVIK_SETUP_EXE);
+  const fs::path dir =
+      testing::meshed_hull(name, "", examples, TAVIK_TEST_CACHE, TAVIK_MESH_EXE, TAVIK_SETUP_EXE);
   fs::remove_all(examples);
   EXPECT_FALSE(dir.empty()) << "meshing or setting up " << name << " failed";
   fs::create_directories(into);
@@ -272,8 +278,8 @@ inline std::string head_wave(double lambda, double amplitude) {
 // Forced heave (0.2 m) or pitch (1 degree) about G in calm water at the
 // encounter frequency w_e (a wave of that period run with MODE 3 or 5), for
 // 10 s of ramp and `periods` periods; the last 8 periods are fitted.
-inline SolverRun forced_run(const std::string& folder, int mode, double U, double we,
-                            double tstep, int periods, int threads, const std::string& extra) {
+inline SolverRun forced_run(const std::string& folder, int mode, double U, double we, double tstep,
+                            int periods, int threads, const std::string& extra) {
   std::ostringstream x;
   x.precision(10);
   x << "  MODE = " << mode << "\n  FILEMOT = '" << folder << ".mot'\n  FILEFRC = '" << folder
@@ -330,8 +336,7 @@ inline SolverRun restrained_run(const std::string& folder, double U, double lamb
   s.precision(10);
   s << "  MODE = -1\n  SPEEDX = " << U << "\n"
     << head_wave(lambda, 1.0) << "  FILEFRC = '" << folder << ".frc'\n  DETFRC = '" << folder
-    << "'\n  ZMTN = " << T
-    << "\n  IFOUT(3) = 1\n  NTHRDS = " << threads << "\n  TSTEP = " << tstep
+    << "'\n  ZMTN = " << T << "\n  IFOUT(3) = 1\n  NTHRDS = " << threads << "\n  TSTEP = " << tstep
     << "\n  TMAX = " << 10 + periods * 2 * pi / we << "\n";
   return {folder, s.str(), ""};
 }
