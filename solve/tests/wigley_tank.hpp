@@ -20,10 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -441,8 +443,8 @@ inline DataTable read_data(const std::string& file) {
 }
 
 // The tests at one condition (both groups); `match` picks the rows.
-inline std::vector<const DataRow*> select(const DataTable& t,
-                                          const std::function<bool(const DataRow&)>& match) {
+inline std::vector<const DataRow*> rows_where(const DataTable& t,
+                                              const std::function<bool(const DataRow&)>& match) {
   std::vector<const DataRow*> out;
   for (const DataRow& r : t.rows)
     if (match(r)) out.push_back(&r);

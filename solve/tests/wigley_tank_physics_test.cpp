@@ -152,7 +152,7 @@ const DataTable& forced_data() {
 std::array<Measured, 4> forced_tests(const ForcedPoint& p, int driven) {
   const DataTable& t = forced_data();
   const size_t cf = t.col("Fn"), cd = t.col("driven"), cw = t.col("w_nd");
-  const auto rows = select(t, [&](const DataRow& r) {
+  const auto rows = rows_where(t, [&](const DataRow& r) {
     return r.hull == p.hull->name && std::fabs(r.v[cf] - p.fn) < 1e-6 && r.v[cd] == driven &&
            std::fabs(r.v[cw] - p.w_nd) < 0.05;
   });
@@ -326,7 +326,7 @@ std::vector<WaveResult> restrained(const std::vector<WavePoint>& points, const R
   std::vector<WaveResult> out;
   for (size_t i = 0; i < points.size(); ++i) {
     const WavePoint& p = points[i];
-    const auto rows = select(t, [&](const DataRow& r) {
+    const auto rows = rows_where(t, [&](const DataRow& r) {
       return r.hull == p.hull->name && std::fabs(r.v[t.col("Fn")] - p.fn) < 1e-6 &&
              std::fabs(r.v[t.col("lambda_L")] - p.lambda_L) < 1e-3;
     });
@@ -356,7 +356,7 @@ std::vector<WaveResult> free_hull(const std::vector<WavePoint>& points, const Ru
   std::vector<WaveResult> out;
   for (size_t i = 0; i < points.size(); ++i) {
     const WavePoint& p = points[i];
-    const auto rows = select(t, [&](const DataRow& r) {
+    const auto rows = rows_where(t, [&](const DataRow& r) {
       return r.hull == p.hull->name && std::fabs(r.v[t.col("Fn")] - p.fn) < 1e-6 &&
              std::fabs(r.v[t.col("lambda_L")] - p.lambda_L) < 1e-3;
     });
@@ -646,7 +646,8 @@ TEST(WigleyTank, HullsMadeFromTheExampleSectionsHoldTheTestsVolume) {
 //   division, larger on the hull of twice the beam. The fine radial grid
 //   leaves it (0.103 against 0.107 at 3.9, Fn 0.3).
 // - At 2.2, the lowest frequency, where the tests' groups spread most: A55
-//   of Wigley IV at Fn 0.4 (1.26), A35 of Wigley I at Fn 0.4 (0.030 off),
+//   of Wigley IV at Fn 0.4 (1.26), A35 and B35 of Wigley I at Fn 0.4 (0.030
+//   off; B35 -0.029 in 20 periods, -0.030 in the check's 12),
 //   A53 of Wigley IV at Fn 0.2 (0.039 off); and A53 of Wigley IV at 5.5, Fn
 //   0.4 (-0.027 against +0.007).
 TEST(WigleyTank, ForcedHeaveAndPitchUnderWayAgainstTheTests) {
@@ -673,6 +674,7 @@ TEST(WigleyTank, ForcedHeaveAndPitchUnderWayAgainstTheTests) {
       {"I", 0.3, 5.53, 5, 0.021},     // B55: tests 0.033
       {"I", 0.4, 2.21, 0, 0.6849},    // A33: tests 0.4925
       {"I", 0.4, 2.21, 6, -0.0427},   // A35: tests -0.073
+      {"I", 0.4, 2.21, 7, 0.1363},    // B35: tests 0.1665, the tolerance's edge in 12 periods
       {"I", 0.4, 3.87, 1, 0.8605},    // B33: tests 1.17
       {"I", 0.4, 3.87, 3, -0.1807},   // B53: tests -0.1445
       {"I", 0.4, 3.87, 5, 0.0243},    // B55: tests 0.0315
@@ -724,7 +726,7 @@ TEST(WigleyTank, DISABLED_ForcedHeaveAndPitchHoldAtEveryTestedPoint) {
 //   I  0.4 1.000  0.132   36 0.157   22 (98 15) 0.84  +14* 0.287  -77 0.286 -120 ( 4  0) 1.00  +43*
 //   I  0.2 1.250  0.289   23 0.286   31 (22  5) 1.01   -8  0.415  -81 0.411 -106 (17  1) 1.01  +25*
 //   I  0.4 1.250  0.287   22 0.345   24 (36  6) 0.83   -2* 0.429  -81 0.403 -105 (17  8) 1.06  +24*
-//   I  0.2 1.500  0.405   18 0.400   22 ( 5  0) 1.01   -4  0.515  -84 0.508  -99 ( 8  2) 1.01  +15
+//   I  0.2 1.500  0.405   18 0.400   22 ( 5  0) 1.01   -4  0.515  -84 0.508  -99 ( 8  2) 1.01  +15*
 //   I  0.4 1.500  0.410   17 0.450   22 (23  1) 0.91   -5  0.534  -84 0.483 -103 (12 16) 1.11  +19*
 //   I  0.2 1.750  0.493   15 0.503   17 ( 6  2) 0.98   -2  0.591  -86 0.608  -88 ( 6 14) 0.97   +2
 //   I  0.4 1.750  0.503   15 0.539   20 (12  0) 0.93   -5  0.613  -86 0.567  -98 (21  4) 1.08  +12
@@ -746,7 +748,7 @@ TEST(WigleyTank, DISABLED_ForcedHeaveAndPitchHoldAtEveryTestedPoint) {
 //   IV 0.4 2.000  0.546   24 0.577   15 ( 0  0) 0.95   +9  0.635  -85 0.580 -102 ( 0  0) 1.09  +17*
 // What does not hold:
 // - The pitch moment's phase on Wigley I in the shorter waves: the run leads
-//   the tests by 34, 25 and 15 degrees at lambda/L 1.0, 1.25, 1.5 at Fn 0.2
+//   the tests by 34, 25 and 15.2 degrees at lambda/L 1.0, 1.25, 1.5 at Fn 0.2
 //   (43, 24, 19 at Fn 0.4), its amplitude within 11 % everywhere. On the
 //   example's parabolic hull the run's moment at Fn 0.2, lambda/L 1.0 lies
 //   within 6 degrees of strip theory's (strip_theory_oracle_physics_test.cpp),
@@ -780,6 +782,7 @@ TEST(WigleyTank, RestrainedHullUnderWayAgainstTheTests) {
   // difference, measured; see the table above).
   expect_loads_hold(rs, {
                             {"I", 0.2, 1.0, 5, 1.011, 34},
+                            {"I", 0.2, 1.5, 5, 1.014, 15.2},
                             {"I", 0.4, 1.0, 3, 0.841, 14},
                             {"I", 0.4, 1.0, 5, 1.003, 43},
                             {"I", 0.4, 1.5, 5, 1.106, 19},
@@ -904,6 +907,8 @@ std::vector<WavePoint> free_points() {
 // radial grid (C_DIST 1.5, JM1 53) gives Wigley I heave 2.298, 2.019, 1.350,
 // 1.141 and pitch 1.845, 2.876, 2.884, 1.919 at 1.25, 1.4, 1.5, 1.75: the
 // pitch peak moves to 1.5 (by 0.3 %), the difference at 1.75 stays.
+// 24 periods in place of 16 move them by under 0.2 % (Wigley I at 1.4 and 1.5,
+// IV at 1.5 and 1.75).
 TEST(WigleyTank, FreeHeaveAndPitchAtFn03AgainstTheTests) {
   TempWorkdir wd("wigley_tank_free");
   RunOptions o = ci_options();
