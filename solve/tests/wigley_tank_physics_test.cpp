@@ -460,11 +460,12 @@ FreeSummary summarise(const std::vector<WaveResult>& rs, const std::string& hull
   return f;
 }
 
-// The checks' runs: eight side by side on one thread each (TAVIK_TANK_PARALLEL
-// sets another count, for a machine shared with other work).
+// The checks' runs: four side by side on one thread each, so that the three
+// checks, which a parallel test run starts together, keep about twelve
+// processes busy (TAVIK_TANK_PARALLEL sets another count).
 RunOptions ci_options() {
   RunOptions o;
-  o.parallel = 8;
+  o.parallel = 4;
   if (const char* s = std::getenv("TAVIK_TANK_PARALLEL")) o.parallel = std::max(1, std::atoi(s));
   return o;
 }
