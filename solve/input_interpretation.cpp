@@ -796,7 +796,7 @@ void interpret(input::TavikInp& inp, RunState& run, BodyState& body, bool flexib
   run.nwp_step = steps_of(inp.WPSTEP, inp.TSTEP);
   run.interpreted.wave_profile_order = 3;
   run.time_filter_coef = 0.2f;
-  load_cuts(inp, s, f, run.units.listing);                  // 19
+  load_cuts(inp, s, f, run.units.listing);  // 19
   check_flexible_modes(inp, run);
   mass_data(inp, run, s, f, body);                          // 20
   steering(inp, run, s, f);                                 // 21
