@@ -529,7 +529,8 @@ void check_flexible_modes(const input::TavikInp& inp, const RunState& run) {
                   "from the mode file FILE_MTX, which is not given.");
     stop(P, "ERROR: " + mode(i) + " has its shape file (" + entry(i) + "), but the mode file " +
                 mode_file + " holds " + std::to_string(nflex) +
-                " flexible modes: it gives the mode no mass, damping or stiffness.");
+                (nflex == 1 ? " flexible mode" : " flexible modes") +
+                ": it gives the mode no mass, damping or stiffness.");
   }
   // The mass file's matrix (LOUTGLO) holds the rigid-body modes alone.
   if (nflex > 0 && inp.LOUTGLO)
@@ -542,6 +543,7 @@ void check_flexible_modes(const input::TavikInp& inp, const RunState& run) {
 // Step 20: the mass data.
 void mass_data(input::TavikInp& inp, RunState& run, const Scales& s, const LoadingFrame& f,
                BodyState& body) {
+  check_flexible_modes(inp, run);
   const int32_t P = run.units.listing;
   // The roll-yaw product enters the matrix built from the input's mass and
   // radii only; a matrix read from a file keeps its own.
@@ -796,8 +798,7 @@ void interpret(input::TavikInp& inp, RunState& run, BodyState& body, bool flexib
   run.nwp_step = steps_of(inp.WPSTEP, inp.TSTEP);
   run.interpreted.wave_profile_order = 3;
   run.time_filter_coef = 0.2f;
-  load_cuts(inp, s, f, run.units.listing);  // 19
-  check_flexible_modes(inp, run);
+  load_cuts(inp, s, f, run.units.listing);                  // 19
   mass_data(inp, run, s, f, body);                          // 20
   steering(inp, run, s, f);                                 // 21
   output_points(inp, run, s, f);                            // 22 - 26

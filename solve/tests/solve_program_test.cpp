@@ -831,7 +831,7 @@ TEST(SolveExamples, FlexibleModesAskedForAreSetUpOrNamed) {
       {"eighth mode beside a mode file of seven",
        std::string(mode_file_members) + "  FILE_SHAPE(2) = 'heave.shp'\n", 2,
        "ERROR: Mode 8 has its shape file (FILE_SHAPE(2) = 'heave.shp'), but the mode file "
-       "wigley.mtx holds 1 flexible modes"},
+       "wigley.mtx holds 1 flexible mode: it gives the mode no mass, damping or stiffness."},
       {"mode file without the shape file",
        "  LOUTGLO = F\n  FILE_MASS = '0'\n  FILE_MTX = 'wigley.mtx'\n", 2,
        "ERROR: Mode 7 of the mode file wigley.mtx has no shape file: give its shape in "
