@@ -517,7 +517,9 @@ void check_flexible_modes(const input::TavikInp& inp, const RunState& run) {
     return "FILE_SHAPE(" + std::to_string(i) + ") = '" + std::string(rt::trim_right(shape(i))) +
            "'";
   };
-  for (int32_t i = 1; i <= nflex && i <= shape.extent(1); ++i)
+  // The mode file sized the run's flexible modes (nmot - 6 of them).
+  const bool from_mode_file = given(inp.FILE_MTX) && nflex > 0;
+  for (int32_t i = 1; from_mode_file && i <= nflex && i <= shape.extent(1); ++i)
     if (!given(shape(i)))
       stop(P, "ERROR: " + mode(i) + " of the mode file " + mode_file +
                   " has no shape file: give its shape in FILE_SHAPE(" + std::to_string(i) + ").");
@@ -533,7 +535,7 @@ void check_flexible_modes(const input::TavikInp& inp, const RunState& run) {
                 ": it gives the mode no mass, damping or stiffness.");
   }
   // The mass file's matrix (LOUTGLO) holds the rigid-body modes alone.
-  if (nflex > 0 && inp.LOUTGLO)
+  if (from_mode_file && inp.LOUTGLO)
     stop(P, "ERROR: The flexible modes 7 to " + std::to_string(nmot) + " of the mode file " +
                 mode_file +
                 " take their mass from it, but LOUTGLO = T takes the mass matrix of the mass "
