@@ -9,6 +9,7 @@
 #include "runtime/list_directed.hpp"
 #include "runtime/units.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/run_outputs.hpp"
 
 namespace tavik::geometry {
 namespace {
@@ -212,7 +213,11 @@ void FIND_NEIGHBOUR(int32_t unit, const NeighbourInputs& in, const NodeNeighbour
   rt::OpenSpec open_spec;
   open_spec.file = "neighbor.info";
   open_spec.status = rt::FileStatus::Replace;
-  bool ok = rt::open_unit(info, open_spec).ok();
+  // The first failure of the table's open or writes is the one reported.
+  rt::IoStatus written = rt::open_unit(info, open_spec);
+  const auto write_info = [&](const auto&... items) {
+    if (written.ok()) written = rt::write_list(info, items...);
+  };
   int32_t node = 0;
   for (int32_t sheet = 1; sheet <= in.nsheet; ++sheet) {
     const SheetIndex& sh = f.sheets[sheet - 1];
@@ -258,17 +263,20 @@ void FIND_NEIGHBOUR(int32_t unit, const NeighbourInputs& in, const NodeNeighbour
         }
         if (std::fabs(s.w[0] + s.w[1] + s.w[2] + s.w[3] - 1.0f) > 1e-5f)
           (void)rt::write_list(unit, "weight of node", node, "/= 1");
-        ok = ok && rt::write_list(info, " nodal point", node, " sheet number", sheet).ok() &&
-             rt::write_list(info, " numerical panel indices").ok() &&
-             rt::write_list(info, s.geo[0], s.geo[1], s.geo[2], s.geo[3]).ok() &&
-             rt::write_list(info, " physical  panel indices").ok() &&
-             rt::write_list(info, s.panel[0], s.panel[1], s.panel[2], s.panel[3]).ok() &&
-             rt::write_list(info, " physical  panel indices in sheet").ok() &&
-             rt::write_list(info, s.own[0], s.own[1], s.own[2], s.own[3]).ok() &&
-             rt::write_list(info, s.w[0], s.w[1], s.w[2], s.w[3]).ok();
+        write_info(" nodal point", node, " sheet number", sheet);
+        write_info(" numerical panel indices");
+        write_info(s.geo[0], s.geo[1], s.geo[2], s.geo[3]);
+        write_info(" physical  panel indices");
+        write_info(s.panel[0], s.panel[1], s.panel[2], s.panel[3]);
+        write_info(" physical  panel indices in sheet");
+        write_info(s.own[0], s.own[1], s.own[2], s.own[3]);
+        write_info(s.w[0], s.w[1], s.w[2], s.w[3]);
       }
   }
-  if (!rt::close_unit(info).ok() || !ok) support::stop_write_failure(unit);
+  if (written.ok()) written = rt::close_unit(info);
+  if (!written.ok())
+    support::stop_result_failure(unit, "ERROR: Not able to write into file.", "FIND_NEIGHBOUR",
+                                 open_spec.file, written);
 }
 
 }  // namespace tavik::geometry

@@ -1,10 +1,12 @@
 #include "input/input_files.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -60,12 +62,17 @@ void OPEN_INPUT_FILES(int32_t message_unit, int32_t unit, std::string_view file_
                       std::string_view form) {
   const std::string name(rt::trim_right(file_name));
   const std::string_view form_word = rt::trim_right(form);
-  constexpr std::string_view error_head = "Error detected in OPEN_INPUT_FILES:";
+  constexpr std::string_view error_head = "ERROR: Error detected in OPEN_INPUT_FILES:";
 
   if (!rt::file_exists(name)) {
+    // The system's reason: a missing file, or a folder on its path that
+    // cannot be searched.
+    struct stat st {};
+    const int e = ::stat(name.c_str(), &st) == 0 ? ENOENT : errno;
     rt::write_list(message_unit, error_head);
     rt::write_list(message_unit, "The following input file does not exist!!!");
     rt::write_list(message_unit, name);
+    rt::write_list(message_unit, "cannot open '" + name + "': " + std::strerror(e));
     support::error_stop();
   }
   const bool formatted = form_word == "formatted" || form_word == "FORMATTED";

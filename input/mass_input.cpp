@@ -128,8 +128,11 @@ int32_t read_mass_inp(TavikInp& run, rt::FArray<float, 1>& mass_properties) {
   open_spec.file = name;
   open_spec.status = rt::FileStatus::Old;
   open_spec.action = rt::Action::Read;
-  if (name.empty() || !rt::open_unit(mass_file_unit, open_spec).ok()) {
-    say("Not able to open mass file: " + name);
+  const rt::IoStatus opened =
+      name.empty() ? rt::IoStatus{} : rt::open_unit(mass_file_unit, open_spec);
+  if (name.empty() || !opened.ok()) {
+    say("ERROR: Not able to open mass file: " + name);
+    say(name.empty() ? std::string("FILE_MASS names no file") : opened.message);
     support::error_stop();
   }
 

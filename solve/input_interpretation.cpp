@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <span>
 #include <string>
@@ -501,9 +502,50 @@ void check_restart_record(const input::TavikInp& inp, RunState& run) {
                           d->member + ", or start the run afresh (ISTART = 0).");
 }
 
+// The flexible modes of the run are those of its mode file (modes 7 to
+// nmot, sized from its counts); each is set up from that file, with its
+// shape read from the input's FILE_SHAPE entry. A flexible mode the input
+// asks for (a shape file given) that the run cannot set up stops it, named
+// with what it lacks, rather than running without it.
+void check_flexible_modes(const input::TavikInp& inp, const RunState& run) {
+  const int32_t P = run.units.listing;
+  const int32_t nmot = run.dims.nmot, nflex = nmot - 6;
+  const rt::FArray<std::string, 1>& shape = input::shared_input_arrays.FILE_SHAPE;
+  const std::string mode_file(rt::trim_right(inp.FILE_MTX));
+  auto mode = [](int32_t i) { return "Mode " + std::to_string(6 + i); };
+  auto entry = [&](int32_t i) {
+    return "FILE_SHAPE(" + std::to_string(i) + ") = '" + std::string(rt::trim_right(shape(i))) +
+           "'";
+  };
+  // The mode file sized the run's flexible modes (nmot - 6 of them).
+  const bool from_mode_file = given(inp.FILE_MTX) && nflex > 0;
+  for (int32_t i = 1; from_mode_file && i <= nflex && i <= shape.extent(1); ++i)
+    if (!given(shape(i)))
+      stop(P, "ERROR: " + mode(i) + " of the mode file " + mode_file +
+                  " has no shape file: give its shape in FILE_SHAPE(" + std::to_string(i) + ").");
+  for (int32_t i = std::max(nflex, 0) + 1; i <= shape.extent(1); ++i) {
+    if (!given(shape(i))) continue;
+    if (!given(inp.FILE_MTX))
+      stop(P, "ERROR: " + mode(i) + " has its shape file (" + entry(i) +
+                  ") but no mode file: a flexible mode takes its mass, damping and stiffness "
+                  "from the mode file FILE_MTX, which is not given.");
+    stop(P, "ERROR: " + mode(i) + " has its shape file (" + entry(i) + "), but the mode file " +
+                mode_file + " holds " + std::to_string(nflex) +
+                (nflex == 1 ? " flexible mode" : " flexible modes") +
+                ": it gives the mode no mass, damping or stiffness.");
+  }
+  // The mass file's matrix (LOUTGLO) holds the rigid-body modes alone.
+  if (from_mode_file && inp.LOUTGLO)
+    stop(P, "ERROR: The flexible modes 7 to " + std::to_string(nmot) + " of the mode file " +
+                mode_file +
+                " take their mass from it, but LOUTGLO = T takes the mass matrix of the mass "
+                "file, which holds the rigid-body modes only: set LOUTGLO = F.");
+}
+
 // Step 20: the mass data.
 void mass_data(input::TavikInp& inp, RunState& run, const Scales& s, const LoadingFrame& f,
                BodyState& body) {
+  check_flexible_modes(inp, run);
   const int32_t P = run.units.listing;
   // The roll-yaw product enters the matrix built from the input's mass and
   // radii only; a matrix read from a file keeps its own.
@@ -796,6 +838,13 @@ void stop_options_of_later_builds(const input::TavikInp& inp, int32_t nmot, int3
         inp.NSTATION_MAN);
 }
 
+namespace {
+bool empty_file(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::file_size(name, ec) == 0 && !ec;
+}
+}  // namespace
+
 void open_restart_file(const input::TavikInp& inp, RunState& run) {
   run.restart_name = rt::fixed(std::string(rt::trim_right(inp.SHIPPAR)) + ".restar", 200);
   if (inp.ISTART != 1) return;
@@ -809,7 +858,9 @@ void open_restart_file(const input::TavikInp& inp, RunState& run) {
     stop(run.units.listing,
          "File " + name + ", record 1: " +
              (!s.ok()
-                  ? (s.end_of_file() ? std::string("the file ends early") : s.message)
+                  ? (s.end_of_file() ? std::string(empty_file(name) ? "the file is empty"
+                                                                    : "the file ends early")
+                                     : s.message)
                   : "it holds " + std::to_string(bytes.size()) + " bytes, the step number is 4"));
   }
   std::memcpy(&run.first_step, bytes.data(), sizeof(int32_t));

@@ -907,6 +907,12 @@ void pass_opening(RunState& run, BodyState& body, MotionsState& motions, const F
     incident_wave(run, body.panels, motions, body.panel_positions, offbody);
 }
 
+// The sectional loads take the waterline's share in a linear run given
+// the calm-water waterline file, when the run keeps its waterline segments.
+bool loads_take_waterline(const input::TavikInp& inp, const RunState& run) {
+  return inp.ILIN == 0 && run.interpreted.waterline_unit > 0 && step_waterline_kept(run);
+}
+
 void pass_physics(RunState& run, SolverState& solver) {
   input::TavikInp& inp = *run.inp;
   run_stage(inp, run, solver.bvp, pressure_models(solver),
@@ -918,6 +924,12 @@ void pass_physics(RunState& run, SolverState& solver) {
   inertia_force(run, solver.body, solver.motions, solver.forces, 4);
   if (run.ipass == run.npass && std::max({inp.NLOAD1, inp.NLOAD2, inp.NLOAD3}) >= 1) {
     loop_trace(run, "Enter LOADS...");
+    // The waterline share of the loads an output step writes is that of the
+    // step's own waterline, which OUTPUT would otherwise bring up to date
+    // only after the loads.
+    if (run.mstep % scalars().NSTEP_OUTPUT == 0 && loads_take_waterline(inp, run))
+      update_output_waterline(inp, run, solver.bvp, solver.pressures, solver.motions,
+                              solver.body.panels, solver.body, 4);
     const int32_t n[3] = {inp.NLOAD1, inp.NLOAD2, inp.NLOAD3};
     for (int32_t g = 1; g <= 3; ++g)
       if (n[g - 1] >= 1)

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "geometry/tests/solver_model.hpp"
+#include "runtime/units.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::geometry {
@@ -83,6 +87,42 @@ TEST(FindNeighbour, SheetsSharingAnEdge) {
     if (c.found) {
       EXPECT_EQ(nb.w(3, n), 0.25f);
     }
+  }
+}
+
+// A table that cannot be written stops the run (status 2) with its ERROR
+// lines naming "neighbor.info" and the system's reason: a folder in the
+// file's place refuses the open, a disk that fills refuses a write.
+TEST(FindNeighbour, TableThatCannotBeWrittenNamesTheFileAndTheReason) {
+  const struct {
+    const char* name;
+    bool folder;
+    const char* reason;
+  } rows[] = {{"folder in its place", true, "is a directory"},
+              {"disk full", false, "No space left on device"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    testing::TempWorkdir work("neighbours_fail");
+    test::write_sheet_file("one.ssg", 0, {plate(0, 1)});
+    SolverModel m;
+    test::read_solver_model("one.ssg", m, false);
+    if (row.folder) std::filesystem::create_directory("neighbor.info");
+    if (!row.folder) rt::inject_write_failure({100, "neighbor.info"});
+    int32_t status = 0;
+    std::vector<std::string> lines;
+    {
+      testing::CapturedUnit listing(6, "listing");
+      Neighbours nb;
+      status = testing::stop_status([&] { nb.run(m, 1); });
+      rt::inject_write_failure({});
+      lines = listing.lines();
+    }
+    EXPECT_EQ(status, 2);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], " ERROR: Not able to write into file.");
+    EXPECT_EQ(lines[1], " ERROR: Error detected in FIND_NEIGHBOUR:");
+    EXPECT_NE(lines[2].find("neighbor.info"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find(row.reason), std::string::npos) << lines[2];
   }
 }
 

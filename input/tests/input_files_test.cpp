@@ -69,18 +69,19 @@ TEST_F(InputFilesTest, OpenFailuresEndTheRunWithTheirMessages) {
        73,
        "absent.txt",
        "formatted",
-       {" Error detected in OPEN_INPUT_FILES:", " The following input file does not exist!!!",
-        " absent.txt"}},
+       {" ERROR: Error detected in OPEN_INPUT_FILES:",
+        " The following input file does not exist!!!", " absent.txt",
+        " cannot open 'absent.txt': No such file or directory"}},
       {"mixed-case form",
        73,
        "here.txt",
        "Formatted",
-       {" Error detected in OPEN_INPUT_FILES:", " form = Formatted"}},
+       {" ERROR: Error detected in OPEN_INPUT_FILES:", " form = Formatted"}},
       {"busy unit",
        72,
        "here.txt",
        "formatted",
-       {" Error detected in OPEN_INPUT_FILES:", " Busy unit number. luopn =           72"}},
+       {" ERROR: Error detected in OPEN_INPUT_FILES:", " Busy unit number. luopn =           72"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -95,7 +96,7 @@ TEST_F(InputFilesTest, OpenFailuresEndTheRunWithTheirMessages) {
   EXPECT_EQ(stop_status([&] { OPEN_INPUT_FILES(listing, 74, "folder.ssg", "formatted"); }), 2);
   const auto lines = messages();
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[0], " Error detected in OPEN_INPUT_FILES:");
+  EXPECT_EQ(lines[0], " ERROR: Error detected in OPEN_INPUT_FILES:");
   EXPECT_EQ(lines[2], " folder.ssg");
 
   // A FIFO is refused at once too: neither the open nor the check whether

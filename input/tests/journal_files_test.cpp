@@ -49,7 +49,10 @@ TEST_F(JournalFilesTest, BodyJournalsOpenAsASet) {
   EXPECT_EQ(stop_status(
                 [&] { open_journal_files(listing, 11, 15, 12, 13, 14, "ship", 1, "old", error); }),
             2);
-  EXPECT_EQ(messages().back(), " ship.jou3");
+  const auto missing = messages();
+  ASSERT_GE(missing.size(), 2u);
+  EXPECT_EQ(missing[missing.size() - 2], " ship.jou3");
+  EXPECT_EQ(missing.back(), " cannot open 'ship.jou3': No such file or directory");
 
   // Writing: a status other than OLD opens directly; "Old" is such a status,
   // so a missing file is an error -1 and no stop.
@@ -86,7 +89,9 @@ TEST_F(JournalFilesTest, OffBodyJournalsOnlyWhenTheSetUpMadeThem) {
             2);
   EXPECT_EQ(present, 1);
   const auto lines = messages();
-  EXPECT_EQ(lines.back(), " ship.jou1off");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], " ship.jou1off");
+  EXPECT_EQ(lines.back(), " cannot open 'ship.jou1off': No such file or directory");
 
   for (const char* ext : {".jou1off", ".jou1aoff", ".jou2off", ".jou3off", ".jouxoff"})
     write_file(std::string("ship") + ext, "");

@@ -157,9 +157,11 @@ void GET_SHAPES(ModeShapes& m, int32_t message_unit, int32_t read_unit, int32_t 
     const std::string name = k < file_names.size() ? file_names[k] : std::string();
     input::OPEN_INPUT_FILES(message_unit, read_unit, name, "formatted");
     shape_definition& s = m.shapes[k];
-    if (!rt::read_list(read_unit, rt::fixed_text(s.kind, 10)).ok()) {
-      message_lines(message_unit, {"ERROR: Error detected in GET_SHAPES:",
-                                   "Cannot read the shape definition in file: " + trimmed(name)});
+    if (const rt::IoStatus st = rt::read_list(read_unit, rt::fixed_text(s.kind, 10)); !st.ok()) {
+      message_lines(message_unit,
+                    {"ERROR: Error detected in GET_SHAPES:",
+                     "Cannot read the shape definition in file: " + trimmed(name),
+                     st.end_of_file() ? std::string("the file is empty") : st.message});
       support::error_stop();
     }
     if (s.kind != "z(x)      ") {

@@ -210,8 +210,8 @@ void GET_WATERLINE_CALM_WATER(WaterlineModule& module, int32_t message_unit,
   const char* routine = "GET_WATERLINE_CALM_WATER";
   const std::string name(rt::trim_right(file_name));
   const int32_t unit = input::get_free_unit();
-  if (!input::open_existing_for_reading(unit, name).ok())
-    stop_with(message_unit, routine, "Not able to open input file: " + name);
+  if (const rt::IoStatus st = input::open_existing_for_reading(unit, name); !st.ok())
+    stop_with(message_unit, routine, "Not able to open input file: " + name, st.message);
   auto read_failed = [&](const std::string& what) {
     (void)rt::close_unit(unit);
     stop_with(message_unit, routine, "Not able to read " + what + " of file: " + name);

@@ -193,6 +193,21 @@ void update_step_waterline(const input::TavikInp& inp, const PressuresState& pre
 
 }  // namespace
 
+bool step_waterline_kept(const RunState& run) {
+  return run.output_units.drift_force != 0 || run.output_units.waterline_stream != 0;
+}
+
+void update_output_waterline(const input::TavikInp& inp, const RunState& run,
+                             const bvp::BvpState& bvp_state, const PressuresState& pressures,
+                             const MotionsState& motions, const geometry::PANEL_ARRAYS& pa,
+                             BodyState& body, int32_t it) {
+  if (!step_waterline_kept(run)) return;
+  const std::array<float, 9> R = outpt_rotation_matrix(inp, run, motions, it);
+  OutptNodeFields nodes;
+  outpt_elevation_sym(inp, run, pa, bvp_state, motions, it, R, nodes);
+  update_step_waterline(inp, pressures, motions, it, nodes, R, run.dims.nmot, body);
+}
+
 void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
             const bvp::OffbodyState& offbody, const PressuresState& pressures,
             const ForcesState& forces, const SteeringState& steering, BodyState& body,
@@ -218,7 +233,7 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_
   const bool vtf = kind == "vtf", byu = kind == "byu";
   const bool animation_open = vtf ? output.vtf_writer.unit != 0 : byu && u.animation[0] != 0;
   const bool due = animation_open && vtf_frame_due(run, run.mstep);
-  const bool waterline = u.drift_force != 0 || u.waterline_stream != 0;
+  const bool waterline = step_waterline_kept(run);
   const bool field_step = due || inp.NREL > 0 || inp.NWEL > 0 || waterline || inp.ILIN != 0;
   PanelWaveFields& fields = output.panel_wave_fields;
   std::array<float, 9> R{1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -242,9 +257,7 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_
     // animation type.
     if (!vtf) {
       R = outpt_rotation_matrix(inp, run, motions, it);
-      OutptNodeFields nodes;
-      outpt_elevation_sym(inp, run, pa, bvp_state, motions, it, R, nodes);
-      update_step_waterline(inp, pressures, motions, it, nodes, R, run.dims.nmot, body);
+      update_output_waterline(inp, run, bvp_state, pressures, motions, pa, body, it);
     } else {
       update_step_waterline(inp, pressures, motions, it, fields.nodes, R, run.dims.nmot, body);
     }

@@ -33,6 +33,16 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_
             const geometry::PANEL_ARRAYS& pa, OutputState& output, const MORISON_DATA& morison,
             const GreenwaterState& greenwater, slamming::SlammingState& slamming,
             const MotionsState& motions, int32_t level);
+// Whether the run keeps the body's waterline segments (for the waterline
+// stream FILE_WLDAT or the drift forces FILEDRF).
+bool step_waterline_kept(const RunState& run);
+// The elevations of the waterline segments at history level it, from the
+// free-surface node fields of the moving frame, as OUTPUT takes them: the
+// sectional loads of an output step read them before OUTPUT runs.
+void update_output_waterline(const input::TavikInp& inp, const RunState& run,
+                             const bvp::BvpState& bvp_state, const PressuresState& pressures,
+                             const MotionsState& motions, const geometry::PANEL_ARRAYS& pa,
+                             BodyState& body, int32_t it);
 void OUTGEO(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
             const MORISON_DATA& morison);
 void vtf_global_loads(const input::TavikInp& inp, RunState& run, OutputState& output);

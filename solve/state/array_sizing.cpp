@@ -51,7 +51,9 @@ class CountReader {
   void check(const rt::IoStatus& s) {
     ++record_;
     if (s.ok()) return;
-    bad(s.end_of_file() ? std::string("the file ends early") : s.message);
+    bad(!s.end_of_file() ? s.message
+        : record_ == 1   ? std::string("the file is empty")
+                         : std::string("the file ends early"));
   }
   int32_t listing_, unit_;
   std::string file_;

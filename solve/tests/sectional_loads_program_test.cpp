@@ -1,10 +1,14 @@
 // Whole runs of tavik_solve with load cuts: the box barge held fixed in calm
 // water, read back from the group-1 sectional-load files alone (compact
-// layout, a record a step from step 1).
+// layout, a record a step from step 1), and in a head sea the waterline
+// share of its loads against the step's waterline record.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -282,6 +286,108 @@ TEST(SectionalLoadsRun, UniformBargeAtRestCarriesNoShearAtMidship) {
       EXPECT_NEAR(total[k][3], 0.0, 5e-4 * F);
       EXPECT_NEAR(total[k][5], -rho * g * B * T * T * T / 3, dM);
     }
+  }
+}
+
+// The blocks of a waterline stream (FILE_WLDAT), dimensional: per segment
+// its point, length and normal from the header, and per step the time and
+// the six elevations of each segment (the fifth the relative elevation).
+struct WaterlineStream {
+  struct Segment {
+    float mid[3], length, normal[3];
+  };
+  std::vector<Segment> segments;
+  std::vector<std::vector<float>> steps;  // time, then 6 values per segment
+};
+
+WaterlineStream waterline_stream(const std::string& file) {
+  const std::string b = read_all(file);
+  size_t at = 0;
+  auto next = [&](auto& v) {
+    EXPECT_LE(at + 4, b.size()) << file;
+    if (at + 4 <= b.size()) std::memcpy(&v, b.data() + at, 4);
+    at += 4;
+  };
+  WaterlineStream w;
+  float pi = 0;
+  int32_t one = 0, ilin = 0, nseg = 0;
+  next(pi), next(one), next(ilin), next(nseg);
+  w.segments.resize(static_cast<size_t>(std::max(nseg, 0)));
+  for (auto& s : w.segments) {
+    for (float& x : s.mid) next(x);
+    next(s.length);
+    for (float& x : s.normal) next(x);
+  }
+  while (at < b.size()) {
+    std::vector<float> step(1 + 6 * w.segments.size());
+    for (float& x : step) next(x);
+    w.steps.push_back(step);
+  }
+  return w;
+}
+
+// The box barge held fixed in a head sea (8 s, 1 m amplitude), with one cut
+// whose box holds the whole hull and the calm-water waterline file given,
+// so that its loads take the waterline share of the linear run (the
+// waterline stream keeps the segments). The share of a step is minus the
+// waterline force of that step's segments, -sum rho g eta^2 l n / (2
+// sqrt(1 - nz^2)) with eta the relative elevation the stream records for
+// the step. Written every step and every fifth step, the loads take the
+// elevations of the step they are written for: the share matches the
+// step's own stream record, and the loads of the common steps are the
+// same. (Taken before the step's waterline update, the share of step n
+// would be that of the previous output step, 1 and 5 steps old: the
+// head sea moves it by some 6 % a step.)
+TEST(SectionalLoadsRun, WaterlineShareIsThatOfTheStepWhateverTheOutputInterval) {
+  TempWorkdir wd("solve_loads_waterline");
+  mesh_example("box_barge");
+  write_file("calm.wl", "1\n50.0 0.0 0.0 0.0 0.0\n");
+  const double rho = 1025, g = 9.80665;
+  std::vector<std::vector<double>> wline[2], total[2];
+  for (const int every : {1, 5}) {
+    SCOPED_TRACE(every);
+    const std::string n = "every" + std::to_string(every);
+    write_input("box_barge", n,
+                "  IWAVE_MODEL = 3\n  NOMEGA = 1\n  PERIOD = 8.0\n  BETA = 180.0\n"
+                "  AMPLTD = 1.0\n  PHASE = 0.0\n  LOUTGLO = F\n  FILE_MASS = '0'\n"
+                "  NLOAD1 = 1\n  XLOAD1 = 50.0, 0.0, 10.0\n"
+                "  BOXLOAD1 = -1.0E4, 1.0E4, -1.0E4, 1.0E4, -1.0E4, 1.0E4\n"
+                "  IFORM = 1\n  ILOUT(39) = 1\n  FILE_WLDAT0 = 'calm.wl'\n"
+                "  FILLD = '" +
+                    n + "'\n  FILE_WLDAT = '" + n + ".wl'\n  SHIPPAR = '" + n +
+                    ".par'\n  NSTEP_OUTPUT = " + std::to_string(every));
+    ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=" + n}), 0) << last_line(n + ".LIS");
+    const size_t k = every == 1 ? 0 : 1;
+    wline[k] = records(n + "_x_wline.ld");
+    total[k] = records(n + "_x_total.ld");
+    const WaterlineStream w = waterline_stream(n + ".wl");
+    ASSERT_EQ(wline[k].size(), 10u / every);
+    // The stream has the record of the start state besides the steps'.
+    ASSERT_EQ(w.steps.size(), wline[k].size() + 1);
+    for (size_t i = 0; i < wline[k].size(); ++i) {
+      SCOPED_TRACE(wline[k][i][0]);
+      const std::vector<float>& e = w.steps[i + 1];
+      EXPECT_FLOAT_EQ(e[0], static_cast<float>(wline[k][i][0]));
+      double F[3] = {0, 0, 0}, size = 0;
+      for (size_t s = 0; s < w.segments.size(); ++s) {
+        const auto& seg = w.segments[s];
+        const double eta = e[1 + 6 * s + 4];
+        const double f = 0.5 * rho * g * eta * eta * seg.length /
+                         std::sqrt(1.0 - double{seg.normal[2]} * seg.normal[2]);
+        for (int c = 0; c < 3; ++c) F[c] -= f * seg.normal[c];
+        size += f;
+      }
+      ASSERT_GT(size, 1e4);  // N: the share is no rounding residue
+      // Float sums of the segments' terms, against the recorded elevations
+      // (7 significant digits): 1e-5 of the sum of the terms' sizes.
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(wline[k][i][1 + c], F[c], 1e-5 * size) << "force component " << c + 1;
+    }
+  }
+  // Steps 5 and 10 of the two runs, record by record.
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(wline[1][i], wline[0][5 * i + 4]);
+    EXPECT_EQ(total[1][i], total[0][5 * i + 4]);
   }
 }
 

@@ -25,6 +25,7 @@
 
 #include "platform/process.hpp"
 #include "solve/tests/harmonic_series.hpp"
+#include "solve/tests/heave_mode_file.hpp"
 #include "solve/tests/michell.hpp"
 #include "solve/tests/solve_examples.hpp"
 #include "testing/test_support.hpp"
@@ -791,6 +792,141 @@ TEST(SolveExamples, OptionsOfLaterBuildsAndBadStartUpInputStopWithTheirErrorLine
     EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 2);
     EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), c.line)) << last_line("solve.LIS");
     EXPECT_FALSE(any_line_has(read_lines("solve.LIS"), "FINISHED: SUCCESS"));
+  }
+}
+
+// The Wigley hull meshed and set up at ALENGTH = 1, with the heave-shaped
+// flexible mode's shape file "heave.shp" and its mode file "wigley.mtx" of
+// seven modes; its solver input at ALENGTH = 1 with members added.
+void flexible_wigley() {
+  mesh_example("wigley", "  ALENGTH = 1.0");
+  test::write_heave_mode_file(".");
+}
+void write_wigley_input(const std::string& name, const std::string& members) {
+  write_input("wigley", name, "  ALENGTH = 1.0\n" + members);
+}
+const char* const mode_file_members =
+    "  LOUTGLO = F\n  FILE_MASS = '0'\n  FILE_MTX = 'wigley.mtx'\n  FILE_SHAPE(1) = 'heave.shp'\n";
+
+// A flexible mode the input asks for (its shape file given) is a mode of
+// the run, set up from the mode file, or the run stops naming the mode and
+// what it lacks, before any result is written. Without a mode file the run
+// has six modes whatever the mass comes from (the input's values or a
+// point-mass file); a mode file of seven modes has no eighth; a mode of the
+// mode file needs its shape file; and the mass file's matrix (LOUTGLO = T)
+// has no mass of a flexible mode.
+TEST(SolveExamples, FlexibleModesAskedForAreSetUpOrNamed) {
+  struct Row {
+    const char* what;
+    std::string members;
+    int status;
+    const char* line;  // the ERROR line, or nothing for a run that completes
+  };
+  const Row rows[] = {
+      {"shape file, input mass values",
+       "  LOUTGLO = F\n  FILE_MASS = '0'\n  FILE_SHAPE(1) = 'heave.shp'\n", 2,
+       "ERROR: Mode 7 has its shape file (FILE_SHAPE(1) = 'heave.shp') but no mode file"},
+      {"shape file, point-mass file", "  LOUTGLO = F\n  FILE_SHAPE(1) = 'heave.shp'\n", 2,
+       "ERROR: Mode 7 has its shape file (FILE_SHAPE(1) = 'heave.shp') but no mode file"},
+      {"eighth mode beside a mode file of seven",
+       std::string(mode_file_members) + "  FILE_SHAPE(2) = 'heave.shp'\n", 2,
+       "ERROR: Mode 8 has its shape file (FILE_SHAPE(2) = 'heave.shp'), but the mode file "
+       "wigley.mtx holds 1 flexible mode: it gives the mode no mass, damping or stiffness."},
+      {"mode file without the shape file",
+       "  LOUTGLO = F\n  FILE_MASS = '0'\n  FILE_MTX = 'wigley.mtx'\n", 2,
+       "ERROR: Mode 7 of the mode file wigley.mtx has no shape file: give its shape in "
+       "FILE_SHAPE(1)."},
+      {"mode file with the mass file's matrix",
+       "  LOUTGLO = T\n  FILE_MTX = 'wigley.mtx'\n  FILE_SHAPE(1) = 'heave.shp'\n", 2,
+       "LOUTGLO = T takes the mass matrix of the mass file, which holds the rigid-body modes "
+       "only"},
+      {"mode file and its shape file", mode_file_members, 0, nullptr},
+  };
+  TempWorkdir wd("solve_flexible_requests");
+  flexible_wigley();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    write_wigley_input("flex", r.members + "  FILEMOT = 'flex.mot'\n");
+    fs::remove("flex.mot");
+    EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=flex"}), r.status) << last_line("flex.LIS");
+    const auto lines = read_lines("flex.LIS");
+    EXPECT_EQ(any_line_has(lines, "FINISHED: SUCCESS"), r.line == nullptr);
+    if (r.line != nullptr) {
+      EXPECT_TRUE(any_line_has(lines, r.line)) << last_line("flex.LIS");
+      EXPECT_FALSE(fs::exists("flex.mot"));  // stopped before any series is opened
+    } else {
+      // The motion series has the flexible mode's column: seven modes.
+      const auto mot = read_lines("flex.mot");
+      EXPECT_TRUE(any_line_has(mot, "variables=t,d1,d2,d3,d4,d5,d6,d7,wav"))
+          << read_all("flex.mot");
+      EXPECT_GT(mot.size(), 10u);
+    }
+  }
+}
+
+// An input file that is missing or empty stops the run (status 2) with an
+// ERROR line and, under it, the file's name and the cause as the system
+// gives it, before any result is written: the previous run's series and
+// the input files stay as they were.
+TEST(SolveExamples, MissingAndEmptyInputFilesStopNamingTheFileAndTheCause) {
+  const std::string swd =
+      "  IWAVE_MODEL = 9\n  IWAVE_FILE = 'wave.swd'\n  NSUMX_SWD = -1\n  NSUMY_SWD = -1\n";
+  struct Row {
+    const char* what;
+    std::string members;
+    const char* file;   // the input file of the row
+    bool empty;         // made empty (else removed) for the row
+    const char* cause;  // as the listing names it under the ERROR line
+  };
+  const Row rows[] = {
+      {"restart file", "  ISTART = 1\n", "wigley.par.restar", false, "No such file or directory"},
+      {"restart file", "  ISTART = 1\n", "wigley.par.restar", true, "the file is empty"},
+      {"mode file", "  LOUTGLO = F\n  FILE_MTX = 'gone.mtx'\n", "gone.mtx", false,
+       "No such file or directory"},
+      {"mode file", "  LOUTGLO = F\n  FILE_MTX = 'empty.mtx'\n", "empty.mtx", true,
+       "the file is empty"},
+      {"shape file", mode_file_members, "heave.shp", false, "No such file or directory"},
+      {"shape file", mode_file_members, "heave.shp", true, "the file is empty"},
+      {"SWD file", swd, "wave.swd", false, "does not exist"},
+      {"SWD file", swd, "wave.swd", true, "is empty (0 bytes)"},
+      {"mass file", "  FILE_MASS = 'gone.mass'\n", "gone.mass", false, "does not exist"},
+      {"mass file", "  FILE_MASS = 'empty.mass'\n", "empty.mass", true,
+       "holds no namelist group MASS_INP"},
+      {"calm-water waterline", "  FILE_WLDAT0 = 'gone.wl'\n", "gone.wl", false, "does not exist"},
+      {"calm-water waterline", "  FILE_WLDAT0 = 'empty.wl'\n", "empty.wl", true,
+       "Not able to read the number of segments of file: empty.wl"},
+  };
+  TempWorkdir wd("solve_missing_inputs");
+  flexible_wigley();
+  const std::string shape = read_all("heave.shp");
+  const std::string previous = "the previous run's motions\n";
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.what) + (r.empty ? ", empty" : ", missing"));
+    write_file("heave.shp", shape);
+    if (r.empty)
+      write_file(r.file, "");
+    else
+      fs::remove(r.file);
+    write_file("flex.mot", previous);
+    fs::remove("flex.mot.bak");
+    write_wigley_input("flex", r.members + "  FILEMOT = 'flex.mot'\n");
+    EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=flex"}), 2) << last_line("flex.LIS");
+    const std::string listing = read_all("flex.LIS");
+    const size_t error = listing.find("ERROR:");
+    ASSERT_NE(error, std::string::npos) << listing;
+    const std::string stop = listing.substr(error);
+    EXPECT_NE(stop.find(r.file), std::string::npos) << stop;
+    EXPECT_NE(stop.find(r.cause), std::string::npos) << stop;
+    EXPECT_EQ(listing.find("FINISHED: SUCCESS"), std::string::npos);
+    // A stop before the series are opened leaves them in place, one after
+    // (the wave files are read then) in their .bak files.
+    EXPECT_TRUE(read_all("flex.mot") == previous ||
+                (fs::exists("flex.mot.bak") && read_all("flex.mot.bak") == previous));
+    EXPECT_EQ(fs::exists(r.file), r.empty);
+    if (r.empty) {
+      EXPECT_EQ(fs::file_size(r.file), 0u);
+      fs::remove(r.file);
+    }
   }
 }
 

@@ -508,7 +508,7 @@ TEST(RestartFile, FirstRecordIsTheStepNumber) {
   EXPECT_EQ(stop_status([&] { open_restart_file(*run.inp, run); }), support::error_stop_status);
   const auto lines = listing.lines();
   EXPECT_TRUE(any_line_has(lines, "The following input file does not exist!!!"));
-  EXPECT_TRUE(any_line_has(lines, "File ship.restar, record 1: the file ends early"));
+  EXPECT_TRUE(any_line_has(lines, "File ship.restar, record 1: the file is empty"));
 }
 
 TEST(RestartFile, RestartOfAnotherModelIsRefused) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 #include "input/input_files.hpp"
 #include "input/tavik_inp.hpp"
@@ -20,6 +22,26 @@ namespace {
 [[noreturn]] void stop_with(int32_t out, const std::string& text) {
   (void)rt::write_fmt(out, "(A)", text);
   support::error_stop();
+}
+
+// A refused SWD file: its message (the routine, the SWD code, the file and
+// the cause) under the run's ERROR line, and what the system says of a file
+// that cannot be opened or is empty.
+[[noreturn]] void stop_swd_error(int32_t out, const std::string& text, const std::string& file) {
+  std::string why;
+  if (!file.empty()) {
+    const int32_t unit = input::get_free_unit();
+    const rt::IoStatus st = input::open_existing_for_reading(unit, file, rt::Form::Unformatted);
+    if (!st.ok()) {
+      why = st.message;
+    } else {
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(file, ec) && std::filesystem::file_size(file, ec) == 0)
+        why = "The SWD file " + file + " is empty (0 bytes).";
+      (void)rt::close_unit(unit);
+    }
+  }
+  stop_with(out, "ERROR: " + text + (why.empty() ? std::string() : "\n" + why));
 }
 
 std::string dashes(int n) {
@@ -75,7 +97,7 @@ int32_t get_waves_swd(SwdWaveModel& model, const SwdWaveInput& in) {
   const std::string file(rt::trim_right(in.IWAVE_FILE));
   m.field = swd::spectral_wave_data_allocate(file, x0, y0, t0, beta, o);
   swd::SPECTRAL_WAVE_DATA& f = *m.field;
-  if (f.error.swd_error_raised()) stop_with(out, f.error.swd_error_message());
+  if (f.error.swd_error_raised()) stop_swd_error(out, f.error.swd_error_message(), file);
   if (f.get_int("shp") == 3) {
     (void)rt::write_list(out, "No support of variable bottom yet...");
     support::error_stop();
@@ -146,7 +168,7 @@ void iwave_update_swd(SwdWaveModel& model, float t) {
   SwdWaveModel& m = model;
   m.field->update_time(static_cast<float>(t * m.time_scale));
   if (m.field->error.swd_error_raised())
-    stop_with(m.listing_unit, m.field->error.swd_error_message());
+    stop_swd_error(m.listing_unit, m.field->error.swd_error_message(), {});
 }
 
 void inc_ramp_swd(SwdWaveModel& model, int32_t ramp_switch, float t, float ramp_duration) {
