@@ -139,8 +139,10 @@ std::vector<BoxPoint> half_box(double xa, double xf, double Y, double Z) {
     p.push_back({xa, y, 0.0, hy, {-1, 0, 0}, cut});
     p.push_back({xf, y, 0.0, hy, {1, 0, 0}, cut});
   }
-  for (const auto& [x, hx] : midpoints(xa, xf, 2.5))
+  for (const auto& [x, hx] : midpoints(xa, xf, 2.5)) {
     for (const auto& [z, hz] : zs) p.push_back({x, Y, z, hx * hz, {0, 1, 0}, side});
+    p.push_back({x, Y, 0.0, hx, {0, 1, 0}, cut});
+  }
   for (const auto& [x, hx] : midpoints(xa, xf, 5.0))
     for (const auto& [y, hy] : midpoints(0.0, Y, 5.0))
       p.push_back({x, y, -Z, hx * hy, {0, 0, -1}, bottom});
@@ -184,9 +186,12 @@ std::string offbody_input(const std::vector<BoxPoint>& all) {
 }
 
 // The harmonics at w of the off-body series (IFORM 0: one record a point a
-// step, t vx vy vz p) from t0 on: per point u, v, w, p.
+// step, t vx vy vz p) from t0 on: per point u, v, w, p; and in mean the
+// velocity's mean, the base flow at the point (the series' velocity carries
+// it).
 std::vector<std::array<cd, 4>> offbody_harmonics(const fs::path& file, size_t n, double w,
-                                                 double t0) {
+                                                 double t0,
+                                                 std::vector<std::array<double, 3>>& mean) {
   std::ifstream in(file);
   std::string line;
   for (int h = 0; h < 3; ++h) std::getline(in, line);
@@ -204,11 +209,13 @@ std::vector<std::array<cd, 4>> offbody_harmonics(const fs::path& file, size_t n,
   for (double s : t)
     if (s >= t0) ts.push_back(s);
   std::vector<std::array<cd, 4>> h(n);
+  mean.assign(n, {});
   for (size_t i = 0; i < n; ++i)
     for (size_t c = 0; c < 4; ++c) {
       if (y[i][c].size() != ts.size()) return {};
       const std::array<double, 3> f = harmonic_fit(ts, y[i][c], w);
       h[i][c] = {f[1], -f[2]};
+      if (c < 3) mean[i][c] = f[0];
     }
   return h;
 }
@@ -218,6 +225,11 @@ struct Balance {
   double B55;         // [kg m^2/s]
   double A35, B35;    // the heave force of the pitch [kg m, kg m/s]
   double m_term;      // U <theta F3>, F3 the total heave force [W]
+  // The hull's terms of the law: the power of the pitch's rate pressure
+  // -rho phi_t (phi_t at points fixed to the hull) and the stream's work
+  // through the m-terms, rho <theta int phi_t m5 dS> with the m-terms of the
+  // run's body condition (speed included) [W].
+  double rate_power, m_part;
   // Per box and face (aft, fore, side, bottom, the cuts' free-surface share):
   // the energy flux out of the box [W].
   std::vector<std::array<double, 5>> faces;
@@ -262,7 +274,15 @@ Balance forced_pitch(const std::string& name, double U, double we,
   const cd Z35 = -harmonic_of(frc, 3, we, t0) / theta;
   b.A35 = -Z35.real() / (we * we), b.B35 = Z35.imag() / we;
   b.m_term = U * 0.5 * std::real(theta * std::conj(-Z35 * theta));
-  const auto h = offbody_harmonics(fs::path(name) / (name + ".off"), noff, we, t0);
+  // The hull's terms of the law: the rate pressure's moment and the m-term
+  // integral rho int (-phi_t) m5 dS of the pitch about the centre of gravity.
+  const auto rate = testing::read_lines(fs::path(name) / (name + "_rate_pressure.frc"));
+  const auto mterm = testing::read_lines(fs::path(name) / (name + "_mterm_rate.frc"));
+  const cd R5 = harmonic_of(rate, 5, we, t0), Q5 = harmonic_of(mterm, 5, we, t0);
+  b.rate_power = -0.5 * std::real(cd(0, we) * theta * std::conj(R5));
+  b.m_part = -0.5 * std::real(theta * std::conj(Q5));
+  std::vector<std::array<double, 3>> base;
+  const auto h = offbody_harmonics(fs::path(name) / (name + ".off"), noff, we, t0, base);
   EXPECT_EQ(h.size(), noff) << "the off-body series is incomplete";
   if (h.size() != noff) return b;
   size_t first = 0;
@@ -271,11 +291,18 @@ Balance forced_pitch(const std::string& name, double U, double we,
     for (size_t i = 0; i < points.size(); ++i) {
       const BoxPoint& q = points[i];
       const auto& a = h[first + i];
-      const cd phi_t = -a[3] / rho + U * a[0];
+      // The convecting velocity c = U e_x - grad Phi at the point (the
+      // uniform stream: U e_x).
+      const std::array<double, 3>& V = base[first + i];
+      const double c[3] = {U - (ifsbc > 0 ? V[0] : 0.0), ifsbc > 0 ? -V[1] : 0.0,
+                           ifsbc > 0 ? -V[2] : 0.0};
+      const cd phi_t = -a[3] / rho + c[0] * a[0] + c[1] * a[1] + c[2] * a[2];
       // Both halves of the box: the factor 2.
       if (q.face == cut) {
-        f[cut] -= 2 * rho / g * q.w * q.n[0] *
-                  (U * 0.5 * std::norm(phi_t) - U * U * 0.5 * std::real(phi_t * std::conj(a[0])));
+        const double c_nu = c[0] * q.n[0] + c[1] * q.n[1];
+        const cd c_grad = c[0] * a[0] + c[1] * a[1];
+        f[cut] -= 2 * rho / g * q.w * c_nu *
+                  (0.5 * std::norm(phi_t) - 0.5 * std::real(phi_t * std::conj(c_grad)));
         continue;
       }
       const cd phi_n = q.n[0] * a[0] + q.n[1] * a[1] + q.n[2] * a[2];
@@ -342,7 +369,8 @@ double encounter_frequency() {
 void print(const char* what, const Balance& b) {
   std::cout << what << ": B55 " << b.B55 << ", A35 " << b.A35 << ", B35 " << b.B35
             << ", hull power " << b.hull_power << " W, waterline -rho W " << b.faces.back()[cut]
-            << " W, m-term of the whole heave force " << b.m_term << " W\n";
+            << " W, m-term of the whole heave force " << b.m_term << " W; rate power "
+            << b.rate_power << " W, m-term part " << b.m_part << " W\n";
   for (size_t i = 0; i + 1 < b.faces.size(); ++i) {
     const auto& f = b.faces[i];
     std::cout << "  box " << boxes[i].name << ": aft " << f[aft] << ", fore " << f[fore]
