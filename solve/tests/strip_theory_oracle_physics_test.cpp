@@ -112,10 +112,12 @@ TEST(StripTheoryOracle, RestrainedHullHeaveForceAndPitchMomentUnderWay) {
 // A53 B53 A55 B55.
 // The coefficients of each force component of `components` (the DETFRC
 // kinds: "fpress" the total pressure, "memory_flow" its memory flow), the
-// runs at step dt with `threads` threads each.
+// runs at step dt with `threads` threads each, their folders' names begun
+// with prefix (runs of other speeds beside them).
 std::vector<std::array<double, 8>> forced_radiation_components(
     double U, double we, const StripHull& hull, const std::string& extra,
-    const std::vector<std::string>& components, double dt = 0.1, int threads = 2) {
+    const std::vector<std::string>& components, double dt = 0.1, int threads = 2,
+    const std::string& prefix = "") {
   namespace fs = std::filesystem;
   std::vector<fs::path> meshed;
   for (const auto& e : fs::directory_iterator(".")) meshed.push_back(e.path().filename());
@@ -123,7 +125,7 @@ std::vector<std::array<double, 8>> forced_radiation_components(
   const std::array<int, 2> modes = {3, 5};
   std::array<std::future<int>, 2> status;
   for (size_t m = 0; m < 2; ++m) {
-    const std::string name = "forced" + std::to_string(modes[m]);
+    const std::string name = prefix + "forced" + std::to_string(modes[m]);
     fs::create_directory(name);
     for (const fs::path& f : meshed)
       if (fs::is_regular_file(f))
@@ -147,7 +149,7 @@ std::vector<std::array<double, 8>> forced_radiation_components(
   }
   std::vector<std::array<std::complex<double>, 4>> Z(components.size());  // Z33, Z53, Z35, Z55
   for (size_t m = 0; m < 2; ++m) {
-    const std::string name = "forced" + std::to_string(modes[m]);
+    const std::string name = prefix + "forced" + std::to_string(modes[m]);
     EXPECT_EQ(status[m].get(), 0) << last_line(fs::path(name) / (name + ".LIS"));
     const auto mot = testing::read_lines(fs::path(name) / (name + ".mot"));
     const double t0 = 10 + 12 * Te;
@@ -398,6 +400,28 @@ TEST(StripTheoryOracle, DISABLED_RadiationUnderWayObeysFlowReversal) {
   }
 }
 
+// The example's hull with its free surface divided in NWL along the
+// waterline (0: the example's own 42 divisions), meshed and set up into the
+// working folder.
+void mesh_waterline_divided(int NWL) {
+  namespace fs = std::filesystem;
+  if (NWL == 0) return mesh_example("wigley");
+  const std::string name = "wigley_nwl" + std::to_string(NWL);
+  const fs::path examples = fs::current_path() / "examples";
+  fs::create_directories(examples / name);
+  for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / "wigley"))
+    fs::copy_file(e.path(), examples / name / e.path().filename());
+  const fs::path defaults = examples / name / "defaults.inp";
+  std::string text = read_all(defaults);
+  text.insert(text.rfind('/'), "  NWL = " + std::to_string(NWL) + "\n");
+  write_file(defaults, text);
+  const fs::path dir =
+      testing::meshed_hull(name, "", examples, TAVIK_TEST_CACHE, TAVIK_MESH_EXE, TAVIK_SETUP_EXE);
+  fs::remove_all(examples);
+  ASSERT_FALSE(dir.empty()) << "meshing " << name << " failed";
+  testing::copy_meshed_hull(dir);
+}
+
 // The reversal with the double-body flow as the free surface is divided more
 // finely along the waterline (NWL; the example's 42 divisions, then 82), Fn
 // 0.3, forced heave and pitch as above, TSTEP 0.1 s on 42 and 0.05 s on 82
@@ -443,24 +467,8 @@ TEST(StripTheoryOracle, RadiationUnderWayObeysFlowReversalAsTheWaterlineIsDivide
   std::vector<std::array<double, 8>> q[2];
   for (size_t n = 0; n < 2; ++n) {
     TempWorkdir wd("strip_theory_oracle_waterline_" + std::to_string(grids[n].divisions));
-    if (grids[n].NWL == 0) {
-      mesh_example("wigley");
-    } else {
-      const std::string name = "wigley_nwl" + std::to_string(grids[n].NWL);
-      const fs::path examples = fs::current_path() / "examples";
-      fs::create_directories(examples / name);
-      for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / "wigley"))
-        fs::copy_file(e.path(), examples / name / e.path().filename());
-      const fs::path defaults = examples / name / "defaults.inp";
-      std::string text = read_all(defaults);
-      text.insert(text.rfind('/'), "  NWL = " + std::to_string(grids[n].NWL) + "\n");
-      write_file(defaults, text);
-      const fs::path dir = testing::meshed_hull(name, "", examples, TAVIK_TEST_CACHE,
-                                                TAVIK_MESH_EXE, TAVIK_SETUP_EXE);
-      ASSERT_FALSE(dir.empty()) << "meshing " << name << " failed";
-      testing::copy_meshed_hull(dir);
-      fs::remove_all(examples);
-    }
+    mesh_waterline_divided(grids[n].NWL);
+    ASSERT_FALSE(HasFatalFailure());
     q[n] = forced_radiation_components(U, we, hull, "", {"fpress", "memory_flow"}, grids[n].dt);
     ASSERT_EQ(q[n].size(), 2u);
   }
@@ -483,6 +491,74 @@ TEST(StripTheoryOracle, RadiationUnderWayObeysFlowReversalAsTheWaterlineIsDivide
             << ", U B33 / w_e^2 " << coupling << "\n";
   EXPECT_LT(std::fabs(limit(0, 2, 4)), 0.02 * coupling);
   EXPECT_LT(std::fabs(limit(1, 3, 5)), 0.02 * UA33);
+}
+
+// At low speed the couplings grow in proportion to the speed, and their
+// slope obeys the reversal: d(B35 + B53)/dU = 0 and d(A35 + A53)/dU = 0.
+// Forced as above (w_e = 1.174 rad/s at both speeds, TSTEP 0.1 s: U dt / h
+// at most 0.11 on 82 divisions) at Fn 0.05 and 0.1, each sum carried to
+// the limit of the waterline's division as in the check above. Measured (A
+// in kg m, B in kg m/s; slopes per m/s between U = 1.57 and 3.13 m/s):
+//   Fn    divisions  A sum    B sum    memory B sum  local B sum
+//   0.05  42        -1.38e5   4.88e5   3.94e5        9.4e4
+//   0.05  82        -8.84e4   3.26e5   2.32e5        9.4e4
+//   0.1   42        -2.76e5   9.08e5   7.20e5        1.88e5
+//   0.1   82        -1.64e5   6.05e5   4.17e5        1.88e5
+//   slope of the limits: A sum -6.5e3 (0.6 % of B33 / w_e^2 = 1.16e6),
+//   memory B sum 2.4e4 (2.2 % of A33 = 1.08e6), whole B sum 8.4e4 (7.7 %,
+//   the local flow's m-terms 6.0e4 of it, the hull grid's residue of the
+//   check above).
+// On the example's grid alone the B sum is 40 % of B35 at Fn 0.05: the
+// low-speed slope is where a reversal broken at first order in the speed
+// shows most. The check: the A sum's and the memory flow's B sum's slopes
+// within 5 % of B33 / w_e^2 and A33 (strip theory's slopes of the
+// couplings), the whole B sum's printed.
+TEST(StripTheoryOracle, RadiationAtLowSpeedObeysFlowReversalInItsSlope) {
+  const StripHull hull = wigley_strip_hull(rho, g);
+  const double k = 2 * pi / (1.25 * L), we = std::sqrt(g * k) + k * 0.3 * std::sqrt(g * L);
+  const double fn[2] = {0.05, 0.1};
+  const int NWL[2] = {0, 80}, divisions[2] = {42, 82};
+  std::vector<std::array<double, 8>> q[2][2];  // grid, speed
+  for (size_t n = 0; n < 2; ++n) {
+    TempWorkdir wd("strip_theory_oracle_low_speed_" + std::to_string(divisions[n]));
+    mesh_waterline_divided(NWL[n]);
+    ASSERT_FALSE(HasFatalFailure());
+    std::future<std::vector<std::array<double, 8>>> runs[2];
+    for (size_t v = 0; v < 2; ++v) {
+      const double U = fn[v] * std::sqrt(g * L);
+      runs[v] = std::async(std::launch::async, [&hull, U, we, v] {
+        return forced_radiation_components(U, we, hull, "", {"fpress", "memory_flow"}, 0.1, 1,
+                                           "speed" + std::to_string(v) + "_");
+      });
+    }
+    for (size_t v = 0; v < 2; ++v) {
+      q[n][v] = runs[v].get();
+      ASSERT_EQ(q[n][v].size(), 2u);
+    }
+  }
+  const double r = static_cast<double>(divisions[0]) / (divisions[1] - divisions[0]);
+  // The slope of the first-order limit of the sum of terms a and b of
+  // component c.
+  auto slope = [&](size_t c, size_t a, size_t b) {
+    double lim[2];
+    for (size_t v = 0; v < 2; ++v) {
+      const double coarse = q[0][v][c][a] + q[0][v][c][b], fine = q[1][v][c][a] + q[1][v][c][b];
+      lim[v] = fine + (fine - coarse) * r;
+    }
+    return (lim[1] - lim[0]) / ((fn[1] - fn[0]) * std::sqrt(g * L));
+  };
+  for (size_t n = 0; n < 2; ++n)
+    for (size_t v = 0; v < 2; ++v)
+      std::cout << "Fn " << fn[v] << ", " << divisions[n] << " divisions: A sum "
+                << q[n][v][0][2] + q[n][v][0][4] << ", B sum " << q[n][v][0][3] + q[n][v][0][5]
+                << ", memory flow's B sum " << q[n][v][1][3] + q[n][v][1][5] << ", B35 "
+                << q[n][v][0][3] << "\n";
+  const double A33 = q[1][0][0][0], coupling = q[1][0][0][1] / (we * we);
+  std::cout << "slopes: A sum " << slope(0, 2, 4) << ", B sum " << slope(0, 3, 5)
+            << ", memory flow's B sum " << slope(1, 3, 5) << "; A33 " << A33 << ", B33 / w_e^2 "
+            << coupling << "\n";
+  EXPECT_LT(std::fabs(slope(0, 2, 4)), 0.05 * coupling);
+  EXPECT_LT(std::fabs(slope(1, 3, 5)), 0.05 * A33);
 }
 
 // The radiation under way does not reach back from the edge of the free
