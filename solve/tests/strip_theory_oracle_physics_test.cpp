@@ -435,25 +435,27 @@ void mesh_waterline_divided(int NWL) {
 //   82         -5.29e5    1.21e6    6.48e5         5.64e5
 //   162        -2.8e5     9.2e5     3.6e5          (TSTEP 0.025 s)
 //   limit      -1.45e5    4.85e5   -7.9e4          5.64e5
-// against U A33 = 1.11e7 and strip theory's coupling U B33 / w_e^2 = 1.1e7:
-// the A sum's limit is 1.3 %, the memory flow's B sum's 0.7 % (162 divisions
+// against U A33 = 1.12e7 and the coupling's scale U B33 / w_e^2 = 1.02e7:
+// the A sum's limit is 1.4 %, the memory flow's B sum's 0.7 % (162 divisions
 // with 82 give 0.6 %: the order holds). The first-order term is the
 // curvature term zeta d2(Phi)/dz2 of the kinematic condition in the
 // free-surface panels next to the waterline: with the curvature term left
 // out there (a measuring build) the memory flow's sums are -2.07e6, 3.26e6
 // on 42 and -2.14e6, 3.25e6 on 82 divisions, converged; along the
-// waterline its part is spread over the whole length (the fore, middle and
-// aft thirds of the hull's length carry 0.46, 0.82, 0.63e6 of the B sum's
-// 1.92e6 on 42 divisions, the stagnation points at the stem and stern and
-// the waterline's extensions ahead and astern next to nothing), and the
-// ghost ring's base-flow values in the curvature's fit move it by 3 %. The
-// local flow's B residue (its m-terms along the knife stem, stern and keel,
-// 5.1 % of U A33) is the hull grid's, not the free surface's: the whole B
+// waterline its part is spread over the whole length (the fore quarter, the
+// middle half and the aft quarter of the hull's length carry 0.46, 0.82,
+// 0.63e6 of the B sum's 1.92e6 on 42 divisions; 5 m round the stagnation
+// points at the stem and stern and the waterline's extensions ahead and
+// astern next to nothing), and the ghost ring's base-flow values in the
+// curvature's fit move it by 3 to 4 %. The local flow's B residue (its
+// m-terms along the knife stem, stern and keel, 5.0 % of U A33) is the hull
+// grid's, not the free surface's: the whole B
 // sum's limit, 4.4 %, holds the reversal only with it mended. The check:
 // the A sum's limit and the memory flow's B sum's within 2 % of their
-// scales (measured 1.3 % and 0.7 %; a free-surface scheme that breaks the
-// reversal at first order in the speed, a curvature term of the wrong sign
-// or factor, leaves 10 to 40 %), the whole B sum printed.
+// scales (measured 1.4 % and 0.7 %; a free-surface scheme that breaks the
+// reversal at first order in the speed leaves a quarter and more: without
+// the curvature term the memory flow's B sum is 26 % of U A33), the whole
+// B sum printed.
 TEST(StripTheoryOracle, RadiationUnderWayObeysFlowReversalAsTheWaterlineIsDivided) {
   namespace fs = std::filesystem;
   const StripHull hull = wigley_strip_hull(rho, g);
@@ -504,8 +506,8 @@ TEST(StripTheoryOracle, RadiationUnderWayObeysFlowReversalAsTheWaterlineIsDivide
 //   0.05  82        -8.84e4   3.26e5   2.32e5        9.4e4
 //   0.1   42        -2.76e5   9.08e5   7.20e5        1.88e5
 //   0.1   82        -1.64e5   6.05e5   4.17e5        1.88e5
-//   slope of the limits: A sum -6.5e3 (0.6 % of B33 / w_e^2 = 1.16e6),
-//   memory B sum 2.4e4 (2.2 % of A33 = 1.08e6), whole B sum 8.4e4 (7.7 %,
+//   slope of the limits: A sum -6.1e3 (0.5 % of B33 / w_e^2 = 1.18e6),
+//   memory B sum 2.3e4 (2.1 % of A33 = 1.08e6), whole B sum 8.3e4 (7.7 %,
 //   the local flow's m-terms 6.0e4 of it, the hull grid's residue of the
 //   check above).
 // On the example's grid alone the B sum is 40 % of B35 at Fn 0.05: the
