@@ -474,6 +474,21 @@ void write_force_series(const input::TavikInp& inp, RunState& run, const MORISON
   if (input::given(inp.DETFRC))
     write_force_components(inp, morison, vectors, forces, Fregs, body, motions, u.force_components,
                            run.dims.nmot, it, t_out, wav, waterline);
+  // The forced oscillation's hull terms of the radiated energy: the rate
+  // pressure's forces [N, N m], and the m-term integrals rho int (-phi_t)
+  // m_k dS [W per metre or radian of mode k], both about the motion
+  // reference point (the m-terms of a rotation about it combine those about
+  // the origin as its normal does, hence the same transfer).
+  if (u.rate_pressure != 0 || u.mterm_rate != 0) {
+    const float velocity = std::sqrt(inp.GRAV * L);
+    std::array<float, 6> f{}, m{};
+    for (int32_t c = 1; c <= 6 && c <= n; ++c) {
+      f[static_cast<size_t>(c - 1)] = vectors.rate_force(c) * rho_g;
+      m[static_cast<size_t>(c - 1)] = vectors.mterm_rate(c) * rho_g * velocity / L;
+    }
+    if (u.rate_pressure != 0) write_force_record(u.rate_pressure, t_out, f, wav, ref, n, L);
+    if (u.mterm_rate != 0) write_force_record(u.mterm_rate, t_out, m, wav, ref, n, L);
+  }
   if (u.point_force != 0 && t > 0.0f) {
     PointForceInput p;
     p.IFORM = inp.IFORM, p.t = t_out, p.rho_g = rho_g, p.L = L;

@@ -695,8 +695,33 @@ void force_component_file(FilesContext& c, int32_t k) {
                   " zone");
 }
 
+// The hull's rate-pressure and m-term files of a forced oscillation.
+struct HullRateFile {
+  const char* suffix;
+  const char* title;
+};
+constexpr HullRateFile hull_rate_files[2] = {
+    {"_rate_pressure.frc", "Forces of the potential rate at the hull points"},
+    {"_mterm_rate.frc", "Potential rate times the m-terms over the hull"}};
+
+bool hull_rate_files_written(const input::TavikInp& inp) {
+  return given(inp.DETFRC) && inp.MODE > 0 && inp.ILIN == 0;
+}
+
 void force_component_files(FilesContext& c) {
   if (!given(c.inp.DETFRC)) return;
+  if (hull_rate_files_written(c.inp)) {
+    OutputFileUnits& u = c.run.output_units;
+    int32_t* units[2] = {&u.rate_pressure, &u.mterm_rate};
+    for (size_t f = 0; f < 2; ++f) {
+      *units[f] = input::get_free_unit();
+      const std::string name =
+          derived_name(c.out, c.inp.DETFRC, hull_rate_files[f].suffix, "DETFRC");
+      if (open_series(c, *units[f], name, c.restart_step, 4))
+        tagged_header(c, *units[f], " title= ", hull_rate_files[f].title,
+                      rt::trim_right(c.force_line), " zone");
+    }
+  }
   for (int32_t k = 1; k <= 40; ++k) {
     // Kinds 25, 26 follow kind 24 and kinds 28, 29 follow kind 27.
     if (k == 25 || k == 26 || k == 28 || k == 29) continue;
@@ -916,7 +941,7 @@ bool time_series_open(const OutputFileUnits& u) {
     if (unit != 0) return true;
   for (int32_t unit : u.force_components)
     if (unit != 0) return true;
-  return false;
+  return u.rate_pressure != 0 || u.mterm_rate != 0;
 }
 
 // The files the run reads, by the member that names them.
@@ -939,6 +964,9 @@ std::vector<support::RunFile> run_outputs(const input::TavikInp& inp,
   if (given(inp.DETFRC))
     for (const ForceKind& kind : force_kinds)
       out.push_back({"DETFRC", trimmed(inp.DETFRC) + kind.suffix});
+  if (hull_rate_files_written(inp))
+    for (const HullRateFile& f : hull_rate_files)
+      out.push_back({"DETFRC", trimmed(inp.DETFRC) + f.suffix});
   add("SHIPPAR", inp.SHIPPAR, {"", ".restar"});
   add("FILEREL", inp.FILEREL, {"", "_greenwater"});
   add("FILEPRESS", inp.FILEPRESS, {"", "2"});

@@ -15,6 +15,7 @@
 #include "geometry/debug_log.hpp"
 #include "geometry/panel_arrays.hpp"
 #include "geometry/panel_mode_sums.hpp"
+#include "input/input_checks.hpp"
 #include "platform/threads.hpp"
 #include "runtime/format.hpp"
 #include "runtime/text.hpp"
@@ -587,8 +588,9 @@ void size_pressure_vectors(PressureVectors& p, int32_t ndof, int32_t npan) {
   if (p.frla.size() == static_cast<size_t>(ndof) &&
       p.panel_wet_flag.size() == static_cast<size_t>(npan))
     return;
-  for (auto* v : {&p.memory_flow_sym, &p.memory_flow_asym, &p.bsflow, &p.fcpltm, &p.phit, &p.pvel,
-                  &p.slam, &p.pla_slam, &p.totslam, &p.totgeoprs, &p.geoadms, &p.frla})
+  for (auto* v :
+       {&p.memory_flow_sym, &p.memory_flow_asym, &p.bsflow, &p.fcpltm, &p.phit, &p.pvel, &p.slam,
+        &p.pla_slam, &p.totslam, &p.totgeoprs, &p.geoadms, &p.frla, &p.rate_force, &p.mterm_rate})
     v->allocate(ndof);
   p.panel_wet_flag.allocate(npan);
   p.panel_wet_depth.allocate(npan);
@@ -883,10 +885,43 @@ void greenwater_substeps(float TSTEP, const DeckFlowSteps& flow, int32_t listing
 // that can stop the run included), the parallel work (a linear run's one
 // region, or a nonlinear run's block sums), and the sums, records and debug
 // lines after it.
+// The hull's pressure of the potential's rate alone, the rate at points
+// fixed to the hull (the hull flows' rate terms with the convection by the
+// frame's steady velocity added back), integrated over the generalised
+// normals (rate) and over the m-terms (mrate) of the wetted hull. Under way
+// the power of the oscillating hull's rate pressure and the stream's work
+// through the m-terms are what the energy radiated from the hull is made of;
+// neither is a part of the force vectors, whose rate term is taken in the
+// earth frame. A linear run's hull points only.
+void hull_rate_integrals(const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
+                         const FA<float, 3>& C, int32_t ndof, int32_t nwet, int32_t isym,
+                         FA<float, 1>& rate, FA<float, 1>& mrate) {
+  rate.fill(0.0f);
+  mrate.fill(0.0f);
+  const int32_t half = nwet / 2;
+  const int32_t flows[5] = {pc::local_acc, pc::local_vel, pc::local_disp, pc::memory_sym,
+                            pc::memory_asym};
+  for (int32_t i = 1; i <= nwet; ++i) {
+    const bool mirror = isym == 1 && i > half;
+    const int32_t h = mirror ? i - half : i, g = pa.body_slot(h);
+    const float ys = mirror ? -1.0f : 1.0f;
+    const float fx = bvp_state.fs_term_1(g), fy = ys * bvp_state.fs_term_2(g);
+    float phi_t = 0.0f;
+    for (int32_t c : flows) phi_t += C(4, i, c) + fx * C(1, i, c) + fy * C(2, i, c);
+    const float a = pa.body_area(h);
+    for (int32_t k = 1; k <= ndof; ++k) {
+      const float turn = mirror && !pa.mode_sym(k) ? -1.0f : 1.0f;
+      rate(k) -= phi_t * a * pa.body_nvec(k, i);
+      mrate(k) -= phi_t * a * turn * bvp_state.mterm(k, g);
+    }
+  }
+}
+
 struct PressureStepParts {
   const input::TavikInp* inp = nullptr;
   RunState* run = nullptr;
   const geometry::PANEL_ARRAYS* pa = nullptr;
+  const bvp::BvpState* bvp = nullptr;
   PressuresState* ps = nullptr;
   PressureCall call;
   int32_t ndof = 0, npan = 0, nwet = 0, isym = 0, level = 0;
@@ -935,6 +970,7 @@ bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
                                const PressureCall& call_, const KinematicsPieces* kinematics_,
                                StoredSolution stored_) {
   inp = &inp_, run = &run_, pa = models.panels, ps = &models.pressures, call = call_;
+  bvp = &bvp_state_;
   const geometry::PANEL_ARRAYS& pa = *models.panels;
   const input::TavikInp& inp = inp_;
   RunState& run = run_;
@@ -1102,6 +1138,8 @@ void PressureStepParts::finish() {
     OSCILLATION_FORCE(inp, run.dims, pa, *ps, call.M);
     if (debug_step(call.step)) debug_force_line("FM_OSC", t, all(pv.FM_OSC), rho_g);
   }
+  if (inp.ILIN == 0 && inp.MODE > 0 && input::given(inp.DETFRC))
+    hull_rate_integrals(pa, *bvp, C, ndof, nwet, isym, pv.rate_force, pv.mterm_rate);
   if (geometry::slamming_computed(inp.FILE_SLAM)) {
     for (int32_t i = 1; i <= npan; ++i) {
       add_point(pv.slam, C(5, i, pc::slamming), pa, i, pa.body_area(i), ndof);

@@ -32,7 +32,12 @@ struct PressureVectors {
   FA<float, 1> fpress, FHS, FK, flocal_1, flocal_2, flocal_3, FM, fgeo, fgrw, FM_OSC;
   FA<float, 1> memory_flow_sym, memory_flow_asym, bsflow, fcpltm, phit, pvel;
   FA<float, 1> slam, pla_slam, totslam, totgeoprs, geoadms;
-  FA<float, 1> frla;              // added-mass reaction: the added mass times the accelerations
+  FA<float, 1> frla;  // added-mass reaction: the added mass times the accelerations
+  // A forced oscillation's hull terms of the radiated energy (formed when
+  // its files are written): the generalised forces of the rate pressure
+  // -phi_t alone (phi_t at points fixed to the hull, no convection), and
+  // the integrals of -phi_t times each mode's m-terms over the wetted hull.
+  FA<float, 1> rate_force, mterm_rate;
   FA<int32_t, 1> panel_wet_flag;  // 0 wet, 1 dry
   FA<float, 1> panel_wet_depth;   // elevation - height when wet, the elevation when dry
   FA<float, 1> panel_slam_pressure;

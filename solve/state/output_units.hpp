@@ -42,6 +42,10 @@ struct OutputFileUnits {
   int32_t low_frequency = 0;            // FILEPMOT_LF
   // DETFRC: the force component files, kind k on entry k - 1.
   std::array<int32_t, 40> force_components{};
+  // DETFRC with a forced oscillation (MODE > 0): the rate-pressure forces
+  // and the m-term integrals of the hull ("_rate_pressure.frc",
+  // "_mterm_rate.frc").
+  int32_t rate_pressure = 0, mterm_rate = 0;
 };
 
 }  // namespace tavik::solve

@@ -43,8 +43,8 @@
 // so the lines carry c.nu (<phi_t^2> - <phi_t c.grad phi>) / g, which is 0
 // on the waterline (c is tangent to it), the hull the double-body m-terms,
 // and the points' phi_t = -p/rho + (U e_x - grad Phi).v needs the base flow
-// at the points, which the series does not hold (the disabled check at the
-// end takes c = U e_x there).
+// at the points, the mean of the series' velocity (the run adds the base
+// flow to it).
 //
 // The points. The run writes velocity and pressure at the off-body points
 // (IBERNOULLI 0): p = -rho (phi_t - U phi_x) - rho g z, so phi_t = -p / rho
@@ -139,25 +139,29 @@ std::vector<BoxPoint> half_box(double xa, double xf, double Y, double Z) {
     p.push_back({xa, y, 0.0, hy, {-1, 0, 0}, cut});
     p.push_back({xf, y, 0.0, hy, {1, 0, 0}, cut});
   }
-  for (const auto& [x, hx] : midpoints(xa, xf, 2.5))
+  for (const auto& [x, hx] : midpoints(xa, xf, 2.5)) {
     for (const auto& [z, hz] : zs) p.push_back({x, Y, z, hx * hz, {0, 1, 0}, side});
+    p.push_back({x, Y, 0.0, hx, {0, 1, 0}, cut});
+  }
   for (const auto& [x, hx] : midpoints(xa, xf, 5.0))
     for (const auto& [y, hy] : midpoints(0.0, Y, 5.0))
       p.push_back({x, y, -Z, hx * hy, {0, 0, -1}, bottom});
   return p;
 }
 
-// Points on the free surface 0.3 m off the waterline y = f(x) = (B/2)(1 -
-// (2x/L - 1)^2), every 2.5 m: the waterline's values. Along the waterline
+// Points on the free surface d off the waterline y = f(x) = (B/2)(1 -
+// (2x/L - 1)^2), every 2.5 m: the waterline's values, taken at d = 0.3 m
+// and 0.9 m and carried linearly to the waterline. Along the waterline
 // nu_x dl = f'(x) dx on either side, nu into the hull.
-std::vector<BoxPoint> waterline_points() {
+std::vector<BoxPoint> waterline_points(double d) {
   std::vector<BoxPoint> p;
   for (const auto& [x, h] : midpoints(0.0, L, 2.5)) {
     const double xi = 2 * x / L - 1;
-    p.push_back({x, 5.0 * (1 - xi * xi) + 0.3, 0.0, h * (-20.0 * xi / L), {1, 0, 0}, cut});
+    p.push_back({x, 5.0 * (1 - xi * xi) + d, 0.0, h * (-20.0 * xi / L), {1, 0, 0}, cut});
   }
   return p;
 }
+constexpr double waterline_offsets[2] = {0.3, 0.9};  // [m]
 
 struct Box {
   const char* name;
@@ -184,9 +188,12 @@ std::string offbody_input(const std::vector<BoxPoint>& all) {
 }
 
 // The harmonics at w of the off-body series (IFORM 0: one record a point a
-// step, t vx vy vz p) from t0 on: per point u, v, w, p.
+// step, t vx vy vz p) from t0 on: per point u, v, w, p; and in mean the
+// velocity's mean, the base flow at the point (the series' velocity carries
+// it).
 std::vector<std::array<cd, 4>> offbody_harmonics(const fs::path& file, size_t n, double w,
-                                                 double t0) {
+                                                 double t0,
+                                                 std::vector<std::array<double, 3>>& mean) {
   std::ifstream in(file);
   std::string line;
   for (int h = 0; h < 3; ++h) std::getline(in, line);
@@ -204,11 +211,13 @@ std::vector<std::array<cd, 4>> offbody_harmonics(const fs::path& file, size_t n,
   for (double s : t)
     if (s >= t0) ts.push_back(s);
   std::vector<std::array<cd, 4>> h(n);
+  mean.assign(n, {});
   for (size_t i = 0; i < n; ++i)
     for (size_t c = 0; c < 4; ++c) {
       if (y[i][c].size() != ts.size()) return {};
       const std::array<double, 3> f = harmonic_fit(ts, y[i][c], w);
       h[i][c] = {f[1], -f[2]};
+      if (c < 3) mean[i][c] = f[0];
     }
   return h;
 }
@@ -218,6 +227,11 @@ struct Balance {
   double B55;         // [kg m^2/s]
   double A35, B35;    // the heave force of the pitch [kg m, kg m/s]
   double m_term;      // U <theta F3>, F3 the total heave force [W]
+  // The hull's terms of the law: the power of the pitch's rate pressure
+  // -rho phi_t (phi_t at points fixed to the hull) and the stream's work
+  // through the m-terms, rho <theta int phi_t m5 dS> with the m-terms of the
+  // run's body condition (speed included) [W].
+  double rate_power, m_part;
   // Per box and face (aft, fore, side, bottom, the cuts' free-surface share):
   // the energy flux out of the box [W].
   std::vector<std::array<double, 5>> faces;
@@ -225,6 +239,12 @@ struct Balance {
     double s = 0;
     for (double f : faces[box]) s += f;
     return s;
+  }
+  // -rho W, the waterline's line integral, from its two rows of points.
+  double waterline() const {
+    const double a = faces[faces.size() - 2][cut], b = faces.back()[cut];
+    const double d0 = waterline_offsets[0], d1 = waterline_offsets[1];
+    return a + (a - b) * d0 / (d1 - d0);
   }
 };
 
@@ -262,7 +282,15 @@ Balance forced_pitch(const std::string& name, double U, double we,
   const cd Z35 = -harmonic_of(frc, 3, we, t0) / theta;
   b.A35 = -Z35.real() / (we * we), b.B35 = Z35.imag() / we;
   b.m_term = U * 0.5 * std::real(theta * std::conj(-Z35 * theta));
-  const auto h = offbody_harmonics(fs::path(name) / (name + ".off"), noff, we, t0);
+  // The hull's terms of the law: the rate pressure's moment and the m-term
+  // integral rho int (-phi_t) m5 dS of the pitch about the centre of gravity.
+  const auto rate = testing::read_lines(fs::path(name) / (name + "_rate_pressure.frc"));
+  const auto mterm = testing::read_lines(fs::path(name) / (name + "_mterm_rate.frc"));
+  const cd R5 = harmonic_of(rate, 5, we, t0), Q5 = harmonic_of(mterm, 5, we, t0);
+  b.rate_power = -0.5 * std::real(cd(0, we) * theta * std::conj(R5));
+  b.m_part = -0.5 * std::real(theta * std::conj(Q5));
+  std::vector<std::array<double, 3>> base;
+  const auto h = offbody_harmonics(fs::path(name) / (name + ".off"), noff, we, t0, base);
   EXPECT_EQ(h.size(), noff) << "the off-body series is incomplete";
   if (h.size() != noff) return b;
   size_t first = 0;
@@ -271,11 +299,18 @@ Balance forced_pitch(const std::string& name, double U, double we,
     for (size_t i = 0; i < points.size(); ++i) {
       const BoxPoint& q = points[i];
       const auto& a = h[first + i];
-      const cd phi_t = -a[3] / rho + U * a[0];
+      // The convecting velocity c = U e_x - grad Phi at the point (the
+      // uniform stream: U e_x).
+      const std::array<double, 3>& V = base[first + i];
+      const double c[3] = {U - (ifsbc > 0 ? V[0] : 0.0), ifsbc > 0 ? -V[1] : 0.0,
+                           ifsbc > 0 ? -V[2] : 0.0};
+      const cd phi_t = -a[3] / rho + c[0] * a[0] + c[1] * a[1] + c[2] * a[2];
       // Both halves of the box: the factor 2.
       if (q.face == cut) {
-        f[cut] -= 2 * rho / g * q.w * q.n[0] *
-                  (U * 0.5 * std::norm(phi_t) - U * U * 0.5 * std::real(phi_t * std::conj(a[0])));
+        const double c_nu = c[0] * q.n[0] + c[1] * q.n[1];
+        const cd c_grad = c[0] * a[0] + c[1] * a[1];
+        f[cut] -= 2 * rho / g * q.w * c_nu *
+                  (0.5 * std::norm(phi_t) - 0.5 * std::real(phi_t * std::conj(c_grad)));
         continue;
       }
       const cd phi_n = q.n[0] * a[0] + q.n[1] * a[1] + q.n[2] * a[2];
@@ -300,7 +335,7 @@ Points meshed_with_points(int nwl = 0) {
   Points p;
   std::vector<BoxPoint> all;
   for (const Box& b : boxes) p.groups.push_back(half_box(b.xa, b.xf, b.Y, b.Z));
-  p.groups.push_back(waterline_points());
+  for (double d : waterline_offsets) p.groups.push_back(waterline_points(d));
   for (const auto& g : p.groups) all.insert(all.end(), g.begin(), g.end());
   p.count = all.size();
   if (nwl == 0) {
@@ -341,9 +376,12 @@ double encounter_frequency() {
 
 void print(const char* what, const Balance& b) {
   std::cout << what << ": B55 " << b.B55 << ", A35 " << b.A35 << ", B35 " << b.B35
-            << ", hull power " << b.hull_power << " W, waterline -rho W " << b.faces.back()[cut]
-            << " W, m-term of the whole heave force " << b.m_term << " W\n";
-  for (size_t i = 0; i + 1 < b.faces.size(); ++i) {
+            << ", hull power " << b.hull_power << " W, waterline -rho W " << b.waterline() << " ("
+            << b.faces[b.faces.size() - 2][cut] << " and " << b.faces.back()[cut] << " at "
+            << waterline_offsets[0] << " and " << waterline_offsets[1] << " m)"
+            << " W, m-term of the whole heave force " << b.m_term << " W; rate power "
+            << b.rate_power << " W, m-term part " << b.m_part << " W\n";
+  for (size_t i = 0; i < boxes.size(); ++i) {
     const auto& f = b.faces[i];
     std::cout << "  box " << boxes[i].name << ": aft " << f[aft] << ", fore " << f[fore]
               << ", side " << f[side] << ", bottom " << f[bottom] << ", cuts " << f[cut] << "; Pi "
@@ -359,7 +397,11 @@ void print(const char* what, const Balance& b) {
 // the coarser outer free-surface grid between the boxes, first order in the
 // radial step. The quadrature and the evaluation at the points (1 m below
 // the surface and deeper: the side plane's flux density follows the deep
-// water's e^{2kz} within 3 %) add below 1 %. The check: 2 % on the inner
+// water's e^{2kz} within 3 %) add below 1 %. At rest the hull's pressure is
+// its rate pressure -rho phi_t alone: the run's rate-pressure series
+// ("_rate_pressure.frc") gives the same power, 1.37359e5 W, to the last
+// digit written; the check asks 1e-3 of it (the series' single
+// precision). The check: 2 % on the inner
 // box, 4 % on the outer box. A free-surface scheme that loses energy (a
 // filter, a damping zone come near the hull, a condition whose discrete form
 // is not this one), or pressures or velocities at the points that are not
@@ -370,8 +412,9 @@ TEST(EnergyBalance, ForcedPitchAtRestRadiatesThroughEveryBox) {
   ASSERT_TRUE(p.meshed);
   link_run_folder("rest");
   const Balance b = forced_pitch("rest", 0.0, encounter_frequency(), p.groups, p.count, 4, 0.1);
-  ASSERT_EQ(b.faces.size(), boxes.size() + 1);
+  ASSERT_EQ(b.faces.size(), boxes.size() + 2);
   print("at rest", b);
+  EXPECT_NEAR(b.rate_power / b.hull_power, 1.0, 1e-3);
   EXPECT_NEAR(b.Pi(0) / b.hull_power, 1.0, 0.02);
   EXPECT_NEAR(b.Pi(1) / b.hull_power, 1.0, 0.04);
 }
@@ -399,21 +442,33 @@ TEST(EnergyBalance, ForcedPitchAtRestRadiatesThroughEveryBox) {
 // about 2.4 m, eight a wavelength, wider outward), second order in it
 // (13 % to 2.5 % for the halved division). The hull's damping hardly moves
 // with it (B55 3.64e8 and 3.62e8): the waves are lost on their way out, not
-// at the hull. On the hull the law reads P_rate = Pi - rho W + rho U <theta
-// int phi_t m5 dS>: with the box's 9.9e4 W and the waterline's -1.35e4 W
-// the rate part of the pitch damping 3.9e8 kg m^2/s (8.2e4 W, measured
-// earlier by a build that kept the rate part of the hull's pressure apart)
-// asks an m-term of -4e3 W: a fifth of the whole heave force's -1.8e4 W,
-// half of the -8.1e3 W of the memory flow's rate part of A35 alone (-4.1e6
-// of the whole -9.2e6; the local flow's rate part is not kept apart). So the
-// fall of B55 with speed (6.54e8 at rest, 3.64e8 at Fn 0.3) is what this
-// linearisation radiates, not a loss of the scheme: the flux through the box
-// itself falls (4.7e8 in the units of B55 against 6.5e8 at rest: the short
-// system's flux has the other sign), and the waterline and the stream's work
-// through the m-term take the rest of the fall, down to the hull's 3.9e8. The check: on
-// the waterline divided in 80, the outer box within 4 % of the inner one (the
-// measured 2.5 % and the 1 % of the points' evaluation at rest); the example's
-// grid fails it.
+// at the hull. On the hull the law reads P_rate + M = Pi - rho W, with the
+// run's hull terms of a forced oscillation: P_rate the power of the rate
+// pressure ("_rate_pressure.frc"), M = rho <theta int phi_t m5 dS> the
+// stream's work through the m-terms ("_mterm_rate.frc"), and the waterline's
+// -rho W from two rows of points, 0.3 m and 0.9 m off the hull, carried
+// linearly to the waterline. On NWL 80 (powers in W):
+//   P_rate   M        P_rate + M   Pi inner  -rho W (0.3 m, 0.9 m, limit)   ratio
+//   8.175e4  8.10e3   8.985e4      9.918e4   -1.351e4 -1.256e4 -1.398e4     1.054
+// (the outer box: 1.085). M is the memory flow's rate part of A35 in the
+// uniform stream's m-term U n3, as measured before (-8.1e3 W with the other
+// sign convention). The 5.4 % is the free surface's loss between the hull
+// and the inner box, where the short wave is made on the waterline's coarse
+// division (2.5 % is lost between the boxes; carried linearly in the boxes'
+// distance to the hull the flux at the hull is 1.004e5 to 1.006e5 W and the
+// ratio 1.037 to 1.040), and the waterline's values (the limit moves it by
+// 3.5 %). So the fall of B55 with speed (6.54e8 at rest, 3.62e8 at Fn 0.3)
+// is what this linearisation radiates, not a loss of the scheme: the flux
+// through the box itself falls (4.7e8 in the units of B55 against 6.5e8 at
+// rest: the short system's flux has the other sign), the waterline takes
+// 1.4e4 W and the stream's work through the m-terms gives back 8.1e3 W,
+// down to the hull's 3.62e8 of the whole pressure (the rate pressure's
+// 3.89e8 less its convective part). The checks: on the waterline divided
+// in 80, the outer box within 4 % of the inner one (the measured 2.5 % and
+// the 1 % of the points' evaluation at rest), and the hull's P_rate + M
+// within 6 % of the inner box's Pi - rho W (measured 5.4 %, the loss of the
+// scheme between the hull and the box and the waterline's points); the
+// example's grid fails both.
 TEST(EnergyBalance, ForcedPitchUnderWayRadiatesThroughEveryBox) {
   TempWorkdir wd("energy_balance_fn03");
   const Points p = meshed_with_points(80);
@@ -421,26 +476,30 @@ TEST(EnergyBalance, ForcedPitchUnderWayRadiatesThroughEveryBox) {
   link_run_folder("fn03");
   const double U = 0.3 * std::sqrt(g * L);
   const Balance b = forced_pitch("fn03", U, encounter_frequency(), p.groups, p.count, 4, 0.05);
-  ASSERT_EQ(b.faces.size(), boxes.size() + 1);
+  ASSERT_EQ(b.faces.size(), boxes.size() + 2);
   print("Fn 0.3, NWL 80", b);
   EXPECT_NEAR(b.Pi(1) / b.Pi(0), 1.0, 0.04);
+  EXPECT_NEAR((b.rate_power + b.m_part) / (b.Pi(0) + b.waterline()), 1.0, 0.06);
 }
 
 // The double-body flow (IFSBC 1) at Fn 0.3, the law of the header: the
 // lines carry c.nu (<phi_t^2> - <phi_t c.grad phi>) / g, nothing on the
-// waterline, and the hull the double-body m-terms. The boxes' flux is formed
-// with the convecting velocity c taken as U e_x at the points: the series
-// holds no base flow, which a line of the hull's sections as dipoles puts
-// at about 0.3 m/s (3 % of U) at the inner box's side, less at its ends.
-// Measured (powers in W):
+// waterline, and the hull the double-body m-terms: P_rate + M = Pi. The
+// boxes' flux takes the convecting velocity c = U e_x - grad Phi at the
+// points, the base flow grad Phi from the series' mean velocity (the run
+// adds the base flow to the points' velocity), the cuts at the side planes
+// with c_y. Measured (powers in W):
 //   grid, TSTEP              B55      hull P   Pi inner  Pi outer  ratio
-//   example (NWL 42), 0.1    4.007e8  8.417e4  8.044e4   6.684e4   0.831
-//   NWL 80, 0.05             3.968e8  8.333e4  7.773e4   7.498e4   0.965
-// The same loss on the example's grid and the same convergence with the
-// division of the waterline as with the uniform stream; on NWL 80 the inner
-// box takes 0.93 of the hull's power, the rest the m-terms' share and the
-// loss between the hull and the box. Disabled: the points' phi_t is short of
-// the base flow's convection, and the run costs two minutes more.
+//   NWL 80, 0.05, c = U e_x  3.968e8  8.333e4  7.773e4   7.498e4   0.965
+//   NWL 80, 0.05, c          3.968e8  8.333e4  7.451e4   7.713e4   1.035
+// and on the hull P_rate 8.203e4, M 1.20e3, P_rate + M = 8.323e4 against
+// the inner box's 7.451e4 (1.117). With the base flow the outer box takes
+// 3.5 % more than the inner one, which no scheme that only loses energy
+// gives: the points' flux is short of a term of the base flow. A suspect
+// not yet taken apart: the local-flow part of the points' pressure is
+// formed with U e_x as its convecting velocity, not with c. Disabled until
+// the points' pressure is shown to carry c throughout; the run costs three
+// minutes.
 TEST(EnergyBalance, DISABLED_ForcedPitchUnderWayDoubleBodyFlow) {
   TempWorkdir wd("energy_balance_fn03_ifsbc1");
   const Points p = meshed_with_points(80);
@@ -448,9 +507,10 @@ TEST(EnergyBalance, DISABLED_ForcedPitchUnderWayDoubleBodyFlow) {
   link_run_folder("fn03");
   const double U = 0.3 * std::sqrt(g * L);
   const Balance b = forced_pitch("fn03", U, encounter_frequency(), p.groups, p.count, 4, 0.05, 1);
-  ASSERT_EQ(b.faces.size(), boxes.size() + 1);
+  ASSERT_EQ(b.faces.size(), boxes.size() + 2);
   print("IFSBC 1, Fn 0.3, NWL 80", b);
   EXPECT_NEAR(b.Pi(1) / b.Pi(0), 1.0, 0.04);
+  EXPECT_NEAR((b.rate_power + b.m_part) / b.Pi(0), 1.0, 0.04);
 }
 
 }  // namespace

@@ -109,13 +109,15 @@ TEST(StripTheoryOracle, RestrainedHullHeaveForceAndPitchMomentUnderWay) {
 // two runs go side by side, each in a folder of its own. Returned as A_jk = (C_jk - Re Z_jk)/w_e^2
 // and B_jk = Im Z_jk / w_e with the hull's restoring C33 = rho g Awp and C55 of the oracle's hull
 // (the run's hydrostatic parts of these agree within 0.1 %), in the oracle's order A33 B33 A35 B35
-// A53 B53 A55 B55. With `local`, the local flow's part of them (the hull
-// problem with phi = 0 on the free surface) in the same order, from its three
-// force components (the run's DETFRC files; extra must ask for them,
-// IFOUT(13), IFOUT(18) and IFOUT(19)).
-std::array<double, 8> forced_radiation(double U, double we, const StripHull& hull,
-                                       const std::string& extra = "",
-                                       std::array<double, 8>* local = nullptr) {
+// A53 B53 A55 B55.
+// The coefficients of each force component of `components` (the DETFRC
+// kinds: "fpress" the total pressure, "memory_flow" its memory flow), the
+// runs at step dt with `threads` threads each, their folders' names begun
+// with prefix (runs of other speeds beside them).
+std::vector<std::array<double, 8>> forced_radiation_components(
+    double U, double we, const StripHull& hull, const std::string& extra,
+    const std::vector<std::string>& components, double dt = 0.1, int threads = 2,
+    const std::string& prefix = "") {
   namespace fs = std::filesystem;
   std::vector<fs::path> meshed;
   for (const auto& e : fs::directory_iterator(".")) meshed.push_back(e.path().filename());
@@ -123,7 +125,7 @@ std::array<double, 8> forced_radiation(double U, double we, const StripHull& hul
   const std::array<int, 2> modes = {3, 5};
   std::array<std::future<int>, 2> status;
   for (size_t m = 0; m < 2; ++m) {
-    const std::string name = "forced" + std::to_string(modes[m]);
+    const std::string name = prefix + "forced" + std::to_string(modes[m]);
     fs::create_directory(name);
     for (const fs::path& f : meshed)
       if (fs::is_regular_file(f))
@@ -136,9 +138,8 @@ std::array<double, 8> forced_radiation(double U, double we, const StripHull& hul
       << "\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD(1) = " << Te
       << "\n  AMPLTD(1) = " << (modes[m] == 3 ? 0.2 : 1.0)
       << "\n  BETA(1) = 180.0\n  PHASE(1) = 0.0\n  ISMOOTH = 1\n  RAMP_LENGTH = 10.0\n"
-      << extra
-      << "  XMTN = 50.0\n  YMTN = 0.0\n  ZMTN = 3.25\n  NTHRDS = 2\n  TSTEP = 0.1\n  TMAX = "
-      << 10 + 20 * Te << "\n";
+      << extra << "  XMTN = 50.0\n  YMTN = 0.0\n  ZMTN = 3.25\n  NTHRDS = " << threads
+      << "\n  TSTEP = " << dt << "\n  TMAX = " << 10 + 20 * Te << "\n";
     std::string text = read_all(fs::path(TAVIK_EXAMPLES) / "wigley" / "solve.inp");
     text.insert(text.rfind('/'), x.str());
     write_file(fs::path(name) / (name + ".inp"), text);
@@ -146,38 +147,47 @@ std::array<double, 8> forced_radiation(double U, double we, const StripHull& hul
       return run({"/usr/bin/env", "-C", name, TAVIK_SOLVE_EXE, "/INPUT=" + name});
     });
   }
-  std::array<std::complex<double>, 4> Z{}, ZL{};  // Z33, Z53 from heave; Z35, Z55 from pitch
+  std::vector<std::array<std::complex<double>, 4>> Z(components.size());  // Z33, Z53, Z35, Z55
   for (size_t m = 0; m < 2; ++m) {
-    const std::string name = "forced" + std::to_string(modes[m]);
+    const std::string name = prefix + "forced" + std::to_string(modes[m]);
     EXPECT_EQ(status[m].get(), 0) << last_line(fs::path(name) / (name + ".LIS"));
     const auto mot = testing::read_lines(fs::path(name) / (name + ".mot"));
-    const auto frc = testing::read_lines(fs::path(name) / (name + "_fpress.frc"));
     const double t0 = 10 + 12 * Te;
     // The series' rotations are in degrees.
     const std::complex<double> eta =
         harmonic_of(mot, static_cast<size_t>(modes[m]), we, t0) * (modes[m] == 5 ? pi / 180 : 1.0);
-    Z[2 * m] = -harmonic_of(frc, 3, we, t0) / eta;
-    Z[2 * m + 1] = -harmonic_of(frc, 5, we, t0) / eta;
-    if (local == nullptr) continue;
-    for (const char* part : {"added_mass", "damping", "stiffness"}) {
-      const auto f = testing::read_lines(fs::path(name) / (name + "_local_flow_" + part + ".frc"));
-      ZL[2 * m] -= harmonic_of(f, 3, we, t0) / eta;
-      ZL[2 * m + 1] -= harmonic_of(f, 5, we, t0) / eta;
+    for (size_t c = 0; c < components.size(); ++c) {
+      const auto frc = testing::read_lines(fs::path(name) / (name + "_" + components[c] + ".frc"));
+      Z[c][2 * m] = -harmonic_of(frc, 3, we, t0) / eta;
+      Z[c][2 * m + 1] = -harmonic_of(frc, 5, we, t0) / eta;
     }
   }
-  const double w2 = we * we;
-  if (local != nullptr)
-    *local = {-ZL[0].real() / w2, ZL[0].imag() / we, -ZL[2].real() / w2, ZL[2].imag() / we,
-              -ZL[1].real() / w2, ZL[1].imag() / we, -ZL[3].real() / w2, ZL[3].imag() / we};
-  const double C33 = 1025.0 * g * (2.0 / 3.0) * L * B;
-  return {(C33 - Z[0].real()) / w2,
-          Z[0].imag() / we,
-          -Z[2].real() / w2,
-          Z[2].imag() / we,
-          -Z[1].real() / w2,
-          Z[1].imag() / we,
-          (hull.pitch_restoring - Z[3].real()) / w2,
-          Z[3].imag() / we};
+  // The restoring terms belong to the total pressure only.
+  const double C33 = 1025.0 * g * (2.0 / 3.0) * L * B, w2 = we * we;
+  std::vector<std::array<double, 8>> q;
+  for (size_t c = 0; c < components.size(); ++c) {
+    const bool total = components[c] == "fpress";
+    const auto& z = Z[c];
+    q.push_back({((total ? C33 : 0.0) - z[0].real()) / w2, z[0].imag() / we, -z[2].real() / w2,
+                 z[2].imag() / we, -z[1].real() / w2, z[1].imag() / we,
+                 ((total ? hull.pitch_restoring : 0.0) - z[3].real()) / w2, z[3].imag() / we});
+  }
+  return q;
+}
+
+// The total pressure's coefficients; with `local`, the local flow's part of
+// them (the hull problem with phi = 0 on the free surface) in the same order,
+// the sum of its three force components (extra must ask for them: IFOUT(13),
+// IFOUT(18) and IFOUT(19)).
+std::array<double, 8> forced_radiation(double U, double we, const StripHull& hull,
+                                       const std::string& extra = "",
+                                       std::array<double, 8>* local = nullptr) {
+  if (local == nullptr) return forced_radiation_components(U, we, hull, extra, {"fpress"})[0];
+  const auto q = forced_radiation_components(
+      U, we, hull, extra,
+      {"fpress", "local_flow_added_mass", "local_flow_damping", "local_flow_stiffness"});
+  for (size_t i = 0; i < 8; ++i) (*local)[i] = q[1][i] + q[2][i] + q[3][i];
+  return q[0];
 }
 
 void print_coefficients(const char* what, const std::array<double, 8>& q) {
@@ -410,6 +420,169 @@ TEST(StripTheoryOracle, RadiationUnderWayObeysFlowReversal) {
             << "\n";
   EXPECT_LT(std::fabs(local[3] + local[5]), 0.01 * std::fabs(local[3]));
   EXPECT_GT(local[3], 0.0);
+}
+
+// The example's hull with its free surface divided in NWL along the
+// waterline (0: the example's own 42 divisions), meshed and set up into the
+// working folder.
+void mesh_waterline_divided(int NWL) {
+  namespace fs = std::filesystem;
+  if (NWL == 0) return mesh_example("wigley");
+  const std::string name = "wigley_nwl" + std::to_string(NWL);
+  const fs::path examples = fs::current_path() / "examples";
+  fs::create_directories(examples / name);
+  for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / "wigley"))
+    fs::copy_file(e.path(), examples / name / e.path().filename());
+  const fs::path defaults = examples / name / "defaults.inp";
+  std::string text = read_all(defaults);
+  text.insert(text.rfind('/'), "  NWL = " + std::to_string(NWL) + "\n");
+  write_file(defaults, text);
+  const fs::path dir =
+      testing::meshed_hull(name, "", examples, TAVIK_TEST_CACHE, TAVIK_MESH_EXE, TAVIK_SETUP_EXE);
+  fs::remove_all(examples);
+  ASSERT_FALSE(dir.empty()) << "meshing " << name << " failed";
+  testing::copy_meshed_hull(dir);
+}
+
+// The reversal with the double-body flow as the free surface is divided more
+// finely along the waterline (NWL; the example's 42 divisions, then 82), Fn
+// 0.3, forced heave and pitch as above, TSTEP 0.1 s on 42 and 0.05 s on 82
+// divisions (the Courant number U dt / h kept). The residues A35 + A53 and
+// B35 + B53 are first order in the division h (a term c h), so the limit is
+// f(82) + (f(82) - f(42)) 42 / 40. Measured (A in kg m, B in kg m/s; "memory"
+// the memory flow's share, the DETFRC "_memory_flow" series; the rest is the
+// local flow's, which does not depend on the free surface):
+//   divisions   A sum     B sum     memory B sum   local B sum
+//   42         -8.93e5    1.90e6    1.34e6         5.64e5
+//   82         -5.29e5    1.21e6    6.48e5         5.64e5
+//   162        -2.8e5     9.2e5     3.6e5          (TSTEP 0.025 s)
+//   limit      -1.45e5    4.85e5   -7.9e4          5.64e5
+// against U A33 = 1.12e7 and the coupling's scale U B33 / w_e^2 = 1.02e7:
+// the A sum's limit is 1.4 %, the memory flow's B sum's 0.7 % (162 divisions
+// with 82 give 0.6 %: the order holds). The first-order term is the
+// curvature term zeta d2(Phi)/dz2 of the kinematic condition in the
+// free-surface panels next to the waterline: with the curvature term left
+// out there (a measuring build) the memory flow's sums are -2.07e6, 3.26e6
+// on 42 and -2.14e6, 3.25e6 on 82 divisions, converged; along the
+// waterline its part is spread over the whole length (the fore quarter, the
+// middle half and the aft quarter of the hull's length carry 0.46, 0.82,
+// 0.63e6 of the B sum's 1.92e6 on 42 divisions; 5 m round the stagnation
+// points at the stem and stern and the waterline's extensions ahead and
+// astern next to nothing), and the ghost ring's base-flow values in the
+// curvature's fit move it by 3 to 4 %. The local flow's B residue (its
+// m-terms along the knife stem, stern and keel, 5.0 % of U A33) is the hull
+// grid's, not the free surface's: the whole B
+// sum's limit, 4.4 %, holds the reversal only with it mended. The check:
+// the A sum's limit and the memory flow's B sum's within 2 % of their
+// scales (measured 1.4 % and 0.7 %; a free-surface scheme that breaks the
+// reversal at first order in the speed leaves a quarter and more: without
+// the curvature term the memory flow's B sum is 26 % of U A33), the whole
+// B sum printed.
+TEST(StripTheoryOracle, RadiationUnderWayObeysFlowReversalAsTheWaterlineIsDivided) {
+  namespace fs = std::filesystem;
+  const StripHull hull = wigley_strip_hull(rho, g);
+  const double U = 0.3 * std::sqrt(g * L), k = 2 * pi / (1.25 * L), we = std::sqrt(g * k) + k * U;
+  struct Grid {
+    int NWL;        // 0: the example's
+    int divisions;  // of the waterline
+    double dt;      // [s]
+  };
+  const Grid grids[2] = {{0, 42, 0.1}, {80, 82, 0.05}};
+  std::vector<std::array<double, 8>> q[2];
+  for (size_t n = 0; n < 2; ++n) {
+    TempWorkdir wd("strip_theory_oracle_waterline_" + std::to_string(grids[n].divisions));
+    mesh_waterline_divided(grids[n].NWL);
+    ASSERT_FALSE(HasFatalFailure());
+    q[n] = forced_radiation_components(U, we, hull, "", {"fpress", "memory_flow"}, grids[n].dt);
+    ASSERT_EQ(q[n].size(), 2u);
+  }
+  const double UA33 = U * q[1][0][0], coupling = U * q[1][0][1] / (we * we);
+  // The first-order limit of a sum of terms a and b of component c.
+  const double r =
+      static_cast<double>(grids[0].divisions) / (grids[1].divisions - grids[0].divisions);
+  auto limit = [&](size_t c, size_t a, size_t b) {
+    const double coarse = q[0][c][a] + q[0][c][b], fine = q[1][c][a] + q[1][c][b];
+    return fine + (fine - coarse) * r;
+  };
+  for (size_t n = 0; n < 2; ++n) {
+    std::cout << grids[n].divisions << " divisions: A sum " << q[n][0][2] + q[n][0][4] << ", B sum "
+              << q[n][0][3] + q[n][0][5] << ", memory flow's B sum " << q[n][1][3] + q[n][1][5]
+              << "\n";
+    print_coefficients("  total", q[n][0]);
+  }
+  std::cout << "limits: A sum " << limit(0, 2, 4) << ", B sum " << limit(0, 3, 5)
+            << ", memory flow's B sum " << limit(1, 3, 5) << "; U A33 " << UA33
+            << ", U B33 / w_e^2 " << coupling << "\n";
+  EXPECT_LT(std::fabs(limit(0, 2, 4)), 0.02 * coupling);
+  EXPECT_LT(std::fabs(limit(1, 3, 5)), 0.02 * UA33);
+}
+
+// At low speed the couplings grow in proportion to the speed, and their
+// slope obeys the reversal: d(B35 + B53)/dU = 0 and d(A35 + A53)/dU = 0.
+// Forced as above (w_e = 1.174 rad/s at both speeds, TSTEP 0.1 s: U dt / h
+// at most 0.11 on 82 divisions) at Fn 0.05 and 0.1, each sum carried to
+// the limit of the waterline's division as in the check above. Measured (A
+// in kg m, B in kg m/s; slopes per m/s between U = 1.57 and 3.13 m/s):
+//   Fn    divisions  A sum    B sum    memory B sum  local B sum
+//   0.05  42        -1.38e5   4.88e5   3.94e5        9.4e4
+//   0.05  82        -8.84e4   3.26e5   2.32e5        9.4e4
+//   0.1   42        -2.76e5   9.08e5   7.20e5        1.88e5
+//   0.1   82        -1.64e5   6.05e5   4.17e5        1.88e5
+//   slope of the limits: A sum -6.1e3 (0.5 % of B33 / w_e^2 = 1.18e6),
+//   memory B sum 2.3e4 (2.1 % of A33 = 1.08e6), whole B sum 8.3e4 (7.7 %,
+//   the local flow's m-terms 6.0e4 of it, the hull grid's residue of the
+//   check above).
+// On the example's grid alone the B sum is 40 % of B35 at Fn 0.05: the
+// low-speed slope is where a reversal broken at first order in the speed
+// shows most. The check: the A sum's and the memory flow's B sum's slopes
+// within 5 % of B33 / w_e^2 and A33 (strip theory's slopes of the
+// couplings), the whole B sum's printed.
+TEST(StripTheoryOracle, RadiationAtLowSpeedObeysFlowReversalInItsSlope) {
+  const StripHull hull = wigley_strip_hull(rho, g);
+  const double k = 2 * pi / (1.25 * L), we = std::sqrt(g * k) + k * 0.3 * std::sqrt(g * L);
+  const double fn[2] = {0.05, 0.1};
+  const int NWL[2] = {0, 80}, divisions[2] = {42, 82};
+  std::vector<std::array<double, 8>> q[2][2];  // grid, speed
+  for (size_t n = 0; n < 2; ++n) {
+    TempWorkdir wd("strip_theory_oracle_low_speed_" + std::to_string(divisions[n]));
+    mesh_waterline_divided(NWL[n]);
+    ASSERT_FALSE(HasFatalFailure());
+    std::future<std::vector<std::array<double, 8>>> runs[2];
+    for (size_t v = 0; v < 2; ++v) {
+      const double U = fn[v] * std::sqrt(g * L);
+      runs[v] = std::async(std::launch::async, [&hull, U, we, v] {
+        return forced_radiation_components(U, we, hull, "", {"fpress", "memory_flow"}, 0.1, 1,
+                                           "speed" + std::to_string(v) + "_");
+      });
+    }
+    for (size_t v = 0; v < 2; ++v) {
+      q[n][v] = runs[v].get();
+      ASSERT_EQ(q[n][v].size(), 2u);
+    }
+  }
+  const double r = static_cast<double>(divisions[0]) / (divisions[1] - divisions[0]);
+  // The slope of the first-order limit of the sum of terms a and b of
+  // component c.
+  auto slope = [&](size_t c, size_t a, size_t b) {
+    double lim[2];
+    for (size_t v = 0; v < 2; ++v) {
+      const double coarse = q[0][v][c][a] + q[0][v][c][b], fine = q[1][v][c][a] + q[1][v][c][b];
+      lim[v] = fine + (fine - coarse) * r;
+    }
+    return (lim[1] - lim[0]) / ((fn[1] - fn[0]) * std::sqrt(g * L));
+  };
+  for (size_t n = 0; n < 2; ++n)
+    for (size_t v = 0; v < 2; ++v)
+      std::cout << "Fn " << fn[v] << ", " << divisions[n] << " divisions: A sum "
+                << q[n][v][0][2] + q[n][v][0][4] << ", B sum " << q[n][v][0][3] + q[n][v][0][5]
+                << ", memory flow's B sum " << q[n][v][1][3] + q[n][v][1][5] << ", B35 "
+                << q[n][v][0][3] << "\n";
+  const double A33 = q[1][0][0][0], coupling = q[1][0][0][1] / (we * we);
+  std::cout << "slopes: A sum " << slope(0, 2, 4) << ", B sum " << slope(0, 3, 5)
+            << ", memory flow's B sum " << slope(1, 3, 5) << "; A33 " << A33 << ", B33 / w_e^2 "
+            << coupling << "\n";
+  EXPECT_LT(std::fabs(slope(0, 2, 4)), 0.05 * coupling);
+  EXPECT_LT(std::fabs(slope(1, 3, 5)), 0.05 * A33);
 }
 
 // The radiation under way does not reach back from the edge of the free
