@@ -65,6 +65,8 @@ endfunction()
 # tavik_add_library(<name> <folder>)
 #   The folder's library from every .cpp in it (and in the sub-folders given
 #   after SUBDIRS), with the project root as include root ("runtime/units.hpp").
+#   Static in the optimised build; shared in the sanitizer build (see
+#   TAVIK_LIBRARY_KIND in the top CMakeLists.txt).
 function(tavik_add_library name)
   cmake_parse_arguments(ARG "" "" "SUBDIRS;LIBS" ${ARGN})
   set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -72,7 +74,7 @@ function(tavik_add_library name)
     list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
   endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${globs})
-  add_library(${name} STATIC ${sources})
+  add_library(${name} ${TAVIK_LIBRARY_KIND} ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()

@@ -15,6 +15,14 @@ struct SpawnResult {
 
 // Runs argv[0] (searched on PATH when it holds no slash) with the arguments
 // argv[1..], in the current directory and environment, and waits for it.
+// The program gets the default action of the file-size signal, whatever
+// this process does with it.
 SpawnResult run_program(const std::vector<std::string>& argv);
+
+// A write beyond the process's file-size limit (ulimit -f) fails with EFBIG
+// instead of ending the process by SIGXFSZ, so that it is reported as a
+// failed write of the file it was meant for, as a full disk is. Called at
+// the start of every program.
+void ignore_file_size_signal();
 
 }  // namespace tavik::platform

@@ -364,6 +364,30 @@ TEST(MeshProgram, AFullDiskFailsTheRunAndLeavesThePreviousOutputsByteForByte) {
   }
 }
 
+// Under a file-size limit (ulimit -f) the write that would pass it fails
+// with "File too large" instead of ending the process by its signal: the
+// run stops as on a full disk, naming the file, and leaves the previous
+// outputs as they were.
+TEST(MeshProgram, AFileSizeLimitFailsTheRunAsAFullDiskDoes) {
+  TempWorkdir dir;
+  copy_example("box_barge");
+  ASSERT_EQ(run_mesh({"/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
+  const auto previous = box_barge_outputs();
+  // 20 KiB (bash counts the limit in KiB): the listing fits, the sheet file
+  // box_barge.ssg does not.
+  const platform::SpawnResult r = platform::run_program(
+      {"/bin/bash", "-c", "ulimit -f 20 && \"$0\" /MODE=BATCH /INPUT=defaults.inp 2>stderr.txt",
+       TAVIK_MESH_EXE});
+  ASSERT_TRUE(r.started);
+  EXPECT_EQ(r.exit_status, 2);
+  const std::string err = tavik::testing::read_all("stderr.txt");
+  EXPECT_NE(err.find("ERROR: "), std::string::npos) << err;
+  EXPECT_TRUE(listing_has("file 'box_barge.ssg': write: File too large"));
+  EXPECT_FALSE(listing_has("FINISHED: SUCCESS"));
+  EXPECT_EQ(box_barge_outputs(), previous);
+  EXPECT_EQ(tavik::testing::stray_files(), std::vector<std::string>{});
+}
+
 TEST(MeshProgram, AKilledRunsListingHoldsItsLines) {
   TempWorkdir dir;
   copy_example("box_barge");

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -55,6 +56,23 @@ TEST(RunProgram, ArgumentsReachTheProgramUnchanged) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "a b|$HOME|*|; rm -rf x|");
   fs::remove(out);
+}
+
+// A program that ignores the file-size signal starts its commands with the
+// signal's default action: under a limit of 1 KiB a write of 4 KiB ends the
+// command by the signal (status 128 + SIGXFSZ) rather than failing with
+// EFBIG, which only a program that reports it may choose.
+TEST(RunProgram, TheCommandGetsTheDefaultFileSizeSignal) {
+  namespace fs = std::filesystem;
+  const fs::path out =
+      fs::temp_directory_path() / ("tavik_spawn_fsize_" + std::to_string(::getpid()) + ".bin");
+  ignore_file_size_signal();
+  const SpawnResult r = run_program(
+      {"/bin/bash", "-c", "ulimit -f 1 && head -c 4096 /dev/zero > \"$0\"", out.string()});
+  std::signal(SIGXFSZ, SIG_DFL);
+  fs::remove(out);
+  ASSERT_TRUE(r.started);
+  EXPECT_EQ(r.exit_status, 128 + SIGXFSZ);
 }
 
 }  // namespace

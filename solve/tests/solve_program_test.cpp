@@ -968,6 +968,27 @@ TEST(SolveExamples, FullDiskAtTheRestartFileIsAnErrorAndKeepsTheOldFile) {
   EXPECT_EQ(read_all("box_barge.par.restar"), good);
 }
 
+// Under a file-size limit (ulimit -f) the write that would pass it fails
+// instead of ending the process by its signal: an error stop with status 2,
+// the restart file of the previous run as it was and its listing in .bak.
+TEST(SolveExamples, AFileSizeLimitIsAnErrorStopThatKeepsThePreviousOutputs) {
+  TempWorkdir wd("solve_file_size_limit");
+  mesh_example("box_barge");
+  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=solve"}), 0);
+  const std::string restart = read_all("box_barge.par.restar");
+  const std::string listing = read_all("solve.LIS");
+  // 200 KiB (bash counts the limit in KiB): less than the run's restart file.
+  ASSERT_GT(restart.size(), 200u * 1024u);
+  const platform::SpawnResult r = platform::run_program(
+      {"/bin/bash", "-c", "ulimit -f 200 && \"$0\" /INPUT=solve", TAVIK_SOLVE_EXE});
+  ASSERT_TRUE(r.started);
+  EXPECT_EQ(r.exit_status, 2);
+  EXPECT_TRUE(any_line_has(read_lines("solve.LIS"), "ERROR:")) << last_line("solve.LIS");
+  EXPECT_FALSE(any_line_has(read_lines("solve.LIS"), "FINISHED: SUCCESS"));
+  EXPECT_EQ(read_all("box_barge.par.restar"), restart);
+  EXPECT_EQ(read_all("solve.LIS.bak"), listing);
+}
+
 TEST(SolveExamples, DeleteFileRemovesOnlyOutputsOfTheRun) {
   TempWorkdir wd("solve_delete");
   mesh_example("box_barge");

@@ -61,7 +61,8 @@ int32_t block_transfer(int32_t INDU, bool write, int32_t NW, int32_t* A, int64_t
   int32_t error = 0;
   int64_t done = 0;
   platform::ReadWriteWords(handle, write ? 1 : 0, IPT, words, A, error, done);
-  if (error == ENOSPC) {
+  // A file-size limit (EFBIG) leaves the file no more room than a full disk.
+  if (error == ENOSPC || error == EFBIG) {
     dhs.safe.IERR = -7;
     report_block_error(true, check_read, " *** ERROR ***  Error detected in IOUT00 ",
                        "     Error status from direct access CIO write:" + I(-7, 5) + " File" +

@@ -506,6 +506,11 @@ void get_addressable(std::string_view routine, std::string_view IDGR, int32_t& N
     return;
   }
   DirectoryEntry& e = entry_at(IND);
+  const WalkPosition before = walk_position(e);
+  const auto refused = [&](int32_t flag) {
+    IFLAG = flag;
+    if (dhs.safe.IERR < 0) restore_walk_position(e, before);
+  };
   IFLAG = 0;
   int64_t A = 0;
   if (IREC == 5 && e.IPSEQ > 0) A = e.IPSEQ;
@@ -531,7 +536,7 @@ void get_addressable(std::string_view routine, std::string_view IDGR, int32_t& N
       const int64_t s = slot_index(e, NREF, i, j, k);
       int32_t word = 0;
       if (s < 0 || !read_table_word(e, e.IPTAB + s, word)) {
-        IFLAG = rf::ERR_READ_TABLE;
+        refused(rf::ERR_READ_TABLE);
         layer_line("     Error reading pointer table.");
         layer_error_return(routine, IFLAG);
         return;
@@ -545,7 +550,7 @@ void get_addressable(std::string_view routine, std::string_view IDGR, int32_t& N
   if (IREC == 5) {
     int32_t link = 0;
     if (!read_link(e.IFTAB, static_cast<int32_t>(A), link)) {
-      IFLAG = rf::ERR_READ_QIN;
+      refused(rf::ERR_READ_QIN);
       layer_line("     Error reading addressable results file." + name());
       layer_error_return(routine, IFLAG);
       return;
@@ -556,6 +561,7 @@ void get_addressable(std::string_view routine, std::string_view IDGR, int32_t& N
   }
   e.last_record = static_cast<int32_t>(A);
   const int32_t flag = read_record(routine, IDGR, e.IFTAB, A, REC, LENREC, NWR, i, j, k, NREF);
+  if (flag == rf::ERR_READ_QIN) return refused(flag);
   if (flag != 0) IFLAG = flag;
   if (flag < 0) return;
   if (iprsw >= 4) value_trace(IDGR, REC, NWR);
@@ -605,6 +611,7 @@ void get_more_addressable(std::string_view routine, std::string_view IDGR, int32
   const int64_t s = slot_index(e, NREF, i, j, k);
   int32_t A = 0;
   if (s < 0) return outside();
+  const WalkPosition before = walk_position(e);
   // A chained record is continued where the walk handed it out.
   const bool chained =
       IREC == 5 && e.last_record > 0 && i == e.IDSEQ && (NREF < 2 || j == e.IWPOS2);
@@ -629,6 +636,7 @@ void get_more_addressable(std::string_view routine, std::string_view IDGR, int32
   float count = 0.0f;
   if (!read_record_words(e.IFTAB, A, 1, &count)) {
     IFLAG = rf::ERR_READ_QIN;
+    if (dhs.safe.IERR < 0) restore_walk_position(e, before);
     layer_line("     Error reading from results file. IDGR: " + name + I(IPT, 8) + I(LENREC, 8));
     layer_error_return(routine, IFLAG);
     return;
@@ -659,6 +667,7 @@ void get_more_addressable(std::string_view routine, std::string_view IDGR, int32
   }
   if (!read_piece(name, e.IFTAB, A, NWG, IPT, NWR, REC.data())) {
     IFLAG = rf::ERR_READ_QIN;
+    if (dhs.safe.IERR < 0) restore_walk_position(e, before);
     layer_line("     Error reading from results file. IDGR: " + name + I(IPT, 8) + I(LENREC, 8));
     layer_error_return(routine, IFLAG);
     return;

@@ -77,13 +77,19 @@ void GRES73(std::string_view IDGR, int32_t& NWG, std::span<const int32_t> IREF, 
                  " IREF:" + refs_text(IREF, NREFD));
     return;
   }
+  const WalkPosition before = walk_position(e);
+  // A refused transfer leaves the walk where it was.
+  auto refused = [&](int32_t flag) {
+    if (dhs.safe.IERR < 0) restore_walk_position(e, before);
+    error(flag);
+  };
   e.IDSEQ = static_cast<int32_t>(i);
   if (NREFD >= 2) e.IWPOS2 = static_cast<int32_t>(j);
   if (NREFD >= 3) e.IWPOS3 = static_cast<int32_t>(k);
   int32_t PTR = 0;
   if (!read_table_word(e, e.IPTAB + slot_index(e, NREFD, i, j, k), PTR)) {
     layer_line("     Error reading from pointer table.");
-    return error(rf::ERR_READ_TABLE);
+    return refused(rf::ERR_READ_TABLE);
   }
   if (PTR < 1) {
     IFLAG = rf::NO_RECORD;
@@ -96,7 +102,7 @@ void GRES73(std::string_view IDGR, int32_t& NWG, std::span<const int32_t> IREF, 
     int32_t link = 0;
     if (!read_link(e.IFTAB, PTR, link)) {
       layer_line("     Error reading from results file.");
-      return error(rf::ERR_READ_QIN);
+      return refused(rf::ERR_READ_QIN);
     }
     e.IPSEQ = link == PTR ? 0 : std::max(link, 0);
     IFLAG = e.IPSEQ >= 1 ? rf::CHAIN_MORE : rf::CHAIN_LAST;
@@ -104,7 +110,7 @@ void GRES73(std::string_view IDGR, int32_t& NWG, std::span<const int32_t> IREF, 
   float count = 0.0f;
   if (!read_record_words(e.IFTAB, PTR, 1, &count)) {
     layer_line("     Error reading from results file.");
-    return error(rf::ERR_READ_QIN);
+    return refused(rf::ERR_READ_QIN);
   }
   const int32_t COUNT = nearest(count);
   int32_t n = std::min(NW, COUNT);
@@ -125,7 +131,7 @@ void GRES73(std::string_view IDGR, int32_t& NWG, std::span<const int32_t> IREF, 
   if (NW < COUNT) IFLAG = rf::RECORD_CUT;
   if (!read_piece(name, e.IFTAB, PTR, COUNT, 1, n, REC.data())) {
     layer_line("     Error reading from results file.");
-    return error(rf::ERR_READ_QIN);
+    return refused(rf::ERR_READ_QIN);
   }
   NWG = n;
   auto rec = [&](int32_t w) {

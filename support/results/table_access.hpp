@@ -58,6 +58,24 @@ inline int64_t slot_index(const DirectoryEntry& e, int32_t NREF, int64_t i, int6
   }
 }
 
+// The walk position of a group: the references of the last record got and,
+// for a chained group, the next record of its chain. A read whose transfer
+// is refused (the data handling's error flag negative) puts it back, so that
+// once the error is cleared the next read delivers the record it missed.
+struct WalkPosition {
+  int32_t IDSEQ = 0, IWPOS2 = 0, IWPOS3 = 0, IPSEQ = 0, last_record = 0;
+};
+inline WalkPosition walk_position(const DirectoryEntry& e) {
+  return {e.IDSEQ, e.IWPOS2, e.IWPOS3, e.IPSEQ, e.last_record};
+}
+inline void restore_walk_position(DirectoryEntry& e, const WalkPosition& p) {
+  e.IDSEQ = p.IDSEQ;
+  e.IWPOS2 = p.IWPOS2;
+  e.IWPOS3 = p.IWPOS3;
+  e.IPSEQ = p.IPSEQ;
+  e.last_record = p.last_record;
+}
+
 // The lines of a corrupted table: the name and the eight header words.
 void report_corrupted(std::string_view name, const DirectoryEntry& e);
 

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "platform/fatal_end.hpp"
+#include "platform/process.hpp"
 #include "platform/threads.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
@@ -61,6 +62,7 @@ int32_t Tefmain(std::string_view program_name, const std::string& command_text) 
 int program_entry(std::string_view program_name, const std::vector<std::string>& args,
                   const MainRoutine& main_routine) {
   int status = 0;
+  platform::ignore_file_size_signal();
   inject_disk_full_from_environment();
   rt::hold_outputs();
   // From here an exit() that is not this routine's return is an unfinished

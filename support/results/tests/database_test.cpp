@@ -309,6 +309,89 @@ TEST_F(Database, ChainedRecordsComeBackInTheirSequence) {
   CLOS73(0, flag);
 }
 
+// A read refused because a transfer failed (the data handling's error flag
+// negative) delivers nothing and moves no walk: once the flag is cleared the
+// walk delivers every record of the straight walk, the one it was refused
+// included. Each case refuses one read after k records of a walk: the next
+// GREC73 of the walk, or a GREM73 or GRES73 of another record, on groups of
+// one and two references and a chained group (refused inside a chain).
+TEST_F(Database, ARefusedReadLeavesTheWalkWhereItWas) {
+  create();
+  for (int32_t n = 1; n <= 6; ++n) ASSERT_EQ(put("GCOORD", {5, float(n), 1, 2, 3}), 0);
+  int32_t flag = 0;
+  PTAB73("PAIR", std::vector<int32_t>{2, 3}, 2, flag);
+  ASSERT_EQ(flag, 0);
+  for (const auto& [i, j] : std::vector<std::pair<float, float>>{{1, 1}, {1, 2}, {2, 1}, {2, 3}})
+    ASSERT_EQ(put("PAIR", {3, i, j}), 0);
+  for (float v : {10.0f, 20.0f, 30.0f}) ASSERT_EQ(put("BNLOAD", {7, 1, 0, 0, 0, 2, v}), 0);
+  ASSERT_EQ(put("BNLOAD", {7, 2, 0, 0, 0, 1, 40}), 0);
+  finish();
+  reopen();
+  int32_t iref = 0;
+  CSEL73(iref, flag);
+  ASSERT_EQ(flag, 0) << messages();
+  using Records = std::vector<std::vector<float>>;
+  const auto next = [](const std::string& group, int32_t& f) {
+    std::string n = group;
+    std::vector<float> rec(16, -1.0f);
+    int32_t nwr = 0, lenrec = 16;
+    GREC73(n, nwr, rec, lenrec, f);
+    return std::vector<float>(rec.begin(), rec.begin() + std::max(nwr, 0));
+  };
+  enum class Refused { next, by_reference_in_parts, by_reference };
+  struct Case {
+    const char* group;
+    int32_t k;                 // records read before the refused one
+    Refused read;              // the refused read
+    std::vector<int32_t> ref;  // the references of GREM73 or GRES73
+    int32_t flag;              // its flag
+  };
+  const std::vector<Case> cases{
+      {"GCOORD", 2, Refused::next, {}, rf::ERR_READ_TABLE},
+      {"GCOORD", 0, Refused::next, {}, rf::ERR_READ_TABLE},
+      {"GCOORD", 2, Refused::by_reference_in_parts, {5}, rf::ERR_READ_TABLE},
+      {"GCOORD", 2, Refused::by_reference, {5}, rf::ERR_READ_TABLE},
+      {"PAIR", 1, Refused::next, {}, rf::ERR_READ_TABLE},
+      {"PAIR", 1, Refused::by_reference_in_parts, {2, 3}, rf::ERR_READ_TABLE},
+      {"PAIR", 1, Refused::by_reference, {2, 3}, rf::ERR_READ_TABLE},
+      {"BNLOAD", 1, Refused::next, {}, rf::ERR_READ_QIN},
+      {"BNLOAD", 3, Refused::next, {}, rf::ERR_READ_TABLE},
+      {"BNLOAD", 1, Refused::by_reference, {2, 1}, rf::ERR_READ_TABLE},
+      {"BNLOAD", 2, Refused::by_reference_in_parts, {2, 1}, rf::ERR_READ_TABLE},
+  };
+  for (const Case& c : cases) {
+    const char* routine[] = {"GREC73", "GREM73", "GRES73"};
+    SCOPED_TRACE(std::string(routine[static_cast<int>(c.read)]) + " of " + c.group + " after " +
+                 std::to_string(c.k) + " records");
+    const Records straight = walk(c.group, 1);
+    ASSERT_GT(straight.size(), static_cast<size_t>(c.k));
+    RWND73(c.group, 1, flag);
+    Records got;
+    for (int32_t r = 0; r < c.k; ++r) got.push_back(next(c.group, flag));
+    dhs.safe.IERR = -1;
+    std::string name = c.group;
+    std::vector<float> rec(16);
+    int32_t nwr = 0, lenrec = 16;
+    if (c.read == Refused::next) {
+      next(c.group, flag);
+    } else if (c.read == Refused::by_reference_in_parts) {
+      GREM73(name, nwr, c.ref, static_cast<int32_t>(c.ref.size()), 1, rec, lenrec, flag);
+    } else {
+      GRES73(name, nwr, c.ref, static_cast<int32_t>(c.ref.size()), rec, 16, flag);
+    }
+    dhs.safe.IERR = 0;
+    EXPECT_EQ(flag, c.flag) << messages();
+    for (int guard = 0; guard < 20; ++guard) {
+      std::vector<float> r = next(c.group, flag);
+      if (flag == rf::END_OF_GROUP) break;
+      ASSERT_GE(flag, 0) << messages();
+      got.push_back(r);
+    }
+    EXPECT_EQ(got, straight);
+  }
+  CLOS73(0, flag);
+}
+
 TEST_F(Database, RecordsByReferenceInPartsGiveTheWordsOfTheWholeRecord) {
   create();
   std::vector<float> rec{20};
@@ -562,9 +645,9 @@ TEST_F(Database, EachWordAWalkDependsOnChangedBetweenTwoReadsIsSeen) {
   };
   int32_t saved = 0;
   const std::vector<Case> cases{
-      // The general steps advance the walk before they refuse the table read.
+      // A refused table read leaves the walk where it was: its record comes next.
       {"IERR", [](DirectoryEntry&) { dhs.safe.IERR = -1; },
-       [](DirectoryEntry&) { dhs.safe.IERR = 0; }, rf::ERR_READ_TABLE, 0, 12},
+       [](DirectoryEntry&) { dhs.safe.IERR = 0; }, rf::ERR_READ_TABLE, 0, 11},
       {"IPSWMD", [](DirectoryEntry&) { dhs.safe.IPSWMD = 1; },
        [](DirectoryEntry&) { dhs.safe.IPSWMD = -1; }, 0, 11, 12},
       {"LASY", [](DirectoryEntry&) { dhs.buf.LASY = true; },
