@@ -453,13 +453,17 @@ void mesh_waterline_divided(int NWL) {
 // the memory flow's share, the DETFRC "_memory_flow" series; the rest is the
 // local flow's, which does not depend on the free surface):
 //   divisions   A sum     B sum     memory B sum   local B sum
-//   42         -8.93e5    1.90e6    1.34e6         5.64e5
-//   82         -5.29e5    1.21e6    6.48e5         5.64e5
-//   162        -2.8e5     9.2e5     3.6e5          (TSTEP 0.025 s)
-//   limit      -1.45e5    4.85e5   -7.9e4          5.64e5
+//   42         -9.15e5    1.45e6    1.35e6         9.8e4
+//   82         -5.58e5    7.53e5    6.54e5         9.9e4
+//   limit      -1.83e5    2.3e4    -7.5e4          1.0e5
+// (with the m-terms of the cells between collocation points, before they
+// were taken round each panel's own sides, the local flow's B sum was
+// 5.64e5 on both grids and the whole B sum's limit 4.85e5, 4.4 %; 162
+// divisions at TSTEP 0.025 s gave the A sum -2.8e5 and the B sum 9.2e5 then)
 // against U A33 = 1.12e7 and the coupling's scale U B33 / w_e^2 = 1.02e7:
-// the A sum's limit is 1.4 %, the memory flow's B sum's 0.7 % (162 divisions
-// with 82 give 0.6 %: the order holds). The first-order term is the
+// the A sum's limit is 1.8 %, the memory flow's B sum's 0.7 % and the whole
+// B sum's 0.2 % (162 divisions with 82 gave 0.6 % for the memory flow: the
+// order holds). The first-order term is the
 // curvature term zeta d2(Phi)/dz2 of the kinematic condition in the
 // free-surface panels next to the waterline: with the curvature term left
 // out there (a measuring build) the memory flow's sums are -2.07e6, 3.26e6
@@ -469,15 +473,15 @@ void mesh_waterline_divided(int NWL) {
 // 0.63e6 of the B sum's 1.92e6 on 42 divisions; 5 m round the stagnation
 // points at the stem and stern and the waterline's extensions ahead and
 // astern next to nothing), and the ghost ring's base-flow values in the
-// curvature's fit move it by 3 to 4 %. The local flow's B residue (its
-// m-terms along the knife stem, stern and keel, 5.0 % of U A33) is the hull
-// grid's, not the free surface's: the whole B
-// sum's limit, 4.4 %, holds the reversal only with it mended. The check:
-// the A sum's limit and the memory flow's B sum's within 2 % of their
-// scales (measured 1.4 % and 0.7 %; a free-surface scheme that breaks the
-// reversal at first order in the speed leaves a quarter and more: without
-// the curvature term the memory flow's B sum is 26 % of U A33), the whole
-// B sum printed.
+// curvature's fit move it by 3 to 4 %. The local flow's B residue (0.9 %
+// of U A33, its m-terms beside the knife stem, stern and keel) is the hull
+// grid's, not the free surface's, and falls with the hull's panels
+// (solve/tests/local_flow_reversal_physics_test.cpp). The check: the A
+// sum's limit, the memory flow's B sum's and the whole B sum's within 2 %
+// of their scales (measured 1.8 %, 0.7 % and 0.2 %; a free-surface scheme
+// that breaks the reversal at first order in the speed leaves a quarter and
+// more: without the curvature term the memory flow's B sum is 26 % of
+// U A33).
 TEST(StripTheoryOracle, RadiationUnderWayObeysFlowReversalAsTheWaterlineIsDivided) {
   namespace fs = std::filesystem;
   const StripHull hull = wigley_strip_hull(rho, g);
@@ -515,6 +519,7 @@ TEST(StripTheoryOracle, RadiationUnderWayObeysFlowReversalAsTheWaterlineIsDivide
             << ", U B33 / w_e^2 " << coupling << "\n";
   EXPECT_LT(std::fabs(limit(0, 2, 4)), 0.02 * coupling);
   EXPECT_LT(std::fabs(limit(1, 3, 5)), 0.02 * UA33);
+  EXPECT_LT(std::fabs(limit(0, 3, 5)), 0.02 * UA33);
 }
 
 // At low speed the couplings grow in proportion to the speed, and their
@@ -524,19 +529,20 @@ TEST(StripTheoryOracle, RadiationUnderWayObeysFlowReversalAsTheWaterlineIsDivide
 // the limit of the waterline's division as in the check above. Measured (A
 // in kg m, B in kg m/s; slopes per m/s between U = 1.57 and 3.13 m/s):
 //   Fn    divisions  A sum    B sum    memory B sum  local B sum
-//   0.05  42        -1.38e5   4.88e5   3.94e5        9.4e4
-//   0.05  82        -8.84e4   3.26e5   2.32e5        9.4e4
-//   0.1   42        -2.76e5   9.08e5   7.20e5        1.88e5
-//   0.1   82        -1.64e5   6.05e5   4.17e5        1.88e5
-//   slope of the limits: A sum -6.1e3 (0.5 % of B33 / w_e^2 = 1.18e6),
-//   memory B sum 2.3e4 (2.1 % of A33 = 1.08e6), whole B sum 8.3e4 (7.7 %,
-//   the local flow's m-terms 6.0e4 of it, the hull grid's residue of the
-//   check above).
+//   0.05  42        -1.10e5   4.13e5   3.97e5        1.6e4
+//   0.05  82        -6.02e4   2.52e5   2.35e5        1.6e4
+//   0.1   42        -2.35e5   7.62e5   7.29e5        3.3e4
+//   0.1   82        -1.25e5   4.59e5   4.26e5        3.3e4
+//   slope of the limits: A sum -2.8e2 (0.02 % of B33 / w_e^2 = 1.18e6),
+//   memory B sum 2.7e4 (2.5 % of A33 = 1.08e6), whole B sum 3.7e4 (3.4 %,
+//   the local flow's m-terms 1.1e4 of it, the hull grid's residue of the
+//   check above; 8.3e4, 7.7 %, with the m-terms of the cells between
+//   collocation points).
 // On the example's grid alone the B sum is 40 % of B35 at Fn 0.05: the
 // low-speed slope is where a reversal broken at first order in the speed
-// shows most. The check: the A sum's and the memory flow's B sum's slopes
-// within 5 % of B33 / w_e^2 and A33 (strip theory's slopes of the
-// couplings), the whole B sum's printed.
+// shows most. The check: the A sum's, the memory flow's B sum's and the
+// whole B sum's slopes within 5 % of B33 / w_e^2 and A33 (strip theory's
+// slopes of the couplings).
 TEST(StripTheoryOracle, RadiationAtLowSpeedObeysFlowReversalInItsSlope) {
   const StripHull hull = wigley_strip_hull(rho, g);
   const double k = 2 * pi / (1.25 * L), we = std::sqrt(g * k) + k * 0.3 * std::sqrt(g * L);
@@ -583,6 +589,7 @@ TEST(StripTheoryOracle, RadiationAtLowSpeedObeysFlowReversalInItsSlope) {
             << coupling << "\n";
   EXPECT_LT(std::fabs(slope(0, 2, 4)), 0.05 * coupling);
   EXPECT_LT(std::fabs(slope(1, 3, 5)), 0.05 * A33);
+  EXPECT_LT(std::fabs(slope(0, 3, 5)), 0.05 * A33);
 }
 
 // The radiation under way does not reach back from the edge of the free
