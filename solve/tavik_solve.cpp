@@ -236,6 +236,18 @@ void read_input(RunState& run, MotionsState& motions) {
 
 // ---- phase 3 ---------------------------------------------------------------
 
+// The full amplitudes of the run's wave components as the set-up left them.
+std::span<const float> full_amplitudes(const input::TavikInp& inp, const RunState& run) {
+  return {run.wave_ampltd0.data(), static_cast<size_t>(std::max(inp.NOMEGA, 0))};
+}
+
+// After the wave set-up: the full amplitudes kept for the run, and handed to
+// the wave model, which ramps them at every pass.
+void keep_full_amplitudes(const input::TavikInp& inp, RunState& run) {
+  for (int32_t i = 1; i <= inp.NOMEGA; ++i) run.wave_ampltd0(i) = inp.AMPLTD(i);
+  waves::iwave_set_component_amplitudes(full_amplitudes(inp, run), run.iwave_rec);
+}
+
 void cut_wave_components(RunState& run) {
   input::TavikInp& inp = *run.inp;
   if (inp.NOMEGA < 1) return;
@@ -311,7 +323,7 @@ void morison_only_run(RunState& run, f2t::F2tState& f2t) {
     if (read) {
       // The Morison-only run has no off-body points.
       waves::GET_WAVES(inp, run, OFFBODY_DIMS{});
-      for (int32_t i = 1; i <= inp.NOMEGA; ++i) run.wave_ampltd0(i) = inp.AMPLTD(i);
+      keep_full_amplitudes(inp, run);
     }
   }
   run_morison_only(run, f2t);
@@ -620,8 +632,7 @@ void set_up(RunState& run, SolverState& solver) {
     geometry::write_debug_log("Enter get_waves...");
     waves::GET_WAVES(inp, run, od);
     geometry::write_debug_log("Exit get_waves...");
-    // The full amplitudes, which every pass ramps into AMPLTD.
-    for (int32_t i = 1; i <= inp.NOMEGA; ++i) run.wave_ampltd0(i) = inp.AMPLTD(i);
+    keep_full_amplitudes(inp, run);
   }
   geometry::write_debug_log("Exit get_waves...");
   if (given(inp.FILE_FAUX) || given(inp.FILE_FAUX_VREM) || given(inp.FILE_FAUX_ROTAVO))
@@ -868,17 +879,12 @@ void incident_wave(RunState& run, const geometry::PANEL_ARRAYS& pa, const Motion
 
 void pass_opening(RunState& run, BodyState& body, MotionsState& motions, const ForcesState& forces,
                   bvp::OffbodyState& offbody) {
-  input::TavikInp& inp = *run.inp;
+  const input::TavikInp& inp = *run.inp;
   if (run.free_motion_flag == 1 && prescribed_motions(inp) && inp.TPRESCRIBE_START <= run.time &&
       run.time <= inp.TPRESCRIBE && inp.IMSTEP == 0)
     run.new_step_flag = 0;
-  for (int32_t i = 1; i <= inp.NOMEGA; ++i) {
-    const float r = inp.ISMOOTH == 1 && run.time < run.ramp_time
-                        ? (1.0f - std::cos(3.1415925f * run.time / run.ramp_time)) / 2.0f
-                        : 1.0f;
-    inp.AMPLTD(i) = inp.ISMOOTH == 1 && run.time < run.ramp_time ? r * run.wave_ampltd0(i)
-                                                                 : run.wave_ampltd0(i);
-  }
+  waves::iwave_ramp_components(full_amplitudes(inp, run), inp.ISMOOTH, run.time, run.ramp_time,
+                               run.iwave_rec);
   if (offbody.dims.nout >= 1) {
     offbody.arrays.outpt_velocity.fill(0.0f);
     offbody.arrays.outpt_value_all.fill(0.0f);
@@ -908,7 +914,7 @@ void pass_opening(RunState& run, BodyState& body, MotionsState& motions, const F
 }
 
 void pass_physics(RunState& run, SolverState& solver) {
-  input::TavikInp& inp = *run.inp;
+  const input::TavikInp& inp = *run.inp;
   run_stage(inp, run, solver.bvp, pressure_models(solver),
             [&](std::string_view text) { loop_trace(run, text); });
   loop_trace(run, "Enter FORCE...");
@@ -939,7 +945,7 @@ void hold_fixed_rotations(const input::TavikInp& inp, MotionsState& motions) {
 }
 
 void step_output(RunState& run, SolverState& solver) {
-  input::TavikInp& inp = *run.inp;
+  const input::TavikInp& inp = *run.inp;
   if (run.mstep % scalars().NSTEP_OUTPUT == 0) {
     loop_trace(run, "Enter OUTPUT...");
     fft_point_elevations(inp, run);

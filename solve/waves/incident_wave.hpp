@@ -11,6 +11,7 @@
 // model data (safe in parallel loops); iwave_ramp and iwave_update write it.
 
 #include <cstdint>
+#include <span>
 
 #include "solve/waves/iwave_rec.hpp"
 #include "solve/waves/wave_model.hpp"
@@ -35,6 +36,19 @@ inline void iwave_ramp(int32_t ramp_switch, float t, float ramp_duration, const 
 }
 inline void iwave_update(float t, const IWAVE_REC& rec) {
   rec.model->update(t);
+}
+// The run's own wave components' amplitudes: the full ones of the set-up,
+// ramped at each pass (WaveModel::ramp_component_amplitudes), and those of
+// the pass's time.
+inline void iwave_set_component_amplitudes(std::span<const float> full, IWAVE_REC& rec) {
+  rec.model->set_component_amplitudes(full);
+}
+inline void iwave_ramp_components(std::span<const float> full, int32_t ramp_switch, float t,
+                                  float ramp_duration, IWAVE_REC& rec) {
+  rec.model->ramp_component_amplitudes(full, ramp_switch, t, ramp_duration);
+}
+inline std::span<const float> iwave_component_amplitudes(const IWAVE_REC& rec) {
+  return rec.model->component_amplitudes();
 }
 // The five in-arguments of the matrix preparation are not read; returns 0.
 inline int32_t iwave_prelim(const IWAVE_REC& rec) {

@@ -1,5 +1,6 @@
 #include "solve/waves/wave_model.hpp"
 
+#include <cmath>
 #include <iostream>
 #include <string>
 
@@ -27,6 +28,19 @@ class NoOperations final : public WaveFamily<NoOperations> {
 };
 
 }  // namespace
+
+void WaveModel::set_component_amplitudes(std::span<const float> full) {
+  component_amplitudes_.assign(full.begin(), full.end());
+}
+
+void WaveModel::ramp_component_amplitudes(std::span<const float> full, int32_t ramp_switch, float t,
+                                          float ramp_duration) {
+  component_amplitudes_.resize(full.size());
+  const bool ramped = ramp_switch == 1 && t < ramp_duration;
+  const float r = ramped ? (1.0f - std::cos(3.1415925f * t / ramp_duration)) / 2.0f : 1.0f;
+  for (size_t i = 0; i < full.size(); ++i)
+    component_amplitudes_[i] = ramped ? r * full[i] : full[i];
+}
 
 void wrong_wave_family(int32_t held, int32_t wanted) {
   const std::string text =

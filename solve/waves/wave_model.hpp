@@ -18,6 +18,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 namespace tavik::solve {
 struct IWAVE_REC;
@@ -88,6 +90,23 @@ class WaveModel {
   // Batches: every panel-model entry (waves_at_panels.hpp) and the output points.
   virtual void at_panels(const PanelWaveInputs& /*in*/, solve::IWAVE_REC& /*rec*/) const {}
   virtual void at_points(const PointWaveInputs& /*in*/, solve::IWAVE_REC& /*rec*/) const {}
+
+  // The run's own wave components (the namelist's or a component file's) at
+  // the time of the pass, whatever the family: the forced motion of a
+  // prescribed-motion run, the component sums of calm water and the
+  // steps' own kernels take their amplitudes from here. Each pass ramps the
+  // full amplitudes of the set-up; until the first pass they are the full
+  // ones.
+  void set_component_amplitudes(std::span<const float> full);
+  // Ramp switch 1 and t below the ramp duration: the full amplitudes times
+  // (1 - cos(pi t / duration)) / 2; otherwise the full amplitudes.
+  void ramp_component_amplitudes(std::span<const float> full, int32_t ramp_switch, float t,
+                                 float ramp_duration);
+  // Empty until the set-up hands the full amplitudes on.
+  std::span<const float> component_amplitudes() const { return component_amplitudes_; }
+
+ private:
+  std::vector<float> component_amplitudes_;  // non-dimensional (over ALENGTH; forced angles in rad)
 };
 
 // A new model object of a wave kind: 0 calm water, 1 to 10 the families'
