@@ -31,10 +31,10 @@ inline bool iwave_calm(const IWAVE_REC& rec) {
 inline bool iwave_present(const IWAVE_REC& rec) {
   return rec.model->present();
 }
-inline void iwave_ramp(int32_t ramp_switch, float t, float ramp_duration, const IWAVE_REC& rec) {
+inline void iwave_ramp(int32_t ramp_switch, float t, float ramp_duration, IWAVE_REC& rec) {
   rec.model->ramp(ramp_switch, t, ramp_duration);
 }
-inline void iwave_update(float t, const IWAVE_REC& rec) {
+inline void iwave_update(float t, IWAVE_REC& rec) {
   rec.model->update(t);
 }
 // The run's own wave components' amplitudes: the full ones of the set-up,
@@ -68,15 +68,15 @@ inline float iwave_elevation_pans(const float point[3], float t, const IWAVE_REC
 }
 inline void iwave_elev_grad(float x, float y, float& eta, float grad[2], float vel[3], float t,
                             const IWAVE_REC& rec) {
-  rec.model->elev_grad(x, y, eta, grad, vel, t);
+  rec.model->elev_grad(x, y, t, eta, grad, vel);
 }
 inline void iwave_velocity(float vel[3], const float point[3], float t, const IWAVE_REC& rec) {
   zero3(vel);
-  rec.model->velocity(vel, point, t);
+  rec.model->velocity(point, t, vel);
 }
 inline void iwave_acceleration(float acc[3], const float point[3], float t, const IWAVE_REC& rec) {
   zero3(acc);
-  rec.model->acceleration(acc, point, t);
+  rec.model->acceleration(point, t, acc);
 }
 inline void iwave_dphidt_velocity(const float point[3], float t, float& dphidt, float vel[3],
                                   const IWAVE_REC& rec) {
@@ -114,7 +114,7 @@ inline void iwave_elev_vel_acc(const float point[3], float t, const IWAVE_REC& r
 inline void iwave_velocity_dz(float dvel_dz[3], const float point[3], float t,
                               const IWAVE_REC& rec) {
   zero3(dvel_dz);
-  rec.model->velocity_dz(dvel_dz, point, t);
+  rec.model->velocity_dz(point, t, dvel_dz);
 }
 
 }  // namespace tavik::waves

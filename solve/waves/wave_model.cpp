@@ -21,10 +21,10 @@ class CalmWater final : public WaveModel {
 // set-up): the panel loops leave zero elevations and keep the rest.
 class NoOperations final : public WaveFamily<NoOperations> {
  public:
-  void at_panels(const PanelWaveInputs& in, solve::IWAVE_REC& rec) const override {
+  void at_panels(const PanelWaveInputs& in, solve::IWAVE_REC& rec) override {
     panel_loops::waves_at_panels(*this, in, rec);
   }
-  void at_points(const PointWaveInputs&, solve::IWAVE_REC&) const override {}
+  void at_points(const PointWaveInputs&, solve::IWAVE_REC&) override {}
 };
 
 }  // namespace
