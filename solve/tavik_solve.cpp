@@ -64,8 +64,8 @@
 #include "solve/stage_solves_and_pressures.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/drag_boxes.hpp"
-#include "solve/state/history_aging.hpp"
 #include "solve/state/physical_bounds.hpp"
+#include "solve/state/shift_levels.hpp"
 #include "solve/steering/steering_state.hpp"
 #include "solve/waves/airy/fft_wave.hpp"
 #include "solve/waves/airy/fft_waves_at_panels.hpp"
@@ -599,7 +599,7 @@ void set_up(RunState& run, SolverState& solver) {
   run.nsheet_out = 2 * run.nsheet;
   check_geometry_symmetry(run, solver.body.panels, boundary_value);
   read_dry_geometry(run, solver.body.panels, solver.motions);
-  CALC_DXCT_VEL_DVEL(inp, run, solver.body.panels, solver.body);
+  CALC_DXCT_VEL_DVEL(inp, run, solver.body);
   point_index_sets(run, solver.body.panels, solver.pressures.points, solver.body.point_nodes);
   // 17 - 20
   regulation_systems(run, solver.body.panels, solver.steering.regulation_systems);
@@ -647,10 +647,8 @@ void set_up(RunState& run, SolverState& solver) {
                             run.particulars.draft, inp.ALENGTH);
   geometry::write_debug_log("Enter RESTOR...");
   rcij_trace(solver.motions.rcij, "rcij from Inslv    ");
-  RESTOR(inp, run, solver.body.panels, solver.body);
-  if (inp.MANOEUVRE)
-    manoeuvre_quantity(inp, run, solver.body.panels, solver.forces.manoeuvre,
-                       solver.forces.manoeuvre_stations);
+  RESTOR(inp, run, solver.body);
+  if (inp.MANOEUVRE) manoeuvre_quantity(inp, run, solver.body.panels, solver.forces.manoeuvre);
   run.ramp_time = inp.RAMP_LENGTH * std::sqrt(inp.GRAV / inp.ALENGTH);
   // 25 - 28
   check_journal_setup(inp, run, journal_inputs);
@@ -774,8 +772,8 @@ void initial_state(RunState& run, SolverState& solver) {
     geometry::write_debug_log("Enter FORCE...");
     rcij_trace(solver.motions.rcij, "rcij from *****    ");
     if (inp.LOUTGLO) solver.motions.rcij.fill(0.0f);
-    FORCE(inp, run, solver.bvp, solver.pressures, solver.body, solver.body.panels, solver.forces,
-          solver.morison, solver.steering, solver.motions, 1);
+    FORCE(inp, run, solver.bvp, solver.pressures, solver.body, solver.forces, solver.morison,
+          solver.steering, solver.motions, 1);
     rcij_trace(solver.motions.rcij, "rcij from FORCE    ");
     eul_trace(run, "EUL from FORCE    ");
     inertia_force(run, solver.body, solver.motions, solver.forces, 3);
@@ -919,16 +917,16 @@ void pass_physics(RunState& run, SolverState& solver) {
             [&](std::string_view text) { loop_trace(run, text); });
   loop_trace(run, "Enter FORCE...");
   if (inp.LOUTGLO) solver.motions.rcij.fill(0.0f);
-  FORCE(inp, run, solver.bvp, solver.pressures, solver.body, solver.body.panels, solver.forces,
-        solver.morison, solver.steering, solver.motions, 2);
+  FORCE(inp, run, solver.bvp, solver.pressures, solver.body, solver.forces, solver.morison,
+        solver.steering, solver.motions, 2);
   inertia_force(run, solver.body, solver.motions, solver.forces, 4);
   if (run.ipass == run.npass && std::max({inp.NLOAD1, inp.NLOAD2, inp.NLOAD3}) >= 1) {
     loop_trace(run, "Enter LOADS...");
     const int32_t n[3] = {inp.NLOAD1, inp.NLOAD2, inp.NLOAD3};
     for (int32_t g = 1; g <= 3; ++g)
       if (n[g - 1] >= 1)
-        LOADS(inp, run, solver.body, solver.body.panels, solver.forces, solver.pressures,
-              solver.morison, solver.steering.regulation_systems, solver.motions, g);
+        LOADS(inp, run, solver.body, solver.forces, solver.pressures, solver.morison,
+              solver.steering.regulation_systems, solver.motions, g);
     run.wp_window_flag = run.nwp_first <= run.mstep && run.mstep <= run.nwp_last;
     if (run.mstep % scalars().NSTEP_OUTPUT == 0)
       WRITE_LOADS(inp, run, solver.forces, solver.output.load_files);
