@@ -71,16 +71,11 @@ const PressuresState& bench_pressures() {
   return pressures;
 }
 
-// The body's state the forces read: rigid modes, no mode file.
+// The body's state the forces read: rigid modes, no mode file, no panel
+// model (no free surface for the user library's wave input).
 BodyState& bench_body() {
   static BodyState body;
   return body;
-}
-
-// Its panel model: none (no free surface for the user library's wave input).
-const geometry::PANEL_ARRAYS& bench_panels() {
-  static const geometry::PANEL_ARRAYS panels;
-  return panels;
 }
 
 RunState& free_body() {
@@ -118,8 +113,8 @@ RunState& free_body() {
   run.sheet_model.xwl_max = 0.5f, run.sheet_model.xwl_min = -0.5f;
   run.interpreted.body_mass = 0.002f;
   run.mstep = 0;
-  FORCE(inp, run, bench_bvp(), bench_pressures(), bench_body(), bench_panels(), bench_forces(),
-        bench_morison(), bench_steering(), motions,
+  FORCE(inp, run, bench_bvp(), bench_pressures(), bench_body(), bench_forces(), bench_morison(),
+        bench_steering(), motions,
         1);  // forms the mooring lines and the propulsion constants
   run.mstep = 5;
   return run;
@@ -128,8 +123,8 @@ RunState& free_body() {
 void BM_ForceEvaluation(benchmark::State& state) {
   RunState& run = free_body();
   for (auto _ : state) {
-    FORCE(*run.inp, run, bench_bvp(), bench_pressures(), bench_body(), bench_panels(),
-          bench_forces(), bench_morison(), bench_steering(), bench_motions(), 2);
+    FORCE(*run.inp, run, bench_bvp(), bench_pressures(), bench_body(), bench_forces(),
+          bench_morison(), bench_steering(), bench_motions(), 2);
     benchmark::DoNotOptimize(bench_forces().FTOT.data());
   }
 }

@@ -22,7 +22,7 @@
 #include "platform/threads.hpp"
 #include "runtime/units.hpp"
 #include "solve/morison/morison_model.hpp"
-#include "solve/tests/morison_cards.hpp"
+#include "solve/morison/tests/morison_cards.hpp"
 #include "solve/waves/airy/airy_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/datafile/dhs_state.hpp"
@@ -108,7 +108,7 @@ IWAVE_REC sea(int32_t components) {
 // Arguments: elements, wave components, threads.
 void BM_MorisonForces(benchmark::State& state) {
   input::TavikInp& inp = model(static_cast<int32_t>(state.range(0)));
-  const IWAVE_REC rec = sea(static_cast<int32_t>(state.range(1)));
+  IWAVE_REC rec = sea(static_cast<int32_t>(state.range(1)));
   const int32_t saved = platform::loop_threads();
   platform::set_loop_threads(static_cast<int32_t>(state.range(2)));
   MorisonMotion m;

@@ -64,8 +64,8 @@
 #include "solve/stage_solves_and_pressures.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/drag_boxes.hpp"
-#include "solve/state/history_aging.hpp"
 #include "solve/state/physical_bounds.hpp"
+#include "solve/state/shift_levels.hpp"
 #include "solve/steering/steering_state.hpp"
 #include "solve/waves/airy/fft_wave.hpp"
 #include "solve/waves/airy/fft_waves_at_panels.hpp"
@@ -236,6 +236,18 @@ void read_input(RunState& run, MotionsState& motions) {
 
 // ---- phase 3 ---------------------------------------------------------------
 
+// The full amplitudes of the run's wave components as the set-up left them.
+std::span<const float> full_amplitudes(const input::TavikInp& inp, const RunState& run) {
+  return {run.wave_ampltd0.data(), static_cast<size_t>(std::max(inp.NOMEGA, 0))};
+}
+
+// After the wave set-up: the full amplitudes kept for the run, and handed to
+// the wave model, which ramps them at every pass.
+void keep_full_amplitudes(const input::TavikInp& inp, RunState& run) {
+  for (int32_t i = 1; i <= inp.NOMEGA; ++i) run.wave_ampltd0(i) = inp.AMPLTD(i);
+  waves::iwave_set_component_amplitudes(full_amplitudes(inp, run), run.iwave_rec);
+}
+
 void cut_wave_components(RunState& run) {
   input::TavikInp& inp = *run.inp;
   if (inp.NOMEGA < 1) return;
@@ -311,7 +323,7 @@ void morison_only_run(RunState& run, f2t::F2tState& f2t) {
     if (read) {
       // The Morison-only run has no off-body points.
       waves::GET_WAVES(inp, run, OFFBODY_DIMS{});
-      for (int32_t i = 1; i <= inp.NOMEGA; ++i) run.wave_ampltd0(i) = inp.AMPLTD(i);
+      keep_full_amplitudes(inp, run);
     }
   }
   run_morison_only(run, f2t);
@@ -587,7 +599,7 @@ void set_up(RunState& run, SolverState& solver) {
   run.nsheet_out = 2 * run.nsheet;
   check_geometry_symmetry(run, solver.body.panels, boundary_value);
   read_dry_geometry(run, solver.body.panels, solver.motions);
-  CALC_DXCT_VEL_DVEL(inp, run, solver.body.panels, solver.body);
+  CALC_DXCT_VEL_DVEL(inp, run, solver.body);
   point_index_sets(run, solver.body.panels, solver.pressures.points, solver.body.point_nodes);
   // 17 - 20
   regulation_systems(run, solver.body.panels, solver.steering.regulation_systems);
@@ -620,8 +632,7 @@ void set_up(RunState& run, SolverState& solver) {
     geometry::write_debug_log("Enter get_waves...");
     waves::GET_WAVES(inp, run, od);
     geometry::write_debug_log("Exit get_waves...");
-    // The full amplitudes, which every pass ramps into AMPLTD.
-    for (int32_t i = 1; i <= inp.NOMEGA; ++i) run.wave_ampltd0(i) = inp.AMPLTD(i);
+    keep_full_amplitudes(inp, run);
   }
   geometry::write_debug_log("Exit get_waves...");
   if (given(inp.FILE_FAUX) || given(inp.FILE_FAUX_VREM) || given(inp.FILE_FAUX_ROTAVO))
@@ -636,10 +647,8 @@ void set_up(RunState& run, SolverState& solver) {
                             run.particulars.draft, inp.ALENGTH);
   geometry::write_debug_log("Enter RESTOR...");
   rcij_trace(solver.motions.rcij, "rcij from Inslv    ");
-  RESTOR(inp, run, solver.body.panels, solver.body);
-  if (inp.MANOEUVRE)
-    manoeuvre_quantity(inp, run, solver.body.panels, solver.forces.manoeuvre,
-                       solver.forces.manoeuvre_stations);
+  RESTOR(inp, run, solver.body);
+  if (inp.MANOEUVRE) manoeuvre_quantity(inp, run, solver.body.panels, solver.forces.manoeuvre);
   run.ramp_time = inp.RAMP_LENGTH * std::sqrt(inp.GRAV / inp.ALENGTH);
   // 25 - 28
   check_journal_setup(inp, run, journal_inputs);
@@ -763,8 +772,8 @@ void initial_state(RunState& run, SolverState& solver) {
     geometry::write_debug_log("Enter FORCE...");
     rcij_trace(solver.motions.rcij, "rcij from *****    ");
     if (inp.LOUTGLO) solver.motions.rcij.fill(0.0f);
-    FORCE(inp, run, solver.bvp, solver.pressures, solver.body, solver.body.panels, solver.forces,
-          solver.morison, solver.steering, solver.motions, 1);
+    FORCE(inp, run, solver.bvp, solver.pressures, solver.body, solver.forces, solver.morison,
+          solver.steering, solver.motions, 1);
     rcij_trace(solver.motions.rcij, "rcij from FORCE    ");
     eul_trace(run, "EUL from FORCE    ");
     inertia_force(run, solver.body, solver.motions, solver.forces, 3);
@@ -868,17 +877,12 @@ void incident_wave(RunState& run, const geometry::PANEL_ARRAYS& pa, const Motion
 
 void pass_opening(RunState& run, BodyState& body, MotionsState& motions, const ForcesState& forces,
                   bvp::OffbodyState& offbody) {
-  input::TavikInp& inp = *run.inp;
+  const input::TavikInp& inp = *run.inp;
   if (run.free_motion_flag == 1 && prescribed_motions(inp) && inp.TPRESCRIBE_START <= run.time &&
       run.time <= inp.TPRESCRIBE && inp.IMSTEP == 0)
     run.new_step_flag = 0;
-  for (int32_t i = 1; i <= inp.NOMEGA; ++i) {
-    const float r = inp.ISMOOTH == 1 && run.time < run.ramp_time
-                        ? (1.0f - std::cos(3.1415925f * run.time / run.ramp_time)) / 2.0f
-                        : 1.0f;
-    inp.AMPLTD(i) = inp.ISMOOTH == 1 && run.time < run.ramp_time ? r * run.wave_ampltd0(i)
-                                                                 : run.wave_ampltd0(i);
-  }
+  waves::iwave_ramp_components(full_amplitudes(inp, run), inp.ISMOOTH, run.time, run.ramp_time,
+                               run.iwave_rec);
   if (offbody.dims.nout >= 1) {
     offbody.arrays.outpt_velocity.fill(0.0f);
     offbody.arrays.outpt_value_all.fill(0.0f);
@@ -914,13 +918,13 @@ bool loads_take_waterline(const input::TavikInp& inp, const RunState& run) {
 }
 
 void pass_physics(RunState& run, SolverState& solver) {
-  input::TavikInp& inp = *run.inp;
+  const input::TavikInp& inp = *run.inp;
   run_stage(inp, run, solver.bvp, pressure_models(solver),
             [&](std::string_view text) { loop_trace(run, text); });
   loop_trace(run, "Enter FORCE...");
   if (inp.LOUTGLO) solver.motions.rcij.fill(0.0f);
-  FORCE(inp, run, solver.bvp, solver.pressures, solver.body, solver.body.panels, solver.forces,
-        solver.morison, solver.steering, solver.motions, 2);
+  FORCE(inp, run, solver.bvp, solver.pressures, solver.body, solver.forces, solver.morison,
+        solver.steering, solver.motions, 2);
   inertia_force(run, solver.body, solver.motions, solver.forces, 4);
   if (run.ipass == run.npass && std::max({inp.NLOAD1, inp.NLOAD2, inp.NLOAD3}) >= 1) {
     loop_trace(run, "Enter LOADS...");
@@ -933,8 +937,8 @@ void pass_physics(RunState& run, SolverState& solver) {
     const int32_t n[3] = {inp.NLOAD1, inp.NLOAD2, inp.NLOAD3};
     for (int32_t g = 1; g <= 3; ++g)
       if (n[g - 1] >= 1)
-        LOADS(inp, run, solver.body, solver.body.panels, solver.forces, solver.pressures,
-              solver.morison, solver.steering.regulation_systems, solver.motions, g);
+        LOADS(inp, run, solver.body, solver.forces, solver.pressures, solver.morison,
+              solver.steering.regulation_systems, solver.motions, g);
     run.wp_window_flag = run.nwp_first <= run.mstep && run.mstep <= run.nwp_last;
     if (run.mstep % scalars().NSTEP_OUTPUT == 0)
       WRITE_LOADS(inp, run, solver.forces, solver.output.load_files);
@@ -951,7 +955,7 @@ void hold_fixed_rotations(const input::TavikInp& inp, MotionsState& motions) {
 }
 
 void step_output(RunState& run, SolverState& solver) {
-  input::TavikInp& inp = *run.inp;
+  const input::TavikInp& inp = *run.inp;
   if (run.mstep % scalars().NSTEP_OUTPUT == 0) {
     loop_trace(run, "Enter OUTPUT...");
     fft_point_elevations(inp, run);

@@ -6,8 +6,10 @@
 #
 #   testing/include_order.sh <source root>
 #
-# The order is the list below, lowest first; it follows the libraries'
-# target_link_libraries in the folders' CMakeLists.txt. A folder that holds
+# The order is the list below, lowest first, with the solver's libraries
+# taken from solve/library_order.txt (which the solver's CMakeLists.txt
+# follows too); it follows the libraries' target_link_libraries in the
+# folders' CMakeLists.txt. A folder that holds
 # sources but is not in the list is an error too, so that a new folder gets
 # its place here. A folder's sub-folders belong to it unless listed on their
 # own. The second word of a line names the program a folder belongs to: a
@@ -32,20 +34,17 @@ layers=(
   "geometry"
   "mesh mesh"
   "setup setup"
-  "solve/waves/swd solve"
-  "solve/waves solve"
-  "solve/state solve"
-  "solve/body solve"
-  "solve/motions solve"
-  "solve/steering solve"
-  "solve/greenwater solve"
-  "solve/bvp solve"
-  "solve/slamming solve"
-  "solve/pressures solve"
-  "solve/morison solve"
-  "solve/forces solve"
-  "solve/output solve"
-  "solve/f2t solve"
+)
+# The solver's libraries, in the order of the one list of them.
+solve_order=solve/library_order.txt
+if [[ ! -f $solve_order ]]; then
+  echo "ERROR: include_order: $solve_order, the solver's library order, is missing"
+  exit 2
+fi
+while IFS= read -r folder; do
+  [[ -z $folder || $folder == \#* ]] || layers+=("solve/$folder solve")
+done <"$solve_order"
+layers+=(
   "solve solve"
   "fourier fourier"
   "snapshots snapshots"

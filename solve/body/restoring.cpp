@@ -73,8 +73,8 @@ float restoring_matrices(const RestoringHull& hull, const ModeShapes& shapes, fl
   return add_rest_44 + C(4, 4) - m * hull.ZCG;
 }
 
-void RESTOR(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-            BodyState& body) {
+void RESTOR(const input::TavikInp& inp, RunState& run, BodyState& body) {
+  const geometry::PANEL_ARRAYS& pa = body.panels;
   RestoringHull hull;
   hull.ndof = run.dims.nmot;
   hull.isym = run.dims.isym;

@@ -42,11 +42,10 @@ float restoring_matrices(const RestoringHull& hull, const ModeShapes& shapes, fl
 struct BodyState;
 
 // The set-up step: the matrices of the run and, for a body without initial
-// stability in roll, the warning on the listing (the run goes on); pa is
-// the body's panel model.
+// stability in roll, the warning on the listing (the run goes on), over the
+// body's panel model.
 //   [in] body's mode shapes and mass matrix  [out] its restoring_matrix and
 //   gravity_matrix
-void RESTOR(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-            BodyState& body);
+void RESTOR(const input::TavikInp& inp, RunState& run, BodyState& body);
 
 }  // namespace tavik::solve

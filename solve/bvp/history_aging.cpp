@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "solve/state/history_aging.hpp"
+#include "solve/state/shift_levels.hpp"
 
 namespace tavik::solve::bvp {
 

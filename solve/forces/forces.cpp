@@ -115,9 +115,9 @@ FinBvpFlow fin_bvp_flow(const bvp::BvpState& bvp_state) {
 }  // namespace
 
 void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
-           const PressuresState& pressures, const BodyState& body, const geometry::PANEL_ARRAYS& pa,
-           ForcesState& forces, MORISON_DATA& morison, SteeringState& steering,
-           MotionsState& motions, int32_t IT) {
+           const PressuresState& pressures, const BodyState& body, ForcesState& forces,
+           MORISON_DATA& morison, SteeringState& steering, MotionsState& motions, int32_t IT) {
+  const geometry::PANEL_ARRAYS& pa = body.panels;
   ForceState& fs = forces.force;
   const auto& sc = input::solver_input_scalars;
   const int32_t ndof = run.dims.nmot, L = IT + 2, P = run.units.listing;

@@ -55,11 +55,10 @@ struct ForcesState;
 // body's matrices, modes and point nodes; the motions give the Euler
 // matrices, the local-flow mode matrices, the prescribed auxiliary forces
 // and the motion histories, and get the force (and the Morison added mass)
-// of the level; pa is the body's panel model.
+// of the level; the panel sums run over the body's panel model.
 void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
-           const PressuresState& pressures, const BodyState& body, const geometry::PANEL_ARRAYS& pa,
-           ForcesState& forces, MORISON_DATA& morison, SteeringState& steering,
-           MotionsState& motions, int32_t IT);
+           const PressuresState& pressures, const BodyState& body, ForcesState& forces,
+           MORISON_DATA& morison, SteeringState& steering, MotionsState& motions, int32_t IT);
 
 // The debug line of a force vector on debug.log: the label in 8 characters,
 // the time over sqrt(GRAV) and the components times DENSITY * GRAV, one

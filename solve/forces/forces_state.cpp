@@ -24,10 +24,6 @@ void size_forces_state(ForcesState& s, int32_t listing, const input::TavikInp& i
     alloc(g.cut_modes_b, 6, nmot, nload[k]);
     alloc(g.cut_modes_c, 6, nmot, nload[k]);
   }
-  ManoeuvreStations& st = s.manoeuvre_stations;
-  st = ManoeuvreStations{};
-  if (inp.MANOEUVRE)
-    for (auto* v : {&st.area, &st.breadth, &st.draft, &st.girth}) alloc(*v, inp.NSTATION_MAN);
   s.FDLL = FA<float, 2>{};
   if (inp.USE_DLL) alloc(s.FDLL, nmot, inp.NPOSDLL);
 }

@@ -50,12 +50,11 @@ struct ForcesState {
   // components in the earth axes (nmot each).
   FA<float, 1> inertia_force, inertia_force_global;
   LoadCutArrays load_cuts[3];
-  ManoeuvreStations manoeuvre_stations;  // NSTATION_MAN each (MANOEUVRE)
 };
 
-// Sizes the force components, the load-cut groups, the manoeuvring
-// stations and the user library's force sets for the run (dims.nmot modes;
-// NLOAD1 to NLOAD3, MANOEUVRE, NSTATION_MAN, USE_DLL and NPOSDLL of inp),
+// Sizes the force components, the load-cut groups and the user library's
+// force sets for the run (dims.nmot modes; NLOAD1 to NLOAD3, USE_DLL and
+// NPOSDLL of inp),
 // zero filled; a failed allocation is SET_ARRAYDIM's error on the listing
 // unit.
 void size_forces_state(ForcesState& state, int32_t listing, const input::TavikInp& inp,

@@ -235,7 +235,7 @@ ManoeuvreResult manoeuvre_quantity(const ManoeuvreHull& hull, float nu, float U,
 }
 
 void manoeuvre_quantity(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                        ManoeuvreDerivatives& derivatives, ManoeuvreStations& stations) {
+                        ManoeuvreDerivatives& derivatives) {
   ManoeuvreHull hull;
   hull.panels = &pa;
   hull.isym = run.dims.isym;
@@ -247,13 +247,6 @@ void manoeuvre_quantity(const input::TavikInp& inp, RunState& run, const geometr
   ManoeuvreSections sections;
   const ManoeuvreResult r = manoeuvre_quantity(hull, inp.VISCOSITY, inp.SPEEDX, sections);
   derivatives = r.d;
-  for (int32_t k = 1; k <= hull.N; ++k) {
-    const size_t i = static_cast<size_t>(k - 1);
-    stations.area(k) = sections.area[i];
-    stations.breadth(k) = sections.breadth[i];
-    stations.draft(k) = sections.draft[i];
-    stations.girth(k) = sections.girth[i];
-  }
 }
 
 }  // namespace tavik::solve

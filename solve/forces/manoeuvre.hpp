@@ -30,10 +30,6 @@ struct ManoeuvreSections {
 
 // The section store of the run: the sections at the stations 1 ... N
 // (index k), non-dimensional, as the set-up call leaves them.
-struct ManoeuvreStations {
-  rt::FArray<float, 1> area, breadth, draft, girth;
-};
-
 // The hull as the station cuts see it.
 struct ManoeuvreHull {
   const geometry::PANEL_ARRAYS* panels = nullptr;  // indom, xct, panel_corners
@@ -62,9 +58,9 @@ ManoeuvreResult manoeuvre_quantity(const ManoeuvreHull& hull, float nu, float U,
                                    ManoeuvreSections& sections);
 
 // The set-up call with MANOEUVRE on: the hull of the panel model pa, the
-// run's scaled VISCOSITY and SPEEDX; the derivatives go to
-// derivatives, the sections to the section store (sized NSTATION_MAN).
+// run's scaled VISCOSITY and SPEEDX; the derivatives go to derivatives (the
+// sections are traced to debug.log and read by nothing after).
 void manoeuvre_quantity(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                        ManoeuvreDerivatives& derivatives, ManoeuvreStations& stations);
+                        ManoeuvreDerivatives& derivatives);
 
 }  // namespace tavik::solve

@@ -803,10 +803,10 @@ const float* view_of(const A& a, int64_t needed) {
 
 }  // namespace
 
-void LOADS(const input::TavikInp& inp, RunState& run, const BodyState& body,
-           const geometry::PANEL_ARRAYS& pa, ForcesState& forces, const PressuresState& pressures,
-           const MORISON_DATA& morison, const REGULATION_SYSTEMS& regulation,
-           const MotionsState& motions, int32_t group) {
+void LOADS(const input::TavikInp& inp, RunState& run, const BodyState& body, ForcesState& forces,
+           const PressuresState& pressures, const MORISON_DATA& morison,
+           const REGULATION_SYSTEMS& regulation, const MotionsState& motions, int32_t group) {
+  const geometry::PANEL_ARRAYS& pa = body.panels;
   SectionalLoadState& st = forces.sectional_loads;
   const input::SolverInputScalars& sc = input::solver_input_scalars;
   const int32_t ndof = run.dims.nmot;

@@ -231,13 +231,12 @@ struct ForcesState;
 
 // The program's call for group 1, 2 or 3 after the last stage of a step,
 // over the pressures of the step's last pressure call and the force
-// components of the step's last FORCE evaluation; pa is the body's panel
-// model, motions gives the body rotation and the prescribed auxiliary forces.
+// components of the step's last FORCE evaluation, over the body's panel
+// model; motions gives the body rotation and the prescribed auxiliary forces.
 // The group's loads go to forces.load_cuts, the saved frame is
 // forces.sectional_loads.
-void LOADS(const input::TavikInp& inp, RunState& run, const BodyState& body,
-           const geometry::PANEL_ARRAYS& pa, ForcesState& forces, const PressuresState& pressures,
-           const MORISON_DATA& morison, const REGULATION_SYSTEMS& regulation,
-           const MotionsState& motions, int32_t group);
+void LOADS(const input::TavikInp& inp, RunState& run, const BodyState& body, ForcesState& forces,
+           const PressuresState& pressures, const MORISON_DATA& morison,
+           const REGULATION_SYSTEMS& regulation, const MotionsState& motions, int32_t group);
 
 }  // namespace tavik::solve

@@ -17,6 +17,7 @@
 #include "solve/motions/prescribed_motion.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/output_units.hpp"
+#include "solve/state/run_waves.hpp"
 #include "support/run/exit_program.hpp"
 
 namespace tavik::solve {
@@ -413,8 +414,9 @@ void MOTION(const input::TavikInp& inp, RunState& run, const BodyState& body, Mo
   sys.FTOT = &FTOT;
   sys.debuglog = sc.DEBUGLOG;
   if (inp.MOR_TOPSEL != 0) sys.morison_added_mass_history = &motions.morison_added_mass_hist;
-  const ForcedMotion forced{inp.MODE, inp.NOMEGA, inp.AMPLTD.data(), run.wave_omega.data(),
-                            inp.PHASE.data()};
+  // The forced motion's components take the amplitudes of the pass's time.
+  const ForcedMotion forced{inp.MODE, inp.NOMEGA, run_components(inp, run).amplitude.data(),
+                            run.wave_omega.data(), inp.PHASE.data()};
   const PrescribedWindow window{
       inp.TPRESCRIBE_START, inp.TPRESCRIBE,
       given(inp.FILEPMOT) || given(inp.FILEPMOT_VREM) || given(inp.FILEPMOT_ROTAVO)};

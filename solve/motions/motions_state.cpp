@@ -1,7 +1,7 @@
 #include "solve/motions/motions_state.hpp"
 
 #include "solve/state/array_sizing.hpp"
-#include "solve/state/history_aging.hpp"
+#include "solve/state/shift_levels.hpp"
 
 namespace tavik::solve {
 

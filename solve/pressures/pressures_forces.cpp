@@ -11,11 +11,10 @@
 
 namespace tavik::solve {
 
-void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, RunState& run, geometry::PANEL_ARRAYS& pa,
-                        BodyState& body) {
+void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, RunState& run, BodyState& body) {
   const PanelMotionSizes sizes{run.dims.nmot,   run.dims.npan, run.nsheet,
                                run.dims.nnodes, inp.ILIN,      run.units.listing};
-  CALC_DXCT_VEL_DVEL(sizes, body.mode_shapes, pa, body.panel_motion);
+  CALC_DXCT_VEL_DVEL(sizes, body.mode_shapes, body.panels, body.panel_motion);
 }
 
 namespace {

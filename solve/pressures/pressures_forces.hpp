@@ -1,8 +1,11 @@
 #pragma once
-// Waterline elevation, pressures, forces, sectional loads and regulation
-// systems of a pass. For a calm-water fixed hull this build leaves their
-// arrays as allocated; options that need them stop the run where they are
-// read.
+// The pressure step's routines as a stage calls them with the run state:
+// each takes from the run what its routine of the pressure library reads
+// and hands it on. The panels' motion transfer (CALC_DXCT_VEL_DVEL), the
+// body kinematics (WVPR, WVPR_DENSE) and those of the off-body points
+// (WVPROFF), the base flow on the displaced body (DEFORM_PANEL_GEOMETRY),
+// the pressures (PRESSURES) and their forms fused with the kinematics, and
+// the incident wave and pressures at the output points.
 
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/run_state.hpp"
@@ -10,9 +13,8 @@
 namespace tavik::solve {
 
 // Panel displacement, velocity and acceleration transfer arrays of the
-// body's panel model pa.
-void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, RunState& run, geometry::PANEL_ARRAYS& pa,
-                        BodyState& body);
+// body's panel model.
+void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, RunState& run, BodyState& body);
 // The kinematics and pressures of a stage, with the call kind IT (1 for the
 // initial state, 2 in the time loop).
 void WVPR(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,

@@ -1,10 +1,12 @@
 #pragma once
-// The main routine's own values, held for the whole run and handed to the
-// step routines by reference: the run identity, the input members, the
-// wave-component arrays and weight tables, the counts of the set-up phase,
-// the step state of the time loop and the small histories of the main
-// routine, and the run's dimensions. The program-wide array groups live in
-// solve/state/array_sizing.hpp.
+// The run as a whole, held by the main routine for the whole run and handed
+// to the step routines by reference: the run's identity and units, the input
+// as read and interpreted (read-only once the start-up is done), the wave
+// record and the wave components' frequencies, wave numbers and full
+// amplitudes, the spline weight tables, the counts and products of the
+// set-up phase, the clock of the time loop, the small histories of the main
+// routine, and the dimensions and sizing (solve/state/array_sizing.hpp). The
+// libraries' own states sit beside it in SolverState (solve/solver_state.hpp).
 
 #include <array>
 #include <cstdint>

@@ -14,7 +14,10 @@ WaveComponents run_components(const input::TavikInp& inp, const RunState& run) {
   const size_t n = static_cast<size_t>(std::max(inp.NOMEGA, 0));
   w.omega = std::span<const float>(run.wave_omega.data(), n);
   w.k = std::span<const float>(run.wave_k.data(), n);
-  w.amplitude = std::span<const float>(inp.AMPLTD.data(), n);
+  // The amplitudes of the pass's time, as the wave model ramps them (the
+  // input's own until the set-up hands the full ones to the model).
+  const std::span<const float> ramped = waves::iwave_component_amplitudes(run.iwave_rec);
+  w.amplitude = ramped.size() >= n ? ramped.first(n) : std::span<const float>(inp.AMPLTD.data(), n);
   w.phase = std::span<const float>(inp.PHASE.data(), n);
   w.beta = std::span<const float>(inp.BETA.data(), n);
   return w;

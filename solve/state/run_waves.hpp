@@ -10,7 +10,7 @@
 namespace tavik::solve {
 
 // The run's own wave components (NOMEGA, circular frequencies, wave numbers,
-// current amplitudes, phases, headings).
+// the amplitudes of the pass's time from the wave model, phases, headings).
 WaveComponents run_components(const input::TavikInp& inp, const RunState& run);
 
 // The incident elevation at the earth position (X, Y) at the run's time:

@@ -421,7 +421,7 @@ TEST_F(StepFixture, HosmFieldVelocityOnTheDisplacedSurface) {
         bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), p) + rec.pan_eta(static_cast<int32_t>(p));
     const float at[3] = {x, y, z};
     float v[3];
-    waves::inc_velocity_hosm(waves::hosm_wave_model(rec), v, at);
+    waves::inc_velocity_hosm(waves::hosm_wave_model(rec), at, v);
     const float q = -0.5f * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, solver.body.panels, solver.motions, bvp_state, 0, p), q,
                 4 * std::numeric_limits<float>::epsilon() * std::fabs(q))
@@ -773,8 +773,8 @@ void stream_wave_record(const geometry::PANEL_ARRAYS& pa, RunState& run, int32_t
       const float X = std::cos(psi) * x - std::sin(psi) * y,
                   Y = std::sin(psi) * x + std::cos(psi) * y;
       float grad[2], vel[3];
-      waves::inc_elev_grad_stream(waves::iwave_stream(run.iwave_rec), X, Y, rec.pan_eta(r), grad,
-                                  vel, run.time);
+      waves::inc_elev_grad_stream(waves::iwave_stream(run.iwave_rec), X, Y, run.time,
+                                  rec.pan_eta(r), grad, vel);
       ROTXY(grad, psi);
       ROTXY(vel, psi);
       rec.pan_grad(1, r) = grad[0], rec.pan_grad(2, r) = grad[1];
@@ -787,8 +787,8 @@ void stream_wave_record(const geometry::PANEL_ARRAYS& pa, RunState& run, int32_t
 std::array<double, 3> stream_velocity_dz(const IWAVE_REC& rec, float x, float y) {
   const float e = 1e-3f, up[3] = {x, y, e}, down[3] = {x, y, -e};
   float a[3], b[3];
-  waves::inc_velocity_stream(waves::iwave_stream(rec), a, up, 0.3f);
-  waves::inc_velocity_stream(waves::iwave_stream(rec), b, down, 0.3f);
+  waves::inc_velocity_stream(waves::iwave_stream(rec), up, 0.3f, a);
+  waves::inc_velocity_stream(waves::iwave_stream(rec), down, 0.3f, b);
   return {(a[0] - b[0]) / (2.0 * e), (a[1] - b[1]) / (2.0 * e), (a[2] - b[2]) / (2.0 * e)};
 }
 
@@ -899,7 +899,7 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheDynamicCondition) {
     for (int s = 0; s < 2; ++s) {
       const float p[3] = {x, y, s == 0 ? e : -e};
       float dphidt, v[3];
-      waves::inc_dphidt_velocity_stream(waves::iwave_stream(run.iwave_rec), p, dphidt, v, 0.3f);
+      waves::inc_dphidt_velocity_stream(waves::iwave_stream(run.iwave_rec), p, 0.3f, dphidt, v);
       f[s] = dphidt + 0.5 * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     }
     return (f[0] - f[1]) / (2.0 * e);
@@ -1007,8 +1007,8 @@ TEST_F(StepFixture, StreamWaveVelocityOnTheDisplacedSurface) {
     const float eta = rec.pan_eta(r), z = bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), p);
     const float on[3] = {x, y, eta + z}, at[3] = {x, y, eta};
     float v[3], v1[3];
-    waves::inc_velocity_stream(waves::iwave_stream(run.iwave_rec), v, on, run.time);
-    waves::inc_velocity_stream(waves::iwave_stream(run.iwave_rec), v1, at, run.time);
+    waves::inc_velocity_stream(waves::iwave_stream(run.iwave_rec), on, run.time, v);
+    waves::inc_velocity_stream(waves::iwave_stream(run.iwave_rec), at, run.time, v1);
     const float q = -0.5f * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     EXPECT_NEAR(DYNFSC_QUAD_SURF(inp, run, solver.body.panels, solver.motions, bvp_state, 0, p), q,
                 4 * std::numeric_limits<float>::epsilon() * std::fabs(q))

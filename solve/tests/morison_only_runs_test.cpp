@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "solve/tests/morison_cards.hpp"
+#include "solve/morison/tests/morison_cards.hpp"
 #include "solve/tests/morison_closed_form.hpp"
 #include "testing/test_support.hpp"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "solve/morison/tests/morison_cards.hpp"
 #include "solve/output/tests/vtf_file_walk.hpp"
-#include "solve/tests/morison_cards.hpp"
 #include "solve/tests/morison_closed_form.hpp"
 #include "solve/tests/solve_examples.hpp"
 #include "testing/test_support.hpp"

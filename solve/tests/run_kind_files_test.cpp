@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "solve/tests/morison_cards.hpp"
+#include "solve/morison/tests/morison_cards.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {

@@ -11,6 +11,7 @@
 // model data (safe in parallel loops); iwave_ramp and iwave_update write it.
 
 #include <cstdint>
+#include <span>
 
 #include "solve/waves/iwave_rec.hpp"
 #include "solve/waves/wave_model.hpp"
@@ -30,11 +31,24 @@ inline bool iwave_calm(const IWAVE_REC& rec) {
 inline bool iwave_present(const IWAVE_REC& rec) {
   return rec.model->present();
 }
-inline void iwave_ramp(int32_t ramp_switch, float t, float ramp_duration, const IWAVE_REC& rec) {
+inline void iwave_ramp(int32_t ramp_switch, float t, float ramp_duration, IWAVE_REC& rec) {
   rec.model->ramp(ramp_switch, t, ramp_duration);
 }
-inline void iwave_update(float t, const IWAVE_REC& rec) {
+inline void iwave_update(float t, IWAVE_REC& rec) {
   rec.model->update(t);
+}
+// The run's own wave components' amplitudes: the full ones of the set-up,
+// ramped at each pass (WaveModel::ramp_component_amplitudes), and those of
+// the pass's time.
+inline void iwave_set_component_amplitudes(std::span<const float> full, IWAVE_REC& rec) {
+  rec.model->set_component_amplitudes(full);
+}
+inline void iwave_ramp_components(std::span<const float> full, int32_t ramp_switch, float t,
+                                  float ramp_duration, IWAVE_REC& rec) {
+  rec.model->ramp_component_amplitudes(full, ramp_switch, t, ramp_duration);
+}
+inline std::span<const float> iwave_component_amplitudes(const IWAVE_REC& rec) {
+  return rec.model->component_amplitudes();
 }
 // The five in-arguments of the matrix preparation are not read; returns 0.
 inline int32_t iwave_prelim(const IWAVE_REC& rec) {
@@ -54,15 +68,15 @@ inline float iwave_elevation_pans(const float point[3], float t, const IWAVE_REC
 }
 inline void iwave_elev_grad(float x, float y, float& eta, float grad[2], float vel[3], float t,
                             const IWAVE_REC& rec) {
-  rec.model->elev_grad(x, y, eta, grad, vel, t);
+  rec.model->elev_grad(x, y, t, eta, grad, vel);
 }
 inline void iwave_velocity(float vel[3], const float point[3], float t, const IWAVE_REC& rec) {
   zero3(vel);
-  rec.model->velocity(vel, point, t);
+  rec.model->velocity(point, t, vel);
 }
 inline void iwave_acceleration(float acc[3], const float point[3], float t, const IWAVE_REC& rec) {
   zero3(acc);
-  rec.model->acceleration(acc, point, t);
+  rec.model->acceleration(point, t, acc);
 }
 inline void iwave_dphidt_velocity(const float point[3], float t, float& dphidt, float vel[3],
                                   const IWAVE_REC& rec) {
@@ -100,7 +114,7 @@ inline void iwave_elev_vel_acc(const float point[3], float t, const IWAVE_REC& r
 inline void iwave_velocity_dz(float dvel_dz[3], const float point[3], float t,
                               const IWAVE_REC& rec) {
   zero3(dvel_dz);
-  rec.model->velocity_dz(dvel_dz, point, t);
+  rec.model->velocity_dz(point, t, dvel_dz);
 }
 
 }  // namespace tavik::waves

@@ -29,7 +29,7 @@ void evaluate_entry(const Model& m, const PanelWaveInputs& in, int32_t kind_of_s
       rec.pan_grad(1, p) = rec.pan_grad(2, p) = 0.0f;
       vel[0] = vel[1] = vel[2] = 0.0f;
     } else {
-      m.elev_grad(x[0], x[1], rec.pan_eta(p), &rec.pan_grad(1, p), vel, in.t);
+      m.elev_grad(x[0], x[1], in.t, rec.pan_eta(p), &rec.pan_grad(1, p), vel);
     }
   } else {
     rec.pan_eta(p) = m.elevation_pans(x, in.t);
@@ -117,10 +117,11 @@ struct BlockSums {
 // of the body-nonlinear mode; with block sums (and `blocked`), the sheets'
 // entries are summed over several points at once.
 template <class Model, class Blocks = NoBlockSums>
-void waves_at_panels(const Model& m, const PanelWaveInputs& in, solve::IWAVE_REC& rec,
+void waves_at_panels(Model& model, const PanelWaveInputs& in, solve::IWAVE_REC& rec,
                      bool blocked = false, const Blocks& blocks_of = {}) {
-  m.update(in.t);
-  m.ramp(in.ISMOOTH, in.t, in.ramp_duration);
+  model.update(in.t);
+  model.ramp(in.ISMOOTH, in.t, in.ramp_duration);
+  const Model& m = model;
 
   const bool mirror = in.isym == 1;
   const int32_t threads = in.threads;

@@ -1,10 +1,13 @@
 #pragma once
 // The common part of the wave families' model classes: the panel and point
-// batches over the family's own evaluations, and the combined evaluations of
-// the families that form them from the separate ones. Family is the final
-// model class (its evaluations are called without a virtual call).
+// batches over the family's own evaluations, the operations that forward to
+// a family's kernels, and the combined evaluations of the families that form
+// them from the separate ones. Family is the final model class (its
+// evaluations are called without a virtual call).
 
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 #include "solve/waves/incident_wave.hpp"
 #include "solve/waves/iwave_rec.hpp"
@@ -19,28 +22,130 @@ class WaveFamily : public WaveModel {
  public:
   // Advanced and ramped, every entry on its own, turned into the heading's
   // axes in a body-exact run.
-  void at_panels(const PanelWaveInputs& in, solve::IWAVE_REC& rec) const override {
+  void at_panels(const PanelWaveInputs& in, solve::IWAVE_REC& rec) override {
     panel_loops::waves_at_panels(self(), in, rec);
     turn_to_heading(in, rec);
   }
-  void at_points(const PointWaveInputs& in, solve::IWAVE_REC& rec) const override {
+  void at_points(const PointWaveInputs& in, solve::IWAVE_REC& rec) override {
     kinematics_at_points(self(), in, rec, true, true);
   }
 
  protected:
+  Family& self() { return static_cast<Family&>(*this); }
   const Family& self() const { return static_cast<const Family&>(*this); }
 
   // The velocity and acceleration as the separate evaluations give them.
   void separate_vel_acc(const float point[3], float t, float vel[3], float acc[3]) const {
     zero3(vel);
-    self().velocity(vel, point, t);
+    self().velocity(point, t, vel);
     zero3(acc);
-    self().acceleration(acc, point, t);
+    self().acceleration(point, t, acc);
   }
   void separate_elev_vel_acc(const float point[3], float t, float& eta, float vel[3],
                              float acc[3]) const {
     eta = self().elevation(point, t);
     separate_vel_acc(point, t, vel, acc);
+  }
+};
+
+// A family's operations as its kernels give them. Kernels is the family's
+// table: its data type (Data) and its kernels as static members named after
+// the operations (present, prelim, ramp, update, potential, elevation,
+// elev_grad, velocity, acceleration, dphidt_velocity, dynfs_term, vel_acc,
+// elev_vel_acc, velocity_dz). Every kernel takes the family's data first,
+// then the point (x and y for the elevation gradient), the time where the
+// kernel reads it (a family that evaluates at the time of its last update
+// takes none), and its outputs last. An operation the table leaves out keeps
+// the interface's default; the combined ones a table leaves out are formed
+// from the separate ones. The data is the family's model data, which its
+// set-up fills and its ramp and update advance.
+template <class Family, class Kernels>
+class KernelFamily : public WaveFamily<Family> {
+ public:
+  using Data = typename Kernels::Data;
+
+  bool present() const override {
+    if constexpr (std::is_invocable_v<decltype(Kernels::present), const Data&>)
+      return Kernels::present(data);
+    else
+      return Kernels::present();
+  }
+  int32_t prelim() const override { return Kernels::prelim(); }
+  void ramp(int32_t ramp_switch, float t, float ramp_duration) override {
+    Kernels::ramp(data, ramp_switch, t, ramp_duration);
+  }
+  void update(float t) override {
+    if constexpr (requires { Kernels::update; }) Kernels::update(data, t);
+  }
+
+  float potential(const float point[3], float t) const override {
+    if constexpr (requires { Kernels::potential; })
+      return at_point(Kernels::potential, point, t);
+    else
+      return WaveModel::potential(point, t);
+  }
+  float elevation(const float point[3], float t) const override {
+    if constexpr (requires { Kernels::elevation; })
+      return at_point(Kernels::elevation, point, t);
+    else
+      return WaveModel::elevation(point, t);
+  }
+  void elev_grad(float x, float y, float t, float& eta, float grad[2],
+                 float vel[3]) const override {
+    if constexpr (requires { Kernels::elev_grad; }) {
+      using Kernel = decltype(Kernels::elev_grad);
+      if constexpr (std::is_invocable_v<Kernel, const Data&, float, float, float, float&, float*,
+                                        float*>)
+        Kernels::elev_grad(data, x, y, t, eta, grad, vel);
+      else
+        Kernels::elev_grad(data, x, y, eta, grad, vel);
+    }
+  }
+  void velocity(const float point[3], float t, float vel[3]) const override {
+    if constexpr (requires { Kernels::velocity; }) at_point(Kernels::velocity, point, t, vel);
+  }
+  void acceleration(const float point[3], float t, float acc[3]) const override {
+    if constexpr (requires { Kernels::acceleration; })
+      at_point(Kernels::acceleration, point, t, acc);
+  }
+  void dphidt_velocity(const float point[3], float t, float& dphidt, float vel[3]) const override {
+    if constexpr (requires { Kernels::dphidt_velocity; })
+      at_point(Kernels::dphidt_velocity, point, t, dphidt, vel);
+  }
+  float dynfs_term(const float point[3], float t) const override {
+    if constexpr (requires { Kernels::dynfs_term; })
+      return at_point(Kernels::dynfs_term, point, t);
+    else
+      return WaveModel::dynfs_term(point, t);
+  }
+  void vel_acc(const float point[3], float t, float vel[3], float acc[3]) const override {
+    if constexpr (requires { Kernels::vel_acc; })
+      at_point(Kernels::vel_acc, point, t, vel, acc);
+    else
+      this->separate_vel_acc(point, t, vel, acc);
+  }
+  void elev_vel_acc(const float point[3], float t, float& eta, float vel[3],
+                    float acc[3]) const override {
+    if constexpr (requires { Kernels::elev_vel_acc; })
+      at_point(Kernels::elev_vel_acc, point, t, eta, vel, acc);
+    else
+      this->separate_elev_vel_acc(point, t, eta, vel, acc);
+  }
+  void velocity_dz(const float point[3], float t, float dvel_dz[3]) const override {
+    if constexpr (requires { Kernels::velocity_dz; })
+      at_point(Kernels::velocity_dz, point, t, dvel_dz);
+  }
+
+  Data data;
+
+ private:
+  // A point kernel with the time where it takes one.
+  template <class Kernel, class... Out>
+  decltype(auto) at_point(Kernel kernel, const float point[3], float t, Out&&... out) const {
+    if constexpr (std::is_invocable_v<Kernel, const Data&, const float*, float, Out...>)
+      return kernel(data, point, t, std::forward<Out>(out)...);
+    else
+      return kernel(data, point, std::forward<Out>(out)...);
   }
 };
 

@@ -1,5 +1,6 @@
 #include "solve/waves/wave_model.hpp"
 
+#include <cmath>
 #include <iostream>
 #include <string>
 
@@ -20,13 +21,26 @@ class CalmWater final : public WaveModel {
 // set-up): the panel loops leave zero elevations and keep the rest.
 class NoOperations final : public WaveFamily<NoOperations> {
  public:
-  void at_panels(const PanelWaveInputs& in, solve::IWAVE_REC& rec) const override {
+  void at_panels(const PanelWaveInputs& in, solve::IWAVE_REC& rec) override {
     panel_loops::waves_at_panels(*this, in, rec);
   }
-  void at_points(const PointWaveInputs&, solve::IWAVE_REC&) const override {}
+  void at_points(const PointWaveInputs&, solve::IWAVE_REC&) override {}
 };
 
 }  // namespace
+
+void WaveModel::set_component_amplitudes(std::span<const float> full) {
+  component_amplitudes_.assign(full.begin(), full.end());
+}
+
+void WaveModel::ramp_component_amplitudes(std::span<const float> full, int32_t ramp_switch, float t,
+                                          float ramp_duration) {
+  component_amplitudes_.resize(full.size());
+  const bool ramped = ramp_switch == 1 && t < ramp_duration;
+  const float r = ramped ? (1.0f - std::cos(3.1415925f * t / ramp_duration)) / 2.0f : 1.0f;
+  for (size_t i = 0; i < full.size(); ++i)
+    component_amplitudes_[i] = ramped ? r * full[i] : full[i];
+}
 
 void wrong_wave_family(int32_t held, int32_t wanted) {
   const std::string text =

@@ -6,8 +6,10 @@
 // records (two runs, two tests) never share a wave field.
 //
 // Points are (x, y, z) earth-fixed and non-dimensional, z up from the
-// still-water level; t is the non-dimensional time. The point operations only
-// read model data (safe in parallel loops); ramp and update write it. An
+// still-water level; t is the non-dimensional time. Every operation takes
+// its inputs first (the point, or x and y; then t) and its outputs last. The
+// point operations only read model data (safe in parallel loops); ramp,
+// update and the batches, which advance the model first, write it. An
 // operation a family does not have keeps the interface's default: 0.0 (the
 // potential 1.0e30 where a family marks it missing), outputs left as the
 // caller set them.
@@ -18,6 +20,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 namespace tavik::solve {
 struct IWAVE_REC;
@@ -58,8 +62,8 @@ class WaveModel {
   // Set-up and time.
   virtual bool present() const { return false; }
   virtual int32_t prelim() const { return 0; }
-  virtual void ramp(int32_t /*ramp_switch*/, float /*t*/, float /*ramp_duration*/) const {}
-  virtual void update(float /*t*/) const {}
+  virtual void ramp(int32_t /*ramp_switch*/, float /*t*/, float /*ramp_duration*/) {}
+  virtual void update(float /*t*/) {}
   // The wave's Bernoulli constant C (per unit density, g = 1).
   virtual float bernoulli_constant() const { return 0.0f; }
 
@@ -69,11 +73,11 @@ class WaveModel {
   // The elevation of the panel loops (0 where the family's panel values come
   // from its own panel kernels).
   virtual float elevation_pans(const float point[3], float t) const { return elevation(point, t); }
-  virtual void elev_grad(float /*x*/, float /*y*/, float& /*eta*/, float /*grad*/[2],
-                         float /*vel*/[3], float /*t*/) const {}
+  virtual void elev_grad(float /*x*/, float /*y*/, float /*t*/, float& /*eta*/, float /*grad*/[2],
+                         float /*vel*/[3]) const {}
   // vel and acc come zeroed.
-  virtual void velocity(float /*vel*/[3], const float /*point*/[3], float /*t*/) const {}
-  virtual void acceleration(float /*acc*/[3], const float /*point*/[3], float /*t*/) const {}
+  virtual void velocity(const float /*point*/[3], float /*t*/, float /*vel*/[3]) const {}
+  virtual void acceleration(const float /*point*/[3], float /*t*/, float /*acc*/[3]) const {}
   virtual void dphidt_velocity(const float /*point*/[3], float /*t*/, float& /*dphidt*/,
                                float /*vel*/[3]) const {}
   virtual float dynfs_term(const float /*point*/[3], float /*t*/) const { return 0.0f; }
@@ -83,11 +87,28 @@ class WaveModel {
   virtual void elev_vel_acc(const float /*point*/[3], float /*t*/, float& /*eta*/, float /*vel*/[3],
                             float /*acc*/[3]) const {}
   // d(u, v, w)/dz where gives_velocity_dz().
-  virtual void velocity_dz(float /*dvel_dz*/[3], const float /*point*/[3], float /*t*/) const {}
+  virtual void velocity_dz(const float /*point*/[3], float /*t*/, float /*dvel_dz*/[3]) const {}
 
   // Batches: every panel-model entry (waves_at_panels.hpp) and the output points.
-  virtual void at_panels(const PanelWaveInputs& /*in*/, solve::IWAVE_REC& /*rec*/) const {}
-  virtual void at_points(const PointWaveInputs& /*in*/, solve::IWAVE_REC& /*rec*/) const {}
+  virtual void at_panels(const PanelWaveInputs& /*in*/, solve::IWAVE_REC& /*rec*/) {}
+  virtual void at_points(const PointWaveInputs& /*in*/, solve::IWAVE_REC& /*rec*/) {}
+
+  // The run's own wave components (the namelist's or a component file's) at
+  // the time of the pass, whatever the family: the forced motion of a
+  // prescribed-motion run, the component sums of calm water and the
+  // steps' own kernels take their amplitudes from here. Each pass ramps the
+  // full amplitudes of the set-up; until the first pass they are the full
+  // ones.
+  void set_component_amplitudes(std::span<const float> full);
+  // Ramp switch 1 and t below the ramp duration: the full amplitudes times
+  // (1 - cos(pi t / duration)) / 2; otherwise the full amplitudes.
+  void ramp_component_amplitudes(std::span<const float> full, int32_t ramp_switch, float t,
+                                 float ramp_duration);
+  // Empty until the set-up hands the full amplitudes on.
+  std::span<const float> component_amplitudes() const { return component_amplitudes_; }
+
+ private:
+  std::vector<float> component_amplitudes_;  // non-dimensional (over ALENGTH; forced angles in rad)
 };
 
 // A new model object of a wave kind: 0 calm water, 1 to 10 the families'

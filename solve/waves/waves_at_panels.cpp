@@ -30,12 +30,13 @@ void IWAVE_AT_PANS(const PanelWaveInputs& in, solve::IWAVE_REC& rec) {
   rec.model->at_panels(in, rec);
 }
 
-void kinematics_at_points(const WaveModel& m, const PointWaveInputs& in, solve::IWAVE_REC& rec,
+void kinematics_at_points(WaveModel& model, const PointWaveInputs& in, solve::IWAVE_REC& rec,
                           bool advance, bool evaluate) {
   if (advance) {
-    m.update(in.t);
-    m.ramp(in.ISMOOTH, in.t, in.ramp_duration);
+    model.update(in.t);
+    model.ramp(in.ISMOOTH, in.t, in.ramp_duration);
   }
+  const WaveModel& m = model;
   const float psi = in.ILIN != 0 ? (*in.SDIS)(in.level, 6) : 0.0f;
   const float c = std::cos(psi), s = std::sin(psi);
   // The earth-fixed evaluation point of body-frame (x, y, z).

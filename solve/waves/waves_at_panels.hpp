@@ -72,7 +72,7 @@ void iwave_update_points(const PointWaveInputs& in, solve::IWAVE_REC& rec);
 // advanced and ramped first where `advance`, the points evaluated where
 // `evaluate`, the rows turned in the body-nonlinear modes).
 void turn_to_heading(const PanelWaveInputs& in, solve::IWAVE_REC& rec);
-void kinematics_at_points(const WaveModel& m, const PointWaveInputs& in, solve::IWAVE_REC& rec,
+void kinematics_at_points(WaveModel& model, const PointWaveInputs& in, solve::IWAVE_REC& rec,
                           bool advance, bool evaluate);
 
 }  // namespace tavik::waves

@@ -1,5 +1,5 @@
 // The force library's own state sized by its code: the components of a run's
-// modes, the load-cut groups and stations only where the input asks for
+// modes, the load-cut groups and the user library's sets only where the input asks for
 // them, zero filled, and the sizing's memory check with its records.
 
 #include "solve/forces/forces_state.hpp"
@@ -21,7 +21,7 @@ TEST(ForcesState, SizedForTheRunsOptionsAndRefusedOverTheMemoryLimit) {
   TempWorkdir wd("forces_state_sizing");
   input::TavikInp inp;
   input::preset_tavik_inp(inp);
-  inp.NLOAD2 = 3, inp.MANOEUVRE = true, inp.NSTATION_MAN = 12, inp.USE_DLL = true, inp.NPOSDLL = 2;
+  inp.NLOAD2 = 3, inp.USE_DLL = true, inp.NPOSDLL = 2;
   SOLVER_DIMS dims;
   dims.nmot = 8;
   ForcesState f;
@@ -44,13 +44,11 @@ TEST(ForcesState, SizedForTheRunsOptionsAndRefusedOverTheMemoryLimit) {
   EXPECT_EQ(f.load_cuts[1].cut_loads.extent(2), 3);
   EXPECT_EQ(f.load_cuts[1].cut_loads_parts.extent(3), 40);
   EXPECT_EQ(f.load_cuts[1].cut_modes_c.extent(2), 8);
-  EXPECT_EQ(f.manoeuvre_stations.girth.size(), 12u);
 
   // Without the options the groups stay empty, even after a sizing with them.
   input::preset_tavik_inp(inp);
   size_forces_state(f, 6, inp, dims);
   EXPECT_FALSE(f.load_cuts[1].cut_loads.allocated());
-  EXPECT_EQ(f.manoeuvre_stations.area.size(), 0u);
   EXPECT_EQ(f.FDLL.size(), 0u);
 
   // 100 x 8 floats of Frud are 3200 bytes: a limit below that stops the run

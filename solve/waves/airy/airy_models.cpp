@@ -81,46 +81,31 @@ void incpl_at_panels(const INCPL_WAVE_DATA& d, const PanelWaveInputs& in, solve:
   }
 }
 
-class ComponentWaves final : public WaveFamily<ComponentWaves> {
+struct ComponentKernels {
+  using Data = INCPL_WAVE_DATA;
+  static constexpr auto present = inc_present_incpl;
+  static constexpr auto prelim = inc_prelim_incpl;
+  static constexpr auto ramp = inc_ramp_incpl;
+  static constexpr auto elevation = inc_elevation_incpl;
+  static constexpr auto velocity = inc_velocity_incpl;
+  static constexpr auto acceleration = inc_acceleration_incpl;
+  static constexpr auto dphidt_velocity = inc_dphidt_velocity_incpl;
+};
+
+// The components of the run, filled by get_waves_incpl; the ramp writes the
+// ramped amplitudes. They give no potential (the family marks it missing).
+class ComponentWaves final : public KernelFamily<ComponentWaves, ComponentKernels> {
  public:
-  bool present() const override { return inc_present_incpl(d); }
-  int32_t prelim() const override { return inc_prelim_incpl(); }
-  void ramp(int32_t ramp_switch, float t, float ramp_duration) const override {
-    inc_ramp_incpl(d, ramp_switch, t, ramp_duration);
-  }
   float potential(const float[3], float) const override { return 1.0e30f; }
-  float elevation(const float point[3], float t) const override {
-    return inc_elevation_incpl(d, point, t);
-  }
   float elevation_pans(const float[3], float) const override { return 0.0f; }
-  void velocity(float vel[3], const float point[3], float t) const override {
-    inc_velocity_incpl(d, point, t, vel);
-  }
-  void acceleration(float acc[3], const float point[3], float t) const override {
-    inc_acceleration_incpl(d, point, t, acc);
-  }
-  void dphidt_velocity(const float point[3], float t, float& dphidt, float vel[3]) const override {
-    inc_dphidt_velocity_incpl(d, point, t, dphidt, vel);
-  }
-  void vel_acc(const float point[3], float t, float vel[3], float acc[3]) const override {
-    separate_vel_acc(point, t, vel, acc);
-  }
-  void elev_vel_acc(const float point[3], float t, float& eta, float vel[3],
-                    float acc[3]) const override {
-    separate_elev_vel_acc(point, t, eta, vel, acc);
-  }
   // Ramped by the caller, evaluated by its own kernels.
-  void at_panels(const PanelWaveInputs& in, solve::IWAVE_REC& rec) const override {
-    incpl_at_panels(d, in, rec);
+  void at_panels(const PanelWaveInputs& in, solve::IWAVE_REC& rec) override {
+    incpl_at_panels(data, in, rec);
     turn_to_heading(in, rec);
   }
-  void at_points(const PointWaveInputs& in, solve::IWAVE_REC& rec) const override {
+  void at_points(const PointWaveInputs& in, solve::IWAVE_REC& rec) override {
     kinematics_at_points(*this, in, rec, false, true);
   }
-
-  // The components of the run, filled by get_waves_incpl; the ramp (a const
-  // operation of the model) writes the ramped amplitudes.
-  mutable INCPL_WAVE_DATA d;
 };
 
 // The constant-frequency wave's sums of a sheet kind at cw_block points,
@@ -141,41 +126,28 @@ void cw_at_points(const IWAVE_CONST_OMEGA& d, int32_t kind_of_sheet, const float
   }
 }
 
-class ConstantFrequencyWave final : public WaveFamily<ConstantFrequencyWave> {
+// Evaluated at the time of the last update (PREP_WAVES_TIME_CW).
+struct ConstantFrequencyKernels {
+  using Data = IWAVE_CONST_OMEGA;
+  static constexpr auto present = inc_present_cw;
+  static constexpr auto prelim = inc_prelim_cw;
+  static constexpr auto ramp = inc_ramp_cw;
+  static constexpr auto update = PREP_WAVES_TIME_CW;
+  static constexpr auto potential = inc_potential_cw;
+  static constexpr auto elevation = inc_elevation_cw;
+  static constexpr auto elev_grad = inc_elev_grad_cw;
+  static constexpr auto velocity = INC_VELOCITY_CW;
+  static constexpr auto acceleration = INC_ACCELERATION_CW;
+  static constexpr auto dphidt_velocity = inc_dphidt_velocity_cw;
+};
+
+// The headings of the run, filled by get_waves_cw; update and ramp write the
+// ramped amplitudes and the factor tables of the step.
+class ConstantFrequencyWave final
+    : public KernelFamily<ConstantFrequencyWave, ConstantFrequencyKernels> {
  public:
-  bool present() const override { return inc_present_cw(data); }
-  int32_t prelim() const override { return inc_prelim_cw(); }
-  void ramp(int32_t ramp_switch, float t, float ramp_duration) const override {
-    inc_ramp_cw(data, ramp_switch, t, ramp_duration);
-  }
-  void update(float t) const override { PREP_WAVES_TIME_CW(data, t); }
-  float potential(const float point[3], float) const override {
-    return inc_potential_cw(data, point);
-  }
-  float elevation(const float point[3], float) const override {
-    return inc_elevation_cw(data, point);
-  }
-  void elev_grad(float x, float y, float& eta, float grad[2], float vel[3], float) const override {
-    inc_elev_grad_cw(data, x, y, eta, grad, vel);
-  }
-  void velocity(float vel[3], const float point[3], float) const override {
-    INC_VELOCITY_CW(data, point, vel);
-  }
-  void acceleration(float acc[3], const float point[3], float) const override {
-    INC_ACCELERATION_CW(data, point, acc);
-  }
-  void dphidt_velocity(const float point[3], float, float& dphidt, float vel[3]) const override {
-    inc_dphidt_velocity_cw(data, point, dphidt, vel);
-  }
-  void vel_acc(const float point[3], float t, float vel[3], float acc[3]) const override {
-    separate_vel_acc(point, t, vel, acc);
-  }
-  void elev_vel_acc(const float point[3], float t, float& eta, float vel[3],
-                    float acc[3]) const override {
-    separate_elev_vel_acc(point, t, eta, vel, acc);
-  }
   // Summed over cw_block entries at once; an entry takes about 8 ns.
-  void at_panels(const PanelWaveInputs& in, solve::IWAVE_REC& rec) const override {
+  void at_panels(const PanelWaveInputs& in, solve::IWAVE_REC& rec) override {
     const IWAVE_CONST_OMEGA& d = data;
     const auto sums_of_sheet = [&d](int32_t kind_of_sheet) {
       return [&d, kind_of_sheet](unsigned, int32_t, const float* x, const float* y, float* z,
@@ -185,51 +157,31 @@ class ConstantFrequencyWave final : public WaveFamily<ConstantFrequencyWave> {
     panel_loops::waves_at_panels(*this, in, rec, true, blocks);
     turn_to_heading(in, rec);
   }
-
-  // The headings of the run, filled by get_waves_cw; update and ramp (const
-  // operations of the model) write the ramped amplitudes and the factor
-  // tables of the step.
-  mutable IWAVE_CONST_OMEGA data;
 };
 
-class AiryWave final : public WaveFamily<AiryWave> {
+struct AiryKernels {
+  using Data = AIRY_WAVE_DATA;
+  static constexpr auto present = inc_present_airy;
+  static constexpr auto prelim = inc_prelim_airy;
+  static constexpr auto ramp = inc_ramp_airy;
+  static constexpr auto update = iwave_update_airy;
+  static constexpr auto potential = inc_potential_airy;  // at the time of the last update
+  static constexpr auto elevation = inc_elevation_airy;
+  static constexpr auto elev_grad = inc_elev_grad_airy;
+  static constexpr auto velocity = inc_velocity_airy;
+  static constexpr auto acceleration = inc_acceleration_airy;
+  static constexpr auto dphidt_velocity = inc_dphidt_velocity_airy;
+  static constexpr auto vel_acc = inc_vel_acc_airy;
+};
+
+// The components of the run, filled by get_waves_airy; update and ramp write
+// the ramped amplitudes and the time factors.
+class AiryWave final : public KernelFamily<AiryWave, AiryKernels> {
  public:
   bool airy_point_sums() const override { return airy_short_list(data); }
-  bool present() const override { return inc_present_airy(data); }
-  int32_t prelim() const override { return inc_prelim_airy(); }
-  void ramp(int32_t ramp_switch, float t, float ramp_duration) const override {
-    inc_ramp_airy(data, ramp_switch, t, ramp_duration);
-  }
-  void update(float t) const override { iwave_update_airy(data, t); }
-  float potential(const float point[3], float) const override {
-    return inc_potential_airy(data, point);
-  }
-  float elevation(const float point[3], float t) const override {
-    return inc_elevation_airy(data, t, point);
-  }
-  void elev_grad(float x, float y, float& eta, float grad[2], float vel[3],
-                 float t) const override {
-    inc_elev_grad_airy(data, t, x, y, eta, grad, vel);
-  }
-  void velocity(float vel[3], const float point[3], float t) const override {
-    inc_velocity_airy(data, vel, t, point);
-  }
-  void acceleration(float acc[3], const float point[3], float t) const override {
-    inc_acceleration_airy(data, acc, t, point);
-  }
-  void dphidt_velocity(const float point[3], float t, float& dphidt, float vel[3]) const override {
-    inc_dphidt_velocity_airy(data, t, point, dphidt, vel);
-  }
-  void vel_acc(const float point[3], float t, float vel[3], float acc[3]) const override {
-    inc_vel_acc_airy(data, t, point, vel, acc);
-  }
-  void elev_vel_acc(const float point[3], float t, float& eta, float vel[3],
-                    float acc[3]) const override {
-    separate_elev_vel_acc(point, t, eta, vel, acc);
-  }
   // A short component list is summed over several entries at once (an
   // entry takes about 8 ns); a long one entry by entry.
-  void at_panels(const PanelWaveInputs& in, solve::IWAVE_REC& rec) const override {
+  void at_panels(const PanelWaveInputs& in, solve::IWAVE_REC& rec) override {
     const float t = in.t;
     const AIRY_WAVE_DATA& d = data;
     const auto sums_of_sheet = [t, &d](int32_t) {
@@ -241,43 +193,39 @@ class AiryWave final : public WaveFamily<AiryWave> {
     panel_loops::waves_at_panels(*this, in, rec, airy_short_list(data), blocks);
     turn_to_heading(in, rec);
   }
+};
 
-  // The components of the run, filled by get_waves_airy; update and ramp
-  // (const operations of the model) write the ramped amplitudes and the
-  // time factors.
-  mutable AIRY_WAVE_DATA data;
+struct FftSeaKernels {
+  using Data = FftWaveField;
+  static constexpr auto present = inc_present_fft;
+  static constexpr auto prelim = inc_prelim_fft;
+  static constexpr auto ramp = inc_ramp_fft;
+  static constexpr auto update = inc_update_fft;
+  static constexpr auto elevation = inc_elevation_fft;
 };
 
 // The FFT sea: its panel values come from the grid series
 // (fft_waves_at_panels.hpp), its output-point elevations from the series
-// kept before the run.
-class FftSea final : public WaveFamily<FftSea> {
+// kept before the run. The data: the grid, the current point's work and the
+// kept histories of the run, filled by get_waves_fft and the panel set-up;
+// update and ramp write the step's sample pair and ramp factor.
+class FftSea final : public KernelFamily<FftSea, FftSeaKernels> {
  public:
   bool synthesised_sea() const override { return true; }
-  bool present() const override { return inc_present_fft(field); }
-  int32_t prelim() const override { return inc_prelim_fft(); }
-  void ramp(int32_t ramp_switch, float t, float ramp_duration) const override {
-    inc_ramp_fft(field, ramp_switch, t, ramp_duration);
-  }
-  void update(float t) const override { inc_update_fft(field, t); }
-  float elevation(const float point[3], float t) const override {
-    return inc_elevation_fft(field, point, t);
-  }
   float elevation_pans(const float[3], float) const override { return 0.0f; }
-  void at_points(const PointWaveInputs& in, solve::IWAVE_REC& rec) const override {
+  // It gives no velocity at a point: the combined evaluations leave their
+  // outputs as the caller set them.
+  void vel_acc(const float[3], float, float[3], float[3]) const override {}
+  void elev_vel_acc(const float[3], float, float&, float[3], float[3]) const override {}
+  void at_points(const PointWaveInputs& in, solve::IWAVE_REC& rec) override {
     kinematics_at_points(*this, in, rec, true, false);
   }
-
-  // The grid, the current point's work and the kept histories of the run,
-  // filled by get_waves_fft and the panel set-up; update and ramp (const
-  // operations of the model) write the step's sample pair and ramp factor.
-  mutable FftWaveField field;
 };
 
 }  // namespace
 
 INCPL_WAVE_DATA& incpl_wave_data(const solve::IWAVE_REC& rec) {
-  return wave_family_model<ComponentWaves>(rec, 1).d;
+  return wave_family_model<ComponentWaves>(rec, 1).data;
 }
 
 std::unique_ptr<WaveModel> make_component_wave_model() {
@@ -297,7 +245,7 @@ std::unique_ptr<WaveModel> make_airy_wave_model() {
   return std::make_unique<AiryWave>();
 }
 FftWaveField& fft_wave_field(const solve::IWAVE_REC& rec) {
-  return wave_family_model<FftSea>(rec, 10).field;
+  return wave_family_model<FftSea>(rec, 10).data;
 }
 std::unique_ptr<WaveModel> make_fft_sea_model() {
   return std::make_unique<FftSea>();

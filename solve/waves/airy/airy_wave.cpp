@@ -168,23 +168,23 @@ float inc_potential_airy(const AIRY_WAVE_DATA& d, const float point[3]) {
   return phi;
 }
 
-float inc_elevation_airy(const AIRY_WAVE_DATA& d, float t, const float point[3]) {
+float inc_elevation_airy(const AIRY_WAVE_DATA& d, const float point[3], float t) {
   if (d.ncomp < 1) return 0.0f;
   return sums(d, airy_elevation, t, point[0], point[1], 0.0f).eta;
 }
 
-float inc_dphidt_airy(const AIRY_WAVE_DATA& d, float t, const float point[3]) {
+float inc_dphidt_airy(const AIRY_WAVE_DATA& d, const float point[3], float t) {
   if (d.ncomp < 1) return 0.0f;
   return sums(d, airy_dphidt, t, point[0], point[1], limited_z(point[2])).dphidt;
 }
 
-void inc_velocity_airy(const AIRY_WAVE_DATA& d, float vel[3], float t, const float point[3]) {
+void inc_velocity_airy(const AIRY_WAVE_DATA& d, const float point[3], float t, float vel[3]) {
   const AirySums s =
       d.ncomp < 1 ? AirySums{} : sums(d, airy_velocity, t, point[0], point[1], limited_z(point[2]));
   std::copy(s.vel, s.vel + 3, vel);
 }
 
-void inc_dphidt_velocity_airy(const AIRY_WAVE_DATA& d, float t, const float point[3], float& dphidt,
+void inc_dphidt_velocity_airy(const AIRY_WAVE_DATA& d, const float point[3], float t, float& dphidt,
                               float vel[3]) {
   const AirySums s = d.ncomp < 1 ? AirySums{}
                                  : sums(d, airy_dphidt | airy_velocity, t, point[0], point[1],
@@ -193,7 +193,7 @@ void inc_dphidt_velocity_airy(const AIRY_WAVE_DATA& d, float t, const float poin
   std::copy(s.vel, s.vel + 3, vel);
 }
 
-void inc_elev_grad_airy(const AIRY_WAVE_DATA& d, float t, float x, float y, float& eta,
+void inc_elev_grad_airy(const AIRY_WAVE_DATA& d, float x, float y, float t, float& eta,
                         float grad[2], float vel[3]) {
   const AirySums s =
       d.ncomp < 1 ? AirySums{} : sums(d, airy_elevation | airy_surface, t, x, y, 0.0f);
@@ -202,14 +202,14 @@ void inc_elev_grad_airy(const AIRY_WAVE_DATA& d, float t, float x, float y, floa
   std::copy(s.vel, s.vel + 3, vel);
 }
 
-void inc_acceleration_airy(const AIRY_WAVE_DATA& d, float acc[3], float t, const float point[3]) {
+void inc_acceleration_airy(const AIRY_WAVE_DATA& d, const float point[3], float t, float acc[3]) {
   const AirySums s = d.ncomp < 1
                          ? AirySums{}
                          : sums(d, airy_acceleration, t, point[0], point[1], limited_z(point[2]));
   std::copy(s.acc, s.acc + 3, acc);
 }
 
-void inc_vel_acc_airy(const AIRY_WAVE_DATA& d, float t, const float point[3], float vel[3],
+void inc_vel_acc_airy(const AIRY_WAVE_DATA& d, const float point[3], float t, float vel[3],
                       float acc[3]) {
   const AirySums s = d.ncomp < 1 ? AirySums{}
                                  : sums(d, airy_velocity | airy_acceleration, t, point[0], point[1],
@@ -247,7 +247,7 @@ void airy_surface_kinematics(const AIRY_WAVE_DATA& d, float t, float x, float y,
       d.ncomp < 1 ? AirySums{} : sums(d, airy_dphidt | airy_acceleration, t, x, y, 0.0f);
   std::copy(a.acc, a.acc + 3, acc);
   phi_t = a.dphidt;
-  inc_elev_grad_airy(d, t, x, y, eta, grad_eta, vel);
+  inc_elev_grad_airy(d, x, y, t, eta, grad_eta, vel);
 }
 
 void get_airy_ncomp(const AIRY_WAVE_DATA& d, int32_t& n) {

@@ -73,16 +73,16 @@ bool inc_present_airy(const AIRY_WAVE_DATA& d);
 // Evaluations at a point (x, y, z) and time t.
 float inc_potential_airy(const AIRY_WAVE_DATA& d,
                          const float point[3]);  // at the time of the last update
-float inc_elevation_airy(const AIRY_WAVE_DATA& d, float t, const float point[3]);
-float inc_dphidt_airy(const AIRY_WAVE_DATA& d, float t, const float point[3]);
-void inc_velocity_airy(const AIRY_WAVE_DATA& d, float vel[3], float t, const float point[3]);
-void inc_dphidt_velocity_airy(const AIRY_WAVE_DATA& d, float t, const float point[3], float& dphidt,
+float inc_elevation_airy(const AIRY_WAVE_DATA& d, const float point[3], float t);
+float inc_dphidt_airy(const AIRY_WAVE_DATA& d, const float point[3], float t);
+void inc_velocity_airy(const AIRY_WAVE_DATA& d, const float point[3], float t, float vel[3]);
+void inc_dphidt_velocity_airy(const AIRY_WAVE_DATA& d, const float point[3], float t, float& dphidt,
                               float vel[3]);
 // Elevation, its horizontal gradient and the velocity at z = 0.
-void inc_elev_grad_airy(const AIRY_WAVE_DATA& d, float t, float x, float y, float& eta,
+void inc_elev_grad_airy(const AIRY_WAVE_DATA& d, float x, float y, float t, float& eta,
                         float grad[2], float vel[3]);
-void inc_acceleration_airy(const AIRY_WAVE_DATA& d, float acc[3], float t, const float point[3]);
-void inc_vel_acc_airy(const AIRY_WAVE_DATA& d, float t, const float point[3], float vel[3],
+void inc_acceleration_airy(const AIRY_WAVE_DATA& d, const float point[3], float t, float acc[3]);
+void inc_vel_acc_airy(const AIRY_WAVE_DATA& d, const float point[3], float t, float vel[3],
                       float acc[3]);
 
 // Lists of fewer components than a vector holds are summed at several points

@@ -526,15 +526,15 @@ float inc_elevation_pan_fft(const FftWaveField& f, int32_t i) {
   return at_step(f.state, f.series.elev_series, i);
 }
 
-void inc_elev_grad_pan_fft(const FftWaveField& f, float& eta, float grad[2], float vel[3],
-                           int32_t i) {
+void inc_elev_grad_pan_fft(const FftWaveField& f, int32_t i, float& eta, float grad[2],
+                           float vel[3]) {
   const FftWaveSeries& w = f.series;
   eta = at_step(f.state, w.elev_series, i);
   for (int32_t c = 1; c <= 2; ++c) grad[c - 1] = at_step(f.state, w.grad_series, c, i);
   for (int32_t c = 1; c <= 3; ++c) vel[c - 1] = at_step(f.state, w.vel_series, c, i);
 }
 
-void inc_dphidt_velocity_pan_fft(const FftWaveField& f, float& dphidt, float vel[3], int32_t i) {
+void inc_dphidt_velocity_pan_fft(const FftWaveField& f, int32_t i, float& dphidt, float vel[3]) {
   const FftWaveSeries& w = f.series;
   dphidt = at_step(f.state, w.dphidt_series, i);
   for (int32_t c = 1; c <= 3; ++c) vel[c - 1] = at_step(f.state, w.vel_series, c, i);
@@ -573,11 +573,11 @@ float inc_dphidt_pan_fft(const FftWaveField& f, int32_t i) {
   return at_step(f.state, f.series.dphidt_series, i);
 }
 
-void inc_velocity_pan_fft(const FftWaveField& f, float vel[3], int32_t i) {
+void inc_velocity_pan_fft(const FftWaveField& f, int32_t i, float vel[3]) {
   for (int32_t c = 1; c <= 3; ++c) vel[c - 1] = at_step(f.state, f.series.vel_series, c, i);
 }
 
-void inc_acceleration_pan_fft(const FftWaveField& f, float acc[3], int32_t i) {
+void inc_acceleration_pan_fft(const FftWaveField& f, int32_t i, float acc[3]) {
   for (int32_t c = 1; c <= 3; ++c) acc[c - 1] = at_step(f.state, f.series.acc_series, c, i);
 }
 

@@ -139,9 +139,9 @@ float inc_elevation_fft(const FftWaveField& f, const float point[3], float t);
 
 // Evaluators at the kept entry or point i (1-based), interpolated and ramped.
 float inc_elevation_pan_fft(const FftWaveField& f, int32_t i);
-void inc_elev_grad_pan_fft(const FftWaveField& f, float& eta, float grad[2], float vel[3],
-                           int32_t i);
-void inc_dphidt_velocity_pan_fft(const FftWaveField& f, float& dphidt, float vel[3], int32_t i);
+void inc_elev_grad_pan_fft(const FftWaveField& f, int32_t i, float& eta, float grad[2],
+                           float vel[3]);
+void inc_dphidt_velocity_pan_fft(const FftWaveField& f, int32_t i, float& dphidt, float vel[3]);
 float inc_elevation_ref_fft(const FftWaveField& f);
 float inc_elevation_outpt_fft(const FftWaveField& f, int32_t i);
 float inc_elevation_outpt2_fft(const FftWaveField& f, int32_t i);
@@ -150,8 +150,8 @@ void inc_elev_kin_grad_pan_fft(const FftWaveField& f, int32_t i, float& eta, flo
 void inc_elev_kin_pan_fft(const FftWaveField& f, int32_t i, float& eta, float acc[3], float vel[3],
                           float& dphidt);
 float inc_dphidt_pan_fft(const FftWaveField& f, int32_t i);
-void inc_velocity_pan_fft(const FftWaveField& f, float vel[3], int32_t i);
-void inc_acceleration_pan_fft(const FftWaveField& f, float acc[3], int32_t i);
+void inc_velocity_pan_fft(const FftWaveField& f, int32_t i, float vel[3]);
+void inc_acceleration_pan_fft(const FftWaveField& f, int32_t i, float acc[3]);
 
 // Allocates the kept histories for the run's entries and points, zeroed;
 // writes the size and the planning mode to the listing first.

@@ -50,9 +50,9 @@ void check_waves_airy(const AiryCheckRun& run) {
     const float point[3] = {p.XMTN + wave.U * r.t, p.YMTN, p.ZMTN};
     airy_ramp_off(d);
     iwave_update_airy(d, r.t);
-    r.eta = inc_elevation_airy(d, r.t, point);
-    inc_vel_acc_airy(d, r.t, point, r.vel, r.acc);
-    r.dphidt = inc_dphidt_airy(d, r.t, point);
+    r.eta = inc_elevation_airy(d, point, r.t);
+    inc_vel_acc_airy(d, point, r.t, r.vel, r.acc);
+    r.dphidt = inc_dphidt_airy(d, point, r.t);
     w.row(r, false);
     if (at_surface) w.motion(r);
   }
@@ -68,9 +68,9 @@ void check_waves_airy(const AiryCheckRun& run) {
       const float point[3] = {p.XMTN + wave.U * r.t, p.YMTN, 0.0f};
       airy_ramp_off(d);
       iwave_update_airy(d, r.t);
-      inc_acceleration_airy(d, r.acc, r.t, point);
-      r.dphidt = inc_dphidt_airy(d, r.t, point);
-      inc_elev_grad_airy(d, r.t, point[0], point[1], r.eta, r.grad, r.vel);
+      inc_acceleration_airy(d, point, r.t, r.acc);
+      r.dphidt = inc_dphidt_airy(d, point, r.t);
+      inc_elev_grad_airy(d, point[0], point[1], r.t, r.eta, r.grad, r.vel);
       w.row(r, true);
       w.motion(r);
     }

@@ -1,6 +1,6 @@
 // The model objects of the wave fields read from files: the HOSM field
 // (kind 8) and the SWD field (kind 9), both evaluated in metres and seconds
-// by their field objects.
+// by their field objects at the time of their last update.
 
 #include "solve/waves/fields/hosm_wave.hpp"
 #include "solve/waves/fields/swd_wave.hpp"
@@ -10,48 +10,27 @@
 namespace tavik::waves {
 namespace {
 
-class HosmField final : public WaveFamily<HosmField> {
+struct HosmKernels {
+  using Data = HosmWaveModel;
+  static constexpr auto present = inc_present_hosm;
+  static constexpr auto prelim = inc_prelim_hosm;
+  static constexpr auto ramp = inc_ramp_hosm;
+  static constexpr auto update = iwave_update_hosm;
+  static constexpr auto potential = inc_potential_hosm;
+  static constexpr auto elevation = inc_elevation_hosm;
+  static constexpr auto elev_grad = inc_elev_grad_hosm;
+  static constexpr auto velocity = inc_velocity_hosm;
+  static constexpr auto acceleration = inc_acceleration_hosm;
+  static constexpr auto dphidt_velocity = inc_dphidt_velocity_hosm;
+  static constexpr auto dynfs_term = inc_dynfs_term_hosm;
+  static constexpr auto vel_acc = inc_vel_acc_hosm;
+  static constexpr auto elev_vel_acc = inc_elev_vel_acc_hosm;
+};
+
+class HosmField final : public KernelFamily<HosmField, HosmKernels> {
  public:
   bool velocity_off_level() const override { return true; }
   bool surface_residual() const override { return true; }
-  bool present() const override { return inc_present_hosm(); }
-  int32_t prelim() const override { return inc_prelim_hosm(); }
-  void ramp(int32_t ramp_switch, float t, float ramp_duration) const override {
-    inc_ramp_hosm(data, ramp_switch, t, ramp_duration);
-  }
-  void update(float t) const override { iwave_update_hosm(data, t); }
-  float potential(const float point[3], float) const override {
-    return inc_potential_hosm(data, point);
-  }
-  float elevation(const float point[3], float) const override {
-    return inc_elevation_hosm(data, point);
-  }
-  void elev_grad(float x, float y, float& eta, float grad[2], float vel[3], float) const override {
-    inc_elev_grad_hosm(data, x, y, eta, grad, vel);
-  }
-  void velocity(float vel[3], const float point[3], float) const override {
-    inc_velocity_hosm(data, vel, point);
-  }
-  void acceleration(float acc[3], const float point[3], float) const override {
-    inc_acceleration_hosm(data, acc, point);
-  }
-  void dphidt_velocity(const float point[3], float, float& dphidt, float vel[3]) const override {
-    inc_dphidt_velocity_hosm(data, point, dphidt, vel);
-  }
-  float dynfs_term(const float point[3], float) const override {
-    return inc_dynfs_term_hosm(data, point);
-  }
-  void vel_acc(const float point[3], float, float vel[3], float acc[3]) const override {
-    inc_vel_acc_hosm(data, point, vel, acc);
-  }
-  void elev_vel_acc(const float point[3], float, float& eta, float vel[3],
-                    float acc[3]) const override {
-    inc_elev_vel_acc_hosm(data, point, eta, vel, acc);
-  }
-
-  // The run's wave field, filled by its set-up; update and ramp (const
-  // operations of the model) advance it.
-  mutable HosmWaveModel data;
 };
 
 // A wave-data file gives its potential only up to a function of time, so
@@ -64,54 +43,37 @@ float wave_field_bernoulli(const WaveModel& field, const SwdWaveModel& m, float 
   return surface_bernoulli_mean(field, along, m.surface_points[1], m.surface_length[1], t);
 }
 
-class SwdField final : public WaveFamily<SwdField> {
+struct SwdKernels {
+  using Data = SwdWaveModel;
+  static constexpr auto present = inc_present_swd;
+  static constexpr auto prelim = inc_prelim_swd;
+  static constexpr auto ramp = inc_ramp_swd;
+  static constexpr auto update = iwave_update_swd;
+  static constexpr auto potential = inc_potential_swd;
+  static constexpr auto elevation = inc_elevation_swd;
+  static constexpr auto elev_grad = inc_elev_grad_swd;
+  static constexpr auto velocity = inc_velocity_swd;
+  static constexpr auto acceleration = inc_acceleration_swd;
+  static constexpr auto dphidt_velocity = inc_dphidt_velocity_swd;
+  static constexpr auto dynfs_term = inc_dynfs_term_swd;
+  static constexpr auto vel_acc = inc_vel_acc_swd;
+  static constexpr auto elev_vel_acc = inc_elev_vel_acc_swd;
+  static constexpr auto velocity_dz = inc_velocity_dz_swd;
+};
+
+class SwdField final : public KernelFamily<SwdField, SwdKernels> {
  public:
   bool velocity_off_level() const override { return true; }
   bool gives_velocity_dz() const override { return true; }
   bool surface_residual() const override { return true; }
-  bool present() const override { return inc_present_swd(); }
-  int32_t prelim() const override { return inc_prelim_swd(); }
-  void ramp(int32_t ramp_switch, float t, float ramp_duration) const override {
-    inc_ramp_swd(data, ramp_switch, t, ramp_duration);
-    SwdWaveModel& w = data;
-    w.bernoulli = 0.0f;
-    w.bernoulli = wave_field_bernoulli(*this, w, t);
+  void ramp(int32_t ramp_switch, float t, float ramp_duration) override {
+    KernelFamily::ramp(ramp_switch, t, ramp_duration);
+    data.bernoulli = 0.0f;
+    data.bernoulli = wave_field_bernoulli(*this, data, t);
   }
-  void update(float t) const override { iwave_update_swd(data, t); }
   float bernoulli_constant() const override { return data.bernoulli; }
-  float potential(const float point[3], float) const override {
-    return inc_potential_swd(data, point);
-  }
-  float elevation(const float point[3], float) const override {
-    return inc_elevation_swd(data, point);
-  }
-  void elev_grad(float x, float y, float& eta, float grad[2], float vel[3], float) const override {
-    inc_elev_grad_swd(data, x, y, eta, grad, vel);
-  }
-  void velocity(float vel[3], const float point[3], float) const override {
-    inc_velocity_swd(data, vel, point);
-  }
-  void acceleration(float acc[3], const float point[3], float) const override {
-    inc_acceleration_swd(data, acc, point);
-  }
-  void dphidt_velocity(const float point[3], float, float& dphidt, float vel[3]) const override {
-    inc_dphidt_velocity_swd(data, point, dphidt, vel);
-  }
-  float dynfs_term(const float point[3], float) const override {
-    return inc_dynfs_term_swd(data, point);
-  }
-  void vel_acc(const float point[3], float, float vel[3], float acc[3]) const override {
-    inc_vel_acc_swd(data, point, vel, acc);
-  }
-  void elev_vel_acc(const float point[3], float, float& eta, float vel[3],
-                    float acc[3]) const override {
-    inc_elev_vel_acc_swd(data, point, eta, vel, acc);
-  }
-  void velocity_dz(float dvel_dz[3], const float point[3], float) const override {
-    inc_velocity_dz_swd(data, dvel_dz, point);
-  }
   // The field's sums over eight entries at once.
-  void at_panels(const PanelWaveInputs& in, solve::IWAVE_REC& rec) const override {
+  void at_panels(const PanelWaveInputs& in, solve::IWAVE_REC& rec) override {
     const SwdWaveModel& field = data;
     const auto sums_of_sheet = [&field](int32_t) {
       return [&field](unsigned what, int32_t n, const float* x, const float* y, float* z,
@@ -121,10 +83,6 @@ class SwdField final : public WaveFamily<SwdField> {
     panel_loops::waves_at_panels(*this, in, rec, true, blocks);
     turn_to_heading(in, rec);
   }
-
-  // The run's wave field, filled by its set-up; update and ramp (const
-  // operations of the model) advance it.
-  mutable SwdWaveModel data;
 };
 
 }  // namespace

@@ -96,11 +96,11 @@ void inc_elevation_gradient_hosm(const HosmWaveModel& model, float x, float y, f
   field_kinematics::elevation_gradient(model, x, y, grad);
 }
 
-void inc_velocity_hosm(const HosmWaveModel& model, float vel[3], const float point[3]) {
+void inc_velocity_hosm(const HosmWaveModel& model, const float point[3], float vel[3]) {
   field_kinematics::velocity(model, vel, point);
 }
 
-void inc_acceleration_hosm(const HosmWaveModel& model, float acc[3], const float point[3]) {
+void inc_acceleration_hosm(const HosmWaveModel& model, const float point[3], float acc[3]) {
   field_kinematics::acceleration(
       model, acc, point,
       [](const swd::HOSM_SWD& f, float x, float y, float z) { return f.acceleration(x, y, z); });
@@ -113,7 +113,7 @@ float inc_dphidt_hosm(const HosmWaveModel& model, const float point[3]) {
 void inc_dphidt_velocity_hosm(const HosmWaveModel& model, const float point[3], float& dphidt,
                               float vel[3]) {
   dphidt = inc_dphidt_hosm(model, point);
-  inc_velocity_hosm(model, vel, point);
+  inc_velocity_hosm(model, point, vel);
 }
 
 float inc_dynfs_term_hosm(const HosmWaveModel& model, const float point[3]) {
@@ -122,8 +122,8 @@ float inc_dynfs_term_hosm(const HosmWaveModel& model, const float point[3]) {
 
 void inc_vel_acc_hosm(const HosmWaveModel& model, const float point[3], float vel[3],
                       float acc[3]) {
-  inc_velocity_hosm(model, vel, point);
-  inc_acceleration_hosm(model, acc, point);
+  inc_velocity_hosm(model, point, vel);
+  inc_acceleration_hosm(model, point, acc);
 }
 
 void inc_elev_vel_acc_hosm(const HosmWaveModel& model, const float point[3], float& eta,

@@ -61,8 +61,8 @@ float inc_elevation_hosm(const HosmWaveModel& model, const float point[3]);
 void inc_elev_grad_hosm(const HosmWaveModel& model, float x, float y, float& eta, float grad[2],
                         float vel[3]);
 void inc_elevation_gradient_hosm(const HosmWaveModel& model, float x, float y, float grad[2]);
-void inc_velocity_hosm(const HosmWaveModel& model, float vel[3], const float point[3]);
-void inc_acceleration_hosm(const HosmWaveModel& model, float acc[3], const float point[3]);
+void inc_velocity_hosm(const HosmWaveModel& model, const float point[3], float vel[3]);
+void inc_acceleration_hosm(const HosmWaveModel& model, const float point[3], float acc[3]);
 float inc_dphidt_hosm(const HosmWaveModel& model, const float point[3]);
 void inc_dphidt_velocity_hosm(const HosmWaveModel& model, const float point[3], float& dphidt,
                               float vel[3]);

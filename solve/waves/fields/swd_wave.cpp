@@ -188,11 +188,11 @@ void inc_elev_grad_swd(const SwdWaveModel& model, float x, float y, float& eta, 
   field_kinematics::elevation_gradient_velocity(model, x, y, eta, grad, vel);
 }
 
-void inc_velocity_swd(const SwdWaveModel& model, float vel[3], const float point[3]) {
+void inc_velocity_swd(const SwdWaveModel& model, const float point[3], float vel[3]) {
   field_kinematics::velocity(model, vel, point);
 }
 
-void inc_velocity_dz_swd(const SwdWaveModel& model, float dvel_dz[3], const float point[3]) {
+void inc_velocity_dz_swd(const SwdWaveModel& model, const float point[3], float dvel_dz[3]) {
   const field_kinematics::Metres q = field_kinematics::metres(model, point);
   const swd::Vec6 g = model.field->velocity_gradient(q.x, q.y, q.z);
   dvel_dz[0] = scaled(model, g[2], model.time_scale);
@@ -200,7 +200,7 @@ void inc_velocity_dz_swd(const SwdWaveModel& model, float dvel_dz[3], const floa
   dvel_dz[2] = scaled(model, g[5], model.time_scale);
 }
 
-void inc_acceleration_swd(const SwdWaveModel& model, float acc[3], const float point[3]) {
+void inc_acceleration_swd(const SwdWaveModel& model, const float point[3], float acc[3]) {
   field_kinematics::acceleration(model, acc, point,
                                  [](const swd::SPECTRAL_WAVE_DATA& f, float x, float y, float z) {
                                    return f.local_acceleration(x, y, z);
@@ -229,21 +229,21 @@ void inc_point_kinematics_swd(const SwdWaveModel& model, float x, float y, float
                               float acc[3], float& dphidt, float vel[3]) {
   const float p[3] = {x, y, z};
   eta = inc_elevation_swd(model, p);
-  inc_acceleration_swd(model, acc, p);
+  inc_acceleration_swd(model, p, acc);
   inc_dphidt_velocity_swd(model, p, dphidt, vel);
 }
 
 void inc_surface_kinematics_swd(const SwdWaveModel& model, float x, float y, float acc[3],
                                 float& dphidt, float& eta, float grad[2], float vel[3]) {
   const float p[3] = {x, y, 0.0f};
-  inc_acceleration_swd(model, acc, p);
+  inc_acceleration_swd(model, p, acc);
   dphidt = inc_dphidt_swd(model, p);
   inc_elev_grad_swd(model, x, y, eta, grad, vel);
 }
 
 void inc_vel_acc_swd(const SwdWaveModel& model, const float point[3], float vel[3], float acc[3]) {
-  inc_velocity_swd(model, vel, point);
-  inc_acceleration_swd(model, acc, point);
+  inc_velocity_swd(model, point, vel);
+  inc_acceleration_swd(model, point, acc);
 }
 
 void inc_elev_vel_acc_swd(const SwdWaveModel& model, const float point[3], float& eta, float vel[3],
@@ -326,7 +326,7 @@ void check_waves_swd(const SwdCheckRun& run) {
     iwave_update_swd(model, t);
     float vel[3], acc[3], dphidt = 0;
     const float eta = inc_elevation_swd(model, point);
-    inc_acceleration_swd(model, acc, point);
+    inc_acceleration_swd(model, point, acc);
     inc_dphidt_velocity_swd(model, point, dphidt, vel);
     const auto tau = static_cast<float>(t * ts);
     check(rt::write_fmt(dat, "(F14.6,7F12.5,G18.5)", tau, eta, vel[0], vel[1], vel[2], acc[0],
@@ -354,7 +354,7 @@ void check_waves_swd(const SwdCheckRun& run) {
       model.ramp = 1.0f;
       iwave_update_swd(model, t);
       float vel[3], acc[3], grad[2], eta = 0, dphidt = 0, unused[3];
-      inc_acceleration_swd(model, acc, point);
+      inc_acceleration_swd(model, point, acc);
       inc_dphidt_velocity_swd(model, point, dphidt, unused);
       inc_elev_grad_swd(model, point[0], point[1], eta, grad, vel);
       const auto tau = static_cast<float>(t * ts);

@@ -84,9 +84,9 @@ float inc_potential_swd(const SwdWaveModel& model, const float point[3]);
 float inc_elevation_swd(const SwdWaveModel& model, const float point[3]);
 void inc_elev_grad_swd(const SwdWaveModel& model, float x, float y, float& eta, float grad[2],
                        float vel[3]);
-void inc_velocity_swd(const SwdWaveModel& model, float vel[3], const float point[3]);
-void inc_velocity_dz_swd(const SwdWaveModel& model, float dvel_dz[3], const float point[3]);
-void inc_acceleration_swd(const SwdWaveModel& model, float acc[3], const float point[3]);
+void inc_velocity_swd(const SwdWaveModel& model, const float point[3], float vel[3]);
+void inc_velocity_dz_swd(const SwdWaveModel& model, const float point[3], float dvel_dz[3]);
+void inc_acceleration_swd(const SwdWaveModel& model, const float point[3], float acc[3]);
 void inc_dphidt_velocity_swd(const SwdWaveModel& model, const float point[3], float& dphidt,
                              float vel[3]);
 float inc_dynfs_term_swd(const SwdWaveModel& model, const float point[3]);

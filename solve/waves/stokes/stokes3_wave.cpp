@@ -102,12 +102,12 @@ float inc_potential_stokes3(const STOKES3_WAVE_DATA& stokes3_wave_data, const fl
 
 float inc_elevation_stokes3(const STOKES3_WAVE_DATA& stokes3_wave_data, const float p[3], float t) {
   float eta, grad[2], vel[3];
-  inc_elev_grad_stokes3(stokes3_wave_data, p[0], p[1], eta, grad, vel, t);
+  inc_elev_grad_stokes3(stokes3_wave_data, p[0], p[1], t, eta, grad, vel);
   return eta;
 }
 
-void inc_elev_grad_stokes3(const STOKES3_WAVE_DATA& stokes3_wave_data, float x, float y, float& eta,
-                           float grad[2], float vel[3], float t) {
+void inc_elev_grad_stokes3(const STOKES3_WAVE_DATA& stokes3_wave_data, float x, float y, float t,
+                           float& eta, float grad[2], float vel[3]) {
   const STOKES3_WAVE_DATA& d = stokes3_wave_data;
   const float th = phase_at(stokes3_wave_data, x, y, t), A = d.amp_ramped, k = d.k;
   const float c1 = std::cos(th), s1 = std::sin(th);
@@ -153,7 +153,7 @@ float inc_dphidt_stokes3(const STOKES3_WAVE_DATA& stokes3_wave_data, const float
 }
 
 void inc_dphidt_velocity_stokes3(const STOKES3_WAVE_DATA& stokes3_wave_data, const float p[3],
-                                 float& dphidt, float vel[3], float t) {
+                                 float t, float& dphidt, float vel[3]) {
   // One phase, one exponential and one sine-cosine pair for both.
   const STOKES3_WAVE_DATA& d = stokes3_wave_data;
   const float th = phase_at(stokes3_wave_data, p[0], p[1], t);

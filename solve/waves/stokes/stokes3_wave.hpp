@@ -55,14 +55,14 @@ float inc_potential_stokes3(const STOKES3_WAVE_DATA& stokes3_wave_data, const fl
                             float t);
 float inc_elevation_stokes3(const STOKES3_WAVE_DATA& stokes3_wave_data, const float point[3],
                             float t);
-void inc_elev_grad_stokes3(const STOKES3_WAVE_DATA& stokes3_wave_data, float x, float y, float& eta,
-                           float grad[2], float vel[3], float t);
+void inc_elev_grad_stokes3(const STOKES3_WAVE_DATA& stokes3_wave_data, float x, float y, float t,
+                           float& eta, float grad[2], float vel[3]);
 void inc_velocity_stokes3(const STOKES3_WAVE_DATA& stokes3_wave_data, const float point[3], float t,
                           float vel[3]);
 void inc_acceleration_stokes3(const STOKES3_WAVE_DATA& stokes3_wave_data, const float point[3],
                               float t, float acc[3]);
 void inc_dphidt_velocity_stokes3(const STOKES3_WAVE_DATA& stokes3_wave_data, const float point[3],
-                                 float& dphidt, float vel[3], float t);
+                                 float t, float& dphidt, float vel[3]);
 float inc_dphidt_stokes3(const STOKES3_WAVE_DATA& stokes3_wave_data, const float point[3], float t);
 
 }  // namespace tavik::waves

@@ -299,15 +299,15 @@ float inc_dphidt_stokes5(const STOKES5_WAVE_DATA& stokes5_wave_data, const float
   return dphidt(d, v.s, v.h);
 }
 
-void inc_velocity_stokes5(const STOKES5_WAVE_DATA& stokes5_wave_data, float vel[3],
-                          const float point[3], float t) {
+void inc_velocity_stokes5(const STOKES5_WAVE_DATA& stokes5_wave_data, const float point[3], float t,
+                          float vel[3]) {
   const STOKES5_WAVE_DATA& d = stokes5_wave_data;
   const Eval v = at(d, point[0], point[1], point[2], t);
   velocity(d, v.s, v.h, vel);
 }
 
-void inc_acceleration_stokes5(const STOKES5_WAVE_DATA& stokes5_wave_data, float acc[3],
-                              const float point[3], float t) {
+void inc_acceleration_stokes5(const STOKES5_WAVE_DATA& stokes5_wave_data, const float point[3],
+                              float t, float acc[3]) {
   const STOKES5_WAVE_DATA& d = stokes5_wave_data;
   const Eval v = at(d, point[0], point[1], point[2], t);
   float ah = 0.0f, az = 0.0f;
@@ -323,15 +323,15 @@ void inc_acceleration_stokes5(const STOKES5_WAVE_DATA& stokes5_wave_data, float 
 }
 
 void inc_dphidt_velocity_stokes5(const STOKES5_WAVE_DATA& stokes5_wave_data, const float point[3],
-                                 float& dphidt_out, float vel[3], float t) {
+                                 float t, float& dphidt_out, float vel[3]) {
   const STOKES5_WAVE_DATA& d = stokes5_wave_data;
   const Eval v = at(d, point[0], point[1], point[2], t);
   dphidt_out = dphidt(d, v.s, v.h);
   velocity(d, v.s, v.h, vel);
 }
 
-void inc_elev_grad_stokes5(const STOKES5_WAVE_DATA& stokes5_wave_data, float x, float y, float& eta,
-                           float grad[2], float vel[3], float t) {
+void inc_elev_grad_stokes5(const STOKES5_WAVE_DATA& stokes5_wave_data, float x, float y, float t,
+                           float& eta, float grad[2], float vel[3]) {
   const STOKES5_WAVE_DATA& d = stokes5_wave_data;
   const bool finite = stokes5_finite_depth(d.k);
   const Eval v = at(d, x, y, 0.0f, t);
@@ -428,7 +428,7 @@ float inc_dynfs_term_stokes5(const STOKES5_WAVE_DATA& stokes5_wave_data, const f
 void stokes5_elevation_gradient(const STOKES5_WAVE_DATA& stokes5_wave_data, float grad[2], float x,
                                 float y, float t) {
   float eta, vel[3];
-  inc_elev_grad_stokes5(stokes5_wave_data, x, y, eta, grad, vel, t);
+  inc_elev_grad_stokes5(stokes5_wave_data, x, y, t, eta, grad, vel);
 }
 
 void stokes5_point_kinematics(STOKES5_WAVE_DATA& stokes5_wave_data, float x, float y, float z,
@@ -436,8 +436,8 @@ void stokes5_point_kinematics(STOKES5_WAVE_DATA& stokes5_wave_data, float x, flo
   stokes5_wave_data.amp_ramped = stokes5_wave_data.amp;
   const float p[3] = {x, y, z};
   eta = inc_elevation_stokes5(stokes5_wave_data, p, t);
-  inc_acceleration_stokes5(stokes5_wave_data, acc, p, t);
-  inc_velocity_stokes5(stokes5_wave_data, vel, p, t);
+  inc_acceleration_stokes5(stokes5_wave_data, p, t, acc);
+  inc_velocity_stokes5(stokes5_wave_data, p, t, vel);
   dphidt_out = inc_dphidt_stokes5(stokes5_wave_data, p, t);
 }
 

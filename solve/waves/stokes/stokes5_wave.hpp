@@ -69,15 +69,15 @@ float inc_potential_stokes5(const STOKES5_WAVE_DATA& stokes5_wave_data, const fl
 float inc_elevation_stokes5(const STOKES5_WAVE_DATA& stokes5_wave_data, const float point[3],
                             float t);  // x, y read
 float inc_dphidt_stokes5(const STOKES5_WAVE_DATA& stokes5_wave_data, const float point[3], float t);
-void inc_velocity_stokes5(const STOKES5_WAVE_DATA& stokes5_wave_data, float vel[3],
-                          const float point[3], float t);
-void inc_acceleration_stokes5(const STOKES5_WAVE_DATA& stokes5_wave_data, float acc[3],
-                              const float point[3], float t);
+void inc_velocity_stokes5(const STOKES5_WAVE_DATA& stokes5_wave_data, const float point[3], float t,
+                          float vel[3]);
+void inc_acceleration_stokes5(const STOKES5_WAVE_DATA& stokes5_wave_data, const float point[3],
+                              float t, float acc[3]);
 void inc_dphidt_velocity_stokes5(const STOKES5_WAVE_DATA& stokes5_wave_data, const float point[3],
-                                 float& dphidt, float vel[3], float t);
+                                 float t, float& dphidt, float vel[3]);
 // Elevation and its horizontal gradient at (x, y), and the velocity at (x, y, 0).
-void inc_elev_grad_stokes5(const STOKES5_WAVE_DATA& stokes5_wave_data, float x, float y, float& eta,
-                           float grad[2], float vel[3], float t);
+void inc_elev_grad_stokes5(const STOKES5_WAVE_DATA& stokes5_wave_data, float x, float y, float t,
+                           float& eta, float grad[2], float vel[3]);
 // d(phi)/dt at the point plus the elevation at its (x, y): the incident term
 // of the dynamic free-surface condition (g = 1).
 float inc_dynfs_term_stokes5(const STOKES5_WAVE_DATA& stokes5_wave_data, const float point[3],

@@ -9,89 +9,47 @@
 namespace tavik::waves {
 namespace {
 
-class Stokes3Wave final : public WaveFamily<Stokes3Wave> {
- public:
-  bool present() const override { return inc_present_stokes3(); }
-  int32_t prelim() const override { return inc_prelim_stokes3(); }
-  void ramp(int32_t ramp_switch, float t, float ramp_duration) const override {
-    inc_ramp_stokes3(data, ramp_switch, t, ramp_duration);
-  }
-  float potential(const float point[3], float t) const override {
-    return inc_potential_stokes3(data, point, t);
-  }
-  float elevation(const float point[3], float t) const override {
-    return inc_elevation_stokes3(data, point, t);
-  }
-  void elev_grad(float x, float y, float& eta, float grad[2], float vel[3],
-                 float t) const override {
-    inc_elev_grad_stokes3(data, x, y, eta, grad, vel, t);
-  }
-  void velocity(float vel[3], const float point[3], float t) const override {
-    inc_velocity_stokes3(data, point, t, vel);
-  }
-  void acceleration(float acc[3], const float point[3], float t) const override {
-    inc_acceleration_stokes3(data, point, t, acc);
-  }
-  void dphidt_velocity(const float point[3], float t, float& dphidt, float vel[3]) const override {
-    inc_dphidt_velocity_stokes3(data, point, dphidt, vel, t);
-  }
-  void vel_acc(const float point[3], float t, float vel[3], float acc[3]) const override {
-    separate_vel_acc(point, t, vel, acc);
-  }
-  void elev_vel_acc(const float point[3], float t, float& eta, float vel[3],
-                    float acc[3]) const override {
-    separate_elev_vel_acc(point, t, eta, vel, acc);
-  }
-
-  // The run's wave data, filled by the family's set-up; update and ramp
-  // (const operations of the model) advance it.
-  mutable STOKES3_WAVE_DATA data;
+struct Stokes3Kernels {
+  using Data = STOKES3_WAVE_DATA;
+  static constexpr auto present = inc_present_stokes3;
+  static constexpr auto prelim = inc_prelim_stokes3;
+  static constexpr auto ramp = inc_ramp_stokes3;
+  static constexpr auto potential = inc_potential_stokes3;
+  static constexpr auto elevation = inc_elevation_stokes3;
+  static constexpr auto elev_grad = inc_elev_grad_stokes3;
+  static constexpr auto velocity = inc_velocity_stokes3;
+  static constexpr auto acceleration = inc_acceleration_stokes3;
+  static constexpr auto dphidt_velocity = inc_dphidt_velocity_stokes3;
 };
 
-class Stokes5Wave final : public WaveFamily<Stokes5Wave> {
+class Stokes3Wave final : public KernelFamily<Stokes3Wave, Stokes3Kernels> {};
+
+struct Stokes5Kernels {
+  using Data = STOKES5_WAVE_DATA;
+  static constexpr auto present = inc_present_stokes5;
+  static constexpr auto prelim = inc_prelim_stokes5;
+  static constexpr auto ramp = inc_ramp_stokes5;
+  static constexpr auto potential = inc_potential_stokes5;
+  static constexpr auto elevation = inc_elevation_stokes5;
+  static constexpr auto elev_grad = inc_elev_grad_stokes5;
+  static constexpr auto velocity = inc_velocity_stokes5;
+  static constexpr auto acceleration = inc_acceleration_stokes5;
+  static constexpr auto dphidt_velocity = inc_dphidt_velocity_stokes5;
+  static constexpr auto dynfs_term = inc_dynfs_term_stokes5;
+};
+
+class Stokes5Wave final : public KernelFamily<Stokes5Wave, Stokes5Kernels> {
  public:
   bool surface_residual() const override { return true; }
-  bool present() const override { return inc_present_stokes5(); }
-  int32_t prelim() const override { return inc_prelim_stokes5(); }
   // The ramp finds the steady wave's Bernoulli constant anew.
-  void ramp(int32_t ramp_switch, float t, float ramp_duration) const override {
-    inc_ramp_stokes5(data, ramp_switch, t, ramp_duration);
-    STOKES5_WAVE_DATA& w = data;
-    w.bernoulli = 0.0f;
-    w.bernoulli = steady_wave_bernoulli(*this, w.k, w.cos_beta, w.sin_beta, t);
+  void ramp(int32_t ramp_switch, float t, float ramp_duration) override {
+    KernelFamily::ramp(ramp_switch, t, ramp_duration);
+    data.bernoulli = 0.0f;
+    data.bernoulli = steady_wave_bernoulli(*this, data.k, data.cos_beta, data.sin_beta, t);
   }
   float bernoulli_constant() const override { return data.bernoulli; }
-  float potential(const float point[3], float t) const override {
-    return inc_potential_stokes5(data, point, t);
-  }
-  float elevation(const float point[3], float t) const override {
-    return inc_elevation_stokes5(data, point, t);
-  }
-  void elev_grad(float x, float y, float& eta, float grad[2], float vel[3],
-                 float t) const override {
-    inc_elev_grad_stokes5(data, x, y, eta, grad, vel, t);
-  }
-  void velocity(float vel[3], const float point[3], float t) const override {
-    inc_velocity_stokes5(data, vel, point, t);
-  }
-  void acceleration(float acc[3], const float point[3], float t) const override {
-    inc_acceleration_stokes5(data, acc, point, t);
-  }
-  void dphidt_velocity(const float point[3], float t, float& dphidt, float vel[3]) const override {
-    inc_dphidt_velocity_stokes5(data, point, dphidt, vel, t);
-  }
-  float dynfs_term(const float point[3], float t) const override {
-    return inc_dynfs_term_stokes5(data, point, t);
-  }
-  void vel_acc(const float point[3], float t, float vel[3], float acc[3]) const override {
-    separate_vel_acc(point, t, vel, acc);
-  }
-  void elev_vel_acc(const float point[3], float t, float& eta, float vel[3],
-                    float acc[3]) const override {
-    separate_elev_vel_acc(point, t, eta, vel, acc);
-  }
   // Its five harmonics summed over eight entries at once.
-  void at_panels(const PanelWaveInputs& in, solve::IWAVE_REC& rec) const override {
+  void at_panels(const PanelWaveInputs& in, solve::IWAVE_REC& rec) override {
     const float t = in.t;
     const STOKES5_WAVE_DATA& wave = data;
     const auto sums_of_sheet = [t, &wave](int32_t) {
@@ -102,10 +60,6 @@ class Stokes5Wave final : public WaveFamily<Stokes5Wave> {
     panel_loops::waves_at_panels(*this, in, rec, true, blocks);
     turn_to_heading(in, rec);
   }
-
-  // The run's wave data, filled by the family's set-up; update and ramp
-  // (const operations of the model) advance it.
-  mutable STOKES5_WAVE_DATA data;
 };
 
 }  // namespace

@@ -7,57 +7,38 @@
 namespace tavik::waves {
 namespace {
 
-class StreamWave final : public WaveFamily<StreamWave> {
+// The stream function gives no potential (the family marks it missing).
+struct StreamKernels {
+  using Data = IWAVE_STREAM;
+  static constexpr auto present = inc_present_stream;
+  static constexpr auto prelim = inc_prelim_stream;
+  static constexpr auto ramp = inc_ramp_stream;
+  static constexpr auto elevation = inc_elevation_stream;
+  static constexpr auto elev_grad = inc_elev_grad_stream;
+  static constexpr auto velocity = inc_velocity_stream;
+  static constexpr auto acceleration = inc_acceleration_stream;
+  static constexpr auto dphidt_velocity = inc_dphidt_velocity_stream;
+  static constexpr auto dynfs_term = inc_dynfs_term_stream;
+};
+
+class StreamWave final : public KernelFamily<StreamWave, StreamKernels> {
  public:
   bool velocity_off_level() const override { return true; }
   bool gives_velocity_dz() const override { return true; }
   bool surface_residual() const override { return true; }
-  bool present() const override { return inc_present_stream(); }
-  int32_t prelim() const override { return inc_prelim_stream(); }
   // The ramp finds the steady wave's Bernoulli constant anew.
-  void ramp(int32_t ramp_switch, float t, float ramp_duration) const override {
-    inc_ramp_stream(data, ramp_switch, t, ramp_duration);
-    IWAVE_STREAM& w = data;
-    w.bernoulli = 0.0f;
-    w.bernoulli = steady_wave_bernoulli(*this, w.wave_number, w.cos_heading, w.sin_heading, t);
+  void ramp(int32_t ramp_switch, float t, float ramp_duration) override {
+    KernelFamily::ramp(ramp_switch, t, ramp_duration);
+    data.bernoulli = 0.0f;
+    data.bernoulli =
+        steady_wave_bernoulli(*this, data.wave_number, data.cos_heading, data.sin_heading, t);
   }
   float bernoulli_constant() const override { return data.bernoulli; }
-  // The stream function gives no potential.
   float potential(const float[3], float) const override { return 1.0e30f; }
-  float elevation(const float point[3], float t) const override {
-    return inc_elevation_stream(data, point, t);
-  }
-  void elev_grad(float x, float y, float& eta, float grad[2], float vel[3],
-                 float t) const override {
-    inc_elev_grad_stream(data, x, y, eta, grad, vel, t);
-  }
-  void velocity(float vel[3], const float point[3], float t) const override {
-    inc_velocity_stream(data, vel, point, t);
-  }
-  void acceleration(float acc[3], const float point[3], float t) const override {
-    inc_acceleration_stream(data, acc, point, t);
-  }
-  void dphidt_velocity(const float point[3], float t, float& dphidt, float vel[3]) const override {
-    inc_dphidt_velocity_stream(data, point, dphidt, vel, t);
-  }
-  float dynfs_term(const float point[3], float t) const override {
-    return inc_dynfs_term_stream(data, point, t);
-  }
-  void vel_acc(const float point[3], float t, float vel[3], float acc[3]) const override {
-    separate_vel_acc(point, t, vel, acc);
-  }
-  void elev_vel_acc(const float point[3], float t, float& eta, float vel[3],
-                    float acc[3]) const override {
-    separate_elev_vel_acc(point, t, eta, vel, acc);
-  }
-  void velocity_dz(float dvel_dz[3], const float point[3], float t) const override {
-    inc_velocity_dz_stream(data, dvel_dz, point, t);
+  void velocity_dz(const float point[3], float t, float dvel_dz[3]) const override {
+    inc_velocity_dz_stream(data, point, t, dvel_dz);
     dvel_dz[2] = inc_dwdz_stream(data, point, t);
   }
-
-  // The run's wave data, filled by the family's set-up; update and ramp
-  // (const operations of the model) advance it.
-  mutable IWAVE_STREAM data;
 };
 
 }  // namespace

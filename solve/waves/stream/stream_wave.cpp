@@ -282,8 +282,8 @@ float inc_elevation_stream(const IWAVE_STREAM& iwave_stream, const float point[3
          elevation_sum(iwave_stream, phase(iwave_stream, point[0], point[1], t));
 }
 
-void inc_elev_grad_stream(const IWAVE_STREAM& iwave_stream, float x, float y, float& elevation,
-                          float gradient[2], float velocity[3], float t) {
+void inc_elev_grad_stream(const IWAVE_STREAM& iwave_stream, float x, float y, float t,
+                          float& elevation, float gradient[2], float velocity[3]) {
   const IWAVE_STREAM& s = iwave_stream;
   const float th = phase(iwave_stream, x, y, t);
   float es = 0;
@@ -296,8 +296,8 @@ void inc_elev_grad_stream(const IWAVE_STREAM& iwave_stream, float x, float y, fl
   velocity[2] = s.stream_ramp * p.W;
 }
 
-void inc_velocity_stream(const IWAVE_STREAM& iwave_stream, float velocity[3], const float point[3],
-                         float t) {
+void inc_velocity_stream(const IWAVE_STREAM& iwave_stream, const float point[3], float t,
+                         float velocity[3]) {
   const IWAVE_STREAM& s = iwave_stream;
   const Sums p = potential_sums(iwave_stream, phase(iwave_stream, point[0], point[1], t), point[2]);
   velocity[0] = s.stream_ramp * p.U * s.cos_heading;
@@ -305,8 +305,8 @@ void inc_velocity_stream(const IWAVE_STREAM& iwave_stream, float velocity[3], co
   velocity[2] = s.stream_ramp * p.W;
 }
 
-void inc_velocity_dz_stream(const IWAVE_STREAM& iwave_stream, float result[3], const float point[3],
-                            float t) {
+void inc_velocity_dz_stream(const IWAVE_STREAM& iwave_stream, const float point[3], float t,
+                            float result[3]) {
   const IWAVE_STREAM& s = iwave_stream;
   const Sums p = potential_sums(iwave_stream, phase(iwave_stream, point[0], point[1], t), point[2]);
   result[0] = s.stream_ramp * p.Uz * s.cos_heading;
@@ -319,8 +319,8 @@ float inc_dwdz_stream(const IWAVE_STREAM& iwave_stream, const float point[3], fl
          potential_sums(iwave_stream, phase(iwave_stream, point[0], point[1], t), point[2]).Wz;
 }
 
-void inc_acceleration_stream(const IWAVE_STREAM& iwave_stream, float acceleration[3],
-                             const float point[3], float t) {
+void inc_acceleration_stream(const IWAVE_STREAM& iwave_stream, const float point[3], float t,
+                             float acceleration[3]) {
   const IWAVE_STREAM& s = iwave_stream;
   const Sums p = potential_sums(iwave_stream, phase(iwave_stream, point[0], point[1], t), point[2]);
   acceleration[0] = s.stream_ramp * p.Ut * s.cos_heading;
@@ -328,8 +328,8 @@ void inc_acceleration_stream(const IWAVE_STREAM& iwave_stream, float acceleratio
   acceleration[2] = s.stream_ramp * p.Wt;
 }
 
-void inc_dphidt_velocity_stream(const IWAVE_STREAM& iwave_stream, const float point[3],
-                                float& dphidt, float velocity[3], float t) {
+void inc_dphidt_velocity_stream(const IWAVE_STREAM& iwave_stream, const float point[3], float t,
+                                float& dphidt, float velocity[3]) {
   const IWAVE_STREAM& s = iwave_stream;
   const Sums p = potential_sums(iwave_stream, phase(iwave_stream, point[0], point[1], t), point[2]);
   dphidt = s.stream_ramp * p.phit;
@@ -349,14 +349,14 @@ float inc_potential_stream(const IWAVE_STREAM& iwave_stream, const float point[3
          potential_sums(iwave_stream, phase(iwave_stream, point[0], point[1], t), point[2]).phi;
 }
 
-void inc_point_kinematics_stream(IWAVE_STREAM& iwave_stream, float x, float y, float z,
+void inc_point_kinematics_stream(IWAVE_STREAM& iwave_stream, float x, float y, float z, float t,
                                  float& elevation, float acceleration[3], float velocity[3],
-                                 float& dphidt, float t) {
+                                 float& dphidt) {
   iwave_stream.stream_ramp = 1.0f;
   const float p[3] = {x, y, z};
   elevation = inc_elevation_stream(iwave_stream, p, t);
-  inc_acceleration_stream(iwave_stream, acceleration, p, t);
-  inc_dphidt_velocity_stream(iwave_stream, p, dphidt, velocity, t);
+  inc_acceleration_stream(iwave_stream, p, t, acceleration);
+  inc_dphidt_velocity_stream(iwave_stream, p, t, dphidt, velocity);
 }
 
 namespace {
@@ -418,7 +418,7 @@ void check_stream_wave_run(const StreamCheckRun& run) {
     const float ts = 0.25f * static_cast<float>(i);
     const float t = ts * std::sqrt(g / L);
     float eta, acc[3], vel[3], dphidt;
-    inc_point_kinematics_stream(iwave_stream, run.x, run.y, run.z, eta, acc, vel, dphidt, t);
+    inc_point_kinematics_stream(iwave_stream, run.x, run.y, run.z, t, eta, acc, vel, dphidt);
     const float e = eta * L, ph = dphidt * g * L;
     (void)rt::write_fmt(
         out,

@@ -55,22 +55,22 @@ bool inc_present_stream();
 int32_t inc_prelim_stream();
 void inc_ramp_stream(IWAVE_STREAM& iwave_stream, int32_t ramp_switch, float t, float ramp_duration);
 float inc_elevation_stream(const IWAVE_STREAM& iwave_stream, const float point[3], float t);
-void inc_elev_grad_stream(const IWAVE_STREAM& iwave_stream, float x, float y, float& elevation,
-                          float gradient[2], float velocity[3], float t);
-void inc_velocity_stream(const IWAVE_STREAM& iwave_stream, float velocity[3], const float point[3],
-                         float t);
-void inc_velocity_dz_stream(const IWAVE_STREAM& iwave_stream, float result[3], const float point[3],
-                            float t);
+void inc_elev_grad_stream(const IWAVE_STREAM& iwave_stream, float x, float y, float t,
+                          float& elevation, float gradient[2], float velocity[3]);
+void inc_velocity_stream(const IWAVE_STREAM& iwave_stream, const float point[3], float t,
+                         float velocity[3]);
+void inc_velocity_dz_stream(const IWAVE_STREAM& iwave_stream, const float point[3], float t,
+                            float result[3]);
 float inc_dwdz_stream(const IWAVE_STREAM& iwave_stream, const float point[3], float t);
-void inc_acceleration_stream(const IWAVE_STREAM& iwave_stream, float acceleration[3],
-                             const float point[3], float t);
-void inc_dphidt_velocity_stream(const IWAVE_STREAM& iwave_stream, const float point[3],
-                                float& dphidt, float velocity[3], float t);
+void inc_acceleration_stream(const IWAVE_STREAM& iwave_stream, const float point[3], float t,
+                             float acceleration[3]);
+void inc_dphidt_velocity_stream(const IWAVE_STREAM& iwave_stream, const float point[3], float t,
+                                float& dphidt, float velocity[3]);
 float inc_dynfs_term_stream(const IWAVE_STREAM& iwave_stream, const float point[3], float t);
 float inc_potential_stream(const IWAVE_STREAM& iwave_stream, const float point[3], float t);
-void inc_point_kinematics_stream(IWAVE_STREAM& iwave_stream, float x, float y, float z,
+void inc_point_kinematics_stream(IWAVE_STREAM& iwave_stream, float x, float y, float z, float t,
                                  float& elevation, float acceleration[3], float velocity[3],
-                                 float& dphidt, float t);
+                                 float& dphidt);
 
 }  // namespace tavik::waves
 

@@ -71,16 +71,16 @@ Evaluated evaluate(float t, float x, float y, float z) {
   Evaluated e{};
   const float p[3] = {x, y, z};
   iwave_update_airy(airy, t);
-  e.eta = inc_elevation_airy(airy, t, p);
+  e.eta = inc_elevation_airy(airy, p, t);
   e.phi = inc_potential_airy(airy, p);
-  e.dphidt = inc_dphidt_airy(airy, t, p);
+  e.dphidt = inc_dphidt_airy(airy, p, t);
   float v2[3];
   float dp2 = 0;
-  inc_dphidt_velocity_airy(airy, t, p, dp2, v2);
-  inc_vel_acc_airy(airy, t, p, e.vel, e.acc);
+  inc_dphidt_velocity_airy(airy, p, t, dp2, v2);
+  inc_vel_acc_airy(airy, p, t, e.vel, e.acc);
   EXPECT_EQ(dp2, e.dphidt);
   for (int c = 0; c < 3; ++c) EXPECT_EQ(v2[c], e.vel[c]);
-  inc_elev_grad_airy(airy, t, x, y, e.surf_eta, e.grad, e.surf_vel);
+  inc_elev_grad_airy(airy, x, y, t, e.surf_eta, e.grad, e.surf_vel);
   return e;
 }
 
@@ -170,7 +170,7 @@ TEST(AiryWave, FieldsSatisfyTheFieldEquations) {
     auto vel = [&](float px, float py, float pz, float pt, int comp) {
       float v[3];
       const float p[3] = {px, py, pz};
-      inc_velocity_airy(airy, v, pt, p);
+      inc_velocity_airy(airy, p, pt, v);
       return v[comp];
     };
     auto phi = [&](float px, float py, float pz) {
@@ -180,7 +180,7 @@ TEST(AiryWave, FieldsSatisfyTheFieldEquations) {
     };
     const float p0[3] = {x, y, z};
     float v0[3], a0[3];
-    inc_vel_acc_airy(airy, t, p0, v0, a0);
+    inc_vel_acc_airy(airy, p0, t, v0, a0);
     for (int k = 0; k < 3; ++k)
       scale = std::max({scale, std::abs(double(a0[k])), std::abs(double(v0[k])) * kmax});
     for (const Component& q : cs) scale = std::max(scale, q.A * q.w * q.k);
@@ -202,16 +202,16 @@ TEST(AiryWave, FieldsSatisfyTheFieldEquations) {
     // At z = 0: w = d eta/dt and d(phi)/dt + eta = 0; at the bottom w = 0.
     const float s0[3] = {x, y, 0.0f};
     float w0[3];
-    inc_velocity_airy(airy, w0, t, s0);
+    inc_velocity_airy(airy, s0, t, w0);
     const double deta_dt =
-        (inc_elevation_airy(airy, t + dt, s0) - inc_elevation_airy(airy, t - dt, s0)) / (2.0 * dt);
+        (inc_elevation_airy(airy, s0, t + dt) - inc_elevation_airy(airy, s0, t - dt)) / (2.0 * dt);
     EXPECT_NEAR(deta_dt, w0[2], 3 * tol);
-    EXPECT_NEAR(inc_dphidt_airy(airy, t, s0) + inc_elevation_airy(airy, t, s0), 0.0,
+    EXPECT_NEAR(inc_dphidt_airy(airy, s0, t) + inc_elevation_airy(airy, s0, t), 0.0,
                 16 * eps * scale / kmax);
     if (c.h > 0) {
       const float b[3] = {x, y, static_cast<float>(-c.h)};
       float wb[3];
-      inc_velocity_airy(airy, wb, t, b);
+      inc_velocity_airy(airy, b, t, wb);
       EXPECT_NEAR(wb[2], 0.0, 16 * eps * scale / kmax);
     }
   }
@@ -240,16 +240,16 @@ TEST(AiryWave, PointAtThePhaseSpeedSeesOneElevationAndCrestVelocityPointsAlongTh
   const Component c = component(0.02, 2.0, 0.3, 35, 0);
   const std::vector<Component> cs = set_up({c}, 0.3);
   const double cp = cs[0].w / cs[0].k, b = cs[0].beta;
-  const float first = inc_elevation_airy(airy, 0.0f, std::array<float, 3>{0.1f, 0.2f, 0}.data());
+  const float first = inc_elevation_airy(airy, std::array<float, 3>{0.1f, 0.2f, 0}.data(), 0.0f);
   for (float t : {0.5f, 1.0f, 2.0f}) {
     const float p[3] = {static_cast<float>(0.1 + cp * t * std::cos(b)),
                         static_cast<float>(0.2 + cp * t * std::sin(b)), 0.0f};
-    EXPECT_NEAR(inc_elevation_airy(airy, t, p), first, 16 * eps * 0.02 * (1 + cs[0].w * t));
+    EXPECT_NEAR(inc_elevation_airy(airy, p, t), first, 16 * eps * 0.02 * (1 + cs[0].w * t));
   }
   // Under a crest (theta = 0 at the origin, t = 0) u points along (cos b, sin b).
   const float o[3] = {0, 0, -0.01f};
   float v[3];
-  inc_velocity_airy(airy, v, 0.0f, o);
+  inc_velocity_airy(airy, o, 0.0f, v);
   EXPECT_NEAR(std::atan2(v[1], v[0]), b,
               1e-6);  // float heading and velocity: ~8 float epsilons of 1 rad
   EXPECT_GT(v[0], 0.0f);
@@ -277,10 +277,10 @@ TEST(AiryWave, RampWaveZAndNoComponents) {
     SCOPED_TRACE(r.t);
     inc_ramp_airy(airy, r.ramp_switch, r.t, 10.0f);
     EXPECT_NEAR(airy.ramp_factor, r.R, 1e-7);  // one float rounding of the order-1 ramp
-    EXPECT_NEAR(inc_elevation_airy(airy, 0, o), r.R,
+    EXPECT_NEAR(inc_elevation_airy(airy, o, 0), r.R,
                 1e-7);  // one float rounding of the order-1 ramp
     float v[3];
-    inc_velocity_airy(airy, v, 0, o);
+    inc_velocity_airy(airy, o, 0, v);
     EXPECT_NEAR(v[0], r.R, 1e-7);  // one float rounding of the order-1 ramp
   }
 
@@ -289,10 +289,10 @@ TEST(AiryWave, RampWaveZAndNoComponents) {
   const float above[3] = {0, 0, 0.1f};
   float v[3];
   set_up({{1, 1, 1, 0, 0}}, -1, true);
-  inc_velocity_airy(airy, v, 0, above);
+  inc_velocity_airy(airy, above, 0, v);
   EXPECT_FLOAT_EQ(v[0], 1.0f);
   set_up({{1, 1, 1, 0, 0}}, -1, false);
-  inc_velocity_airy(airy, v, 0, above);
+  inc_velocity_airy(airy, above, 0, v);
   EXPECT_NEAR(v[0], std::exp(0.1), 4 * eps);
 
   set_up({}, -1);

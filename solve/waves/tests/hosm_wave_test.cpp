@@ -54,12 +54,12 @@ TEST(HosmWave, ContractValuesAreTheLinearWaveInSolverUnits) {
     EXPECT_NEAR(inc_potential_hosm(field, p), r * -(g / om) * A * P * s / (L * vs),
                 tol * 20 / (L * vs));
     float vel[3], acc[3], dphidt = 0;
-    inc_velocity_hosm(field, vel, p);
+    inc_velocity_hosm(field, p, vel);
     const double u = (g / om) * A * k * P * c;
     EXPECT_NEAR(vel[0], r * cb * u / vs, tol / vs);
     EXPECT_NEAR(vel[1], r * sb * u / vs, tol / vs);
     EXPECT_NEAR(vel[2], r * -(g / om) * A * k * Q * s / vs, tol / vs);
-    inc_acceleration_hosm(field, acc, p);
+    inc_acceleration_hosm(field, p, acc);
     EXPECT_NEAR(acc[0], r * cb * -g * A * k * P * s / g, tol);
     EXPECT_NEAR(acc[2], r * -g * A * k * Q * c / g, tol);
     inc_dphidt_velocity_hosm(field, p, dphidt, vel);

@@ -85,7 +85,7 @@ TEST(Stokes5Wave, MatchesTheFourierWaveOfThreeSeaStates) {
     EXPECT_NEAR(d.eta_crest * Lref, c.crest, 3e-4 * A);
     EXPECT_NEAR(d.eta_trough * Lref, c.trough, 3e-4 * A);
     float vel[3];
-    inc_velocity_stokes5(stokes5_wave_data, vel, crest_point, 0.0f);
+    inc_velocity_stokes5(stokes5_wave_data, crest_point, 0.0f, vel);
     EXPECT_NEAR(std::hypot(vel[0], vel[1]) * std::sqrt(g * Lref), c.u_crest, 3e-4 * c.u_crest);
     EXPECT_NEAR(vel[1] / vel[0], std::tan(M_PI / 6),
                 1e-6);  // float ratio of two velocities: ~8 float epsilons of 0.58
@@ -138,12 +138,12 @@ TEST(Stokes5Wave, FiniteDepthSeriesMeetTheDeepWaterSeries) {
       for (int r = 0; r < 2; ++r) {
         wave(r == 0 ? 9.99f : -1.0f);
         EXPECT_EQ(stokes5_finite_depth(d.k), r == 0);
-        inc_velocity_stokes5(stokes5_wave_data, v[r], p, t);
-        inc_acceleration_stokes5(stokes5_wave_data, a[r], p, t);
+        inc_velocity_stokes5(stokes5_wave_data, p, t, v[r]);
+        inc_acceleration_stokes5(stokes5_wave_data, p, t, a[r]);
         phit[r] = inc_dphidt_stokes5(stokes5_wave_data, p, t);
         eta[r] = inc_elevation_stokes5(stokes5_wave_data, p, t);
         phi[r] = inc_potential_stokes5(stokes5_wave_data, p, t);
-        inc_elev_grad_stokes5(stokes5_wave_data, p[0], p[1], eta[r], grad[r], vs, t);
+        inc_elev_grad_stokes5(stokes5_wave_data, p[0], p[1], t, eta[r], grad[r], vs);
       }
       const float tol = 4e-6f;  // a few eps of the unit-sized sums
       for (int k = 0; k < 3; ++k) {
@@ -191,8 +191,8 @@ TEST(Stokes5Wave, CrestTroughHeightAndPotentialFlowKinematics) {
         return inc_potential_stokes5(stokes5_wave_data, q, t + dt);
       };
       float vel[3], acc[3], vel_p[3], vel_m[3];
-      inc_velocity_stokes5(stokes5_wave_data, vel, p, t);
-      inc_acceleration_stokes5(stokes5_wave_data, acc, p, t);
+      inc_velocity_stokes5(stokes5_wave_data, p, t, vel);
+      inc_acceleration_stokes5(stokes5_wave_data, p, t, acc);
       const float u_h = (phi(h, 0, 0) - phi(-h, 0, 0)) / (2 * h) / d.cos_beta;
       // Central differences over h = 2e-3: float rounding eps |phi| / h ~ 6e-5 of the scale and
       // truncation (k h)^2 / 6 below it; 1e-3 of the scale is their margin.
@@ -200,12 +200,12 @@ TEST(Stokes5Wave, CrestTroughHeightAndPotentialFlowKinematics) {
       EXPECT_NEAR(vel[2], (phi(0, h, 0) - phi(0, -h, 0)) / (2 * h), 1e-3f * scale);
       EXPECT_NEAR(inc_dphidt_stokes5(stokes5_wave_data, p, t),
                   (phi(0, 0, h) - phi(0, 0, -h)) / (2 * h), 1e-3f * scale / d.k);
-      inc_velocity_stokes5(stokes5_wave_data, vel_p, p, t + h);
-      inc_velocity_stokes5(stokes5_wave_data, vel_m, p, t - h);
+      inc_velocity_stokes5(stokes5_wave_data, p, t + h, vel_p);
+      inc_velocity_stokes5(stokes5_wave_data, p, t - h, vel_m);
       for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(acc[k], (vel_p[k] - vel_m[k]) / (2 * h), 1e-3f * scale * d.omega);
       float dphidt, v2[3];
-      inc_dphidt_velocity_stokes5(stokes5_wave_data, p, dphidt, v2, t);
+      inc_dphidt_velocity_stokes5(stokes5_wave_data, p, t, dphidt, v2);
       EXPECT_EQ(dphidt, inc_dphidt_stokes5(stokes5_wave_data, p, t));
       for (int k = 0; k < 3; ++k) EXPECT_EQ(v2[k], vel[k]);
     }
@@ -245,8 +245,8 @@ TEST(Stokes5Wave, RampAndDispatcherRows) {
   EXPECT_EQ(iwave_elevation_pans(p, t, rec), inc_elevation_stokes5(stokes5_wave_data, p, t));
   float eta, v[3], a[3], v1[3], a1[3];
   iwave_elev_vel_acc(p, t, rec, eta, v, a);
-  inc_velocity_stokes5(stokes5_wave_data, v1, p, t);
-  inc_acceleration_stokes5(stokes5_wave_data, a1, p, t);
+  inc_velocity_stokes5(stokes5_wave_data, p, t, v1);
+  inc_acceleration_stokes5(stokes5_wave_data, p, t, a1);
   EXPECT_EQ(eta, inc_elevation_stokes5(stokes5_wave_data, p, t));
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(v[k], v1[k]);
@@ -267,7 +267,7 @@ TEST(Stokes5Wave, RampAndDispatcherRows) {
   for (const float side : {1.0f, -1.0f}) {
     const float q[3] = {0.35f, side * 0.3f, -0.2f};
     float dp, vq[3];
-    inc_dphidt_velocity_stokes5(stokes5_wave_data, q, dp, vq, t);
+    inc_dphidt_velocity_stokes5(stokes5_wave_data, q, t, dp, vq);
     const int32_t r = side > 0 ? 3 : 4;
     EXPECT_EQ(rec.row_dphidt(r), dp);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(rec.row_vel(k + 1, r), vq[k]);
@@ -276,7 +276,7 @@ TEST(Stokes5Wave, RampAndDispatcherRows) {
   float grad[2], vs[3];
   iwave_elev_grad(p[0], p[1], eta, grad, vs, t, rec);
   const float s[3] = {p[0], p[1], 0.0f};
-  inc_velocity_stokes5(stokes5_wave_data, v1, s, t);
+  inc_velocity_stokes5(stokes5_wave_data, s, t, v1);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(vs[k], v1[k]);
 }
 
@@ -331,10 +331,10 @@ TEST(Stokes5Wave, PanelEntriesEqualTheOnePointRoutines) {
       float eta = 7.0f, grad[2] = {7.0f, 7.0f}, vel[3] = {7.0f, 7.0f, 7.0f}, dphidt = 7.0f;
       if (indom((p - 1) % n + 1) != 0) {
         if (sheet == 1) {
-          inc_elev_grad_stokes5(stokes5_wave_data, x[0], x[1], eta, grad, vel, in.t);
+          inc_elev_grad_stokes5(stokes5_wave_data, x[0], x[1], in.t, eta, grad, vel);
         } else {
           if (sheet == 2) eta = inc_elevation_stokes5(stokes5_wave_data, x, in.t);
-          inc_dphidt_velocity_stokes5(stokes5_wave_data, x, dphidt, vel, in.t);
+          inc_dphidt_velocity_stokes5(stokes5_wave_data, x, in.t, dphidt, vel);
         }
       }
       EXPECT_EQ(one.pan_eta(p), eta);

@@ -61,12 +61,12 @@ TEST(StreamWave, GeneratedWaveMatchesFentonsFourierWave) {
     EXPECT_NEAR(inc_elevation_stream(iwave_stream, origin, 0) * Lref, 3.94532f, 2e-4f);
     EXPECT_NEAR(inc_elevation_stream(iwave_stream, trough_pt, 0) * Lref, -2.05468f, 2e-4f);
     float v[3];
-    inc_velocity_stream(iwave_stream, v, origin, 0);
+    inc_velocity_stream(iwave_stream, origin, 0, v);
     EXPECT_NEAR(std::hypot(v[0], v[1]) * vs, 3.12485f, 2e-4f);
     EXPECT_NEAR(v[1] / v[0], std::tan(30.0f * 3.1415927f / 180.0f),
                 1e-5f);  // float ratio, ~80 float epsilons of 0.58
     const float bed[3] = {0, 0, -s.depth};
-    inc_velocity_stream(iwave_stream, v, bed, 0);
+    inc_velocity_stream(iwave_stream, bed, 0, v);
     EXPECT_NEAR(std::hypot(v[0], v[1]) * vs, 1.99149f, 2e-4f);
     EXPECT_EQ(v[2], 0.0f);
   }
@@ -81,30 +81,30 @@ TEST(StreamWave, KinematicsArePotentialFlow) {
   for (const auto& p : {std::array<float, 3>{0.10f, 0.05f, -0.03f}, {0.3f, -0.2f, -0.1f}}) {
     for (float t : {0.0f, 1.7f}) {
       float dphidt, vel[3], vdz[3], acc[3];
-      inc_dphidt_velocity_stream(iwave_stream, p.data(), dphidt, vel, t);
+      inc_dphidt_velocity_stream(iwave_stream, p.data(), t, dphidt, vel);
       const float us = vel[0] * s.cos_heading + vel[1] * s.sin_heading;
       // phi_t = -c u in the steady wave frame: float roundings of the 13 terms' sums (1e-5
       // relative); du/ds and dw/dt below by central differences, truncation h^2 k^2 ~ 2e-3
       // relative and float rounding eps |u| / h ~ 1e-4 absolute.
       EXPECT_NEAR(dphidt, -s.phase_speed * us, 1e-5f * std::fabs(s.phase_speed) + 1e-7f);
-      inc_velocity_dz_stream(iwave_stream, vdz, p.data(), t);
+      inc_velocity_dz_stream(iwave_stream, p.data(), t, vdz);
       EXPECT_EQ(inc_dwdz_stream(iwave_stream, p.data(), t), vdz[2]);
       // du/ds = -dw/dz by central differences along the heading.
       const float h = 1e-3f;
       float vp[3], vm[3];
       const float pp[3] = {p[0] + h * s.cos_heading, p[1] + h * s.sin_heading, p[2]};
       const float pm[3] = {p[0] - h * s.cos_heading, p[1] - h * s.sin_heading, p[2]};
-      inc_velocity_stream(iwave_stream, vp, pp, t);
-      inc_velocity_stream(iwave_stream, vm, pm, t);
+      inc_velocity_stream(iwave_stream, pp, t, vp);
+      inc_velocity_stream(iwave_stream, pm, t, vm);
       const float duds =
           ((vp[0] - vm[0]) * s.cos_heading + (vp[1] - vm[1]) * s.sin_heading) / (2 * h);
       EXPECT_NEAR(duds, -vdz[2], 2e-3f * std::fabs(vdz[2]) + 1e-4f);
       // The acceleration is the time derivative of the velocity.
-      inc_acceleration_stream(iwave_stream, acc, p.data(), t);
+      inc_acceleration_stream(iwave_stream, p.data(), t, acc);
       const float dt = 1e-2f;
       float va[3], vb[3];
-      inc_velocity_stream(iwave_stream, va, p.data(), t + dt);
-      inc_velocity_stream(iwave_stream, vb, p.data(), t - dt);
+      inc_velocity_stream(iwave_stream, p.data(), t + dt, va);
+      inc_velocity_stream(iwave_stream, p.data(), t - dt, vb);
       EXPECT_NEAR(acc[2], (va[2] - vb[2]) / (2 * dt), 2e-3f * std::fabs(acc[2]) + 1e-4f);
     }
   }
@@ -154,8 +154,8 @@ TEST(StreamWave, KinematicsMatchTheFourierWaveOverAPeriod) {
     const double ts = 0.25 * i;
     float e, a[3], v[3], dphidt;
     inc_point_kinematics_stream(iwave_stream, static_cast<float>(x / Lref),
-                                static_cast<float>(y / Lref), static_cast<float>(z / Lref), e, a, v,
-                                dphidt, static_cast<float>(ts * std::sqrt(g / Lref)));
+                                static_cast<float>(y / Lref), static_cast<float>(z / Lref),
+                                static_cast<float>(ts * std::sqrt(g / Lref)), e, a, v, dphidt);
     code.push_back({e * Lref, v[0] * vs, v[2] * vs, a[0] * g, a[2] * g, dphidt * g * Lref});
     const double th = ref.k * (x * std::cos(b) + y * std::sin(b) - ref.c * ts);
     const auto k = ref.at(th, z);
@@ -190,7 +190,7 @@ TEST(StreamWave, RampAndDispatch) {
   EXPECT_EQ(iwave_dynfs_term(p, 0.3f, rec), inc_dynfs_term_stream(iwave_stream, p, 0.3f));
   float v1[3], v2[3], d1, d2;
   iwave_dphidt_velocity(p, 0.3f, d1, v1, rec);
-  inc_dphidt_velocity_stream(iwave_stream, p, d2, v2, 0.3f);
+  inc_dphidt_velocity_stream(iwave_stream, p, 0.3f, d2, v2);
   EXPECT_EQ(d1, d2);
   EXPECT_EQ(v1[2], v2[2]);
 }
@@ -214,10 +214,10 @@ TEST(StreamWave, CoefficientFileGivesTheWaveBackAtAnyReferenceLength) {
     inc_ramp_stream(iwave_stream, 0, 0.0f, 1.0f);
     const float p[3] = {10.0f / Lref, 5.0f / Lref, -3.0f / Lref};
     float e1, a1[3], v1[3], d1;
-    inc_point_kinematics_stream(iwave_stream, p[0], p[1], p[2], e1, a1, v1, d1, 0.3f);
+    inc_point_kinematics_stream(iwave_stream, p[0], p[1], p[2], 0.3f, e1, a1, v1, d1);
     iwave_stream = before;
     float e0, a0[3], v0[3], d0;
-    inc_point_kinematics_stream(iwave_stream, p[0], p[1], p[2], e0, a0, v0, d0, 0.3f);
+    inc_point_kinematics_stream(iwave_stream, p[0], p[1], p[2], 0.3f, e0, a0, v0, d0);
     EXPECT_NEAR(e1, e0, 1e-5f * std::fabs(e0) + 1e-7f);
     for (int i = 0; i < 3; ++i) {
       EXPECT_NEAR(v1[i], v0[i], 1e-5f * std::fabs(v0[0]) + 1e-7f);

@@ -61,14 +61,14 @@ TEST(SwdWave, ContractValuesAreTheLinearWaveInSolverUnits) {
     EXPECT_NEAR(inc_potential_swd(field, p), r * -(g / om) * A * P * std::sin(th) / (L * vs),
                 tol * 20 / (L * vs));
     float vel[3], acc[3], dphidt = 0, dz[3];
-    inc_velocity_swd(field, vel, p);
+    inc_velocity_swd(field, p, vel);
     EXPECT_NEAR(vel[0], r * (g / om) * A * k * P * std::cos(th) / vs, tol / vs);
     EXPECT_NEAR(vel[2], r * -(g / om) * A * k * Q * std::sin(th) / vs, tol / vs);
-    inc_acceleration_swd(field, acc, p);
+    inc_acceleration_swd(field, p, acc);
     EXPECT_NEAR(acc[0], r * -g * A * k * P * std::sin(th) / g, tol);
     inc_dphidt_velocity_swd(field, p, dphidt, vel);
     EXPECT_NEAR(dphidt, r * -g * A * P * std::cos(th) / (g * L), tol * 10 / L);
-    inc_velocity_dz_swd(field, dz, p);
+    inc_velocity_dz_swd(field, p, dz);
     EXPECT_NEAR(dz[0], r * (g / om) * A * k * k * Q * std::cos(th) * std::sqrt(L / g), tol);
     float eta = 0, grad[2];
     inc_elev_grad_swd(field, p[0], p[1], eta, grad, vel);

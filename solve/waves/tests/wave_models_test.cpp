@@ -17,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -418,7 +419,7 @@ TEST(ComponentWaves, EqualKindThreeAndTheAccelerationIsTheTimeDerivative) {
           {A, double(float(w)), double(float(k)), double(float(b * M_PI / 180)), double(float(e))});
     }
     const NamelistComponents n = components(cs);
-    const solve::IWAVE_REC k1 = rec_of(1), k3 = rec_of(3);
+    solve::IWAVE_REC k1 = rec_of(1), k3 = rec_of(3);
     const INCPL_WAVE_DATA& incpl = incpl_wave_data(k1);
     set_up_incpl(incpl_wave_data(k1), n);
     set_up_airy(airy_wave_data(k3), n, h > 0);
@@ -510,7 +511,7 @@ TEST(Stokes3Wave, KinematicsHarmonicsAndFile) {
   depth(-1);
   Stokes3Input in;
   in.beta1 = 0.5f, in.amp1 = 0.02f, in.omega1 = 1.1f;
-  const solve::IWAVE_REC rec = rec_of(4);
+  solve::IWAVE_REC rec = rec_of(4);
   STOKES3_WAVE_DATA& stokes3_wave_data = waves::stokes3_wave_data(rec);
   get_waves_stokes3(stokes3_wave_data, in);
   const STOKES3_WAVE_DATA& d = stokes3_wave_data;
@@ -525,7 +526,7 @@ TEST(Stokes3Wave, KinematicsHarmonicsAndFile) {
     EXPECT_NEAR(iwave_elevation(p, t, rec), eta, 8 * eps * A * (1 + std::abs(th)));
     // The gradient is the slope of the elevation (central differences in x).
     float e, g[2], v0[3];
-    inc_elev_grad_stokes3(stokes3_wave_data, p[0], p[1], e, g, v0, t);
+    inc_elev_grad_stokes3(stokes3_wave_data, p[0], p[1], t, e, g, v0);
     const float hx = 1e-2f, pp[3] = {p[0] + hx, p[1], 0}, pm[3] = {p[0] - hx, p[1], 0};
     // Central differences over hx: rounding eps A / hx ~ 2.4e-7 and truncation hx^2 k^3 A / 6 ~
     // 6e-7 m/m for A = 0.02 m, k = 1.21 rad/m (measured at most 4.9e-7). 2e-6 stays below the
@@ -609,7 +610,7 @@ TEST(ExtremeWave, LinearFramesReproduceTheAiryWave) {
   const std::vector<Linear> cs = {{0.5, 0.9, 0.3}, {0.2, 1.6, -1.2}};
   write_coefficients("x.bin", cs, g, 0.0, dt, 200);
   const float beta = 0.4f;
-  const solve::IWAVE_REC rec = rec_of(6);
+  solve::IWAVE_REC rec = rec_of(6);
   get_waves_xtr(extreme_wave_data(rec), beta, "x.bin", 74, 6, static_cast<float>(g),
                 static_cast<float>(L));
   const float p0[3] = {0.1f, 0.1f, 0.0f};
@@ -693,7 +694,7 @@ TEST(ExtremeWave, EachRecordOwnsItsField) {
   CapturedUnit listing(6, "listing");
   write_coefficients("x.bin", {{0.5, 0.9, 0.3}}, 9.81, 0.0, 1.0, 3);
   solve::IWAVE_REC a = rec_of(6);
-  const solve::IWAVE_REC b = rec_of(6);
+  solve::IWAVE_REC b = rec_of(6);
   get_waves_xtr(extreme_wave_data(a), 0.0f, "x.bin", 74, 6, 9.81f, 1.0f);
   iwave_update(0.5f, a);
   const float p[3] = {0.1f, 0.0f, 0.0f};
@@ -709,6 +710,43 @@ TEST(ExtremeWave, EachRecordOwnsItsField) {
   select_wave_model(again, 6);
   EXPECT_EQ(extreme_wave_data(again).N, 0);
   EXPECT_EQ(stop_status([] { (void)extreme_wave_data(rec_of(3)); }), 2);
+}
+
+// The run's own components' amplitudes, whatever the family: each pass ramps
+// the full ones by the half cosine (1 - cos(pi t / T)) / 2 while the switch
+// is 1 and t < T, and gives the full ones bit for bit otherwise; the full
+// amplitudes passed in stay as they are (the input is not the ramp's store),
+// and each record's model keeps its own.
+TEST(ComponentAmplitudes, RampedByTheModelTheFullOnesUntouched) {
+  const std::vector<float> full = {1.0f, 0.5f, 0.25f};
+  solve::IWAVE_REC calm = rec_of(0), airy = rec_of(3);
+  EXPECT_TRUE(iwave_component_amplitudes(calm).empty());
+  iwave_set_component_amplitudes(full, calm);
+  iwave_set_component_amplitudes(full, airy);
+  const float T = 10.0f;
+  const struct {
+    int32_t ramp_switch;
+    float t;
+    double factor;  // the half cosine in double precision
+  } cases[] = {{1, 0.0f, 0.0},  {1, 2.5f, (1.0 - std::cos(M_PI * 0.25)) / 2.0},
+               {1, 5.0f, 0.5},  {1, 9.99f, (1.0 - std::cos(M_PI * 0.999)) / 2.0},
+               {1, 10.0f, 1.0}, {1, 25.0f, 1.0},
+               {0, 2.5f, 1.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "switch " << c.ramp_switch << ", t = " << c.t);
+    iwave_ramp_components(full, c.ramp_switch, c.t, T, airy);
+    const std::span<const float> a = iwave_component_amplitudes(airy);
+    ASSERT_EQ(a.size(), full.size());
+    for (size_t i = 0; i < full.size(); ++i) {
+      if (c.factor == 1.0)
+        EXPECT_EQ(a[i], full[i]);  // no ramp: the full amplitude itself
+      else  // float cosine and product: a few float epsilons of the amplitude
+        EXPECT_NEAR(a[i], c.factor * full[i], 4.0 * std::numeric_limits<float>::epsilon());
+    }
+  }
+  EXPECT_EQ(full, (std::vector<float>{1.0f, 0.5f, 0.25f}));
+  const std::span<const float> kept = iwave_component_amplitudes(calm);
+  EXPECT_EQ(std::vector<float>(kept.begin(), kept.end()), full);
 }
 
 }  // namespace

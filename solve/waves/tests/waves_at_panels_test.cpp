@@ -105,8 +105,8 @@ TEST(WavesAtPanels, EachSheetKindGetsItsQuantitiesAtItsEntriesAndMirrors) {
       continue;
     }
     float dp, v[3], eta, g[2], sv[3];
-    inc_dphidt_velocity_airy(d, t, x, dp, v);
-    inc_elev_grad_airy(d, t, x[0], x[1], eta, g, sv);
+    inc_dphidt_velocity_airy(d, x, t, dp, v);
+    inc_elev_grad_airy(d, x[0], x[1], t, eta, g, sv);
     // Several entries are summed at once for this short list: the same
     // sums to float rounding of the amplitude scale.
     const float tol = 8 * eps * 0.05f;
@@ -121,7 +121,7 @@ TEST(WavesAtPanels, EachSheetKindGetsItsQuantitiesAtItsEntriesAndMirrors) {
       if (b.KP(sheet) == 2)
         EXPECT_EQ(b.rec.pan_eta(p), 7.0f);
       else
-        EXPECT_NEAR(b.rec.pan_eta(p), inc_elevation_airy(d, t, x), tol);
+        EXPECT_NEAR(b.rec.pan_eta(p), inc_elevation_airy(d, x, t), tol);
     }
   }
   // The free-surface entries' gradients split by symmetry equal GRADETA's
@@ -202,7 +202,7 @@ TEST(WavesAtPanels, OutputPointsAndTheirMirrorsFollowTheTravellingFrame) {
     for (const float side : {1.0f, -1.0f}) {
       const float P[3] = {pts(1, j) + 0.25f, side * pts(2, j), pts(3, j)};
       float dp, v[3];
-      inc_dphidt_velocity_airy(d, 0.9f, P, dp, v);
+      inc_dphidt_velocity_airy(d, P, 0.9f, dp, v);
       const int32_t r = in.nunk + j + (side < 0 ? 2 : 0);
       EXPECT_EQ(b.rec.row_dphidt(r), dp);
       EXPECT_EQ(b.rec.row_vel(2, r), v[1]);
@@ -281,11 +281,11 @@ TEST(WaveDispatch, KindsWithoutARoutineGetTheirRowsDefault) {
   set_up_airy(c, airy);
   const AIRY_WAVE_DATA& d = airy_wave_data(airy);
   EXPECT_TRUE(iwave_present(airy));
-  EXPECT_EQ(iwave_elevation(p, 0.3f, airy), inc_elevation_airy(d, 0.3f, p));
+  EXPECT_EQ(iwave_elevation(p, 0.3f, airy), inc_elevation_airy(d, p, 0.3f));
   float eta, vel[3], acc[3];
   iwave_elev_vel_acc(p, 0.3f, airy, eta, vel, acc);
   float v2[3], a2[3];
-  inc_vel_acc_airy(d, 0.3f, p, v2, a2);
+  inc_vel_acc_airy(d, p, 0.3f, v2, a2);
   EXPECT_NEAR(vel[2], v2[2], 4 * eps * 0.05f);
   EXPECT_NEAR(acc[0], a2[0], 4 * eps * 0.1f);
 }

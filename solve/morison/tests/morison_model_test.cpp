@@ -24,7 +24,7 @@
 #include "platform/threads.hpp"
 #include "runtime/format.hpp"
 #include "runtime/units.hpp"
-#include "solve/tests/morison_cards.hpp"
+#include "solve/morison/tests/morison_cards.hpp"
 #include "solve/waves/airy/airy_wave.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/toolkit/tests/toolkit_test_support.hpp"
@@ -256,7 +256,7 @@ BeamLoad beam_load(const MORISON_DATA& m, int32_t beam) {
 TEST_F(MorisonModel, VerticalCylindersInAiryWavesFollowMorisonsEquationInClosedForm) {
   ASSERT_EQ(build(model_file(beams)), testing::no_stop) << log_text();
   const double A = A_wave / L_ref, k = 1, w = 1;
-  const IWAVE_REC rec = airy_wave(A);
+  IWAVE_REC rec = airy_wave(A);
   struct Cylinder {
     int beam;
     double x, D, z1, z2;  // non-dimensional; z2 > 0: piercing, cut at eta
@@ -301,7 +301,7 @@ TEST_F(MorisonModel, VerticalCylindersInAiryWavesFollowMorisonsEquationInClosedF
 TEST_F(MorisonModel, PressureAreaCarriesHydrostaticAndLinearDynamicPressure) {
   ASSERT_EQ(build(model_file(beams)), testing::no_stop) << log_text();
   const double A = A_wave / L_ref, d = 0.8, area = M_PI / 4 * 0.2 * 0.2;
-  const IWAVE_REC rec = airy_wave(A);
+  IWAVE_REC rec = airy_wave(A);
   for (float t : {0.0f, 1.1f, 2.5f, 4.0f}) {
     waves::iwave_update(t, rec);
     MorisonMotion mo;
@@ -355,7 +355,7 @@ TEST_F(MorisonModel, CalmWaterGivesBuoyancySpringsAndTheSameTotalsOnOneAndEightT
 // totals, and the nodes stay where the build put them.
 TEST_F(MorisonModel, SerialEvaluationOfABodyAtRestGivesTheSameLoads) {
   ASSERT_EQ(build(model_file(beams)), testing::no_stop) << log_text();
-  const IWAVE_REC rec = airy_wave(A_wave / L_ref);
+  IWAVE_REC rec = airy_wave(A_wave / L_ref);
   waves::iwave_update(2.3f, rec);
   MorisonMotion mo;
   mo.time = 2.3f;
@@ -431,7 +431,7 @@ TEST_F(MorisonModel, WaveKinematicsAreThePointValuesAndThreadsChangeNoBit) {
 // elements, of wet and dry ones and the part block at the end all occur.
 TEST_F(MorisonModel, EachElementsRowsBelongTogether) {
   ASSERT_EQ(build(model_file(beams)), testing::no_stop) << log_text();
-  const IWAVE_REC rec = airy_wave(A_wave / L_ref);
+  IWAVE_REC rec = airy_wave(A_wave / L_ref);
   const float t = 2.3f;
   waves::iwave_update(t, rec);
   MorisonMotion mo;
@@ -545,7 +545,7 @@ TEST(MorisonUnbuilt, EvaluationOfNoModelGivesZeroLoads) {
 
 TEST_F(MorisonModel, SectionalLoadsOfABoxAroundEverythingAreMinusTheTotal) {
   ASSERT_EQ(build(model_file(beams)), testing::no_stop) << log_text();
-  const IWAVE_REC rec = airy_wave(A_wave / L_ref);
+  IWAVE_REC rec = airy_wave(A_wave / L_ref);
   waves::iwave_update(0.7f, rec);
   MorisonMotion mo;
   mo.time = 0.7f;

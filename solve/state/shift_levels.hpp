@@ -1,6 +1,7 @@
 #pragma once
-// The aging of a time history at the end of a step: every level but the
-// newest takes the next newer level's value, the newest keeps its own.
+// The shift of a time history's levels at the end of a step (its ageing):
+// every level but the newest takes the next newer level's value, the newest
+// keeps its own.
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,6 @@
 
 #include "solve/body/mass_modes.hpp"
 #include "solve/forces/forces_state.hpp"
-#include "solve/input_interpretation.hpp"
 #include "solve/motions/motions.hpp"
 #include "solve/motions/motions_state.hpp"
 #include "solve/state/tests/rigid_body_arrays.hpp"
@@ -70,8 +69,7 @@ TEST(Forces, FloatingBodyAtRestHasNoTotalForce) {
   MORISON_DATA morison;
   SteeringState steering;
   size_regulation_forces(steering, 6, 6);
-  FORCE(inp, run, bvp::BvpState{}, pressures, body, geometry::PANEL_ARRAYS{}, forces, morison,
-        steering, motions, 2);
+  FORCE(inp, run, bvp::BvpState{}, pressures, body, forces, morison, steering, motions, 2);
   for (int i = 1; i <= 6; ++i) {
     EXPECT_EQ(forces.FTOT(i), 0.0f) << i;
     EXPECT_EQ(motions.force_hist(4, i), 0.0f) << i;
@@ -101,8 +99,7 @@ TEST(Forces, BodyDampingAndStiffnessInSolverUnits) {
   MORISON_DATA morison;
   SteeringState steering;
   size_regulation_forces(steering, 6, 6);
-  FORCE(inp, run, bvp::BvpState{}, pressures, body, geometry::PANEL_ARRAYS{}, forces, morison,
-        steering, motions, 2);
+  FORCE(inp, run, bvp::BvpState{}, pressures, body, forces, morison, steering, motions, 2);
   const float L = 100.0f, g = 9.80665f, rho = 1025.0f, T = std::sqrt(L / g), m = rho * L * L * L;
   const float B = 2.0e6f * T / m + 0.01f, K = 5.0e7f * T * T / m;
   EXPECT_NEAR(forces.FHULLB(3), -B * 0.1f, 1e-6f * B);  // ~8 float epsilons relative
@@ -132,8 +129,7 @@ TEST(Forces, AuxiliaryForceOfOneRecordIsConstant) {
   size_regulation_forces(steering, 6, 6);
   for (float t : {0.0f, 5.0f, 9.0f}) {
     run.time = t;
-    FORCE(inp, run, bvp::BvpState{}, pressures, body, geometry::PANEL_ARRAYS{}, forces, morison,
-          steering, motions, 2);
+    FORCE(inp, run, bvp::BvpState{}, pressures, body, forces, morison, steering, motions, 2);
     EXPECT_FLOAT_EQ(forces.FAUXTOT(3), 0.5f);
     EXPECT_FLOAT_EQ(forces.FAUXTOT(5), -0.2f * 0.5f);
     EXPECT_FLOAT_EQ(forces.FTOT(3), 0.5f);
