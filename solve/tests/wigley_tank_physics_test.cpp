@@ -321,6 +321,14 @@ double wave_step(const WavePoint& p, const RunOptions& o) {
                                 : std::min(0.1, 2 * pi / we / 40);
 }
 
+// The tests of a wave table at a point's hull, speed and wave length.
+std::vector<const DataRow*> rows_at(const DataTable& t, const WavePoint& p) {
+  return rows_where(t, [&](const DataRow& r) {
+    return r.hull == p.hull->name && std::fabs(r.v[t.col("Fn")] - p.fn) < 1e-6 &&
+           std::fabs(r.v[t.col("lambda_L")] - p.lambda_L) < 1e-3;
+  });
+}
+
 // Restrained in head seas: the heave force per A C33 and the pitch moment per
 // k A C55.
 std::vector<WaveResult> restrained(const std::vector<WavePoint>& points, const RunOptions& o) {
@@ -329,10 +337,7 @@ std::vector<WaveResult> restrained(const std::vector<WavePoint>& points, const R
   std::vector<WaveResult> out;
   for (size_t i = 0; i < points.size(); ++i) {
     const WavePoint& p = points[i];
-    const auto rows = rows_where(t, [&](const DataRow& r) {
-      return r.hull == p.hull->name && std::fabs(r.v[t.col("Fn")] - p.fn) < 1e-6 &&
-             std::fabs(r.v[t.col("lambda_L")] - p.lambda_L) < 1e-3;
-    });
+    const auto rows = rows_at(t, p);
     const size_t cl = t.col("lambda_L");
     out.push_back({p, 0, 0, measured_phasor(rows, t.col("force3"), t.col("force3_deg"), cl),
                    measured_phasor(rows, t.col("moment5"), t.col("moment5_deg"), cl)});
@@ -359,10 +364,7 @@ std::vector<WaveResult> free_hull(const std::vector<WavePoint>& points, const Ru
   std::vector<WaveResult> out;
   for (size_t i = 0; i < points.size(); ++i) {
     const WavePoint& p = points[i];
-    const auto rows = rows_where(t, [&](const DataRow& r) {
-      return r.hull == p.hull->name && std::fabs(r.v[t.col("Fn")] - p.fn) < 1e-6 &&
-             std::fabs(r.v[t.col("lambda_L")] - p.lambda_L) < 1e-3;
-    });
+    const auto rows = rows_at(t, p);
     const size_t cl = t.col("lambda_L");
     WaveResult r{p, 0, 0, measured_phasor(rows, t.col("heave"), t.col("heave_deg"), cl),
                  measured_phasor(rows, t.col("pitch"), t.col("pitch_deg"), cl)};
