@@ -17,8 +17,8 @@
 #include "solve/bvp/body_condition_entries.hpp"
 #include "solve/bvp/bvp_scratch.hpp"
 #include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/condition_common.hpp"
 #include "solve/bvp/influence_solve.hpp"
+#include "solve/free_surface/condition_common.hpp"
 #include "solve/state/output_units.hpp"
 #include "support/run/exit_program.hpp"
 

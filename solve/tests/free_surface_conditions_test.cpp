@@ -1,4 +1,4 @@
-#include "solve/bvp/free_surface_conditions.hpp"
+#include "solve/free_surface/free_surface_conditions.hpp"
 
 #include <gtest/gtest.h>
 #include <lapacke.h>
@@ -25,12 +25,12 @@
 #include "solve/body/panel_motion.hpp"
 #include "solve/bvp/body_condition.hpp"
 #include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/free_surface_operators.hpp"
-#include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/bvp/influence_solve.hpp"
 #include "solve/bvp/lu_substitution.hpp"
 #include "solve/bvp/mixed_solves.hpp"
 #include "solve/bvp/tests/fs_fixture.hpp"
+#include "solve/free_surface/free_surface_operators.hpp"
+#include "solve/free_surface/free_surface_smoothing.hpp"
 #include "solve/motions/motions.hpp"
 #include "solve/motions/prescribed_motion.hpp"
 #include "solve/motions/rotavo.hpp"

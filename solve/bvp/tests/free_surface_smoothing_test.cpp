@@ -1,7 +1,7 @@
 // The selective filter of the free surface at forward speed and the step of
 // the linearised free-surface conditions on a uniform patch of panels.
 
-#include "solve/bvp/free_surface_smoothing.hpp"
+#include "solve/free_surface/free_surface_smoothing.hpp"
 
 #include <gtest/gtest.h>
 
