@@ -138,8 +138,8 @@ std::array<float, 3> displaced_velocity(const RunState& run, const geometry::PAN
   const int32_t r = static_cast<int32_t>(mirror ? i + rec.ncoll_half : i);
   p[2] = rec.pan_eta(r);
   if (on_surface) {
-    const float zs = bvp_state.fs_wave_hist_of(0)(lev3(4), i),
-                za = run.dims.isym == 1 ? bvp_state.fs_wave_hist_of(1)(lev3(4), i) : 0.0f;
+    const float zs = bvp_state.hist_of(0).fs_wave(lev3(4), i),
+                za = run.dims.isym == 1 ? bvp_state.hist_of(1).fs_wave(lev3(4), i) : 0.0f;
     p[2] += mirror ? zs - za : zs + za;
   }
   std::array<float, 3> q{0, 0, 0};
@@ -648,10 +648,10 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
   const float u = motions.body_vel_hist(4, 1), v = motions.body_vel_hist(4, 2),
               r_yaw = d.nmot >= 6 ? motions.body_vel_hist(4, 6) : 0.0f;
   const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
-  const FA<float, 2>& zc = bvp_state.fs_wave_coef_hist_of(part);
-  const FA<float, 2>& zc_other = bvp_state.fs_wave_coef_hist_of(1 - part < parts ? 1 - part : part);
-  const FA<float, 2>& zh = bvp_state.fs_wave_hist_of(part);
-  const FA<float, 2>& zh_other = bvp_state.fs_wave_hist_of(1 - part < parts ? 1 - part : part);
+  const FA<float, 2>& zc = bvp_state.hist_of(part).fs_wave_coef;
+  const FA<float, 2>& zc_other = bvp_state.hist_of(1 - part < parts ? 1 - part : part).fs_wave_coef;
+  const FA<float, 2>& zh = bvp_state.hist_of(part).fs_wave;
+  const FA<float, 2>& zh_other = bvp_state.hist_of(1 - part < parts ? 1 - part : part).fs_wave;
   const bool fd_convection = banded_convection(inp);
   const bool curvature_term = !velocity_form && input::linearised_about_base_flow(inp);
   const auto entry = [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
@@ -691,8 +691,8 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
       if (quad) {
         // Quadratic velocity-slope term: the total slope times the total
         // horizontal velocity (incident plus disturbance, newest level).
-        const auto& gs = bvp_state.flow_vector_hist_of(0);
-        const auto& ga = bvp_state.flow_vector_hist_of(d.isym == 1 ? 1 : 0);
+        const auto& gs = bvp_state.hist_of(0).flow_vector;
+        const auto& ga = bvp_state.hist_of(d.isym == 1 ? 1 : 0).flow_vector;
         const float usx = gs(4, 1, i), usy = gs(4, 2, i);
         const float uax = d.isym == 1 ? ga(4, 1, i) : 0.0f, uay = d.isym == 1 ? ga(4, 2, i) : 0.0f;
         const float sax = d.isym == 1 ? zax : 0.0f, say = d.isym == 1 ? zay : 0.0f;
@@ -757,8 +757,8 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
             (incident_term ? incident_elevation_part(inp, run, pa, motions, part, i) : 0.0f));
     }
     const float nu = bvp_state.fs_patch(i);
-    const float F = convection + bvp_state.normal_velocity_hist_of(part)(lev3(3), i) -
-                    nu * (zh(lev3(3), i) - nu * bvp_state.potential_hist_of(part)(3, i) / 4) + I +
+    const float F = convection + bvp_state.hist_of(part).normal_velocity(lev3(3), i) -
+                    nu * (zh(lev3(3), i) - nu * bvp_state.hist_of(part).potential(3, i) / 4) + I +
                     E;
     float zeta = inp.ISCHEME == 1 ? zh(lev3(3), i) + dt * F : zh(lev3(2), i) + 2 * dt * F;
     zeta += step * motion_coupling(run, motions, bvp_state, part, i);
@@ -823,8 +823,8 @@ void kinematic_prelude(const input::TavikInp& inp, const RunState& run, const Mo
 
 LevelHistories level_histories(FreeSurfaceState& bvp_state, FreeSurfaceField field, int32_t part) {
   const bool elevation = field == FreeSurfaceField::elevation;
-  return {elevation ? bvp_state.fs_wave_coef_hist_of(part) : bvp_state.potential_coef_hist_of(part),
-          elevation ? bvp_state.fs_wave_hist_of(part) : bvp_state.potential_hist_of(part),
+  return {elevation ? bvp_state.hist_of(part).fs_wave_coef : bvp_state.hist_of(part).potential_coef,
+          elevation ? bvp_state.hist_of(part).fs_wave : bvp_state.hist_of(part).potential,
           elevation ? lev3(4) : 4, bvp_state.bvp_known[part], bvp_state.bvp_sol[part]};
 }
 
@@ -942,8 +942,8 @@ float incident_dynfs_residual(const input::TavikInp& inp, const RunState& run,
   if (!incident_on(inp, run) || waves::iwave_calm(rec)) return 0.0f;
   if (on_surface && !rec.model->surface_residual()) return 0.0f;
   const bool half = run.dims.isym == 1;
-  const float zs = bvp_state.fs_wave_hist_of(0)(lev3(4), i),
-              za = half ? bvp_state.fs_wave_hist_of(1)(lev3(4), i) : 0.0f;
+  const float zs = bvp_state.hist_of(0).fs_wave(lev3(4), i),
+              za = half ? bvp_state.hist_of(1).fs_wave(lev3(4), i) : 0.0f;
   const auto at = [&](bool mirror) {
     float p[3];
     earth_position(run, pa, motions, i, mirror, 4, p);
@@ -969,8 +969,8 @@ float surface_expansion(const input::TavikInp& inp, const RunState& run,
                         const FreeSurfaceState& bvp_state, int32_t part, int64_t i) {
   const bool half = run.dims.isym == 1;
   const auto total = [&](int32_t level, bool mirror) {
-    const float zs = bvp_state.fs_wave_hist_of(0)(lev3(level), i),
-                za = half ? bvp_state.fs_wave_hist_of(1)(lev3(level), i) : 0.0f;
+    const float zs = bvp_state.hist_of(0).fs_wave(lev3(level), i),
+                za = half ? bvp_state.hist_of(1).fs_wave(lev3(level), i) : 0.0f;
     return mirror ? zs - za : zs + za;
   };
   const auto term = [&](bool mirror) {
@@ -1030,10 +1030,10 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANE
   const float dt = inp.TSTEP;
   const float u1 = motions.body_vel_hist(4, 1), u2 = motions.body_vel_hist(4, 2),
               om = d.nmot >= 6 ? motions.body_vel_hist(4, 6) : 0.0f;
-  const FA<float, 2>& pc = bvp_state.potential_coef_hist_of(part);
-  const FA<float, 2>& ph = bvp_state.potential_hist_of(part);
-  const FA<float, 2>& zh = bvp_state.fs_wave_hist_of(part);
-  FA<float, 2>& ic = bvp_state.fsc_contrib_hist_of(part);
+  const FA<float, 2>& pc = bvp_state.hist_of(part).potential_coef;
+  const FA<float, 2>& ph = bvp_state.hist_of(part).potential;
+  const FA<float, 2>& zh = bvp_state.hist_of(part).fs_wave;
+  FA<float, 2>& ic = bvp_state.hist_of(part).fsc_contrib;
   const auto entry = [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
     float& out = rhs[static_cast<size_t>(k - 1)];
     if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) {
@@ -1054,8 +1054,8 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANE
     float L = 0;
     if (inp.ILIN > 0 && inp.CONVECT_SSG == 1) {
       const float x = pa.xct(1, i), y = pa.xct(2, i);
-      const auto& GS = bvp_state.flow_vector_hist_of(0);
-      const auto& GA = bvp_state.flow_vector_hist_of(d.isym == 1 ? 1 : 0);
+      const auto& GS = bvp_state.hist_of(0).flow_vector;
+      const auto& GA = bvp_state.hist_of(d.isym == 1 ? 1 : 0).flow_vector;
       if (d.isym != 1)
         L = (u1 - om * y) * GS(3, 1, i) + (u2 + om * x) * GS(3, 2, i);
       else if (part == 0)

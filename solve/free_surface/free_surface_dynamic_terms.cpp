@@ -30,7 +30,7 @@ float dynamic_transom(const input::TavikInp& inp, const RunState& run,
   if (run_has_incident_wave(run.iwave_rec, inp.NOMEGA)) {
     const TransomPairing tp = transom_pairing(pa, i);
     const float f = bvp_state.transom.transom_t(i);
-    const FA<float, 2>& pc = bvp_state.potential_coef_hist_of(part);
+    const FA<float, 2>& pc = bvp_state.hist_of(part).potential_coef;
     float h = 0, hp = 0;
     for (int m = 1; m <= 9; ++m) {
       const float w1 = (1 - f) * edge_value_weights[tp.edge1 - 1][m - 1];

@@ -252,10 +252,10 @@ struct FilterField {
   int64_t lc() const { return lev3(4); }
   int64_t lv() const { return elevation ? lev3(4) : 4; }
   rt::FArray<float, 2>& coef(int32_t part) const {
-    return elevation ? state->fs_wave_coef_hist_of(part) : state->potential_coef_hist_of(part);
+    return elevation ? state->hist_of(part).fs_wave_coef : state->hist_of(part).potential_coef;
   }
   rt::FArray<float, 2>& value(int32_t part) const {
-    return elevation ? state->fs_wave_hist_of(part) : state->potential_hist_of(part);
+    return elevation ? state->hist_of(part).fs_wave : state->hist_of(part).potential;
   }
 };
 

@@ -56,6 +56,20 @@ struct MotionIntegratorFlags {
   int32_t MOTION_STAGE = 1;
 };
 
+// The time-level histories of one symmetry part (level first).
+struct PartHistories {
+  FA<float, 2> potential;             // PHI_HIST, 0:4 x ntot
+  FA<float, 2> potential_coef;        // PHI_COEF, 0:2 x ntot
+  FA<float, 2> normal_velocity;       // PHIN_HIST, 0:2 x ntot
+  FA<float, 2> normal_velocity_coef;  // PHIN_COEF, 0:2 x ntot
+  FA<float, 2> fs_wave_coef;          // ZETA_COEF, 0:2 x ntot
+  FA<float, 2> fsc_contrib;           // INC_CONV, 1:2 x ntot
+  // The elevation (ZETA_HIST, 0:2 x ntot) and the flow vector (GRAD15, the
+  // disturbance velocity at the five levels, 0:4 x 3 x ntot).
+  FA<float, 2> fs_wave;
+  FA<float, 3> flow_vector;
+};
+
 struct FreeSurfaceState {
   // The body's mode shapes, handed over by PRELIM (none: rigid modes only).
   const ModeShapes* mode_shapes = nullptr;
@@ -85,21 +99,9 @@ struct FreeSurfaceState {
   // The transom points of the free-surface set-up (ntot each).
   TransomData transom;
 
-  // Time-level histories (level first): PHI_HIST, PHI_COEF, PHIN_HIST,
-  // PHIN_COEF, ZETA_COEF, INC_CONV; the antisymmetric twins have last extent
-  // 1 unless isym = 1.
-  FA<float, 2> potential_hist;             // 0:4 x ntot
-  FA<float, 2> potential_coef_hist;        // 0:2 x ntot
-  FA<float, 2> normal_velocity_hist;       // 0:2 x ntot
-  FA<float, 2> normal_velocity_coef_hist;  // 0:2 x ntot
-  FA<float, 2> fs_wave_coef_hist;          // 0:2 x ntot
-  FA<float, 2> fsc_contrib_hist;           // 1:2 x ntot
-  FA<float, 2> potential_hist_asym, potential_coef_hist_asym, normal_velocity_hist_asym,
-      normal_velocity_coef_hist_asym, fs_wave_coef_hist_asym, fsc_contrib_hist_asym;
-  // The elevation history (ZETA_HIST, 0:2 x ntot) and the flow-vector history
-  // (GRAD15, the disturbance velocity at the five levels, 0:4 x 3 x ntot).
-  FA<float, 2> fs_wave_hist, fs_wave_hist_asym;
-  FA<float, 3> flow_vector_hist, flow_vector_hist_asym;
+  // The time-level histories of the two symmetry parts (0 symmetric, 1
+  // antisymmetric; the antisymmetric ones have last extent 1 unless isym = 1).
+  PartHistories hist[2];
   // The body displacement the free surface sees, 0:4 x nmot: levels 3 and 4
   // of SDIS as the kinematic condition takes them (no yaw on a body-exact
   // run).
@@ -139,62 +141,10 @@ struct FreeSurfaceState {
   // leaves it null.
   const PROPELLER_DATA* propellers = nullptr;
 
-  // The histories of a symmetry part: the member itself for part 0, its
-  // antisymmetric twin otherwise.
-  FA<float, 2>& potential_hist_of(int32_t part) {
-    return of_part(part, potential_hist, potential_hist_asym);
-  }
-  const FA<float, 2>& potential_hist_of(int32_t part) const {
-    return of_part(part, potential_hist, potential_hist_asym);
-  }
-  FA<float, 2>& potential_coef_hist_of(int32_t part) {
-    return of_part(part, potential_coef_hist, potential_coef_hist_asym);
-  }
-  const FA<float, 2>& potential_coef_hist_of(int32_t part) const {
-    return of_part(part, potential_coef_hist, potential_coef_hist_asym);
-  }
-  FA<float, 2>& normal_velocity_hist_of(int32_t part) {
-    return of_part(part, normal_velocity_hist, normal_velocity_hist_asym);
-  }
-  const FA<float, 2>& normal_velocity_hist_of(int32_t part) const {
-    return of_part(part, normal_velocity_hist, normal_velocity_hist_asym);
-  }
-  FA<float, 2>& normal_velocity_coef_hist_of(int32_t part) {
-    return of_part(part, normal_velocity_coef_hist, normal_velocity_coef_hist_asym);
-  }
-  const FA<float, 2>& normal_velocity_coef_hist_of(int32_t part) const {
-    return of_part(part, normal_velocity_coef_hist, normal_velocity_coef_hist_asym);
-  }
-  FA<float, 2>& fs_wave_coef_hist_of(int32_t part) {
-    return of_part(part, fs_wave_coef_hist, fs_wave_coef_hist_asym);
-  }
-  const FA<float, 2>& fs_wave_coef_hist_of(int32_t part) const {
-    return of_part(part, fs_wave_coef_hist, fs_wave_coef_hist_asym);
-  }
-  FA<float, 2>& fsc_contrib_hist_of(int32_t part) {
-    return of_part(part, fsc_contrib_hist, fsc_contrib_hist_asym);
-  }
-  const FA<float, 2>& fsc_contrib_hist_of(int32_t part) const {
-    return of_part(part, fsc_contrib_hist, fsc_contrib_hist_asym);
-  }
-  FA<float, 2>& fs_wave_hist_of(int32_t part) {
-    return of_part(part, fs_wave_hist, fs_wave_hist_asym);
-  }
-  const FA<float, 2>& fs_wave_hist_of(int32_t part) const {
-    return of_part(part, fs_wave_hist, fs_wave_hist_asym);
-  }
-  FA<float, 3>& flow_vector_hist_of(int32_t part) {
-    return of_part(part, flow_vector_hist, flow_vector_hist_asym);
-  }
-  const FA<float, 3>& flow_vector_hist_of(int32_t part) const {
-    return of_part(part, flow_vector_hist, flow_vector_hist_asym);
-  }
-
- private:
-  template <class A>
-  static A& of_part(int32_t part, A& sym, A& asym) {
-    return part == 0 ? sym : asym;
-  }
+  // The histories of a symmetry part: part 0's, the antisymmetric ones
+  // otherwise.
+  PartHistories& hist_of(int32_t part) { return part == 0 ? hist[0] : hist[1]; }
+  const PartHistories& hist_of(int32_t part) const { return part == 0 ? hist[0] : hist[1]; }
 };
 
 }  // namespace tavik::solve
