@@ -66,10 +66,10 @@
 #include "platform/threads.hpp"
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/free_surface_operators.hpp"
-#include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/bvp/influence_solve.hpp"
 #include "solve/bvp/tests/fs_fixture.hpp"
+#include "solve/free_surface/free_surface_operators.hpp"
+#include "solve/free_surface/free_surface_smoothing.hpp"
 
 namespace {
 
@@ -484,14 +484,14 @@ void BM_FilterFreeSurfaceWigley(benchmark::State& state) {
   run.inp->TSTEP = 0.2f;
   for (int32_t part = 0; part < 2; ++part)
     for (int64_t i = 1; i <= ntot; ++i) {
-      bvp_state.fs_wave_coef_hist_of(part)(bvp::lev3(4), i) =
+      bvp_state.hist_of(part).fs_wave_coef(bvp::lev3(4), i) =
           std::sin(0.37f * static_cast<float>(i + part));
-      bvp_state.potential_coef_hist_of(part)(bvp::lev3(4), i) =
+      bvp_state.hist_of(part).potential_coef(bvp::lev3(4), i) =
           std::cos(0.23f * static_cast<float>(i + part));
     }
   for (auto _ : state) {
     filter_free_surface(*run.inp, run, panel_arrays, bvp_state, FreeSurfaceField::elevation);
-    benchmark::DoNotOptimize(bvp_state.fs_wave_hist_of(1).data());
+    benchmark::DoNotOptimize(bvp_state.hist_of(1).fs_wave.data());
   }
   state.counters["entries"] = 2.0 * ntot;
   selective_filter_wide_lanes() = wide;
@@ -537,9 +537,9 @@ void BM_FreeSurfaceStageWigley(benchmark::State& state) {
   for (int32_t part = 0; part < 2; ++part)
     for (int64_t i = 1; i <= ntot; ++i) {
       const float x = static_cast<float>(i + 7 * part);
-      bvp_state.normal_velocity_hist_of(part)(bvp::lev3(3), i) = 0.01f * std::sin(0.37f * x);
-      bvp_state.fs_wave_coef_hist_of(part)(bvp::lev3(3), i) = 0.001f * std::cos(0.23f * x);
-      bvp_state.potential_coef_hist_of(part)(bvp::lev3(3), i) = 0.001f * std::sin(0.29f * x);
+      bvp_state.hist_of(part).normal_velocity(bvp::lev3(3), i) = 0.01f * std::sin(0.37f * x);
+      bvp_state.hist_of(part).fs_wave_coef(bvp::lev3(3), i) = 0.001f * std::cos(0.23f * x);
+      bvp_state.hist_of(part).potential_coef(bvp::lev3(3), i) = 0.001f * std::sin(0.29f * x);
     }
   const bool chained = state.range(0) == 1;
   tavik::platform::set_loop_threads(static_cast<int32_t>(state.range(1)));
@@ -554,7 +554,7 @@ void BM_FreeSurfaceStageWigley(benchmark::State& state) {
       DYNFSC(inp, run, panel_arrays, motions, bvp_state);
       filter_free_surface(inp, run, panel_arrays, bvp_state, FreeSurfaceField::potential);
     }
-    benchmark::DoNotOptimize(bvp_state.potential_hist_of(1).data());
+    benchmark::DoNotOptimize(bvp_state.hist_of(1).potential.data());
   }
   release_sparse_handles(bvp_state.sparse_handles);
 }

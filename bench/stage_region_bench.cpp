@@ -33,7 +33,7 @@
 #include "platform/threads.hpp"
 #include "runtime/units.hpp"
 #include "solve/bvp/boundary_value.hpp"
-#include "solve/bvp/free_surface_operators.hpp"
+#include "solve/free_surface/free_surface_operators.hpp"
 #include "solve/pressures/pressures_forces.hpp"
 #include "solve/stage_solves_and_pressures.hpp"
 #include "solve/tests/half_body_stage.hpp"

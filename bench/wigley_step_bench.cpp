@@ -95,8 +95,8 @@
 #include "platform/process.hpp"
 #include "platform/threads.hpp"
 #include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/lu_substitution.hpp"
+#include "solve/free_surface/free_surface_operators.hpp"
 #include "solve/motions/motions_state.hpp"
 #include "solve/output/restart_file.hpp"
 #include "solve/state/array_sizing.hpp"
@@ -159,17 +159,17 @@ void size_restart_state(tavik::solve::bvp::BvpState& bvp_state, tavik::solve::SO
   dims.nmot = 6;
   dims.nunk = 2 * n;  // the kept pressures of both halves
   const Bounds L4{0, 4}, L2{0, 2}, L12{1, 2};
-  for (auto* h : {&bvp_state.potential_hist, &bvp_state.potential_hist_asym}) h->allocate(L4, n);
-  for (auto* h : {&bvp_state.potential_coef_hist, &bvp_state.normal_velocity_hist,
-                  &bvp_state.normal_velocity_coef_hist, &bvp_state.fs_wave_hist,
-                  &bvp_state.fs_wave_coef_hist, &bvp_state.potential_coef_hist_asym,
-                  &bvp_state.normal_velocity_hist_asym, &bvp_state.normal_velocity_coef_hist_asym,
-                  &bvp_state.fs_wave_hist_asym, &bvp_state.fs_wave_coef_hist_asym})
+  for (auto* h : {&bvp_state.hist[0].potential, &bvp_state.hist[1].potential}) h->allocate(L4, n);
+  for (auto* h : {&bvp_state.hist[0].potential_coef, &bvp_state.hist[0].normal_velocity,
+                  &bvp_state.hist[0].normal_velocity_coef, &bvp_state.hist[0].fs_wave,
+                  &bvp_state.hist[0].fs_wave_coef, &bvp_state.hist[1].potential_coef,
+                  &bvp_state.hist[1].normal_velocity, &bvp_state.hist[1].normal_velocity_coef,
+                  &bvp_state.hist[1].fs_wave, &bvp_state.hist[1].fs_wave_coef})
     h->allocate(L2, n);
-  for (auto* h : {&bvp_state.fsc_contrib_hist, &bvp_state.fsc_contrib_hist_asym})
+  for (auto* h : {&bvp_state.hist[0].fsc_contrib, &bvp_state.hist[1].fsc_contrib})
     h->allocate(L12, n);
-  for (auto* h : {&bvp_state.potential_hist, &bvp_state.potential_hist_asym,
-                  &bvp_state.potential_coef_hist, &bvp_state.fs_wave_hist})
+  for (auto* h : {&bvp_state.hist[0].potential, &bvp_state.hist[1].potential,
+                  &bvp_state.hist[0].potential_coef, &bvp_state.hist[0].fs_wave})
     h->fill(0.25f);
 }
 

@@ -6,6 +6,7 @@
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/bvp/bvp_scratch.hpp"
 #include "solve/bvp/history_aging.hpp"
+#include "solve/free_surface/free_surface_scratch.hpp"
 #include "solve/pressures/pressure_scratch.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/pressures/pressures_forces.hpp"
@@ -161,7 +162,7 @@ bool whole_stage_in_one_region(const input::TavikInp& inp, RunState& run, bvp::B
   if (inp.INFINVS == 0 || !free_surface_stage_chained(inp, run)) return false;
   // The calling thread's; the region's threads reach them through these names.
   BvpThreadScratch& bvp = bvp_thread_scratch(run);
-  FreeSurfaceChains& chains = bvp.chains;
+  FreeSurfaceChains& chains = free_surface_thread_scratch(run).chains;
   BodyConditionAndSolves& solves = bvp.stage;
   LinearPressureStage& pressures = pressure_thread_scratch(run).stage;
   traces.dynamic();

@@ -33,11 +33,9 @@
 #include "solve/body/index_sets.hpp"
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/bvp/bvp_scratch.hpp"
-#include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/history_aging.hpp"
 #include "solve/bvp/local_flow.hpp"
 #include "solve/bvp/matrix_preparation.hpp"
-#include "solve/bvp/time_step_limit.hpp"
 #include "solve/f2t/f2t_driver.hpp"
 #include "solve/f2t/f2t_motion_output.hpp"
 #include "solve/forces/force_library.hpp"
@@ -45,6 +43,8 @@
 #include "solve/forces/forces_state.hpp"
 #include "solve/forces/manoeuvre.hpp"
 #include "solve/forces/sectional_loads.hpp"
+#include "solve/free_surface/free_surface_operators.hpp"
+#include "solve/free_surface/time_step_limit.hpp"
 #include "solve/get_waves.hpp"
 #include "solve/input_interpretation.hpp"
 #include "solve/morison/morison_model.hpp"
@@ -1148,8 +1148,8 @@ void time_step(RunState& run, SolverState& solver) {
   // state can reach the restart file; a NaN keeps its own message.
   check_for_nan(run, solver.motions);
   check_physical_bounds(*run.inp, run, solver.body.panels, solver.motions.SDIS,
-                        solver.motions.force_hist, solver.bvp.fs_wave_hist,
-                        solver.bvp.fs_wave_hist_asym);
+                        solver.motions.force_hist, solver.bvp.hist[0].fs_wave,
+                        solver.bvp.hist[1].fs_wave);
   end_of_step(*run.inp, run, solver);
 }
 
@@ -1181,13 +1181,14 @@ void end_of_step(const input::TavikInp& inp, RunState& run, SolverState& solver)
     ++run.cmf_count;
     const int64_t n = run.ntot;
     for (int64_t j = 1; j <= n; ++j) {
-      o.cmf_potential(j) += solver.bvp.potential_hist(0, j);
-      o.cmf_normal_velocity(j) += solver.bvp.normal_velocity_hist(0, j);
-      o.cmf_potential_coef(j) += solver.bvp.potential_coef_hist(0, j);
-      o.cmf_normal_velocity_coef(j) += solver.bvp.normal_velocity_coef_hist(0, j);
-      o.cmf_fs_wave(j) += solver.bvp.fs_wave_hist(0, j);
-      o.cmf_fs_wave_coef(j) += solver.bvp.fs_wave_coef_hist(0, j);
-      for (int k = 1; k <= 3; ++k) o.cmf_flow_vector(k, j) += solver.bvp.flow_vector_hist(0, k, j);
+      o.cmf_potential(j) += solver.bvp.hist[0].potential(0, j);
+      o.cmf_normal_velocity(j) += solver.bvp.hist[0].normal_velocity(0, j);
+      o.cmf_potential_coef(j) += solver.bvp.hist[0].potential_coef(0, j);
+      o.cmf_normal_velocity_coef(j) += solver.bvp.hist[0].normal_velocity_coef(0, j);
+      o.cmf_fs_wave(j) += solver.bvp.hist[0].fs_wave(0, j);
+      o.cmf_fs_wave_coef(j) += solver.bvp.hist[0].fs_wave_coef(0, j);
+      for (int k = 1; k <= 3; ++k)
+        o.cmf_flow_vector(k, j) += solver.bvp.hist[0].flow_vector(0, k, j);
     }
   }
   // 4: output and off-body points.

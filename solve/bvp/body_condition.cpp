@@ -9,7 +9,7 @@
 #include "platform/threads.hpp"
 #include "solve/bvp/body_condition_entries.hpp"
 #include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/condition_common.hpp"
+#include "solve/free_surface/condition_common.hpp"
 #include "solve/motions/motions.hpp"
 #include "solve/steering/propellers.hpp"
 #include "solve/waves/incident_wave.hpp"

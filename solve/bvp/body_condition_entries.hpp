@@ -28,8 +28,8 @@ class BodyConditionEntries {
       if (pa.KP(s) == 2) hull_ += pa.NP(s);
     if (hull_ > 0)
       for (int32_t part = 0; part < parts_; ++part) {
-        FA<float, 2>& vn = bvp_state.normal_velocity_hist_of(part);
-        FA<float, 2>& coef = bvp_state.normal_velocity_coef_hist_of(part);
+        FA<float, 2>& vn = bvp_state.hist_of(part).normal_velocity;
+        FA<float, 2>& coef = bvp_state.hist_of(part).normal_velocity_coef;
         arrays_[part] = {&vn(bvp::lev3(L), 1),
                          vn.extent(1),
                          bvp_state.bvp_known[part].data(),

@@ -12,7 +12,7 @@
 
 #include "solve/body/panel_motion.hpp"
 #include "solve/bvp/body_condition.hpp"
-#include "solve/bvp/free_surface_conditions.hpp"
 #include "solve/bvp/initial_state.hpp"
 #include "solve/bvp/mixed_solves.hpp"
+#include "solve/free_surface/free_surface_conditions.hpp"
 #include "solve/motions/initial_motion_state.hpp"

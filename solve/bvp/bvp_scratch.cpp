@@ -1,12 +1,18 @@
 #include "solve/bvp/bvp_scratch.hpp"
 
+#include "solve/free_surface/free_surface_scratch.hpp"
+
 namespace tavik::solve {
 
 BvpScratch& bvp_scratch(const RunState& run) {
   OwnedScratch<BvpScratch>& owned = run.scratch.bvp;
-  if (!owned)
+  if (!owned) {
     owned = OwnedScratch<BvpScratch>(new BvpScratch(scratch_slots(run.omp_threads)),
                                      [](BvpScratch* s) { delete s; });
+    // The free surface's scratch with it: the solves' regions run the
+    // conditions' chains.
+    (void)free_surface_scratch(run);
+  }
   return *owned;
 }
 

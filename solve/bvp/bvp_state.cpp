@@ -65,28 +65,28 @@ void size_bvp_state(BvpState& state, int32_t listing, const input::TavikInp& inp
   if (pivots) alloc(m.pivots[0], ntot);
   if (mterms) alloc(m.RHSMAT[0], ntot, ntot);
   // State histories.
-  alloc(m.potential_hist, L4, ntot);
-  alloc(m.potential_coef_hist, L2, ntot);
-  alloc(m.normal_velocity_hist, L2, ntot);
-  alloc(m.fs_wave_coef_hist, L2, ntot);
-  alloc(m.normal_velocity_coef_hist, L2, ntot);
-  alloc(m.fsc_contrib_hist, L12, ntot);
-  alloc(m.flow_vector_hist, L4, 3, ntot);
+  alloc(m.hist[0].potential, L4, ntot);
+  alloc(m.hist[0].potential_coef, L2, ntot);
+  alloc(m.hist[0].normal_velocity, L2, ntot);
+  alloc(m.hist[0].fs_wave_coef, L2, ntot);
+  alloc(m.hist[0].normal_velocity_coef, L2, ntot);
+  alloc(m.hist[0].fsc_contrib, L12, ntot);
+  alloc(m.hist[0].flow_vector, L4, 3, ntot);
   alloc(m.motion_hist_fs, L4, nmot);
-  alloc(m.fs_wave_hist, L2, ntot);
+  alloc(m.hist[0].fs_wave, L2, ntot);
   // Antisymmetric set: full for a half body, else dummies of last extent 1.
   alloc(m.system_matrix[1], nt_a, nt_a);
   if (half ? pivots : true) alloc(m.pivots[1], nt_a);
   if (half ? mterms : true) alloc(m.RHSMAT[1], nt_a, nt_a);
   alloc(m.bvp_known[1], nt_a);
   alloc(m.bvp_sol[1], nt_a);
-  alloc(m.potential_hist_asym, L4, nt_a);
-  for (auto* v : {&m.potential_coef_hist_asym, &m.normal_velocity_hist_asym,
-                  &m.normal_velocity_coef_hist_asym, &m.fs_wave_coef_hist_asym})
+  alloc(m.hist[1].potential, L4, nt_a);
+  for (auto* v : {&m.hist[1].potential_coef, &m.hist[1].normal_velocity,
+                  &m.hist[1].normal_velocity_coef, &m.hist[1].fs_wave_coef})
     alloc(*v, L2, nt_a);
-  alloc(m.fsc_contrib_hist_asym, L12, nt_a);
-  alloc(m.fs_wave_hist_asym, L2, nt_a);
-  alloc(m.flow_vector_hist_asym, L4, 3, nt_a);
+  alloc(m.hist[1].fsc_contrib, L12, nt_a);
+  alloc(m.hist[1].fs_wave, L2, nt_a);
+  alloc(m.hist[1].flow_vector, L4, 3, nt_a);
   // Filter group.
   if (inp.B_FILTER) {
     alloc(m.filter_sheet_flag, counts.nsheet_ssg);

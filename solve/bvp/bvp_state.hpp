@@ -1,69 +1,28 @@
 #pragma once
-// The boundary-value problem's own state: the influence systems and their
-// pivots, the banded and sparse free-surface operators, their factorisations
-// and stencils, the transom geometry, the time-level histories of the
-// potential, the normal velocity, the elevation and the flow vector, the
-// forward-speed coefficient terms and the frame and base-flow velocities, the
-// local-flow solutions, the m-terms, the B-spline filters of the free-surface
-// sheets and the motion integrator's flags that choose the dynamic
-// condition's factors; and where to find the steering's propeller sources,
-// which the conditions read.
+// The boundary-value problem's own state: the free surface's part
+// (FreeSurfaceState, solve/free_surface/free_surface_state.hpp: the
+// free-surface operators, the time-level histories, the coefficient terms,
+// the filters, the integrator's flags) and beside it the influence systems
+// and their pivots, the m-terms and the local-flow solutions the free
+// surface does not read.
 // size_bvp_state allocates it from the solver's dimensions.
-//
-// Levels: the five-level histories keep their index 0..4 (level 4 the step
-// being computed, 3 the last completed one); the three-level histories hold
-// levels 2..4 at index 0..2, and the free-surface condition contribution its
-// levels 3..4 at index 1..2 (the restart file writes the lower ones).
 //
 // The local-flow mode matrices that LOCAL forms belong to the motions
 // (MotionsState, solve/motions/motions_state.hpp).
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
-#include "geometry/bspline_filter.hpp"
 #include "input/tavik_inp.hpp"
-#include "solve/body/mode_shapes.hpp"
-#include "solve/bvp/sparse_handles.hpp"
+#include "solve/free_surface/free_surface_state.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/steering/propellers.hpp"
-
-namespace tavik::solve {
-
-// Transom geometry of the transom panels (one value per panel; zero
-// elsewhere), non-dimensional, body axes: the weight between the two hull
-// edge midpoints (transom_t), the transom point (x, y, z) and the hull
-// slopes -n_x/n_z, -n_y/n_z there.
-struct TransomData {
-  rt::FArray<float, 1> transom_t, transom_x, transom_y, transom_z, transom_dzdx, transom_dzdy;
-};
-
-}  // namespace tavik::solve
 
 namespace tavik::solve::bvp {
 
-// Index of level L (2..4) of a three-level history; of level L (3..4) of the
-// free-surface condition contribution.
-constexpr int64_t lev3(int32_t L) {
-  return L - 2;
-}
-constexpr int64_t levc(int32_t L) {
-  return L - 2;
-}
+using ::tavik::solve::lev3;
+using ::tavik::solve::levc;
+using ::tavik::solve::MotionIntegratorFlags;
 
-// The motion integrator's flag and stage counter, which choose the factor of
-// the dynamic condition (the half-step operator in the middle stages of a
-// Runge-Kutta step). The integrator sets them; until it does every pass
-// solves with the full-step operator.
-struct MotionIntegratorFlags {
-  int32_t MOTION_FIRST = 1;
-  int32_t MOTION_STAGE = 1;
-};
-
-struct BvpState {
-  // The body's mode shapes, handed over by PRELIM (none: rigid modes only).
-  const ModeShapes* mode_shapes = nullptr;
+struct BvpState : FreeSurfaceState {
   // Influence systems (ntot x ntot) per symmetry part (0 symmetric, 1
   // antisymmetric): RHSMAT/ARHS, A and their pivots.
   // Layout: a matrix that is only multiplied with is stored transposed, its
@@ -79,60 +38,6 @@ struct BvpState {
   FA<int32_t, 1> pivots[2];               // ntot: pivots of system_matrix (INFINVS > 0)
   bool factor_tiles[2] = {false, false};  // system_matrix holds LU factors in tiles
                                           // (store_lu_tiles) rather than in columns
-  FA<float, 1> bvp_known[2], bvp_sol[2];  // ntot: BVP_KNOWN and BVP_SOL of a part
-  // Banded free-surface operators.
-  FA<float, 2> BMAT, BMAT2;                         // ldbmat x nfstot, band storage
-  FA<float, 2> CMAT;                                // ldcmat x nfstot, band storage
-  FA<int32_t, 1> ipiv_bmat, ipiv_bmat2, ipiv_cmat;  // nfstot
-  FA<float, 2> CMAT_A;  // CMAT of a half body's antisymmetric part (INFBND = 0)
-  FA<int32_t, 1> ipiv_cmat_a;
-  // The free-surface Jacobian of the banded set-up (4 x nfstot): dx/dxi,
-  // dx/deta, dy/dxi, dy/deta at each equation's panel.
-  FA<float, 2> fs_jacobian;
-  // Sparse free-surface matrices in one compressed-row structure (SETFSC).
-  FA<int32_t, 1> fsc_rowindex, fsc_columns;
-  FA<double, 1> fsc_values_kin, fsc_values_full, fsc_values_half;
-  // Their UMFPACK factorisations and the solves' workspace (SETFSC).
-  SparseHandles sparse_handles;
-  FA<int32_t, 2> fd_index_i, fd_index_j;  // 3 x ntot: finite-difference stencils
-  FA<float, 2> fd_weight_i, fd_weight_j;  // 3 x ntot
-  FA<int32_t, 3> fd_marks;                // 2 x 2 x ntot
-  FA<int32_t, 2> coef_marks6;             // 6 x ntot: coefficient marks of the sheet readers
-  FA<float, 1> fsc_coef_1, fsc_coef_2, fsc_coef_3, fsc_coef_4, fsc_coef_5;  // ntot
-  FA<int32_t, 1> fsc_index;                                                 // ntot
-  FA<float, 1> fs_patch;       // ntot: free-surface patch vector
-  FA<float, 3> panel_grad_fd;  // 3 x 3 x ntot: sheet block data
-  // The transom points of the free-surface set-up (ntot each).
-  TransomData transom;
-
-  // Time-level histories (level first): PHI_HIST, PHI_COEF, PHIN_HIST,
-  // PHIN_COEF, ZETA_COEF, INC_CONV; the antisymmetric twins have last extent
-  // 1 unless isym = 1.
-  FA<float, 2> potential_hist;             // 0:4 x ntot
-  FA<float, 2> potential_coef_hist;        // 0:2 x ntot
-  FA<float, 2> normal_velocity_hist;       // 0:2 x ntot
-  FA<float, 2> normal_velocity_coef_hist;  // 0:2 x ntot
-  FA<float, 2> fs_wave_coef_hist;          // 0:2 x ntot
-  FA<float, 2> fsc_contrib_hist;           // 1:2 x ntot
-  FA<float, 2> potential_hist_asym, potential_coef_hist_asym, normal_velocity_hist_asym,
-      normal_velocity_coef_hist_asym, fs_wave_coef_hist_asym, fsc_contrib_hist_asym;
-  // The elevation history (ZETA_HIST, 0:2 x ntot) and the flow-vector history
-  // (GRAD15, the disturbance velocity at the five levels, 0:4 x 3 x ntot).
-  FA<float, 2> fs_wave_hist, fs_wave_hist_asym;
-  FA<float, 3> flow_vector_hist, flow_vector_hist_asym;
-  // The body displacement the free surface sees, 0:4 x nmot: levels 3 and 4
-  // of SDIS as the kinematic condition takes them (no yaw on a body-exact
-  // run).
-  FA<float, 2> motion_hist_fs;
-
-  // Coefficient terms of the forward-speed and free-surface set-up, ntot
-  // each: base_factor is STEADY_W, steady_dyn STEADY_DYN.
-  FA<float, 1> baseflow_1, baseflow_5, baseflow_6, base_factor, kappa_vec_1, kappa_vec_2,
-      kappa_vec_3, steady_dyn, wl_term_1, wl_term_2, pres_coef_1, pres_coef_2;
-  // The frame's velocity (FRAME_VEL x, y) and the base-flow velocity (BF_VEL
-  // x, y, z) at the panels, ntot each.
-  FA<float, 1> fs_term_1, fs_term_2;
-  FA<float, 1> baseflow_vel1, baseflow_vel2, baseflow_vel3;
   FA<int32_t, 1> coef_number_a, coef_number_b;
   FA<int32_t, 2> neighbour_index;                   // 4 x ntot
   FA<float, 2> neighbour_data_b, neighbour_data_c;  // 4 x ntot
@@ -140,93 +45,14 @@ struct BvpState {
   // m-terms (MJ_TERM) and their right-hand sides, nmot x ntot.
   FA<float, 2> mterm, mterm_modes_2, mterm_rhs, mterm_modes_4;
   // Local-flow results (nmot x ntot): potentials of the unit-velocity and
-  // unit-displacement problems on the hull (RL_PHI), their normal derivatives
-  // (FS_MODE_VEL_COEF, FS_MODE_DISP_COEF), and the local-flow pressure per
-  // unit acceleration, velocity and displacement.
-  FA<float, 2> potloc1, potnm1, potloc2, potnm2, PLA, PLB, PLC;
+  // unit-displacement problems on the hull (RL_PHI; their normal derivatives
+  // and flow velocities are the free surface's), and the local-flow pressure
+  // per unit acceleration, velocity and displacement.
+  FA<float, 2> potloc1, potloc2, PLA, PLB, PLC;
   FA<float, 2> veldif;  // 3 x ntot, released after the symmetry check
-  // The flow velocity of the unit-velocity and unit-displacement problems,
-  // 3 x nmot x ntot.
-  FA<float, 3> local_flow_vel, local_flow_disp;
   // Free-surface condition option 3 (IFSBC = 3).
   FA<float, 3> ifsbc3_modes;  // 3 x ntot x nmot
   FA<float, 2> ifsbc3_vec3;   // 3 x ntot
-
-  // The B-spline filters of the free-surface sheets (B_FILTER), one per
-  // free-surface sheet in sheet order, as the set-up's filter list names
-  // them: the unit each filter file is read on (0: no filter) and the file.
-  FA<int32_t, 1> filter_sheet_flag;      // sheets of FILE_SSG
-  FA<std::string, 1> filter_sheet_file;  // sheets of FILE_SSG, 200 characters each
-  // With MEM_FILTER the matrix preparation reads the filters once and they
-  // are kept for the run; otherwise the free-surface steps read each one
-  // around its use.
-  std::vector<geometry::bspline_filter_2d> bspline_filters;
-
-  // The motion integrator's flags of the pass.
-  MotionIntegratorFlags motion_integrator;
-
-  // The steering's propeller sources, which the body and free-surface
-  // conditions add (null: none). The solver's set-up points it at its
-  // steering state after sizing; a test or benchmark without propellers
-  // leaves it null.
-  const PROPELLER_DATA* propellers = nullptr;
-
-  // The histories of a symmetry part: the member itself for part 0, its
-  // antisymmetric twin otherwise.
-  FA<float, 2>& potential_hist_of(int32_t part) {
-    return of_part(part, potential_hist, potential_hist_asym);
-  }
-  const FA<float, 2>& potential_hist_of(int32_t part) const {
-    return of_part(part, potential_hist, potential_hist_asym);
-  }
-  FA<float, 2>& potential_coef_hist_of(int32_t part) {
-    return of_part(part, potential_coef_hist, potential_coef_hist_asym);
-  }
-  const FA<float, 2>& potential_coef_hist_of(int32_t part) const {
-    return of_part(part, potential_coef_hist, potential_coef_hist_asym);
-  }
-  FA<float, 2>& normal_velocity_hist_of(int32_t part) {
-    return of_part(part, normal_velocity_hist, normal_velocity_hist_asym);
-  }
-  const FA<float, 2>& normal_velocity_hist_of(int32_t part) const {
-    return of_part(part, normal_velocity_hist, normal_velocity_hist_asym);
-  }
-  FA<float, 2>& normal_velocity_coef_hist_of(int32_t part) {
-    return of_part(part, normal_velocity_coef_hist, normal_velocity_coef_hist_asym);
-  }
-  const FA<float, 2>& normal_velocity_coef_hist_of(int32_t part) const {
-    return of_part(part, normal_velocity_coef_hist, normal_velocity_coef_hist_asym);
-  }
-  FA<float, 2>& fs_wave_coef_hist_of(int32_t part) {
-    return of_part(part, fs_wave_coef_hist, fs_wave_coef_hist_asym);
-  }
-  const FA<float, 2>& fs_wave_coef_hist_of(int32_t part) const {
-    return of_part(part, fs_wave_coef_hist, fs_wave_coef_hist_asym);
-  }
-  FA<float, 2>& fsc_contrib_hist_of(int32_t part) {
-    return of_part(part, fsc_contrib_hist, fsc_contrib_hist_asym);
-  }
-  const FA<float, 2>& fsc_contrib_hist_of(int32_t part) const {
-    return of_part(part, fsc_contrib_hist, fsc_contrib_hist_asym);
-  }
-  FA<float, 2>& fs_wave_hist_of(int32_t part) {
-    return of_part(part, fs_wave_hist, fs_wave_hist_asym);
-  }
-  const FA<float, 2>& fs_wave_hist_of(int32_t part) const {
-    return of_part(part, fs_wave_hist, fs_wave_hist_asym);
-  }
-  FA<float, 3>& flow_vector_hist_of(int32_t part) {
-    return of_part(part, flow_vector_hist, flow_vector_hist_asym);
-  }
-  const FA<float, 3>& flow_vector_hist_of(int32_t part) const {
-    return of_part(part, flow_vector_hist, flow_vector_hist_asym);
-  }
-
- private:
-  template <class A>
-  static A& of_part(int32_t part, A& sym, A& asym) {
-    return part == 0 ? sym : asym;
-  }
 };
 
 // Allocates the state from the solver's dimensions (dims, the run's sizing

@@ -55,14 +55,14 @@ void shift_filtered(rt::FArray<float, 2>& a, float c, Piece piece) {
 
 void shift_bvp_part(BvpState& s, bool asym, float c, Piece piece) {
   const int32_t part = asym ? 1 : 0;
-  auto& phi = s.potential_hist_of(part);
-  auto& phic = s.potential_coef_hist_of(part);
-  auto& vn = s.normal_velocity_hist_of(part);
-  auto& vnc = s.normal_velocity_coef_hist_of(part);
-  auto& fs = s.fs_wave_hist_of(part);
-  auto& fsc = s.fs_wave_coef_hist_of(part);
-  auto& contrib = s.fsc_contrib_hist_of(part);
-  auto& flow = s.flow_vector_hist_of(part);
+  auto& phi = s.hist_of(part).potential;
+  auto& phic = s.hist_of(part).potential_coef;
+  auto& vn = s.hist_of(part).normal_velocity;
+  auto& vnc = s.hist_of(part).normal_velocity_coef;
+  auto& fs = s.hist_of(part).fs_wave;
+  auto& fsc = s.hist_of(part).fs_wave_coef;
+  auto& contrib = s.hist_of(part).fsc_contrib;
+  auto& flow = s.hist_of(part).flow_vector;
   shift_three(phic, piece);
   shift_three(vn, piece);
   shift_three(vnc, piece);

@@ -8,8 +8,8 @@
 #include "solve/body/panel_motion.hpp"
 #include "solve/bvp/body_condition.hpp"
 #include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/condition_common.hpp"
 #include "solve/bvp/mixed_solves.hpp"
+#include "solve/free_surface/condition_common.hpp"
 #include "solve/motions/initial_motion_state.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/waves/airy/fft_waves_at_panels.hpp"
@@ -142,30 +142,30 @@ void INIT(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAY
       for (int64_t i = o + 1; i <= o + pa.NP(sh); ++i) {
         if (kp == 1 || kp == 3) {
           state.bvp_known[part](i) = 0.0f;
-          state.fsc_contrib_hist_of(part)(1, i) = 0.0f;
+          state.hist_of(part).fsc_contrib(1, i) = 0.0f;
           for (int32_t l = 2; l <= 3; ++l) {
-            state.potential_hist_of(part)(l, i) = 0.0f;
-            state.potential_coef_hist_of(part)(bvp::lev3(l), i) = 0.0f;
-            state.fs_wave_coef_hist_of(part)(bvp::lev3(l), i) = 0.0f;
-            state.fs_wave_hist_of(part)(bvp::lev3(l), i) = 0.0f;
+            state.hist_of(part).potential(l, i) = 0.0f;
+            state.hist_of(part).potential_coef(bvp::lev3(l), i) = 0.0f;
+            state.hist_of(part).fs_wave_coef(bvp::lev3(l), i) = 0.0f;
+            state.hist_of(part).fs_wave(bvp::lev3(l), i) = 0.0f;
           }
         } else if (kp == 2) {
-          state.normal_velocity_coef_hist_of(part)(bvp::lev3(2), i) =
-              state.normal_velocity_coef_hist_of(part)(bvp::lev3(3), i) = 0.0f;
-          state.normal_velocity_hist_of(part)(bvp::lev3(2), i) = 0.0f;
+          state.hist_of(part).normal_velocity_coef(bvp::lev3(2), i) =
+              state.hist_of(part).normal_velocity_coef(bvp::lev3(3), i) = 0.0f;
+          state.hist_of(part).normal_velocity(bvp::lev3(2), i) = 0.0f;
           float v = 0;
           if (pa.indom(i) != 0 && run.part_selector != skip)
             v = part == 0 ? BODYBC_SYM(inp, run, pa, motions, state, i, pa.MP(sh), 3)
                           : BODYBC_ASYM(inp, run, pa, motions, state, i, pa.MP(sh), 3);
           v += 0.0f;
-          state.normal_velocity_hist_of(part)(bvp::lev3(3), i) = v;
+          state.hist_of(part).normal_velocity(bvp::lev3(3), i) = v;
           state.bvp_known[part](i) = v;
           for (int32_t l = 2; l <= 3; ++l) {
-            state.fs_wave_coef_hist_of(part)(bvp::lev3(l), i) = 0.0f;
-            state.fs_wave_hist_of(part)(bvp::lev3(l), i) = 0.0f;
+            state.hist_of(part).fs_wave_coef(bvp::lev3(l), i) = 0.0f;
+            state.hist_of(part).fs_wave(bvp::lev3(l), i) = 0.0f;
           }
-          state.fsc_contrib_hist_of(part)(1, i) = 0.0f;
-          for (int32_t l = 0; l <= 4; ++l) state.potential_hist_of(part)(l, i) = 0.0f;
+          state.hist_of(part).fsc_contrib(1, i) = 0.0f;
+          for (int32_t l = 0; l <= 4; ++l) state.hist_of(part).potential(l, i) = 0.0f;
         }
       }
       o += pa.NP(sh);

@@ -17,8 +17,8 @@
 #include "solve/bvp/body_condition_entries.hpp"
 #include "solve/bvp/bvp_scratch.hpp"
 #include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/condition_common.hpp"
 #include "solve/bvp/influence_solve.hpp"
+#include "solve/free_surface/condition_common.hpp"
 #include "solve/state/output_units.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -42,11 +42,11 @@ int64_t mixed_unknowns(const RunState& run, const geometry::PANEL_ARRAYS& pa) {
 inline void store_mixed_entry(bvp::BvpState& bvp_state, int32_t part, int32_t L, int32_t kp,
                               int64_t i, const FA<float, 1>& x, const FA<float, 1>& b) {
   if (kp == 2) {
-    bvp_state.potential_coef_hist_of(part)(bvp::lev3(L), i) = x(i);
-    bvp_state.potential_hist_of(part)(L, i) = b(i);
+    bvp_state.hist_of(part).potential_coef(bvp::lev3(L), i) = x(i);
+    bvp_state.hist_of(part).potential(L, i) = b(i);
   } else if (kp == 1 || kp == 3) {
-    bvp_state.normal_velocity_coef_hist_of(part)(bvp::lev3(L), i) = x(i);
-    bvp_state.normal_velocity_hist_of(part)(bvp::lev3(L), i) = b(i);
+    bvp_state.hist_of(part).normal_velocity_coef(bvp::lev3(L), i) = x(i);
+    bvp_state.hist_of(part).normal_velocity(bvp::lev3(L), i) = b(i);
   }
 }
 
@@ -443,12 +443,12 @@ void OFFBVP(const input::TavikInp&, RunState& run, const geometry::PANEL_ARRAYS&
       run, pa, part == 0 ? oa.offbody_infl1 : oa.offbody_infl1_asym,
       part == 0 ? oa.offbody_infl2 : oa.offbody_infl2_asym,
       [&](int64_t i, int32_t kp) {
-        return kp == 2 ? bvp_state.potential_coef_hist_of(part)(bvp::lev3(L), i)
-                       : bvp_state.normal_velocity_coef_hist_of(part)(bvp::lev3(L), i);
+        return kp == 2 ? bvp_state.hist_of(part).potential_coef(bvp::lev3(L), i)
+                       : bvp_state.hist_of(part).normal_velocity_coef(bvp::lev3(L), i);
       },
       [&](int64_t i, int32_t kp) {
-        return kp == 2 ? bvp_state.normal_velocity_hist_of(part)(bvp::lev3(L), i)
-                       : bvp_state.potential_hist_of(part)(L, i);
+        return kp == 2 ? bvp_state.hist_of(part).normal_velocity(bvp::lev3(L), i)
+                       : bvp_state.hist_of(part).potential(L, i);
       },
       w);
   FA<float, 2>& hist = part == 0 ? oa.offbody_scalar5_hist : oa.offbody_scalar5_hist_asym;

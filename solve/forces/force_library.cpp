@@ -228,7 +228,7 @@ bool library_free_surface(FORCE_DLL_STATE& st, int32_t ILIN, float REFSPEEDY, fl
   cells.npatch = static_cast<int32_t>(f.g1.size());
   cells.g1 = f.g1.data(), cells.g2 = f.g2.data(), cells.kind = f.kind.data();
   cells.nodes = &f.nodes, cells.weights = &f.weights, cells.ref_point = &f.ref_point;
-  cells.E_s = &bvp_state.fs_wave_hist_of(0), cells.E_a = &bvp_state.fs_wave_hist_of(1);
+  cells.E_s = &bvp_state.hist_of(0).fs_wave, cells.E_a = &bvp_state.hist_of(1).fs_wave;
   cells.isym = run.dims.isym;
   cells.REFSPEEDY = REFSPEEDY, cells.SPEEDX = SPEEDX, cells.ILIN = ILIN;
   return true;

@@ -108,7 +108,7 @@ FinBvpFlow fin_bvp_flow(const bvp::BvpState& bvp_state) {
   f.bx = &bvp_state.baseflow_vel1, f.by = &bvp_state.baseflow_vel2, f.bz = &bvp_state.baseflow_vel3;
   f.sa = &bvp_state.fs_term_1, f.sb = &bvp_state.fs_term_2;
   f.local_vel = &bvp_state.local_flow_vel, f.local_disp = &bvp_state.local_flow_disp;
-  f.memory_s = &bvp_state.flow_vector_hist, f.memory_a = &bvp_state.flow_vector_hist_asym;
+  f.memory_s = &bvp_state.hist[0].flow_vector, f.memory_a = &bvp_state.hist[1].flow_vector;
   return f;
 }
 

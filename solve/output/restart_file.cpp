@@ -95,15 +95,16 @@ std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState&
     r.push_back(history(fs_c));
     r.push_back(history(fsc, first ? "Save free surface conditon contribution" : nullptr));
   };
-  bvp(bvp_state.potential_hist, bvp_state.potential_coef_hist, bvp_state.normal_velocity_hist,
-      bvp_state.normal_velocity_coef_hist, bvp_state.fs_wave_hist, bvp_state.fs_wave_coef_hist,
-      bvp_state.fsc_contrib_hist, true);
+  bvp(bvp_state.hist[0].potential, bvp_state.hist[0].potential_coef,
+      bvp_state.hist[0].normal_velocity, bvp_state.hist[0].normal_velocity_coef,
+      bvp_state.hist[0].fs_wave, bvp_state.hist[0].fs_wave_coef, bvp_state.hist[0].fsc_contrib,
+      true);
   if (half) {
     const size_t at = r.size();
-    bvp(bvp_state.potential_hist_asym, bvp_state.potential_coef_hist_asym,
-        bvp_state.normal_velocity_hist_asym, bvp_state.normal_velocity_coef_hist_asym,
-        bvp_state.fs_wave_hist_asym, bvp_state.fs_wave_coef_hist_asym,
-        bvp_state.fsc_contrib_hist_asym, false);
+    bvp(bvp_state.hist[1].potential, bvp_state.hist[1].potential_coef,
+        bvp_state.hist[1].normal_velocity, bvp_state.hist[1].normal_velocity_coef,
+        bvp_state.hist[1].fs_wave, bvp_state.hist[1].fs_wave_coef, bvp_state.hist[1].fsc_contrib,
+        false);
     r[at].trace = "Save the same data for the anti-symmetric part";
   }
   const size_t first_motion = r.size();

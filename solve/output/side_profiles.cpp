@@ -122,8 +122,8 @@ void side_wave_profiles(const input::TavikInp& inp, RunState& run, const geometr
   // The disturbance elevation of the last step (the profiles lie at y > 0:
   // the symmetric plus the antisymmetric part of a half body) and the
   // incident elevation at the panel's earth position.
-  const FA<float, 2>& sym = bvp_state.fs_wave_hist_of(0);
-  const FA<float, 2>& anti = bvp_state.fs_wave_hist_of(1);
+  const FA<float, 2>& sym = bvp_state.hist_of(0).fs_wave;
+  const FA<float, 2>& anti = bvp_state.hist_of(1).fs_wave;
   const bool half = run.dims.isym == 1;
   const float x0 = run.x0ssg[4];
   mesh.elevation = [&](int64_t p) {

@@ -22,8 +22,8 @@ constexpr float centre_line = 1e-5f;
 
 NodeElevation node_elevation(const bvp::BvpState& bvp_state, int32_t isym, int64_t node,
                              int32_t it) {
-  const FA<float, 2>& sym = bvp_state.fs_wave_hist_of(0);
-  const FA<float, 2>& anti = bvp_state.fs_wave_hist_of(1);
+  const FA<float, 2>& sym = bvp_state.hist_of(0).fs_wave;
+  const FA<float, 2>& anti = bvp_state.hist_of(1).fs_wave;
   const bool half = isym == 1;
   const int64_t level = bvp::lev3(it);
   NodeElevation e;

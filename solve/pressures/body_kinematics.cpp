@@ -262,21 +262,21 @@ KinematicsPieces prepare(const RunState& run, const geometry::PANEL_ARRAYS& pa,
     std::vector<float>& d = kept.dense_phi[part];
     d.clear();
     if (kind == Derivatives::dense) {
-      const FA<float, 2>& phi = bvp_state.potential_hist_of(part);
+      const FA<float, 2>& phi = bvp_state.hist_of(part).potential;
       d.resize(static_cast<size_t>(run.ntot));
       for (int64_t p = 1; p <= run.ntot; ++p) d[static_cast<size_t>(p - 1)] = phi(level, p);
     }
-    FA<float, 3>& G = bvp_state.flow_vector_hist_of(part);
-    const FA<float, 2>& phi = bvp_state.potential_hist_of(part);
+    FA<float, 3>& G = bvp_state.hist_of(part).flow_vector;
+    const FA<float, 2>& phi = bvp_state.hist_of(part).potential;
     PartArrays& a = plan.arrays[part];
     a.indom = pa.indom.data();
     a.stencil = kind == Derivatives::splines ? pa.neighbour_stencil.data() : nullptr;
     a.jacobian = kind == Derivatives::splines ? pa.panel_jacobian_inv.data()
                                               : pa.centroid_jacobian_inv.data();
     a.wdi = run.spline_weights_di.data(), a.wdj = run.spline_weights_dj.data();
-    a.coef = kind == Derivatives::splines ? level_view(bvp_state.potential_coef_hist_of(part))
+    a.coef = kind == Derivatives::splines ? level_view(bvp_state.hist_of(part).potential_coef)
                                           : LevelView{};
-    a.vn = level_view(bvp_state.normal_velocity_hist_of(part));
+    a.vn = level_view(bvp_state.hist_of(part).normal_velocity);
     a.dense_phi = d;
     a.g = &G(level, 1, 1), a.g_dir = G.extent(1), a.g_pos = G.extent(1) * G.extent(2);
     a.phi = &phi(0, 1), a.phi_pos = phi.extent(1);

@@ -77,14 +77,14 @@ DeckInflowInputs inflow_inputs(const input::TavikInp& inp, const RunState& run,
   in.base_vel_x = sized1(bvp_state.baseflow_vel1), in.base_vel_y = sized1(bvp_state.baseflow_vel2);
   if (inp.WET_PAN != 0) {
     const bool half = run.dims.isym == 1;
-    if (bvp_state.fs_wave_hist_of(0).extent(2) >= ntot) in.zeta_sym = &bvp_state.fs_wave_hist_of(0);
-    if (half && bvp_state.fs_wave_hist_of(1).extent(2) >= ntot)
-      in.zeta_anti = &bvp_state.fs_wave_hist_of(1);
-    in.zeta_row = bvp_state.fs_wave_hist_of(0).lbound(1) + (L - 2);
-    if (bvp_state.flow_vector_hist_of(0).extent(3) >= ntot)
-      in.grad_sym = &bvp_state.flow_vector_hist_of(0);
-    if (half && bvp_state.flow_vector_hist_of(1).extent(3) >= ntot)
-      in.grad_anti = &bvp_state.flow_vector_hist_of(1);
+    if (bvp_state.hist_of(0).fs_wave.extent(2) >= ntot) in.zeta_sym = &bvp_state.hist_of(0).fs_wave;
+    if (half && bvp_state.hist_of(1).fs_wave.extent(2) >= ntot)
+      in.zeta_anti = &bvp_state.hist_of(1).fs_wave;
+    in.zeta_row = bvp_state.hist_of(0).fs_wave.lbound(1) + (L - 2);
+    if (bvp_state.hist_of(0).flow_vector.extent(3) >= ntot)
+      in.grad_sym = &bvp_state.hist_of(0).flow_vector;
+    if (half && bvp_state.hist_of(1).flow_vector.extent(3) >= ntot)
+      in.grad_anti = &bvp_state.hist_of(1).flow_vector;
     if (bvp_state.local_flow_vel.extent(3) >= ntot) in.v1loc = &bvp_state.local_flow_vel;
     if (bvp_state.local_flow_disp.extent(3) >= ntot) in.v2loc = &bvp_state.local_flow_disp;
     const ModeLists& modes = run.mode_lists;

@@ -67,8 +67,8 @@ void interpolate_memory_flow(const RunState& run, const bvp::BvpState& bvp_state
   }
   rt::FArray<float, 2> G(3, n);
   for (int32_t p = 1; p <= n; ++p) {
-    q[static_cast<size_t>(p - 1)] = bvp_state.potential_hist_of(part)(level, p);
-    for (int d = 1; d <= 3; ++d) G(d, p) = bvp_state.flow_vector_hist_of(part)(level, d, p);
+    q[static_cast<size_t>(p - 1)] = bvp_state.hist_of(part).potential(level, p);
+    for (int d = 1; d <= 3; ++d) G(d, p) = bvp_state.hist_of(part).flow_vector(level, d, p);
   }
   fd_weights_by_neighbour(o, f, od.noff, value, dx, dy, dz, od.nout, q, G, n, run.dims.isym, part);
   for (int32_t i = 1; i <= od.nout; ++i) {

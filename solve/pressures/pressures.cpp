@@ -638,12 +638,12 @@ void WETTED_PANELS(const input::TavikInp& inp, const RunState& run,
     if (inp.WET_PAN == 1 && static_cast<size_t>(i) <= fs_index.size()) {
       const int32_t f = fs_index(i);
       const int64_t L = IT;  // three-level history index of the step
-      if (f >= 1 && f <= bvp_state.fs_wave_hist_of(0).extent(2)) {
+      if (f >= 1 && f <= bvp_state.hist_of(0).fs_wave.extent(2)) {
         const float sym =
-            bvp_state.fs_wave_hist_of(0)(bvp_state.fs_wave_hist_of(0).lbound(1) + L, f);
+            bvp_state.hist_of(0).fs_wave(bvp_state.hist_of(0).fs_wave.lbound(1) + L, f);
         float anti = 0.0f;
-        if (run.dims.isym == 1 && f <= bvp_state.fs_wave_hist_of(1).extent(2))
-          anti = bvp_state.fs_wave_hist_of(1)(bvp_state.fs_wave_hist_of(1).lbound(1) + L, f);
+        if (run.dims.isym == 1 && f <= bvp_state.hist_of(1).fs_wave.extent(2))
+          anti = bvp_state.hist_of(1).fs_wave(bvp_state.hist_of(1).fs_wave.lbound(1) + L, f);
         eta += run.dims.isym != 1 ? sym : (pa.body_xct(2, i) > 0.0f ? sym + anti : sym - anti);
       }
     }

@@ -59,15 +59,17 @@ int32_t PerThread<Slot>::too_many_threads(int32_t slot) {
 }
 
 // The scratch objects of the libraries above the run state, held for them
-// by it: each is made and sized by its own library's code (bvp_scratch(run),
-// pressure_scratch(run)) at the program's start-up or at
-// a test's first call, outside every parallel region, and freed through the
-// deleter its library gave.
+// by it: each is made and sized by its own library's code
+// (free_surface_scratch(run), bvp_scratch(run), pressure_scratch(run)) at the program's start-up or
+// at a test's first call, outside every parallel region, and freed through the deleter its library
+// gave.
+struct FreeSurfaceScratch;
 struct BvpScratch;
 struct PressureScratch;
 template <class T>
 using OwnedScratch = std::unique_ptr<T, void (*)(T*)>;
 struct SolverScratch {
+  OwnedScratch<FreeSurfaceScratch> free_surface{nullptr, nullptr};
   OwnedScratch<BvpScratch> bvp{nullptr, nullptr};
   OwnedScratch<PressureScratch> pressures{nullptr, nullptr};
 };

@@ -24,11 +24,11 @@
 #include "platform/threads.hpp"
 #include "runtime/text.hpp"
 #include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/free_surface_operators.hpp"
-#include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/bvp/influence_solve.hpp"
 #include "solve/bvp/lu_substitution.hpp"
 #include "solve/bvp/tests/fs_fixture.hpp"
+#include "solve/free_surface/free_surface_operators.hpp"
+#include "solve/free_surface/free_surface_smoothing.hpp"
 #include "solve/motions/motions.hpp"
 #include "solve/motions/prescribed_motion.hpp"
 #include "solve/motions/rotavo.hpp"
@@ -72,16 +72,16 @@ TEST_F(StepFixture, BodyConditionIsTheFrameTermAtActiveHullEntries) {
   BODYBC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
   for (int64_t p = 1; p <= hull; ++p) {
     const float expect = solver.body.panels.indom(p) != 0 ? U * 0.6f : 0.0f;
-    EXPECT_FLOAT_EQ(bvp_state.normal_velocity_hist_of(0)(bvp::lev3(4), p), expect) << p;
+    EXPECT_FLOAT_EQ(bvp_state.hist_of(0).normal_velocity(bvp::lev3(4), p), expect) << p;
     EXPECT_FLOAT_EQ(bvp_state.bvp_known[0](p), expect) << p;
-    EXPECT_EQ(bvp_state.normal_velocity_coef_hist_of(0)(bvp::lev3(4), p), static_cast<float>(p));
+    EXPECT_EQ(bvp_state.hist_of(0).normal_velocity_coef(bvp::lev3(4), p), static_cast<float>(p));
   }
   for (int64_t p = hull + 1; p <= ntot; ++p)
-    EXPECT_EQ(bvp_state.normal_velocity_hist_of(0)(bvp::lev3(4), p), 0.0f);
+    EXPECT_EQ(bvp_state.hist_of(0).normal_velocity(bvp::lev3(4), p), 0.0f);
   run.inp->IFSBC = 4;  // constant memory flow: no frame term
   BODYBC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
   for (int64_t p = 1; p <= hull; ++p)
-    EXPECT_EQ(bvp_state.normal_velocity_hist_of(0)(bvp::lev3(4), p), 0.0f);
+    EXPECT_EQ(bvp_state.hist_of(0).normal_velocity(bvp::lev3(4), p), 0.0f);
 }
 
 // The steering's propeller sources, handed to the boundary-value state, add
@@ -100,7 +100,7 @@ TEST_F(StepFixture, PropellerSourcesEnterTheBodyCondition) {
     solver.body.panels.mode_normal(1, p) = 0.6f, solver.body.panels.mode_normal(2, p) = 0.2f,
                                       solver.body.panels.mode_normal(3, p) = -0.77f;
   BODYBC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
-  const auto& vn = bvp_state.normal_velocity_hist_of(0);
+  const auto& vn = bvp_state.hist_of(0).normal_velocity;
   std::vector<float> base(static_cast<size_t>(hull));
   for (int64_t p = 1; p <= hull; ++p) base[static_cast<size_t>(p - 1)] = vn(bvp::lev3(4), p);
   bvp_state.propellers = &props;

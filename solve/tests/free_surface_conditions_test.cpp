@@ -1,4 +1,4 @@
-#include "solve/bvp/free_surface_conditions.hpp"
+#include "solve/free_surface/free_surface_conditions.hpp"
 
 #include <gtest/gtest.h>
 #include <lapacke.h>
@@ -25,12 +25,12 @@
 #include "solve/body/panel_motion.hpp"
 #include "solve/bvp/body_condition.hpp"
 #include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/free_surface_operators.hpp"
-#include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/bvp/influence_solve.hpp"
 #include "solve/bvp/lu_substitution.hpp"
 #include "solve/bvp/mixed_solves.hpp"
 #include "solve/bvp/tests/fs_fixture.hpp"
+#include "solve/free_surface/free_surface_operators.hpp"
+#include "solve/free_surface/free_surface_smoothing.hpp"
 #include "solve/motions/motions.hpp"
 #include "solve/motions/prescribed_motion.hpp"
 #include "solve/motions/rotavo.hpp"
@@ -71,14 +71,14 @@ TEST_F(StepFixture, KinematicStepAdvancesTheElevationByTheVerticalVelocity) {
       run.inp->ISCHEME = scheme;
       auto w = [](float x, float y) { return 0.3f + x * x - 0.5f * y; };
       each_real_fs([&](int64_t p, float x, float y) {
-        bvp_state.normal_velocity_hist_of(0)(bvp::lev3(3), p) = w(x, y);
-        bvp_state.fs_wave_hist_of(0)(bvp::lev3(3), p) = 0.0f;
-        bvp_state.fs_wave_hist_of(0)(bvp::lev3(2), p) = 0.125f;
+        bvp_state.hist_of(0).normal_velocity(bvp::lev3(3), p) = w(x, y);
+        bvp_state.hist_of(0).fs_wave(bvp::lev3(3), p) = 0.0f;
+        bvp_state.hist_of(0).fs_wave(bvp::lev3(2), p) = 0.125f;
       });
       KINFSC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
       each_real_fs([&](int64_t p, float x, float y) {
         const float expect = scheme == 1 ? 0.05f * w(x, y) : 0.125f + 0.1f * w(x, y);
-        EXPECT_NEAR(bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), p), expect, 1e-6f) << p;
+        EXPECT_NEAR(bvp_state.hist_of(0).fs_wave(bvp::lev3(4), p), expect, 1e-6f) << p;
       });
     }
   }
@@ -92,13 +92,13 @@ TEST_F(StepFixture, HalfBodyStepsBothPartsOnTheirOwnData) {
   run.ntot_asym = ntot;
   operators(true);
   each_real_fs([&](int64_t p, float x, float) {
-    bvp_state.normal_velocity_hist_of(0)(bvp::lev3(3), p) = 1.0f + x;
-    bvp_state.normal_velocity_hist_of(1)(bvp::lev3(3), p) = 2.0f - x;
+    bvp_state.hist_of(0).normal_velocity(bvp::lev3(3), p) = 1.0f + x;
+    bvp_state.hist_of(1).normal_velocity(bvp::lev3(3), p) = 2.0f - x;
   });
   KINFSC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
   each_real_fs([&](int64_t p, float x, float) {
-    EXPECT_NEAR(bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), p), 0.05f * (1.0f + x), 1e-6f) << p;
-    EXPECT_NEAR(bvp_state.fs_wave_hist_of(1)(bvp::lev3(4), p), 0.05f * (2.0f - x), 1e-6f) << p;
+    EXPECT_NEAR(bvp_state.hist_of(0).fs_wave(bvp::lev3(4), p), 0.05f * (1.0f + x), 1e-6f) << p;
+    EXPECT_NEAR(bvp_state.hist_of(1).fs_wave(bvp::lev3(4), p), 0.05f * (2.0f - x), 1e-6f) << p;
   });
 }
 
@@ -121,27 +121,27 @@ TEST_F(StepFixture, HalfBodyConditionsStoreBothPartsOnEveryTeamSize) {
     const ::tavik::testing::TeamsForEveryLoop teams;
     platform::set_loop_threads(threads);
     each_real_fs([&](int64_t p, float x, float y) {
-      bvp_state.normal_velocity_hist_of(0)(bvp::lev3(3), p) = 1.0f + x;
-      bvp_state.normal_velocity_hist_of(1)(bvp::lev3(3), p) = 2.0f - x;
-      bvp_state.potential_hist_of(0)(3, p) = 1.0f - x * y;
-      bvp_state.potential_hist_of(1)(3, p) = 0.5f * y;
+      bvp_state.hist_of(0).normal_velocity(bvp::lev3(3), p) = 1.0f + x;
+      bvp_state.hist_of(1).normal_velocity(bvp::lev3(3), p) = 2.0f - x;
+      bvp_state.hist_of(0).potential(3, p) = 1.0f - x * y;
+      bvp_state.hist_of(1).potential(3, p) = 0.5f * y;
     });
     KINFSC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
     DYNFSC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
     std::vector<float> got[8];
     for (int part = 0; part < 2; ++part)
       for (int64_t p = 1; p <= ntot; ++p) {
-        got[4 * part].push_back(bvp_state.fs_wave_hist_of(part)(bvp::lev3(4), p));
-        got[4 * part + 1].push_back(bvp_state.fs_wave_coef_hist_of(part)(bvp::lev3(4), p));
-        got[4 * part + 2].push_back(bvp_state.potential_hist_of(part)(4, p));
-        got[4 * part + 3].push_back(bvp_state.potential_coef_hist_of(part)(bvp::lev3(4), p));
+        got[4 * part].push_back(bvp_state.hist_of(part).fs_wave(bvp::lev3(4), p));
+        got[4 * part + 1].push_back(bvp_state.hist_of(part).fs_wave_coef(bvp::lev3(4), p));
+        got[4 * part + 2].push_back(bvp_state.hist_of(part).potential(4, p));
+        got[4 * part + 3].push_back(bvp_state.hist_of(part).potential_coef(bvp::lev3(4), p));
       }
     each_real_fs([&](int64_t p, float x, float y) {
       const float z0 = 0.05f * (1.0f + x), z1 = 0.05f * (2.0f - x);
-      EXPECT_NEAR(bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), p), z0, 1e-6f) << p;
-      EXPECT_NEAR(bvp_state.fs_wave_hist_of(1)(bvp::lev3(4), p), z1, 1e-6f) << p;
-      EXPECT_NEAR(bvp_state.potential_hist_of(0)(4, p), 1.0f - x * y - 0.05f * z0, 1e-6f) << p;
-      EXPECT_NEAR(bvp_state.potential_hist_of(1)(4, p), 0.5f * y - 0.05f * z1, 1e-6f) << p;
+      EXPECT_NEAR(bvp_state.hist_of(0).fs_wave(bvp::lev3(4), p), z0, 1e-6f) << p;
+      EXPECT_NEAR(bvp_state.hist_of(1).fs_wave(bvp::lev3(4), p), z1, 1e-6f) << p;
+      EXPECT_NEAR(bvp_state.hist_of(0).potential(4, p), 1.0f - x * y - 0.05f * z0, 1e-6f) << p;
+      EXPECT_NEAR(bvp_state.hist_of(1).potential(4, p), 0.5f * y - 0.05f * z1, 1e-6f) << p;
     });
     for (int k = 0; k < 8; ++k) {
       if (threads == 1)
@@ -162,18 +162,18 @@ TEST_F(StepFixture, DynamicStepTakesTheNewElevationOffThePotential) {
     auto phi = [](float x, float y) { return 1.0f - x * y; };
     auto zeta = [](float x, float) { return 0.2f * x; };
     each_real_fs([&](int64_t p, float x, float y) {
-      bvp_state.potential_hist_of(0)(3, p) = phi(x, y);
-      bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), p) = zeta(x, y);
+      bvp_state.hist_of(0).potential(3, p) = phi(x, y);
+      bvp_state.hist_of(0).fs_wave(bvp::lev3(4), p) = zeta(x, y);
     });
     if (splines)
       DYNFSC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
     else
       DYNFSC_BAND(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
     each_real_fs([&](int64_t p, float x, float y) {
-      EXPECT_NEAR(bvp_state.potential_hist_of(0)(4, p), phi(x, y) - 0.05f * zeta(x, y), 1e-6f) << p;
+      EXPECT_NEAR(bvp_state.hist_of(0).potential(4, p), phi(x, y) - 0.05f * zeta(x, y), 1e-6f) << p;
     });
     for (int64_t p = 1; p <= hull; ++p)
-      EXPECT_EQ(bvp_state.potential_hist_of(0)(4, p), 0.0f);  // hull values untouched
+      EXPECT_EQ(bvp_state.hist_of(0).potential(4, p), 0.0f);  // hull values untouched
   }
 }
 
@@ -201,13 +201,13 @@ TEST_F(StepFixture, TransomEdgeTakesTheHullPotentialAtTheTransomPoint) {
     const float x = h * static_cast<float>(c - 1) - h / 2,
                 y = h * static_cast<float>(r - 1) - h / 2;
     for (int32_t l = 2; l <= 3; ++l)
-      bvp_state.potential_coef_hist_of(0)(bvp::lev3(l), q) = (2 * x + y) / 64;
+      bvp_state.hist_of(0).potential_coef(bvp::lev3(l), q) = (2 * x + y) / 64;
   }
   DYNFSC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
   float edge_value = 0;
   for (int m = 1; m <= 9; ++m)
     edge_value += edge_value_weights[1][m - 1] *
-                  bvp_state.potential_coef_hist_of(0)(bvp::lev3(4), pa.neighbour_stencil(m, P));
+                  bvp_state.hist_of(0).potential_coef(bvp::lev3(4), pa.neighbour_stencil(m, P));
   const float yT = 0.5f * 0.05f + 0.5f * 0.15f;
   EXPECT_NEAR(edge_value, 2 * bvp_state.transom.transom_x(P) + yT, 1e-6f);
 }
@@ -258,7 +258,7 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
                           bvp_state.bvp_known[part].data() + hull);
       for (int64_t p = hull + 1; p <= ntot; ++p) {
         if (solver.body.panels.indom(p) != 1) continue;
-        r.conv[part].push_back(bvp_state.fsc_contrib_hist_of(part)(bvp::levc(4), p));
+        r.conv[part].push_back(bvp_state.hist_of(part).fsc_contrib(bvp::levc(4), p));
         r.quad[part].push_back(
             DYNFSC_QUAD(inp, run, solver.body.panels, solver.motions, bvp_state, part, p));
       }
@@ -366,12 +366,12 @@ TEST_F(StepFixture, ExtremeWaveVelocityOnTheDisplacedSurface) {
   each_real_fs([&](int64_t p, float x, float y) {
     const float at[3] = {x, y, 0.0f};
     rec.pan_eta(static_cast<int32_t>(p)) = waves::iwave_elevation(at, run.time, rec);
-    bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), p) = 0.02f * static_cast<float>(p % 5) - 0.04f;
+    bvp_state.hist_of(0).fs_wave(bvp::lev3(4), p) = 0.02f * static_cast<float>(p % 5) - 0.04f;
   });
   int checked = 0;
   each_real_fs([&](int64_t p, float x, float y) {
     const float z =
-        bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), p) + rec.pan_eta(static_cast<int32_t>(p));
+        bvp_state.hist_of(0).fs_wave(bvp::lev3(4), p) + rec.pan_eta(static_cast<int32_t>(p));
     const float at[3] = {x, y, z};
     float v[3];
     waves::inc_velocity_xtr(waves::extreme_wave_data(rec), at, v);
@@ -413,12 +413,12 @@ TEST_F(StepFixture, HosmFieldVelocityOnTheDisplacedSurface) {
   each_real_fs([&](int64_t p, float x, float y) {
     const float at[3] = {x, y, 0.0f};
     rec.pan_eta(static_cast<int32_t>(p)) = waves::iwave_elevation(at, run.time, rec);
-    bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), p) = 0.02f * static_cast<float>(p % 5) - 0.04f;
+    bvp_state.hist_of(0).fs_wave(bvp::lev3(4), p) = 0.02f * static_cast<float>(p % 5) - 0.04f;
   });
   int checked = 0;
   each_real_fs([&](int64_t p, float x, float y) {
     const float z =
-        bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), p) + rec.pan_eta(static_cast<int32_t>(p));
+        bvp_state.hist_of(0).fs_wave(bvp::lev3(4), p) + rec.pan_eta(static_cast<int32_t>(p));
     const float at[3] = {x, y, z};
     float v[3];
     waves::inc_velocity_hosm(waves::hosm_wave_model(rec), at, v);
@@ -502,13 +502,13 @@ TEST_F(StepFixture, FilterStepProjectsTheFreeSurfaceSheetsOwnCoefficients) {
     run.filter_step_flag = 1;
     bvp_state.bspline_filters.assign(1, F);
     each_real_fs([&](int64_t p, float x, float y) {
-      bvp_state.normal_velocity_hist_of(0)(bvp::lev3(3), p) =
+      bvp_state.hist_of(0).normal_velocity(bvp::lev3(3), p) =
           0.3f + x * x * y - 0.5f * y + std::sin(7 * x);
     });
     KINFSC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
     std::vector<float> c(static_cast<size_t>(ntot));
     for (int64_t i = 1; i <= ntot; ++i)
-      c[static_cast<size_t>(i - 1)] = bvp_state.fs_wave_coef_hist_of(0)(bvp::lev3(4), i);
+      c[static_cast<size_t>(i - 1)] = bvp_state.hist_of(0).fs_wave_coef(bvp::lev3(4), i);
     return c;
   };
   const auto projected = [&](std::vector<float> c) {
@@ -572,7 +572,7 @@ TEST_F(StepFixture, ConvectedElevationIsTheRateSeenFromTheMovingGrid) {
     inp.ILIN = c.ILIN, inp.CONVECT_SSG = c.CONVECT_SSG;
     solver.motions.body_vel_hist(4, 1) = c.u, solver.motions.body_vel_hist(4, 2) = c.v,
                                     solver.motions.body_vel_hist(4, 6) = c.r;
-    fs_coefficients(hull, 8, 7, h, bvp_state.fs_wave_coef_hist_of(0),
+    fs_coefficients(hull, 8, 7, h, bvp_state.hist_of(0).fs_wave_coef,
                     [&](float x, float y) { return c.a * x + c.b * y; });
     std::vector<float> rhs(static_cast<size_t>(run.dims.nfstot));
     KINFSC_RHS(inp, run, solver.body.panels, solver.motions, bvp_state, 0, rhs);
@@ -603,7 +603,7 @@ TEST_F(StepFixture, DynamicConvectionIsThePotentialsRateSeenFromTheBody) {
   solver.motions.body_vel_hist(4, 1) = static_cast<float>(u1),
                                   solver.motions.body_vel_hist(4, 2) = static_cast<float>(u2);
   solver.motions.body_vel_hist(4, 6) = static_cast<float>(om);
-  auto& G = bvp_state.flow_vector_hist_of(0);
+  auto& G = bvp_state.hist_of(0).flow_vector;
   each_real_fs([&](int64_t p, float x, float y) {
     const double th = k * (x * std::cos(beta) + y * std::sin(beta));
     G(3, 1, p) = static_cast<float>(A / w * k * std::cos(beta) * std::cos(th));
@@ -648,7 +648,7 @@ TEST(ConvectedElevation, PlaneWaveConvectsAtTheEncounterShiftToSecondOrder) {
     inp.TSTEP = 0.05f, inp.ISCHEME = 1, inp.ILIN = 1, inp.CONVECT_SSG = 1;
     motions.body_vel_hist(4, 1) = U;
     const int64_t hull = panels.NP(1);
-    fs_coefficients(hull, n + 2, 6, side, bvp_state.fs_wave_coef_hist_of(0),
+    fs_coefficients(hull, n + 2, 6, side, bvp_state.hist_of(0).fs_wave_coef,
                     [&](float x, float) { return A * std::cos(k * x); });
     std::vector<float> rhs(static_cast<size_t>(run.dims.nfstot));
     KINFSC_RHS(inp, run, panels, motions, bvp_state, 0, rhs);
@@ -677,9 +677,9 @@ TEST_F(StepFixture, HalfBodyConvectedElevationSplitsByTheMirrorRule) {
   const float a = 0.2f, b = -0.1f, c = 0.05f, u = 0.3f, v = 0.05f, r = 0.4f;
   solver.motions.body_vel_hist(4, 1) = u, solver.motions.body_vel_hist(4, 2) = v,
                                   solver.motions.body_vel_hist(4, 6) = r;
-  fs_coefficients(hull, 8, 7, h, bvp_state.fs_wave_coef_hist_of(0),
+  fs_coefficients(hull, 8, 7, h, bvp_state.hist_of(0).fs_wave_coef,
                   [&](float x, float) { return a * x + c; });
-  fs_coefficients(hull, 8, 7, h, bvp_state.fs_wave_coef_hist_of(1),
+  fs_coefficients(hull, 8, 7, h, bvp_state.hist_of(1).fs_wave_coef,
                   [&](float, float y) { return b * y; });
   std::vector<float> sym(static_cast<size_t>(run.dims.nfstot)), anti(sym.size());
   KINFSC_RHS(inp, run, solver.body.panels, solver.motions, bvp_state, 0, sym);
@@ -712,8 +712,8 @@ TEST_F(StepFixture, GhostRowOnTheSymmetryPlaneKeepsEachPartsParity) {
       run.inp->INFBND = infbnd;
       operators(splines);
       each_real_fs([&](int64_t p, float x, float y) {
-        bvp_state.normal_velocity_hist_of(0)(bvp::lev3(3), p) = 1.0f + x + y * y;
-        bvp_state.normal_velocity_hist_of(1)(bvp::lev3(3), p) = y * (1.0f + x);
+        bvp_state.hist_of(0).normal_velocity(bvp::lev3(3), p) = 1.0f + x + y * y;
+        bvp_state.hist_of(1).normal_velocity(bvp::lev3(3), p) = y * (1.0f + x);
       });
       KINFSC(*run.inp, run, solver.body.panels, solver.motions, bvp_state);
       int32_t on_plane = 0;
@@ -725,10 +725,10 @@ TEST_F(StepFixture, GhostRowOnTheSymmetryPlaneKeepsEachPartsParity) {
         for (int m = 1; m <= 9; ++m) {
           const int64_t q = pa.neighbour_stencil(m, p);
           value +=
-              edge_value_weights[1][m - 1] * bvp_state.fs_wave_coef_hist_of(1)(bvp::lev3(4), q);
+              edge_value_weights[1][m - 1] * bvp_state.hist_of(1).fs_wave_coef(bvp::lev3(4), q);
           odd_slope +=
-              edge_dv_weights[1][m - 1] * bvp_state.fs_wave_coef_hist_of(1)(bvp::lev3(4), q);
-          slope += edge_dv_weights[1][m - 1] * bvp_state.fs_wave_coef_hist_of(0)(bvp::lev3(4), q);
+              edge_dv_weights[1][m - 1] * bvp_state.hist_of(1).fs_wave_coef(bvp::lev3(4), q);
+          slope += edge_dv_weights[1][m - 1] * bvp_state.hist_of(0).fs_wave_coef(bvp::lev3(4), q);
         }
         // Elevations up to 0.08 from float solves (the banded one pivots):
         // a few 1e-6 of them, 2e-7 (an inward tie of the odd part leaves
@@ -738,7 +738,7 @@ TEST_F(StepFixture, GhostRowOnTheSymmetryPlaneKeepsEachPartsParity) {
           EXPECT_NEAR(value, 0.0f, 2e-7f) << p;
         else
           EXPECT_NEAR(odd_slope, 0.0f, 2e-7f) << p;
-        EXPECT_GT(std::fabs(bvp_state.fs_wave_hist_of(1)(bvp::lev3(4), p)), 1e-4f) << p;
+        EXPECT_GT(std::fabs(bvp_state.hist_of(1).fs_wave(bvp::lev3(4), p)), 1e-4f) << p;
       });
       EXPECT_EQ(on_plane, 6);
       release_sparse_handles(bvp_state.sparse_handles);
@@ -831,9 +831,9 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheKinematicCondition) {
     const auto even = [&](float x, float) { return c0 + a * x; };
     const auto odd = [&](float, float y) { return b * y; };
     const auto set = [&](int32_t part, auto&& f) {
-      fs_coefficients(hull, 8, 7, h, bvp_state.fs_wave_coef_hist_of(part), f);
+      fs_coefficients(hull, 8, 7, h, bvp_state.hist_of(part).fs_wave_coef, f);
       each_real_fs([&](int64_t p, float x, float y) {
-        bvp_state.fs_wave_hist_of(part)(bvp::lev3(3), p) = f(x, y);
+        bvp_state.hist_of(part).fs_wave(bvp::lev3(3), p) = f(x, y);
       });
     };
     if (c.half)
@@ -917,11 +917,11 @@ TEST_F(StepFixture, IncidentVelocityFormOfTheDynamicCondition) {
     stream_wave_record(solver.body.panels, run, ntot, c.half, 0.0f);
     each_real_fs([&](int64_t p, float x, float y) {
       // A half body: the even part at x and the odd part along y.
-      bvp_state.fs_wave_hist_of(0)(bvp::lev3(3), p) = c.half ? z3(x, 0) : z3(x, y);
-      bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), p) = c.half ? z4(x, 0) : z4(x, y);
+      bvp_state.hist_of(0).fs_wave(bvp::lev3(3), p) = c.half ? z3(x, 0) : z3(x, y);
+      bvp_state.hist_of(0).fs_wave(bvp::lev3(4), p) = c.half ? z4(x, 0) : z4(x, y);
       if (c.half) {
-        bvp_state.fs_wave_hist_of(1)(bvp::lev3(3), p) = z3(x, y) - z3(x, 0);
-        bvp_state.fs_wave_hist_of(1)(bvp::lev3(4), p) = z4(x, y) - z4(x, 0);
+        bvp_state.hist_of(1).fs_wave(bvp::lev3(3), p) = z3(x, y) - z3(x, 0);
+        bvp_state.hist_of(1).fs_wave(bvp::lev3(4), p) = z4(x, y) - z4(x, 0);
       }
     });
     std::vector<float> rhs[2];
@@ -996,7 +996,7 @@ TEST_F(StepFixture, StreamWaveVelocityOnTheDisplacedSurface) {
   stream_wave_record(solver.body.panels, run, ntot, false, 0.0f);
   const IWAVE_REC& rec = run.iwave_rec;
   each_real_fs([&](int64_t p, float, float) {
-    bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), p) = 0.02f * static_cast<float>(p % 5) - 0.04f;
+    bvp_state.hist_of(0).fs_wave(bvp::lev3(4), p) = 0.02f * static_cast<float>(p % 5) - 0.04f;
   });
   inp.ILIN_SURF = 4;
   std::vector<float> rhs(static_cast<size_t>(run.dims.nfstot));
@@ -1004,7 +1004,7 @@ TEST_F(StepFixture, StreamWaveVelocityOnTheDisplacedSurface) {
   inp.ILIN_SURF = 5;
   each_real_fs([&](int64_t p, float x, float y) {
     const int32_t r = static_cast<int32_t>(p);
-    const float eta = rec.pan_eta(r), z = bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), p);
+    const float eta = rec.pan_eta(r), z = bvp_state.hist_of(0).fs_wave(bvp::lev3(4), p);
     const float on[3] = {x, y, eta + z}, at[3] = {x, y, eta};
     float v[3], v1[3];
     waves::inc_velocity_stream(waves::iwave_stream(run.iwave_rec), on, run.time, v);
@@ -1066,13 +1066,13 @@ TEST_F(StepFixture, StageChainsGiveTheBitsOfTheFourStepsInTurn) {
     const auto seed_state = [&] {
       for (int32_t part = 0; part < parts; ++part) {
         const unsigned o = 10u * static_cast<unsigned>(part);
-        fill(bvp_state.fs_wave_hist_of(part), 1 + o, 0.01f);
-        fill(bvp_state.fs_wave_coef_hist_of(part), 2 + o, 0.001f);
-        fill(bvp_state.potential_hist_of(part), 3 + o, 0.01f);
-        fill(bvp_state.potential_coef_hist_of(part), 4 + o, 0.001f);
-        fill(bvp_state.normal_velocity_hist_of(part), 5 + o, 0.01f);
-        fill(bvp_state.fsc_contrib_hist_of(part), 6 + o, 0.01f);
-        fill(bvp_state.flow_vector_hist_of(part), 7 + o, 0.01f);
+        fill(bvp_state.hist_of(part).fs_wave, 1 + o, 0.01f);
+        fill(bvp_state.hist_of(part).fs_wave_coef, 2 + o, 0.001f);
+        fill(bvp_state.hist_of(part).potential, 3 + o, 0.01f);
+        fill(bvp_state.hist_of(part).potential_coef, 4 + o, 0.001f);
+        fill(bvp_state.hist_of(part).normal_velocity, 5 + o, 0.01f);
+        fill(bvp_state.hist_of(part).fsc_contrib, 6 + o, 0.01f);
+        fill(bvp_state.hist_of(part).flow_vector, 7 + o, 0.01f);
       }
       fill(bvp_state.fs_term_1, 31, 0.3f);
       fill(bvp_state.fs_term_2, 32, 0.1f);
@@ -1088,11 +1088,11 @@ TEST_F(StepFixture, StageChainsGiveTheBitsOfTheFourStepsInTurn) {
         for (int64_t i = 1; i <= ntot; ++i) bits.push_back(std::bit_cast<uint32_t>(a(l, i)));
       };
       for (int32_t part = 0; part < parts; ++part) {
-        take(bvp_state.fs_wave_hist_of(part), bvp::lev3(4));
-        take(bvp_state.fs_wave_coef_hist_of(part), bvp::lev3(4));
-        take(bvp_state.potential_hist_of(part), 4);
-        take(bvp_state.potential_coef_hist_of(part), bvp::lev3(4));
-        take(bvp_state.fsc_contrib_hist_of(part), bvp::levc(4));
+        take(bvp_state.hist_of(part).fs_wave, bvp::lev3(4));
+        take(bvp_state.hist_of(part).fs_wave_coef, bvp::lev3(4));
+        take(bvp_state.hist_of(part).potential, 4);
+        take(bvp_state.hist_of(part).potential_coef, bvp::lev3(4));
+        take(bvp_state.hist_of(part).fsc_contrib, bvp::levc(4));
         // The last solve's coefficients and entry values, as the mixed problem reads them.
         for (const rt::FArray<float, 1>* a : {&bvp_state.bvp_sol[part], &bvp_state.bvp_known[part]})
           for (int64_t i = 1; i <= ntot; ++i) bits.push_back(std::bit_cast<uint32_t>((*a)(i)));

@@ -15,9 +15,9 @@
 #include "geometry/panel_arrays.hpp"
 #include "solve/body/body_state.hpp"
 #include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/lu_substitution.hpp"
 #include "solve/bvp/tests/fs_fixture.hpp"
+#include "solve/free_surface/free_surface_operators.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/run_state.hpp"
@@ -120,8 +120,8 @@ inline void stage_model(RunState& run, bvp::BvpState& bvp_state, PressuresState&
     fill(bvp_state.bvp_known[part], 1.0f, 0.05f + 0.02f * part);
     fill(bvp_state.bvp_sol[part], 1.0f, 0.03f + 0.02f * part);
     for (FA<float, 2>* a :
-         {&bvp_state.potential_hist_of(part), &bvp_state.potential_coef_hist_of(part),
-          &bvp_state.normal_velocity_hist_of(part), &bvp_state.normal_velocity_coef_hist_of(part)})
+         {&bvp_state.hist_of(part).potential, &bvp_state.hist_of(part).potential_coef,
+          &bvp_state.hist_of(part).normal_velocity, &bvp_state.hist_of(part).normal_velocity_coef})
       fill(*a, 0.1f, 0.013f + 0.01f * part);
   }
   // The body points: point i on real hull panel g, point i + M on its image.
@@ -182,9 +182,9 @@ inline void seed_free_surface(bvp::BvpState& bvp_state) {
   };
   for (int32_t part = 0; part < 2; ++part) {
     const unsigned o = 10u * static_cast<unsigned>(part);
-    fill(bvp_state.fs_wave_hist_of(part), 1 + o, 0.01f);
-    fill(bvp_state.fs_wave_coef_hist_of(part), 2 + o, 0.001f);
-    fill(bvp_state.fsc_contrib_hist_of(part), 6 + o, 0.01f);
+    fill(bvp_state.hist_of(part).fs_wave, 1 + o, 0.01f);
+    fill(bvp_state.hist_of(part).fs_wave_coef, 2 + o, 0.001f);
+    fill(bvp_state.hist_of(part).fsc_contrib, 6 + o, 0.01f);
   }
 }
 

@@ -23,11 +23,11 @@
 #include "platform/threads.hpp"
 #include "runtime/text.hpp"
 #include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/free_surface_operators.hpp"
-#include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/bvp/influence_solve.hpp"
 #include "solve/bvp/lu_substitution.hpp"
 #include "solve/bvp/tests/fs_fixture.hpp"
+#include "solve/free_surface/free_surface_operators.hpp"
+#include "solve/free_surface/free_surface_smoothing.hpp"
 #include "solve/motions/initial_motion_state.hpp"
 #include "solve/motions/motions.hpp"
 #include "solve/motions/prescribed_motion.hpp"
@@ -71,8 +71,8 @@ TEST_F(StepFixture, InitialStateOfAFixedHullInCalmWater) {
     EXPECT_EQ(solver.motions.body_vel_hist(3, k), 0.0f);
   }
   for (int64_t p = 1; p <= ntot; ++p) {
-    for (int32_t l = 0; l <= 4; ++l) ASSERT_EQ(bvp_state.potential_hist_of(0)(l, p), 0.0f);
-    ASSERT_EQ(bvp_state.normal_velocity_hist_of(0)(bvp::lev3(3), p), 0.0f);
+    for (int32_t l = 0; l <= 4; ++l) ASSERT_EQ(bvp_state.hist_of(0).potential(l, p), 0.0f);
+    ASSERT_EQ(bvp_state.hist_of(0).normal_velocity(bvp::lev3(3), p), 0.0f);
   }
 }
 
@@ -125,7 +125,7 @@ TEST_F(StepFixture, FirstBodyConditionSeesTheStartYaw) {
   INCVELS(0, X, Y, std::min(solver.body.panels.xct(3, p), 0.0f), 0.0f, run_components(inp, run),
           r[0], r[1], w);
   ROTXY(r, 0.3f);
-  EXPECT_FLOAT_EQ(bvp_state.normal_velocity_hist_of(0)(bvp::lev3(3), p), -(0.6f * r[0] - 0.8f * w));
+  EXPECT_FLOAT_EQ(bvp_state.hist_of(0).normal_velocity(bvp::lev3(3), p), -(0.6f * r[0] - 0.8f * w));
   EXPECT_EQ(solver.motions.SDIS(4, 6), 0.0f);
   input::solver_input_scalars = input::SolverInputScalars{};
 }

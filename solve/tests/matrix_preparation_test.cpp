@@ -17,7 +17,7 @@
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/constant_memory_flow.hpp"
 #include "solve/bvp/forward_speed.hpp"
-#include "solve/bvp/free_surface_damping.hpp"
+#include "solve/free_surface/free_surface_damping.hpp"
 #include "solve/output/output_files.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/tavik_solve.hpp"

@@ -24,11 +24,11 @@
 #include "runtime/text.hpp"
 #include "solve/bvp/body_condition.hpp"
 #include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/free_surface_operators.hpp"
-#include "solve/bvp/free_surface_smoothing.hpp"
 #include "solve/bvp/influence_solve.hpp"
 #include "solve/bvp/lu_substitution.hpp"
 #include "solve/bvp/tests/fs_fixture.hpp"
+#include "solve/free_surface/free_surface_operators.hpp"
+#include "solve/free_surface/free_surface_smoothing.hpp"
 #include "solve/motions/motions.hpp"
 #include "solve/motions/prescribed_motion.hpp"
 #include "solve/motions/rotavo.hpp"
@@ -96,20 +96,20 @@ TEST_F(StepFixture, HalfBodyOperatorSolvesInOneRegionGiveThePartByPartBits) {
       std::copy(known[p].begin(), known[p].end(), bvp_state.bvp_known[part].data());
       std::copy(last[p].begin(), last[p].end(), bvp_state.bvp_sol[part].data());
       for (FA<float, 2>* a :
-           {&bvp_state.potential_coef_hist_of(part), &bvp_state.normal_velocity_coef_hist_of(part),
-            &bvp_state.normal_velocity_hist_of(part)})
+           {&bvp_state.hist_of(part).potential_coef, &bvp_state.hist_of(part).normal_velocity_coef,
+            &bvp_state.hist_of(part).normal_velocity})
         a->fill(-7.0f);
-      bvp_state.potential_hist_of(part).fill(-7.0f);
+      bvp_state.hist_of(part).potential.fill(-7.0f);
     }
     stage();
     std::vector<float> got;
     for (int32_t part = 0; part < 2; ++part)
       for (int64_t i = 1; i <= ntot; ++i)
         for (float v : {bvp_state.bvp_sol[part](i), bvp_state.bvp_known[part](i),
-                        bvp_state.potential_coef_hist_of(part)(bvp::lev3(4), i),
-                        bvp_state.potential_hist_of(part)(4, i),
-                        bvp_state.normal_velocity_coef_hist_of(part)(bvp::lev3(4), i),
-                        bvp_state.normal_velocity_hist_of(part)(bvp::lev3(4), i)})
+                        bvp_state.hist_of(part).potential_coef(bvp::lev3(4), i),
+                        bvp_state.hist_of(part).potential(4, i),
+                        bvp_state.hist_of(part).normal_velocity_coef(bvp::lev3(4), i),
+                        bvp_state.hist_of(part).normal_velocity(bvp::lev3(4), i)})
           got.push_back(v);
     return got;
   };
@@ -167,11 +167,11 @@ TEST_F(StepFixture, OffBodyPotentialIsTheTwoInfluenceProducts) {
     const bool on_hull = p <= hull;
     const float u1 = 0.01f * static_cast<float>(p), u2 = 1.0f - 0.002f * static_cast<float>(p);
     if (on_hull) {
-      bvp_state.potential_coef_hist_of(0)(bvp::lev3(4), p) = u1;
-      bvp_state.normal_velocity_hist_of(0)(bvp::lev3(4), p) = u2;
+      bvp_state.hist_of(0).potential_coef(bvp::lev3(4), p) = u1;
+      bvp_state.hist_of(0).normal_velocity(bvp::lev3(4), p) = u2;
     } else {
-      bvp_state.normal_velocity_coef_hist_of(0)(bvp::lev3(4), p) = u1;
-      bvp_state.potential_hist_of(0)(4, p) = u2;
+      bvp_state.hist_of(0).normal_velocity_coef(bvp::lev3(4), p) = u1;
+      bvp_state.hist_of(0).potential(4, p) = u2;
     }
     for (int j = 1; j <= 2; ++j) {
       oa.offbody_infl1(p, j) = static_cast<float>(j) / static_cast<float>(p);
@@ -209,11 +209,10 @@ TEST_F(StepFixture, OffBodyPotentialOfTheStoredMeansIsTheWindowMean) {
   for (int32_t k = 1; k <= steps; ++k) {
     for (int64_t p = 1; p <= ntot; ++p) {
       const float a = r(gen), b = r(gen), c = r(gen), d = r(gen);
-      bvp_state.potential_coef_hist_of(0)(bvp::lev3(4), p) = a, bvp_state.normal_velocity_hist_of(
-                                                                    0)(bvp::lev3(4), p) = b;
-      bvp_state.normal_velocity_coef_hist_of(0)(bvp::lev3(4), p) = c,
-                                                              bvp_state.potential_hist_of(0)(4, p) =
-                                                                  d;
+      bvp_state.hist_of(0).potential_coef(bvp::lev3(4), p) = a;
+      bvp_state.hist_of(0).normal_velocity(bvp::lev3(4), p) = b;
+      bvp_state.hist_of(0).normal_velocity_coef(bvp::lev3(4), p) = c;
+      bvp_state.hist_of(0).potential(4, p) = d;
       // The storing run's sums, divided by the count when written.
       oa.cmf_potential_coef(p) += a / steps, oa.cmf_normal_velocity(p) += b / steps;
       oa.cmf_normal_velocity_coef(p) += c / steps, oa.cmf_potential(p) += d / steps;

@@ -602,23 +602,23 @@ void kinematics_sheet(geometry::PANEL_ARRAYS& pa, RunState& run, bvp::BvpState& 
           pa.panel_jacobian_inv(i, j, p) = (i == j ? 1.0f : 0.1f * j) + 0.01f * p;
     }
   const rt::Bounds L4{0, 4}, L2{0, 2};
-  for (auto* a : {&bvp_state.potential_hist, &bvp_state.potential_hist_asym}) a->allocate(L4, n);
-  for (auto* a : {&bvp_state.potential_coef_hist, &bvp_state.potential_coef_hist_asym,
-                  &bvp_state.normal_velocity_hist, &bvp_state.normal_velocity_hist_asym})
+  for (auto* a : {&bvp_state.hist[0].potential, &bvp_state.hist[1].potential}) a->allocate(L4, n);
+  for (auto* a : {&bvp_state.hist[0].potential_coef, &bvp_state.hist[1].potential_coef,
+                  &bvp_state.hist[0].normal_velocity, &bvp_state.hist[1].normal_velocity})
     a->allocate(L2, n);
-  for (auto* a : {&bvp_state.flow_vector_hist, &bvp_state.flow_vector_hist_asym})
+  for (auto* a : {&bvp_state.hist[0].flow_vector, &bvp_state.hist[1].flow_vector})
     a->allocate(L4, 3, n);
   for (int32_t p = 1; p <= n; ++p) {
     for (int L = 0; L <= 2; ++L) {
-      bvp_state.potential_coef_hist(L, p) = std::sin(0.7f * p + L),
-                                       bvp_state.potential_coef_hist_asym(L, p) =
-                                           std::cos(0.3f * p - L);
-      bvp_state.normal_velocity_hist(L, p) = 0.01f * p + L,
-                                        bvp_state.normal_velocity_hist_asym(L, p) = -0.02f * p + L;
+      bvp_state.hist[0].potential_coef(L, p) = std::sin(0.7f * p + L),
+                                          bvp_state.hist[1].potential_coef(L, p) =
+                                              std::cos(0.3f * p - L);
+      bvp_state.hist[0].normal_velocity(L, p) = 0.01f * p + L,
+                                           bvp_state.hist[1].normal_velocity(L, p) = -0.02f * p + L;
     }
     for (int L = 0; L <= 4; ++L)
-      bvp_state.potential_hist(L, p) = 0.05f * L * std::sin(0.1f * p),
-                                  bvp_state.potential_hist_asym(L, p) = -0.025f * L;
+      bvp_state.hist[0].potential(L, p) = 0.05f * L * std::sin(0.1f * p),
+                                     bvp_state.hist[1].potential(L, p) = -0.025f * L;
   }
 }
 
@@ -676,7 +676,7 @@ TEST(PressureStep, KinematicsAndPressuresTogetherGiveTheBitsOfOneAfterTheOther) 
     }
     const bvp::BvpState& b = bvp_state;
     const PressuresState& p = pressures;
-    for (const auto* a : {&p.pressure_components, &b.flow_vector_hist, &b.flow_vector_hist_asym})
+    for (const auto* a : {&p.pressure_components, &b.hist[0].flow_vector, &b.hist[1].flow_vector})
       results[t].emplace_back(a->data(), a->data() + a->size());
     for (const auto* a :
          {&p.panel_total_pressure, &p.vectors.fpress, &p.vectors.FHS, &p.vectors.FK, &p.vectors.FM,
@@ -724,8 +724,8 @@ TEST(PressureStep, StageInACallersRegionWaitsForEachPartsSolution) {
     run.wave_omega(1) = 1.2f, run.wave_k(1) = 1.44f;
   };
   const auto store = [&](int32_t part, bool solved) {
-    FA<float, 2>& phi = bvp_state.potential_hist_of(part);
-    FA<float, 2>& coef = bvp_state.potential_coef_hist_of(part);
+    FA<float, 2>& phi = bvp_state.hist_of(part).potential;
+    FA<float, 2>& coef = bvp_state.hist_of(part).potential_coef;
     for (int32_t p = 1; p <= n1 * n2; ++p) {
       phi(4, p) = solved ? 0.3f * std::cos(0.2f * p + part) : -1.0f;
       coef(2, p) = solved ? 0.5f * std::sin(0.4f * p - part) : -1.0f;
@@ -735,7 +735,7 @@ TEST(PressureStep, StageInACallersRegionWaitsForEachPartsSolution) {
     std::vector<std::vector<float>> r;
     const bvp::BvpState& b = bvp_state;
     const PressuresState& p = pressures;
-    for (const auto* a : {&p.pressure_components, &b.flow_vector_hist, &b.flow_vector_hist_asym})
+    for (const auto* a : {&p.pressure_components, &b.hist[0].flow_vector, &b.hist[1].flow_vector})
       r.emplace_back(a->data(), a->data() + a->size());
     for (const auto* a :
          {&p.panel_total_pressure, &p.vectors.fpress, &p.vectors.FM, &p.vectors.flocal_1})

@@ -18,8 +18,8 @@
 #include "platform/threads.hpp"
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/history_aging.hpp"
+#include "solve/free_surface/free_surface_operators.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/pressures/pressures_forces.hpp"
 #include "solve/tests/half_body_stage.hpp"
@@ -44,10 +44,10 @@ std::vector<std::vector<float>> stage_results(bvp::BvpState& bvp_state,
   const auto keep = [&](const auto& a) { r.emplace_back(a.data(), a.data() + a.size()); };
   for (int32_t part = 0; part < 2; ++part) {
     keep(bvp_state.bvp_sol[part]), keep(bvp_state.bvp_known[part]),
-        keep(bvp_state.flow_vector_hist_of(part));
+        keep(bvp_state.hist_of(part).flow_vector);
     for (FA<float, 2>* a :
-         {&bvp_state.potential_hist_of(part), &bvp_state.potential_coef_hist_of(part),
-          &bvp_state.normal_velocity_hist_of(part), &bvp_state.normal_velocity_coef_hist_of(part)})
+         {&bvp_state.hist_of(part).potential, &bvp_state.hist_of(part).potential_coef,
+          &bvp_state.hist_of(part).normal_velocity, &bvp_state.hist_of(part).normal_velocity_coef})
       keep(*a);
   }
   const PressureVectors& v = pressures.vectors;
@@ -76,8 +76,8 @@ std::vector<std::vector<float>> whole_stage_results(bvp::BvpState& bvp_state,
   std::vector<std::vector<float>> r = stage_results(bvp_state, pressures);
   for (int32_t part = 0; part < 2; ++part)
     for (const FA<float, 2>* a :
-         {&bvp_state.fs_wave_hist_of(part), &bvp_state.fs_wave_coef_hist_of(part),
-          &bvp_state.fsc_contrib_hist_of(part)})
+         {&bvp_state.hist_of(part).fs_wave, &bvp_state.hist_of(part).fs_wave_coef,
+          &bvp_state.hist_of(part).fsc_contrib})
       r.emplace_back(a->data(), a->data() + a->size());
   return r;
 }
@@ -116,7 +116,7 @@ TEST(StageSolvesAndPressures, OneRegionGivesTheBitsOfTheCallsInTurn) {
     }
     // The stage did its work: the hull potential took the solution, the
     // kinematics reached the points (a memory-flow force).
-    EXPECT_EQ(bvp_state.potential_coef_hist_of(0)(bvp::lev3(4), 44), bvp_state.bvp_sol[0](44));
+    EXPECT_EQ(bvp_state.hist_of(0).potential_coef(bvp::lev3(4), 44), bvp_state.bvp_sol[0](44));
     EXPECT_NE(pressures.vectors.FM(3), 0.0f);
     const testing::TeamsForEveryLoop teams;
     for (const auto& [threads, blas] : {std::pair{8, 8}, std::pair{8, 3}, std::pair{3, 3}}) {

@@ -11,9 +11,9 @@
 #include "geometry/panel_arrays.hpp"
 #include "input/input_files.hpp"
 #include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/influence_solve.hpp"
 #include "solve/bvp/tests/fs_fixture.hpp"
+#include "solve/free_surface/free_surface_operators.hpp"
 #include "solve/solver_state.hpp"
 #include "testing/test_support.hpp"
 

@@ -87,29 +87,30 @@ TEST(EndOfStep, LevelsMoveAndTheFreeSurfaceIsFiltered) {
   size_mode_matrices(solver.body, 6, 6, input::shared_input_arrays.ADD_DAMP2);
   for (int j = 1; j <= 2; ++j) {
     // Filter with c = 0.2 on (1, 2, 4): level 0 = 2 + 0.2 (5 - 4) = 2.2, level 1 = 4.
-    bvp_state.fs_wave_hist(0, j) = 1, bvp_state.fs_wave_hist(1, j) = 2,
-                              bvp_state.fs_wave_hist(2, j) = 4;
-    bvp_state.fs_wave_coef_hist_asym(0, j) = 1, bvp_state.fs_wave_coef_hist_asym(1, j) = 2,
-                                        bvp_state.fs_wave_coef_hist_asym(2, j) = 4;
+    bvp_state.hist[0].fs_wave(0, j) = 1, bvp_state.hist[0].fs_wave(1, j) = 2,
+                                 bvp_state.hist[0].fs_wave(2, j) = 4;
+    bvp_state.hist[1].fs_wave_coef(0, j) = 1, bvp_state.hist[1].fs_wave_coef(1, j) = 2,
+                                      bvp_state.hist[1].fs_wave_coef(2, j) = 4;
     for (int l = 0; l <= 2; ++l)
-      bvp_state.normal_velocity_hist(l, j) = static_cast<float>(10 * j + l);
-    for (int l = 0; l <= 4; ++l) bvp_state.potential_hist(l, j) = static_cast<float>(100 * j + l);
-    bvp_state.fsc_contrib_hist(1, j) = 1, bvp_state.fsc_contrib_hist(2, j) = 2;
+      bvp_state.hist[0].normal_velocity(l, j) = static_cast<float>(10 * j + l);
+    for (int l = 0; l <= 4; ++l)
+      bvp_state.hist[0].potential(l, j) = static_cast<float>(100 * j + l);
+    bvp_state.hist[0].fsc_contrib(1, j) = 1, bvp_state.hist[0].fsc_contrib(2, j) = 2;
   }
   for (int l = 0; l <= 4; ++l) solver.motions.SDIS(l, 3) = static_cast<float>(l);
   run.mstep = 7;
   end_of_step(*run.inp, run, solver);
   for (int j = 1; j <= 2; ++j) {
     SCOPED_TRACE(j);
-    EXPECT_FLOAT_EQ(bvp_state.fs_wave_hist(0, j), 2.2f);
-    EXPECT_EQ(bvp_state.fs_wave_hist(1, j), 4.0f);
-    EXPECT_FLOAT_EQ(bvp_state.fs_wave_coef_hist_asym(0, j), 2.2f);
-    EXPECT_EQ(bvp_state.normal_velocity_hist(0, j), 10.0f * j + 1);
-    EXPECT_EQ(bvp_state.normal_velocity_hist(1, j), 10.0f * j + 2);
-    EXPECT_EQ(bvp_state.normal_velocity_hist(2, j), 10.0f * j + 2);
-    for (int l = 0; l <= 3; ++l) EXPECT_EQ(bvp_state.potential_hist(l, j), 100.0f * j + l + 1);
-    EXPECT_EQ(bvp_state.potential_hist(4, j), 100.0f * j + 4);
-    EXPECT_EQ(bvp_state.fsc_contrib_hist(1, j), 2.0f);
+    EXPECT_FLOAT_EQ(bvp_state.hist[0].fs_wave(0, j), 2.2f);
+    EXPECT_EQ(bvp_state.hist[0].fs_wave(1, j), 4.0f);
+    EXPECT_FLOAT_EQ(bvp_state.hist[1].fs_wave_coef(0, j), 2.2f);
+    EXPECT_EQ(bvp_state.hist[0].normal_velocity(0, j), 10.0f * j + 1);
+    EXPECT_EQ(bvp_state.hist[0].normal_velocity(1, j), 10.0f * j + 2);
+    EXPECT_EQ(bvp_state.hist[0].normal_velocity(2, j), 10.0f * j + 2);
+    for (int l = 0; l <= 3; ++l) EXPECT_EQ(bvp_state.hist[0].potential(l, j), 100.0f * j + l + 1);
+    EXPECT_EQ(bvp_state.hist[0].potential(4, j), 100.0f * j + 4);
+    EXPECT_EQ(bvp_state.hist[0].fsc_contrib(1, j), 2.0f);
   }
   for (int l = 0; l <= 3; ++l) EXPECT_EQ(solver.motions.SDIS(l, 3), static_cast<float>(l + 1));
   EXPECT_EQ(solver.motions.SDIS(4, 3), 4.0f);
@@ -125,20 +126,20 @@ TEST(EndOfStep, HistoriesAgedOnATeamAreTheSerialOnes) {
   CapturedUnit progress(500, "time.info");
   const ::tavik::testing::TeamsForEveryLoop teams;
   const auto histories = [&solver, &bvp_state] {
-    return std::vector<rt::FArray<float, 2>*>{&bvp_state.potential_hist,
-                                              &bvp_state.potential_coef_hist,
-                                              &bvp_state.normal_velocity_hist,
-                                              &bvp_state.normal_velocity_coef_hist,
-                                              &bvp_state.fs_wave_hist,
-                                              &bvp_state.fs_wave_coef_hist,
-                                              &bvp_state.fsc_contrib_hist,
-                                              &bvp_state.potential_hist_asym,
-                                              &bvp_state.potential_coef_hist_asym,
-                                              &bvp_state.normal_velocity_hist_asym,
-                                              &bvp_state.normal_velocity_coef_hist_asym,
-                                              &bvp_state.fs_wave_hist_asym,
-                                              &bvp_state.fs_wave_coef_hist_asym,
-                                              &bvp_state.fsc_contrib_hist_asym};
+    return std::vector<rt::FArray<float, 2>*>{&bvp_state.hist[0].potential,
+                                              &bvp_state.hist[0].potential_coef,
+                                              &bvp_state.hist[0].normal_velocity,
+                                              &bvp_state.hist[0].normal_velocity_coef,
+                                              &bvp_state.hist[0].fs_wave,
+                                              &bvp_state.hist[0].fs_wave_coef,
+                                              &bvp_state.hist[0].fsc_contrib,
+                                              &bvp_state.hist[1].potential,
+                                              &bvp_state.hist[1].potential_coef,
+                                              &bvp_state.hist[1].normal_velocity,
+                                              &bvp_state.hist[1].normal_velocity_coef,
+                                              &bvp_state.hist[1].fs_wave,
+                                              &bvp_state.hist[1].fs_wave_coef,
+                                              &bvp_state.hist[1].fsc_contrib};
   };
   std::vector<std::vector<float>> aged[2];
   for (int32_t threads : {1, 4}) {
@@ -152,14 +153,14 @@ TEST(EndOfStep, HistoriesAgedOnATeamAreTheSerialOnes) {
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
     for (rt::FArray<float, 2>* h : histories())
       for (size_t k = 0; k < h->size(); ++k) h->data()[k] = u(rng);
-    for (auto* f : {&bvp_state.flow_vector_hist, &bvp_state.flow_vector_hist_asym})
+    for (auto* f : {&bvp_state.hist[0].flow_vector, &bvp_state.hist[1].flow_vector})
       for (size_t k = 0; k < f->size(); ++k) f->data()[k] = u(rng);
     platform::set_loop_threads(threads);
     end_of_step(*run.inp, run, solver);
     platform::set_loop_threads(1);
     std::vector<std::vector<float>>& a = aged[threads == 1 ? 0 : 1];
     for (rt::FArray<float, 2>* h : histories()) a.emplace_back(h->data(), h->data() + h->size());
-    for (auto* f : {&bvp_state.flow_vector_hist, &bvp_state.flow_vector_hist_asym})
+    for (auto* f : {&bvp_state.hist[0].flow_vector, &bvp_state.hist[1].flow_vector})
       a.emplace_back(f->data(), f->data() + f->size());
   }
   ASSERT_EQ(aged[0].size(), aged[1].size());
@@ -278,19 +279,19 @@ TEST(RestartFile, SaveThenReadRestoresEveryBit) {
       }
     };
     for (auto* a :
-         {&bvp_state.potential_hist, &bvp_state.potential_coef_hist,
-          &bvp_state.normal_velocity_hist, &bvp_state.normal_velocity_coef_hist,
-          &bvp_state.fs_wave_hist, &bvp_state.fs_wave_coef_hist, &bvp_state.fsc_contrib_hist,
-          &models->motions.SDIS, &models->motions.SVEL, &models->motions.sdis_integral_hist,
-          &models->motions.force_hist, &models->motions.body_vel_hist, &models->motions.SACC,
-          &models->motions.body_acc_hist})
+         {&bvp_state.hist[0].potential, &bvp_state.hist[0].potential_coef,
+          &bvp_state.hist[0].normal_velocity, &bvp_state.hist[0].normal_velocity_coef,
+          &bvp_state.hist[0].fs_wave, &bvp_state.hist[0].fs_wave_coef,
+          &bvp_state.hist[0].fsc_contrib, &models->motions.SDIS, &models->motions.SVEL,
+          &models->motions.sdis_integral_hist, &models->motions.force_hist,
+          &models->motions.body_vel_hist, &models->motions.SACC, &models->motions.body_acc_hist})
       arrays.push_back(a);
     // The antisymmetric part is in the file of a half body only.
     if (isym == 1)
-      for (auto* a : {&bvp_state.potential_hist_asym, &bvp_state.potential_coef_hist_asym,
-                      &bvp_state.normal_velocity_hist_asym,
-                      &bvp_state.normal_velocity_coef_hist_asym, &bvp_state.fs_wave_hist_asym,
-                      &bvp_state.fs_wave_coef_hist_asym, &bvp_state.fsc_contrib_hist_asym})
+      for (auto* a : {&bvp_state.hist[1].potential, &bvp_state.hist[1].potential_coef,
+                      &bvp_state.hist[1].normal_velocity, &bvp_state.hist[1].normal_velocity_coef,
+                      &bvp_state.hist[1].fs_wave, &bvp_state.hist[1].fs_wave_coef,
+                      &bvp_state.hist[1].fsc_contrib})
         arrays.push_back(a);
     for (auto* a : arrays) fill(a->data(), a->size());
     // At the end of a step the newest level equals the one before, which is
@@ -391,20 +392,20 @@ TEST(RestartFile, EveryOptionalRecordInTheWritersLayoutAndBack) {
     if (levels > 1) settle_last_level(d, levels, n);
     all.push_back({d, n});
   };
-  for (auto* a : {&bvp_state.potential_hist,
-                  &bvp_state.potential_coef_hist,
-                  &bvp_state.normal_velocity_hist,
-                  &bvp_state.normal_velocity_coef_hist,
-                  &bvp_state.fs_wave_hist,
-                  &bvp_state.fs_wave_coef_hist,
-                  &bvp_state.fsc_contrib_hist,
-                  &bvp_state.potential_hist_asym,
-                  &bvp_state.potential_coef_hist_asym,
-                  &bvp_state.normal_velocity_hist_asym,
-                  &bvp_state.normal_velocity_coef_hist_asym,
-                  &bvp_state.fs_wave_hist_asym,
-                  &bvp_state.fs_wave_coef_hist_asym,
-                  &bvp_state.fsc_contrib_hist_asym,
+  for (auto* a : {&bvp_state.hist[0].potential,
+                  &bvp_state.hist[0].potential_coef,
+                  &bvp_state.hist[0].normal_velocity,
+                  &bvp_state.hist[0].normal_velocity_coef,
+                  &bvp_state.hist[0].fs_wave,
+                  &bvp_state.hist[0].fs_wave_coef,
+                  &bvp_state.hist[0].fsc_contrib,
+                  &bvp_state.hist[1].potential,
+                  &bvp_state.hist[1].potential_coef,
+                  &bvp_state.hist[1].normal_velocity,
+                  &bvp_state.hist[1].normal_velocity_coef,
+                  &bvp_state.hist[1].fs_wave,
+                  &bvp_state.hist[1].fs_wave_coef,
+                  &bvp_state.hist[1].fsc_contrib,
                   &models->motions.SDIS,
                   &models->motions.SVEL,
                   &models->motions.sdis_integral_hist,

@@ -134,10 +134,10 @@ TEST(SetArrayDim, DumpEqualsTheCountsOfTheSheetFiles) {
     EXPECT_EQ(counts.ntot, ntot);
     // Calm-water arrays exist with their extents.
     EXPECT_EQ(bvp_state.system_matrix[0].extent(1), ntot);
-    EXPECT_EQ(bvp_state.potential_hist.lbound(1), 0);
-    EXPECT_EQ(bvp_state.potential_hist.ubound(1), 4);
-    EXPECT_EQ(bvp_state.fsc_contrib_hist.lbound(1), 1);
-    EXPECT_EQ(bvp_state.potential_hist_asym.extent(2), isym == 1 ? ntot : 1);
+    EXPECT_EQ(bvp_state.hist[0].potential.lbound(1), 0);
+    EXPECT_EQ(bvp_state.hist[0].potential.ubound(1), 4);
+    EXPECT_EQ(bvp_state.hist[0].fsc_contrib.lbound(1), 1);
+    EXPECT_EQ(bvp_state.hist[1].potential.extent(2), isym == 1 ? ntot : 1);
     EXPECT_EQ(bvp_state.system_matrix[1].extent(1), isym == 1 ? ntot : 1);
   }
 }

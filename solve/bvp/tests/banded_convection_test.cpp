@@ -14,8 +14,8 @@
 #include "geometry/panel_arrays.hpp"
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/tests/fs_fixture.hpp"
+#include "solve/free_surface/free_surface_operators.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -144,7 +144,7 @@ TEST(BandedConvection, PlaneWaveKeepsItsAmplitudeThroughTheKinematicAndDynamicSt
       for (int64_t p = hull + 1; p <= ntot; ++p) {
         const double x = pa.xct(1, p);
         const double w = pa.indom(p) == 1 ? (phase == 0 ? std::cos(k * x) : std::sin(k * x)) : 0.0;
-        bvp_state.fs_wave_hist_of(0)(bvp::lev3(3), p) = static_cast<float>(w);
+        bvp_state.hist_of(0).fs_wave(bvp::lev3(3), p) = static_cast<float>(w);
         v[static_cast<size_t>(p - hull - 1)] = w;
       }
       std::vector<float> rhs(static_cast<size_t>(run.dims.nfstot));

@@ -33,8 +33,8 @@
 #include "geometry/panel_arrays.hpp"
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/free_surface_operators.hpp"
 #include "solve/bvp/tests/fs_fixture.hpp"
+#include "solve/free_surface/free_surface_operators.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -105,8 +105,8 @@ struct FlatSurface {
       for (int32_t j = 1; j <= nfs; ++j) {
         const double w = phase == 0 ? std::cos(k * x_of(j)) : std::sin(k * x_of(j));
         c[static_cast<size_t>(j - 1)] = w;
-        bvp_state.fs_wave_coef_hist_of(0)(bvp::lev3(3), hull + j) = static_cast<float>(w);
-        bvp_state.fs_wave_hist_of(0)(bvp::lev3(3), hull + j) = 0.0f;  // the rate alone
+        bvp_state.hist_of(0).fs_wave_coef(bvp::lev3(3), hull + j) = static_cast<float>(w);
+        bvp_state.hist_of(0).fs_wave(bvp::lev3(3), hull + j) = 0.0f;  // the rate alone
       }
       std::vector<float> rhs(static_cast<size_t>(nfs));
       KINFSC_RHS(*run.inp, run, pa, motions, bvp_state, 0, rhs);

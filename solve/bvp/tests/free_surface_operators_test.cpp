@@ -1,4 +1,4 @@
-#include "solve/bvp/free_surface_operators.hpp"
+#include "solve/free_surface/free_surface_operators.hpp"
 
 #include <gtest/gtest.h>
 #include <lapacke.h>

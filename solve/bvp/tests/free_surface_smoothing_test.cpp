@@ -1,7 +1,7 @@
 // The selective filter of the free surface at forward speed and the step of
 // the linearised free-surface conditions on a uniform patch of panels.
 
-#include "solve/bvp/free_surface_smoothing.hpp"
+#include "solve/free_surface/free_surface_smoothing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -168,11 +168,11 @@ TEST(SelectiveFilter, FilterStepGivesThePlainLoopsBitsOnBothPartsAndAnyTeam) {
     const bool elevation = field == FreeSurfaceField::elevation;
     const int64_t lv = elevation ? lc : 4;
     auto coef = [&](int32_t part) -> rt::FArray<float, 2>& {
-      return elevation ? bvp_state.fs_wave_coef_hist_of(part)
-                       : bvp_state.potential_coef_hist_of(part);
+      return elevation ? bvp_state.hist_of(part).fs_wave_coef
+                       : bvp_state.hist_of(part).potential_coef;
     };
     auto value = [&](int32_t part) -> rt::FArray<float, 2>& {
-      return elevation ? bvp_state.fs_wave_hist_of(part) : bvp_state.potential_hist_of(part);
+      return elevation ? bvp_state.hist_of(part).fs_wave : bvp_state.hist_of(part).potential;
     };
     // The expected coefficients and values of each part.
     std::vector<std::vector<float>> start(2), want_c(2), want_v(2);

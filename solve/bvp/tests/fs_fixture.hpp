@@ -112,20 +112,20 @@ inline void allocate_step_state(SOLVER_DIMS& dims, ModeLists& modes, bvp::BvpSta
   d.nmot = 6, d.nmot_sym = 3, d.nmot_asym = 3;
   const int32_t na = isym == 1 ? ntot : 1;
   const rt::Bounds L4{0, 4}, L2{0, 2}, L12{1, 2};
-  bvp_state.potential_hist.allocate(L4, ntot);
-  bvp_state.potential_hist_asym.allocate(L4, na);
-  for (auto* a : {&bvp_state.potential_coef_hist, &bvp_state.normal_velocity_hist,
-                  &bvp_state.normal_velocity_coef_hist, &bvp_state.fs_wave_hist,
-                  &bvp_state.fs_wave_coef_hist})
+  bvp_state.hist[0].potential.allocate(L4, ntot);
+  bvp_state.hist[1].potential.allocate(L4, na);
+  for (auto* a : {&bvp_state.hist[0].potential_coef, &bvp_state.hist[0].normal_velocity,
+                  &bvp_state.hist[0].normal_velocity_coef, &bvp_state.hist[0].fs_wave,
+                  &bvp_state.hist[0].fs_wave_coef})
     a->allocate(L2, ntot);
-  for (auto* a : {&bvp_state.potential_coef_hist_asym, &bvp_state.normal_velocity_hist_asym,
-                  &bvp_state.normal_velocity_coef_hist_asym, &bvp_state.fs_wave_hist_asym,
-                  &bvp_state.fs_wave_coef_hist_asym})
+  for (auto* a : {&bvp_state.hist[1].potential_coef, &bvp_state.hist[1].normal_velocity,
+                  &bvp_state.hist[1].normal_velocity_coef, &bvp_state.hist[1].fs_wave,
+                  &bvp_state.hist[1].fs_wave_coef})
     a->allocate(L2, na);
-  bvp_state.fsc_contrib_hist.allocate(L12, ntot);
-  bvp_state.fsc_contrib_hist_asym.allocate(L12, na);
-  bvp_state.flow_vector_hist.allocate(L4, 3, ntot);
-  bvp_state.flow_vector_hist_asym.allocate(L4, 3, na);
+  bvp_state.hist[0].fsc_contrib.allocate(L12, ntot);
+  bvp_state.hist[1].fsc_contrib.allocate(L12, na);
+  bvp_state.hist[0].flow_vector.allocate(L4, 3, ntot);
+  bvp_state.hist[1].flow_vector.allocate(L4, 3, na);
   for (auto* a : {&motions.SDIS, &motions.body_vel_hist, &bvp_state.motion_hist_fs})
     a->allocate(L4, 6);
   for (auto* a :

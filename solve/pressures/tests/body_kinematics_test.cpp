@@ -50,11 +50,11 @@ void one_panel_sheet(RunState& run, geometry::PANEL_ARRAYS& pa, bvp::BvpState& b
   pa.xct.allocate(3, 2 * n);
   pa.body_slot.allocate(2), pa.body_slot(1) = 5, pa.body_slot(2) = n + 5;
   const rt::Bounds L4{0, 4}, L2{0, 2};
-  for (auto* a : {&bvp_state.potential_hist, &bvp_state.potential_hist_asym}) a->allocate(L4, n);
-  for (auto* a : {&bvp_state.potential_coef_hist, &bvp_state.potential_coef_hist_asym,
-                  &bvp_state.normal_velocity_hist, &bvp_state.normal_velocity_hist_asym})
+  for (auto* a : {&bvp_state.hist[0].potential, &bvp_state.hist[1].potential}) a->allocate(L4, n);
+  for (auto* a : {&bvp_state.hist[0].potential_coef, &bvp_state.hist[1].potential_coef,
+                  &bvp_state.hist[0].normal_velocity, &bvp_state.hist[1].normal_velocity})
     a->allocate(L2, n);
-  for (auto* a : {&bvp_state.flow_vector_hist, &bvp_state.flow_vector_hist_asym})
+  for (auto* a : {&bvp_state.hist[0].flow_vector, &bvp_state.hist[1].flow_vector})
     a->allocate(L4, 3, n);
   for (auto* a : {&bvp_state.fs_term_1, &bvp_state.fs_term_2}) a->allocate(n);
   components.allocate(5, 2, 15);
@@ -71,10 +71,10 @@ TEST(BodyKinematics, SplineVelocityAndMovingFrameRateOfAPointAndItsMirror) {
   // weights); normal velocity 1 (2); potential levels L (2L): the order-3
   // rate 1 / dt (2 / dt).
   for (int32_t m = 1; m <= 9; ++m)
-    bvp_state.potential_coef_hist(2, m) = m, bvp_state.potential_coef_hist_asym(2, m) = 2.0f * m;
-  bvp_state.normal_velocity_hist(2, 5) = 1.0f, bvp_state.normal_velocity_hist_asym(2, 5) = 2.0f;
+    bvp_state.hist[0].potential_coef(2, m) = m, bvp_state.hist[1].potential_coef(2, m) = 2.0f * m;
+  bvp_state.hist[0].normal_velocity(2, 5) = 1.0f, bvp_state.hist[1].normal_velocity(2, 5) = 2.0f;
   for (int L = 0; L <= 4; ++L)
-    bvp_state.potential_hist(L, 5) = L, bvp_state.potential_hist_asym(L, 5) = 2.0f * L;
+    bvp_state.hist[0].potential(L, 5) = L, bvp_state.hist[1].potential(L, 5) = 2.0f * L;
   bvp_state.fs_term_1(5) = 0.5f;  // frame velocity along x: the rate less 0.5 vx
   const float dt = 0.25f;
   WVPR(*run.inp, run, pa, bvp_state, C, KinematicsCall{2, 3, dt, 1});
@@ -87,13 +87,13 @@ TEST(BodyKinematics, SplineVelocityAndMovingFrameRateOfAPointAndItsMirror) {
   const float ta = 2.0f / dt - 0.5f * 128.0f;
   EXPECT_EQ(record(1, pc::memory_asym), (std::array<float, 4>{128, 384, 2, ta}));
   EXPECT_EQ(record(2, pc::memory_asym), (std::array<float, 4>{-128, 384, -2, -ta}));
-  EXPECT_EQ(bvp_state.flow_vector_hist(4, 2, 5), 192.0f);  // the current level of the history
+  EXPECT_EQ(bvp_state.hist[0].flow_vector(4, 2, 5), 192.0f);  // the current level of the history
   // The initial state takes the second level and p4 / dt.
-  for (int32_t m = 1; m <= 9; ++m) bvp_state.potential_coef_hist(1, m) = 0.0f;
-  bvp_state.normal_velocity_hist(1, 5) = 0.0f;
+  for (int32_t m = 1; m <= 9; ++m) bvp_state.hist[0].potential_coef(1, m) = 0.0f;
+  bvp_state.hist[0].normal_velocity(1, 5) = 0.0f;
   WVPR(*run.inp, run, pa, bvp_state, C, KinematicsCall{1, 3, dt, 1});
   EXPECT_EQ(record(1, pc::memory_sym), (std::array<float, 4>{0, 0, 0, 3.0f / dt}));
-  EXPECT_EQ(bvp_state.flow_vector_hist(3, 2, 5), 0.0f);
+  EXPECT_EQ(bvp_state.hist[0].flow_vector(3, 2, 5), 0.0f);
 }
 
 // A hull sheet of 14 x 12 positions: its 120 inner panels (one of them a
@@ -139,32 +139,32 @@ TEST(BodyKinematics, PanelsTakenTogetherKeepTheirOwnStencilsAndGradients) {
   for (int32_t i = 1; i <= npts; ++i)
     pa.body_slot(i) = point_panel[i - 1], pa.body_slot(i + npts) = n + point_panel[i - 1];
   const rt::Bounds L4{0, 4}, L2{0, 2};
-  for (auto* a : {&bvp_state.potential_hist, &bvp_state.potential_hist_asym}) a->allocate(L4, n);
-  for (auto* a : {&bvp_state.potential_coef_hist, &bvp_state.potential_coef_hist_asym,
-                  &bvp_state.normal_velocity_hist, &bvp_state.normal_velocity_hist_asym})
+  for (auto* a : {&bvp_state.hist[0].potential, &bvp_state.hist[1].potential}) a->allocate(L4, n);
+  for (auto* a : {&bvp_state.hist[0].potential_coef, &bvp_state.hist[1].potential_coef,
+                  &bvp_state.hist[0].normal_velocity, &bvp_state.hist[1].normal_velocity})
     a->allocate(L2, n);
-  for (auto* a : {&bvp_state.flow_vector_hist, &bvp_state.flow_vector_hist_asym})
+  for (auto* a : {&bvp_state.hist[0].flow_vector, &bvp_state.hist[1].flow_vector})
     a->allocate(L4, 3, n);
   for (auto* a : {&bvp_state.fs_term_1, &bvp_state.fs_term_2}) a->allocate(n);
   FA<float, 3> C;  // the body points' pressure components
   C.allocate(5, 2 * npts, 15);
   for (int32_t p = 1; p <= n; ++p) {
     for (int L = 0; L <= 2; ++L) {
-      bvp_state.potential_coef_hist(L, p) = std::sin(0.7f * p + L);
-      bvp_state.potential_coef_hist_asym(L, p) = std::cos(0.3f * p - L);
-      bvp_state.normal_velocity_hist(L, p) = 0.1f * p + L;
-      bvp_state.normal_velocity_hist_asym(L, p) = -0.2f * p + L;
+      bvp_state.hist[0].potential_coef(L, p) = std::sin(0.7f * p + L);
+      bvp_state.hist[1].potential_coef(L, p) = std::cos(0.3f * p - L);
+      bvp_state.hist[0].normal_velocity(L, p) = 0.1f * p + L;
+      bvp_state.hist[1].normal_velocity(L, p) = -0.2f * p + L;
     }
     for (int L = 0; L <= 4; ++L)
-      bvp_state.potential_hist(L, p) = 0.5f * L * p,
-                                  bvp_state.potential_hist_asym(L, p) = -0.25f * L;
+      bvp_state.hist[0].potential(L, p) = 0.5f * L * p,
+                                     bvp_state.hist[1].potential(L, p) = -0.25f * L;
   }
   const float dt = 0.5f;
   const int32_t threads = platform::loop_threads();
   platform::set_loop_threads(1);
   WVPR(*run.inp, run, pa, bvp_state, C, KinematicsCall{2, 1, dt, npts});
-  const FA<float, 3> serial_sym = bvp_state.flow_vector_hist,
-                     serial_asym = bvp_state.flow_vector_hist_asym;
+  const FA<float, 3> serial_sym = bvp_state.hist[0].flow_vector,
+                     serial_asym = bvp_state.hist[1].flow_vector;
   const FA<float, 3> serial_C = C;
   {
     testing::TeamsForEveryLoop teams;
@@ -175,16 +175,16 @@ TEST(BodyKinematics, PanelsTakenTogetherKeepTheirOwnStencilsAndGradients) {
   const auto same_bits = [](const FA<float, 3>& a, const FA<float, 3>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
   };
-  EXPECT_TRUE(same_bits(bvp_state.flow_vector_hist, serial_sym));
-  EXPECT_TRUE(same_bits(bvp_state.flow_vector_hist_asym, serial_asym));
+  EXPECT_TRUE(same_bits(bvp_state.hist[0].flow_vector, serial_sym));
+  EXPECT_TRUE(same_bits(bvp_state.hist[1].flow_vector, serial_asym));
   EXPECT_TRUE(same_bits(C, serial_C));
   for (int32_t part = 0; part < 2; ++part) {
     const FA<float, 2>& c =
-        part == 0 ? bvp_state.potential_coef_hist : bvp_state.potential_coef_hist_asym;
+        part == 0 ? bvp_state.hist[0].potential_coef : bvp_state.hist[1].potential_coef;
     const FA<float, 2>& vn =
-        part == 0 ? bvp_state.normal_velocity_hist : bvp_state.normal_velocity_hist_asym;
+        part == 0 ? bvp_state.hist[0].normal_velocity : bvp_state.hist[1].normal_velocity;
     const FA<float, 3>& G =
-        part == 0 ? bvp_state.flow_vector_hist : bvp_state.flow_vector_hist_asym;
+        part == 0 ? bvp_state.hist[0].flow_vector : bvp_state.hist[1].flow_vector;
     for (int32_t r = 2; r < n2; ++r)
       for (int32_t q = 2; q < n1; ++q) {
         const int32_t p = at(q, r);

@@ -11,9 +11,9 @@
 #include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
-#include "solve/bvp/bvp_scratch.hpp"
-#include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/free_surface_smoothing.hpp"
+#include "solve/free_surface/free_surface_scratch.hpp"
+#include "solve/free_surface/free_surface_smoothing.hpp"
+#include "solve/free_surface/free_surface_state.hpp"
 #include "solve/motions/motions_state.hpp"
 #include "solve/state/run_state.hpp"
 
@@ -45,10 +45,10 @@ struct LevelHistories {
   const rt::FArray<float, 1>& sol;
   void store(int64_t i) const {
     value(value_level, i) = known(i);
-    coef(bvp::lev3(4), i) = sol(i);
+    coef(lev3(4), i) = sol(i);
   }
 };
-LevelHistories level_histories(bvp::BvpState& bvp_state, FreeSurfaceField field, int32_t part);
+LevelHistories level_histories(FreeSurfaceState& bvp_state, FreeSurfaceField field, int32_t part);
 
 // The symmetry parts the conditions of the step solve (2 for a half body
 // with both parts, else 1), and whether the kinematic right-hand sides of
@@ -57,7 +57,7 @@ int32_t condition_parts(const RunState& run);
 bool kinematic_parts_coupled(const input::TavikInp& inp, const RunState& run);
 // Whether the dynamic condition of the stage is the second of a two-stage
 // step (its factors are those of the half step).
-bool second_dynamic_stage(const bvp::BvpState& bvp_state);
+bool second_dynamic_stage(const FreeSurfaceState& bvp_state);
 // Whether the potential of a sheet of kind KP is stored with the level.
 bool potential_sheet(int32_t KP);
 
@@ -67,19 +67,19 @@ std::span<float> condition_rhs(const RunState& run, int32_t part, int32_t n);
 // Before the kinematic condition: the wave kind's check of the
 // incident-velocity form, and the body displacement the free surface sees.
 void kinematic_prelude(const input::TavikInp& inp, const RunState& run, const MotionsState& motions,
-                       bvp::BvpState& bvp_state);
+                       FreeSurfaceState& bvp_state);
 // The incident elevation gradient of the step, when a term of the step reads it.
 const IncidentGradient& step_incident_gradient(const input::TavikInp& inp, const RunState& run,
                                                const geometry::PANEL_ARRAYS& pa,
                                                const MotionsState& motions);
 void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
                    const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
-                   const bvp::BvpState& bvp_state, int32_t part, const IncidentGradient& GI,
+                   const FreeSurfaceState& bvp_state, int32_t part, const IncidentGradient& GI,
                    std::span<float> rhs, EntryPhase phase = EntryPhase::all,
                    EquationRange range = {});
 void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                 const MotionsState& motions, bvp::BvpState& bvp_state, int32_t part, bool banded,
-                 std::span<float> rhs, EntryPhase phase = EntryPhase::all,
+                 const MotionsState& motions, FreeSurfaceState& bvp_state, int32_t part,
+                 bool banded, std::span<float> rhs, EntryPhase phase = EntryPhase::all,
                  EquationRange range = {});
 // Stops the run on the first failed solve of the parts (the symmetric
 // part's first).
@@ -89,11 +89,11 @@ void stop_on_failed_solve(int32_t parts, const int (&status)[2]);
 // entry values and histories of the elevation or the potential (on the
 // loop threads with `team`).
 void spline_fit_coefficients(const input::TavikInp& inp, RunState& run,
-                             const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
+                             const geometry::PANEL_ARRAYS& pa, FreeSurfaceState& bvp_state,
                              int32_t part, std::span<const float> sol);
 void store_elevation(const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                     bvp::BvpState& bvp_state, int32_t part, bool team);
+                     FreeSurfaceState& bvp_state, int32_t part, bool team);
 void store_potential(const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                     bvp::BvpState& bvp_state, int32_t part, bool team);
+                     FreeSurfaceState& bvp_state, int32_t part, bool team);
 
 }  // namespace tavik::solve::fsc

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "geometry/panel_arrays.hpp"
-#include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/condition_common.hpp"
-#include "solve/bvp/free_surface_conditions.hpp"
-#include "solve/bvp/free_surface_operators.hpp"
-#include "solve/bvp/free_surface_terms.hpp"
+#include "solve/free_surface/condition_common.hpp"
+#include "solve/free_surface/free_surface_conditions.hpp"
+#include "solve/free_surface/free_surface_operators.hpp"
+#include "solve/free_surface/free_surface_state.hpp"
+#include "solve/free_surface/free_surface_terms.hpp"
 #include "solve/state/run_waves.hpp"
 #include "solve/waves/incident_kinematics.hpp"
 #include "solve/waves/incident_wave.hpp"
@@ -26,18 +26,18 @@ using namespace bvp_common;
 // steady transom height.
 float dynamic_transom(const input::TavikInp& inp, const RunState& run,
                       const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
-                      const bvp::BvpState& bvp_state, int32_t part, int64_t i, int32_t n1) {
+                      const FreeSurfaceState& bvp_state, int32_t part, int64_t i, int32_t n1) {
   if (run_has_incident_wave(run.iwave_rec, inp.NOMEGA)) {
     const TransomPairing tp = transom_pairing(pa, i);
     const float f = bvp_state.transom.transom_t(i);
-    const FA<float, 2>& pc = bvp_state.potential_coef_hist_of(part);
+    const FA<float, 2>& pc = bvp_state.hist_of(part).potential_coef;
     float h = 0, hp = 0;
     for (int m = 1; m <= 9; ++m) {
       const float w1 = (1 - f) * edge_value_weights[tp.edge1 - 1][m - 1];
       const float w2 = f * edge_value_weights[tp.edge2 - 1][m - 1];
       const int64_t q1 = pa.neighbour_stencil(m, tp.hull1), q2 = pa.neighbour_stencil(m, tp.hull2);
-      h += w1 * pc(bvp::lev3(3), q1) + w2 * pc(bvp::lev3(3), q2);
-      hp += w1 * pc(bvp::lev3(2), q1) + w2 * pc(bvp::lev3(2), q2);
+      h += w1 * pc(lev3(3), q1) + w2 * pc(lev3(3), q2);
+      hp += w1 * pc(lev3(2), q1) + w2 * pc(lev3(2), q2);
     }
     return h + (h - hp) * inp.TSTEP;
   }
@@ -96,7 +96,7 @@ std::array<float, 3> incident_velocity_at(const input::TavikInp& inp, const RunS
 }
 
 float DYNFSC_QUAD(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                  const MotionsState& motions, const bvp::BvpState& bvp_state, int32_t part,
+                  const MotionsState& motions, const FreeSurfaceState& bvp_state, int32_t part,
                   int64_t i) {
   const SOLVER_DIMS& d = run.dims;
   // The vertical local-flow velocity of the body motion, by symmetry class.
@@ -120,7 +120,7 @@ float DYNFSC_QUAD(const input::TavikInp& inp, const RunState& run, const geometr
 
 float DYNFSC_QUAD_SURF(const input::TavikInp& inp, const RunState& run,
                        const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
-                       const bvp::BvpState& bvp_state, int32_t part, int64_t i) {
+                       const FreeSurfaceState& bvp_state, int32_t part, int64_t i) {
   const auto q = [](const std::array<float, 3>& V) {
     return -0.5f * (V[0] * V[0] + V[1] * V[1] + V[2] * V[2]);
   };

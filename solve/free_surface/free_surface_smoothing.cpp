@@ -1,4 +1,4 @@
-#include "solve/bvp/free_surface_smoothing.hpp"
+#include "solve/free_surface/free_surface_smoothing.hpp"
 
 #include <omp.h>
 
@@ -13,8 +13,8 @@
 #include "geometry/sheet_filters.hpp"
 #include "platform/system_info.hpp"
 #include "platform/threads.hpp"
-#include "solve/bvp/bvp_scratch.hpp"
-#include "solve/bvp/bvp_state.hpp"
+#include "solve/free_surface/free_surface_scratch.hpp"
+#include "solve/free_surface/free_surface_state.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/state/physical_bounds.hpp"
 
@@ -231,7 +231,7 @@ struct FilterSheets {
   int64_t entries = 0;
 };
 FilterSheets filter_sheets(const RunState& run, const geometry::PANEL_ARRAYS& pa) {
-  std::vector<FilterSheet>& kept = bvp_thread_scratch(run).filter_sheets;
+  std::vector<FilterSheet>& kept = free_surface_thread_scratch(run).filter_sheets;
   kept.clear();
   FilterSheets f;
   for (int64_t s = 1, o = 0; s <= run.nsheet; o += pa.NP(s), ++s)
@@ -248,14 +248,14 @@ FilterSheets filter_sheets(const RunState& run, const geometry::PANEL_ARRAYS& pa
 // coefficients, and of the entry values.
 struct FilterField {
   bool elevation;
-  bvp::BvpState* state;  // the histories filtered
-  int64_t lc() const { return bvp::lev3(4); }
-  int64_t lv() const { return elevation ? bvp::lev3(4) : 4; }
+  FreeSurfaceState* state;  // the histories filtered
+  int64_t lc() const { return lev3(4); }
+  int64_t lv() const { return elevation ? lev3(4) : 4; }
   rt::FArray<float, 2>& coef(int32_t part) const {
-    return elevation ? state->fs_wave_coef_hist_of(part) : state->potential_coef_hist_of(part);
+    return elevation ? state->hist_of(part).fs_wave_coef : state->hist_of(part).potential_coef;
   }
   rt::FArray<float, 2>& value(int32_t part) const {
-    return elevation ? state->fs_wave_hist_of(part) : state->potential_hist_of(part);
+    return elevation ? state->hist_of(part).fs_wave : state->hist_of(part).potential;
   }
 };
 
@@ -291,7 +291,7 @@ void filter_sheet_values(const geometry::PANEL_ARRAYS& pa, const FilterField& f,
 }  // namespace
 
 void filter_free_surface(const input::TavikInp& inp, RunState& run,
-                         const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
+                         const geometry::PANEL_ARRAYS& pa, FreeSurfaceState& bvp_state,
                          FreeSurfaceField field) {
   const int32_t parts = run.dims.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
   const double strength = selective_filter_strength(inp.TSTEP, bounded_ship_length(run));
@@ -299,7 +299,7 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run,
   // Buffers kept from call to call (this thread's; the region's threads
   // share them): the free-surface sheets, and per part the coefficients and
   // entry values at every position.
-  BvpThreadScratch& scratch = bvp_thread_scratch(run);
+  FreeSurfaceThreadScratch& scratch = free_surface_thread_scratch(run);
   std::vector<float>&c_kept = scratch.filter_coef, &v_kept = scratch.filter_values;
   const FilterSheets fs = filter_sheets(run, pa);
   const int32_t rows = fs.rows;
@@ -329,7 +329,7 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run,
   constexpr double filter_entry_ns = 7.0;
 #pragma omp parallel num_threads(platform::loop_team(parts* fs.entries, filter_entry_ns, 3))
   {
-    FilterLineWork& lw = bvp_thread_scratch(run).filter_lines;
+    FilterLineWork& lw = free_surface_thread_scratch(run).filter_lines;
     // Row blocks and column blocks of a part's sheets (every thread the same).
     const int32_t per_part = (omp_get_num_threads() + parts - 1) / parts;
     int32_t row_blocks = 0, column_blocks = 0;
@@ -377,10 +377,10 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run,
 }
 
 void filter_free_surface_part(const input::TavikInp& inp, RunState& run,
-                              const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
+                              const geometry::PANEL_ARRAYS& pa, FreeSurfaceState& bvp_state,
                               FreeSurfaceField field, int32_t part) {
   // This thread's work coefficients and values of the part, kept.
-  BvpThreadScratch& scratch = bvp_thread_scratch(run);
+  FreeSurfaceThreadScratch& scratch = free_surface_thread_scratch(run);
   std::vector<float>&c_kept = scratch.part_filter_coef, &v_kept = scratch.part_filter_values;
   FilterLineWork& lw = scratch.filter_lines;
   const FilterSheets fs = filter_sheets(run, pa);
@@ -409,7 +409,7 @@ void filter_free_surface_part(const input::TavikInp& inp, RunState& run,
 }
 
 PartFilterLines::PartFilterLines(const input::TavikInp& inp, const RunState& run,
-                                 const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
+                                 const geometry::PANEL_ARRAYS& pa, FreeSurfaceState& bvp_state,
                                  FreeSurfaceField field, int32_t part, float* c, float* v)
     : pa_(&pa),
       state_(&bvp_state),

@@ -29,8 +29,8 @@
 #include "input/tavik_inp.hpp"
 #include "platform/threads.hpp"
 #include "runtime/farray.hpp"
-#include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/sparse_handles.hpp"
+#include "solve/free_surface/free_surface_state.hpp"
+#include "solve/free_surface/sparse_handles.hpp"
 #include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
@@ -181,7 +181,7 @@ void put_row_entry(FscRow& row, int32_t column, double kin, double full, double 
 // transom geometry.
 //   [in] bvp_state (frame and base-flow velocities), pa, e, P, n1 (the sheet's NP1), offsets of the
 //   stencil, NOMEGA, iwave_rec [out] row, td
-void FILL_FSC_CSR(const bvp::BvpState& bvp_state, const geometry::PANEL_ARRAYS& pa, int32_t e,
+void FILL_FSC_CSR(const FreeSurfaceState& bvp_state, const geometry::PANEL_ARRAYS& pa, int32_t e,
                   int64_t P, int32_t n1, const std::array<int32_t, 9>& offsets, int32_t NOMEGA,
                   const IWAVE_REC& iwave_rec, FscRow& row, TransomData& td);
 
@@ -200,7 +200,7 @@ struct FscOptions {
 // transom geometry (bvp_state.transom, allocated ntot each).
 //   [out] bvp_state.fsc_rowindex/fsc_columns/fsc_values_*, bvp_state.transom;
 //   returns the stored entries (nnz_fs of the run's dimensions)
-int32_t assemble_fsc_rows(bvp::BvpState& bvp_state, const geometry::PANEL_ARRAYS& pa,
+int32_t assemble_fsc_rows(FreeSurfaceState& bvp_state, const geometry::PANEL_ARRAYS& pa,
                           int32_t nsheet, int32_t nfstot, const std::array<float, 9>& val,
                           const std::array<float, 9>& dxi, const std::array<float, 9>& deta,
                           const FscOptions& opt, const IWAVE_REC& iwave_rec);
@@ -208,7 +208,7 @@ int32_t assemble_fsc_rows(bvp::BvpState& bvp_state, const geometry::PANEL_ARRAYS
 // Defines the pattern of nnz stored entries, orders it and factorises the
 // three matrices into bvp_state.sparse_handles (the factorisations made
 // before are freed).
-void factorise_fsc(bvp::BvpState& bvp_state, int32_t nfstot, int32_t nnz, int32_t listing);
+void factorise_fsc(FreeSurfaceState& bvp_state, int32_t nfstot, int32_t nnz, int32_t listing);
 
 // Solves the matrix of one handle of the set sh for one right-hand side in
 // place, in double precision; a status other than UMFPACK_OK stops the run.
@@ -243,9 +243,9 @@ void solve_with_factors(const SparseFactors& f, const double* b, double* x, doub
 [[noreturn]] void fsc_solve_stop(int32_t listing, int status);
 
 void SETFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-            bvp::BvpState& bvp_state);
+            FreeSurfaceState& bvp_state);
 void SETFSC_BAND(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                 bvp::BvpState& bvp_state);
+                 FreeSurfaceState& bvp_state);
 
 // Band storage entry A(i, j) of a matrix with kl sub- and super-diagonals.
 inline float& band(rt::FArray<float, 2>& ab, int32_t kl, int32_t i, int32_t j) {
@@ -294,7 +294,7 @@ void close_downwind_differences(const FscOptions& opt, int32_t nsheet,
 // the banded set-up: the derivative that BMAT and BMAT2 take along the
 // relative flow, so that the elevation and the potential are convected by
 // one operator.
-void fd_horizontal_gradient(const bvp::BvpState& bvp_state, const rt::FArray<float, 2>& f,
+void fd_horizontal_gradient(const FreeSurfaceState& bvp_state, const rt::FArray<float, 2>& f,
                             int64_t l, int64_t P, int32_t e, float& gx, float& gy);
 
 }  // namespace tavik::solve

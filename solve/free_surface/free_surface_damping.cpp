@@ -1,4 +1,4 @@
-#include "solve/bvp/free_surface_damping.hpp"
+#include "solve/free_surface/free_surface_damping.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "geometry/debug_log.hpp"
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
-#include "solve/bvp/bvp_state.hpp"
+#include "solve/free_surface/free_surface_state.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -27,8 +27,8 @@ float zone(float E, float d) {
 
 }  // namespace
 
-void FSPATCH_INFO(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state, const BeachOptions& o,
-                  float& hull_xmax, float& hull_xmin) {
+void FSPATCH_INFO(const geometry::PANEL_ARRAYS& pa, FreeSurfaceState& bvp_state,
+                  const BeachOptions& o, float& hull_xmax, float& hull_xmin) {
   auto& damping = bvp_state.fs_patch;
   const rt::FArray<float, 1>& DAMP_FS = *o.DAMP_FS;
   auto given_damping = [&](int32_t patch) {

@@ -9,7 +9,7 @@
 
 #include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
-#include "solve/bvp/bvp_state.hpp"
+#include "solve/free_surface/free_surface_state.hpp"
 #include "solve/motions/motions_state.hpp"
 #include "solve/state/run_state.hpp"
 
@@ -23,8 +23,9 @@ float current_yaw(const MotionsState& motions, int32_t nmot);
 // axes, at the entry's incident elevation or, on_surface, at that elevation
 // plus the entry's elevation of the new level.
 std::array<float, 3> displaced_velocity(const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                                        const MotionsState& motions, const bvp::BvpState& bvp_state,
-                                        int64_t i, bool mirror, bool on_surface);
+                                        const MotionsState& motions,
+                                        const FreeSurfaceState& bvp_state, int64_t i, bool mirror,
+                                        bool on_surface);
 
 // Whether the wave kind's velocity is evaluated off the still-water level by
 // its model (the extreme wave, the stream-function wave, the HOSM and SWD
@@ -35,7 +36,7 @@ bool model_velocity_off_level(const IWAVE_REC& rec);
 // columns.
 float dynamic_transom(const input::TavikInp& inp, const RunState& run,
                       const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
-                      const bvp::BvpState& bvp_state, int32_t part, int64_t i, int32_t n1);
+                      const FreeSurfaceState& bvp_state, int32_t part, int64_t i, int32_t n1);
 
 // The incident wave's horizontal velocity at free-surface entry i for the
 // pass of a part.

@@ -1,7 +1,7 @@
 // The free surface's step limit at forward speed on one panel, against the
 // closed form of the scheme's neutral bound.
 
-#include "solve/bvp/time_step_limit.hpp"
+#include "solve/free_surface/time_step_limit.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "solve/bvp/free_surface_operators.hpp"
+#include "solve/free_surface/free_surface_operators.hpp"
 
 #include <lapacke.h>
 #include <suitesparse/umfpack.h>
@@ -11,7 +11,7 @@
 #include "geometry/debug_log.hpp"
 #include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
-#include "solve/bvp/bvp_state.hpp"
+#include "solve/free_surface/free_surface_state.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "solve/waves/incident_wave.hpp"
 #include "support/run/exit_program.hpp"
@@ -181,7 +181,7 @@ void put_row_entry(FscRow& row, int32_t column, double kin, double full, double 
     row.insert(it, {column, kin, full, half});
 }
 
-void FILL_FSC_CSR(const bvp::BvpState& bvp_state, const geometry::PANEL_ARRAYS& pa, int32_t e,
+void FILL_FSC_CSR(const FreeSurfaceState& bvp_state, const geometry::PANEL_ARRAYS& pa, int32_t e,
                   int64_t P, int32_t n1, const std::array<int32_t, 9>& offsets, int32_t NOMEGA,
                   const IWAVE_REC& iwave_rec, FscRow& row, TransomData& td) {
   const int64_t b = transom_neighbour(pa, P, n1);
@@ -214,11 +214,11 @@ bool ring_tie_crosses_symmetry_plane(const geometry::PANEL_ARRAYS& pa, int32_t s
   return false;
 }
 
-int32_t assemble_fsc_rows(bvp::BvpState& bvp_state, const geometry::PANEL_ARRAYS& pa,
+int32_t assemble_fsc_rows(FreeSurfaceState& bvp_state, const geometry::PANEL_ARRAYS& pa,
                           int32_t nsheet, int32_t nfstot, const std::array<float, 9>& val,
                           const std::array<float, 9>& dxi, const std::array<float, 9>& deta,
                           const FscOptions& opt, const IWAVE_REC& iwave_rec) {
-  bvp::BvpState& m = bvp_state;
+  FreeSurfaceState& m = bvp_state;
   allocate_transom_data(m.transom, pa.indom.extent(1));
   std::vector<int32_t> rowindex(static_cast<size_t>(nfstot) + 1, 1);
   std::vector<int32_t> columns;
@@ -298,8 +298,8 @@ int32_t assemble_fsc_rows(bvp::BvpState& bvp_state, const geometry::PANEL_ARRAYS
   return nnz;
 }
 
-void factorise_fsc(bvp::BvpState& bvp_state, int32_t nfstot, int32_t nnz, int32_t listing) {
-  bvp::BvpState& m = bvp_state;
+void factorise_fsc(FreeSurfaceState& bvp_state, int32_t nfstot, int32_t nnz, int32_t listing) {
+  FreeSurfaceState& m = bvp_state;
   SparseHandles& h = m.sparse_handles;
   release_sparse_handles(h);
   // The 1-based compressed rows of A are the compressed columns of A^T.
@@ -847,7 +847,7 @@ void SparseHandles::swap(SparseHandles& other) noexcept {
 
 namespace {
 
-FscOptions fsc_options(const input::TavikInp& inp, const bvp::BvpState& bvp_state) {
+FscOptions fsc_options(const input::TavikInp& inp, const FreeSurfaceState& bvp_state) {
   FscOptions o;
   o.TSTEP = inp.TSTEP;
   o.ISCHEME = inp.ISCHEME;
@@ -865,7 +865,7 @@ FscOptions fsc_options(const input::TavikInp& inp, const bvp::BvpState& bvp_stat
 }  // namespace
 
 void SETFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-            bvp::BvpState& bvp_state) {
+            FreeSurfaceState& bvp_state) {
   geometry::write_debug_log("Setting up free surface equations ...");
   run.dims.nnz_fs = assemble_fsc_rows(
       bvp_state, pa, run.nsheet, run.dims.nfstot, run.spline_weights, run.spline_weights_di,
@@ -1063,9 +1063,9 @@ void close_downwind_differences(const FscOptions& opt, int32_t nsheet,
   });
 }
 
-void fd_horizontal_gradient(const bvp::BvpState& bvp_state, const rt::FArray<float, 2>& f,
+void fd_horizontal_gradient(const FreeSurfaceState& bvp_state, const rt::FArray<float, 2>& f,
                             int64_t l, int64_t P, int32_t e, float& gx, float& gy) {
-  const bvp::BvpState& m = bvp_state;
+  const FreeSurfaceState& m = bvp_state;
   float fxi = 0, feta = 0;
   for (int q = 1; q <= 3; ++q) {
     fxi += m.fd_weight_i(q, P) * f(l, m.fd_index_i(q, P));
@@ -1093,8 +1093,8 @@ void factorise_band(rt::FArray<float, 2>& ab, int32_t kl, int32_t n, rt::FArray<
 }  // namespace
 
 void SETFSC_BAND(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                 bvp::BvpState& bvp_state) {
-  bvp::BvpState& m = bvp_state;
+                 FreeSurfaceState& bvp_state) {
+  FreeSurfaceState& m = bvp_state;
   const SOLVER_DIMS& d = run.dims;
   geometry::write_debug_log("Setting up free surface equations ...");
   allocate_transom_data(m.transom, pa.indom.extent(1));

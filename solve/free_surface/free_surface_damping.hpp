@@ -10,7 +10,7 @@
 
 #include "geometry/panel_arrays.hpp"
 #include "runtime/farray.hpp"
-#include "solve/bvp/bvp_state.hpp"
+#include "solve/free_surface/free_surface_state.hpp"
 
 namespace tavik::solve {
 
@@ -25,7 +25,7 @@ struct BeachOptions {
 
 // Fills fs_patch. hull_xmax and hull_xmin (largest and smallest x of the
 // hull's waterline) become 0 when no hull has set them (|x| > 1e14).
-void FSPATCH_INFO(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state, const BeachOptions& o,
-                  float& hull_xmax, float& hull_xmin);
+void FSPATCH_INFO(const geometry::PANEL_ARRAYS& pa, FreeSurfaceState& bvp_state,
+                  const BeachOptions& o, float& hull_xmax, float& hull_xmin);
 
 }  // namespace tavik::solve

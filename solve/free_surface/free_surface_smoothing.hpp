@@ -25,7 +25,7 @@
 
 #include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
-#include "solve/bvp/bvp_state.hpp"
+#include "solve/free_surface/free_surface_state.hpp"
 #include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
@@ -83,13 +83,13 @@ bool& selective_filter_wide_lanes();
 // from them. Body sheets are not touched.
 enum class FreeSurfaceField { elevation, potential };
 void filter_free_surface(const input::TavikInp& inp, RunState& run,
-                         const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
+                         const geometry::PANEL_ARRAYS& pa, FreeSurfaceState& bvp_state,
                          FreeSurfaceField field);
 // The filter step of one symmetry part on the calling thread alone (no work
 // shared, also inside a parallel region while other threads work on the
 // other part): the same values as filter_free_surface gives that part.
 void filter_free_surface_part(const input::TavikInp& inp, RunState& run,
-                              const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
+                              const geometry::PANEL_ARRAYS& pa, FreeSurfaceState& bvp_state,
                               FreeSurfaceField field, int32_t part);
 // That filter step by grid lines, for threads that share its lines: rows
 // [first, last) of a sheet read from level 4 of the coefficients into the
@@ -104,7 +104,7 @@ void filter_free_surface_part(const input::TavikInp& inp, RunState& run,
 class PartFilterLines {
  public:
   PartFilterLines(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                  bvp::BvpState& bvp_state, FreeSurfaceField field, int32_t part, float* c,
+                  FreeSurfaceState& bvp_state, FreeSurfaceField field, int32_t part, float* c,
                   float* v);
   void rows(FilterLineWork& lw, const FilterSheet& sh, int32_t first, int32_t last) const;
   void columns(FilterLineWork& lw, const FilterSheet& sh, int32_t first, int32_t last) const;
@@ -112,7 +112,7 @@ class PartFilterLines {
 
  private:
   const geometry::PANEL_ARRAYS* pa_;
-  bvp::BvpState* state_;
+  FreeSurfaceState* state_;
   bool elevation_;
   int32_t part_;
   float* c_;

@@ -16,15 +16,14 @@
 #include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
 #include "solve/body/mode_shapes.hpp"
-#include "solve/bvp/bvp_scratch.hpp"
-#include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/condition_common.hpp"
-#include "solve/bvp/free_surface_conditions.hpp"
-#include "solve/bvp/free_surface_operators.hpp"
-#include "solve/bvp/free_surface_smoothing.hpp"
-#include "solve/bvp/free_surface_steps.hpp"
-#include "solve/bvp/free_surface_terms.hpp"
-#include "solve/bvp/influence_solve.hpp"
+#include "solve/free_surface/condition_common.hpp"
+#include "solve/free_surface/free_surface_conditions.hpp"
+#include "solve/free_surface/free_surface_operators.hpp"
+#include "solve/free_surface/free_surface_scratch.hpp"
+#include "solve/free_surface/free_surface_smoothing.hpp"
+#include "solve/free_surface/free_surface_state.hpp"
+#include "solve/free_surface/free_surface_steps.hpp"
+#include "solve/free_surface/free_surface_terms.hpp"
 #include "solve/motions/motions.hpp"
 #include "solve/motions/motions_state.hpp"
 #include "solve/state/run_waves.hpp"
@@ -104,7 +103,7 @@ class FollowUpPieces {
   // beyond the sheets' positions), and then the solver's thread takes them
   // in turn.
   bool plan(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-            bvp::BvpState& bvp_state, FreeSurfaceField field, int32_t part,
+            FreeSurfaceState& bvp_state, FreeSurfaceField field, int32_t part,
             std::atomic<int32_t>& over);
   // The solver's thread, once the solution sol is complete: the
   // coefficients, then the pieces it can take.
@@ -128,7 +127,7 @@ class FollowUpPieces {
   const input::TavikInp* inp_ = nullptr;
   RunState* run_ = nullptr;
   const geometry::PANEL_ARRAYS* pa_ = nullptr;
-  bvp::BvpState* bvp_state_ = nullptr;
+  FreeSurfaceState* bvp_state_ = nullptr;
   FreeSurfaceField field_ = FreeSurfaceField::elevation;
   int32_t part_ = 0;
   std::atomic<int32_t>* over_ = nullptr;
@@ -149,7 +148,7 @@ class FollowUpPieces {
 // the field at their entries (the elevation at every entry; the potential
 // at those of the body and free-surface sheets), as store_elevation and
 // store_potential store them.
-void store_level_rows(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
+void store_level_rows(const geometry::PANEL_ARRAYS& pa, FreeSurfaceState& bvp_state,
                       FreeSurfaceField field, int32_t part, int32_t K, int64_t e, int32_t first,
                       int32_t last) {
   const FA<float, 1>& x = bvp_state.bvp_sol[part];
@@ -168,7 +167,7 @@ void store_level_rows(const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state
 }
 
 bool FollowUpPieces::plan(const input::TavikInp& inp, RunState& run,
-                          const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
+                          const geometry::PANEL_ARRAYS& pa, FreeSurfaceState& bvp_state,
                           FreeSurfaceField field, int32_t part, std::atomic<int32_t>& over) {
   inp_ = &inp, run_ = &run, pa_ = &pa, bvp_state_ = &bvp_state, field_ = field, part_ = part;
   over_ = &over;
@@ -253,7 +252,7 @@ void FollowUpPieces::take() {
     if (count.next.load(std::memory_order_relaxed) >= n) return;
     const int32_t k = count.next.fetch_add(1, std::memory_order_relaxed);
     if (k >= n) return;
-    if (lw == nullptr) lw = &bvp_thread_scratch(*run_).filter_lines;
+    if (lw == nullptr) lw = &free_surface_thread_scratch(*run_).filter_lines;
     run_piece(step, pieces[static_cast<size_t>(k)], *lw);
     // The last piece's thread has acquired every piece's writes: its
     // opening of the next step publishes them.
@@ -279,7 +278,7 @@ struct FreeSurfaceChains::Chains {
   RunState* run = nullptr;
   const geometry::PANEL_ARRAYS* pa = nullptr;
   const MotionsState* motions = nullptr;
-  bvp::BvpState* bvp_state = nullptr;
+  FreeSurfaceState* bvp_state = nullptr;
   const IncidentGradient* GI = nullptr;
   int32_t parts = 1, n = 0;
   FscHandle dynamic_factors = FscHandle::full;
@@ -374,7 +373,7 @@ FreeSurfaceChains::~FreeSurfaceChains() = default;
 
 int32_t FreeSurfaceChains::prepare(const input::TavikInp& inp, RunState& run,
                                    const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
-                                   bvp::BvpState& bvp_state) {
+                                   FreeSurfaceState& bvp_state) {
   const SOLVER_DIMS& d = run.dims;
   Chains& c = *chains_;
   kinematic_prelude(inp, run, motions, bvp_state);
@@ -512,9 +511,9 @@ void FreeSurfaceChains::finish() {
 namespace {
 
 void stage_chains(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                  const MotionsState& motions, bvp::BvpState& bvp_state) {
+                  const MotionsState& motions, FreeSurfaceState& bvp_state) {
   // The calling thread's; the region's threads reach it through this name.
-  FreeSurfaceChains& chains = bvp_thread_scratch(run).chains;
+  FreeSurfaceChains& chains = free_surface_thread_scratch(run).chains;
   const int32_t team = chains.prepare(inp, run, pa, motions, bvp_state);
 #pragma omp parallel num_threads(team)
   chains.run();
@@ -532,7 +531,7 @@ bool free_surface_stage_chained(const input::TavikInp& inp, const RunState& run)
 
 void free_surface_conditions(const input::TavikInp& inp, RunState& run,
                              const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
-                             bvp::BvpState& bvp_state, const std::function<void()>& between) {
+                             FreeSurfaceState& bvp_state, const std::function<void()>& between) {
   if (free_surface_stage_chained(inp, run)) {
     between();
     stage_chains(inp, run, pa, motions, bvp_state);

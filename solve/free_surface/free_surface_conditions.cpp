@@ -1,4 +1,4 @@
-#include "solve/bvp/free_surface_conditions.hpp"
+#include "solve/free_surface/free_surface_conditions.hpp"
 
 #include <cblas.h>
 #include <lapacke.h>
@@ -18,14 +18,13 @@
 #include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
 #include "solve/body/mode_shapes.hpp"
-#include "solve/bvp/bvp_scratch.hpp"
-#include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/condition_common.hpp"
-#include "solve/bvp/free_surface_operators.hpp"
-#include "solve/bvp/free_surface_smoothing.hpp"
-#include "solve/bvp/free_surface_steps.hpp"
-#include "solve/bvp/free_surface_terms.hpp"
-#include "solve/bvp/influence_solve.hpp"
+#include "solve/free_surface/condition_common.hpp"
+#include "solve/free_surface/free_surface_operators.hpp"
+#include "solve/free_surface/free_surface_scratch.hpp"
+#include "solve/free_surface/free_surface_smoothing.hpp"
+#include "solve/free_surface/free_surface_state.hpp"
+#include "solve/free_surface/free_surface_steps.hpp"
+#include "solve/free_surface/free_surface_terms.hpp"
 #include "solve/motions/motions.hpp"
 #include "solve/motions/motions_state.hpp"
 #include "solve/state/run_waves.hpp"
@@ -83,7 +82,7 @@ void for_modes_of_part(const RunState& run, int32_t part, F&& fn) {
 // velocity; the motion of the stage being computed would lead it by a whole
 // time step and make the coupled motion first order in the time step.
 float motion_coupling(const RunState& run, const MotionsState& motions,
-                      const bvp::BvpState& bvp_state, int32_t part, int64_t i) {
+                      const FreeSurfaceState& bvp_state, int32_t part, int64_t i) {
   float B = 0;
   for_modes_of_part(run, part, [&](int32_t j) {
     B += bvp_state.potnm1(j, i) * motions.body_vel_hist(3, j) +
@@ -95,7 +94,7 @@ float motion_coupling(const RunState& run, const MotionsState& motions,
 // Sum over the modes of a part of displacement times the vertical mode shape
 // at the point (x, y, z).
 float body_heave_at(const RunState& run, const MotionsState& motions,
-                    const bvp::BvpState& bvp_state, int32_t part, float x, float y, float z) {
+                    const FreeSurfaceState& bvp_state, int32_t part, float x, float y, float z) {
   float B = 0;
   for_modes_of_part(run, part, [&](int32_t j) {
     const float disp = motions.SDIS(4, j);
@@ -130,16 +129,17 @@ float current_yaw(const MotionsState& motions, int32_t nmot) {
 // earth axes, at the entry's incident elevation or, on_surface, at that
 // elevation plus the entry's elevation of the new level.
 std::array<float, 3> displaced_velocity(const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                                        const MotionsState& motions, const bvp::BvpState& bvp_state,
-                                        int64_t i, bool mirror, bool on_surface) {
+                                        const MotionsState& motions,
+                                        const FreeSurfaceState& bvp_state, int64_t i, bool mirror,
+                                        bool on_surface) {
   const IWAVE_REC& rec = run.iwave_rec;
   float p[3];
   earth_position(run, pa, motions, i, mirror, 4, p);
   const int32_t r = static_cast<int32_t>(mirror ? i + rec.ncoll_half : i);
   p[2] = rec.pan_eta(r);
   if (on_surface) {
-    const float zs = bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), i),
-                za = run.dims.isym == 1 ? bvp_state.fs_wave_hist_of(1)(bvp::lev3(4), i) : 0.0f;
+    const float zs = bvp_state.hist_of(0).fs_wave(lev3(4), i),
+                za = run.dims.isym == 1 ? bvp_state.hist_of(1).fs_wave(lev3(4), i) : 0.0f;
     p[2] += mirror ? zs - za : zs + za;
   }
   std::array<float, 3> q{0, 0, 0};
@@ -197,7 +197,7 @@ void for_free_surface_entries(const input::TavikInp& inp, const geometry::PANEL_
 // The B-spline filter of the f-th free-surface sheet on that sheet's own
 // coefficients (the ncoll after offset): the filter kept in memory, or read
 // from its file and released again.
-void filter_sheet(const bvp::BvpState& bvp_state, const input::TavikInp& inp, int32_t f,
+void filter_sheet(const FreeSurfaceState& bvp_state, const input::TavikInp& inp, int32_t f,
                   int64_t offset, int32_t ncoll, std::span<float> coef) {
   auto& kept = bvp_state.bspline_filters;
   const bool listed = inp.MEM_FILTER
@@ -228,7 +228,7 @@ namespace fsc {
 // The free-surface coefficients of a pass from the solution (rows 1..nfstot)
 // into BVP_SOL, smoothed in a filter step.
 void spline_fit_coefficients(const input::TavikInp& inp, RunState& run,
-                             const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
+                             const geometry::PANEL_ARRAYS& pa, FreeSurfaceState& bvp_state,
                              int32_t part, std::span<const float> sol) {
   FA<float, 1>& x = bvp_state.bvp_sol[part];
   int64_t o = 0;
@@ -262,7 +262,7 @@ namespace {
 // over the threads of the enclosing parallel region (team), or by the
 // calling thread alone.
 void spline_fit_values(const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                       bvp::BvpState& bvp_state, int32_t part, bool team) {
+                       FreeSurfaceState& bvp_state, int32_t part, bool team) {
   const FA<float, 1>& x = bvp_state.bvp_sol[part];
   FA<float, 1>& v = bvp_state.bvp_known[part];
   const std::span<const float> c(x.data(), static_cast<size_t>(x.extent(1)));
@@ -367,9 +367,9 @@ namespace {
 
 // The banded collocation solve of one pass: the antisymmetric part of a
 // half body has its own matrix.
-void collocation_band_solve(bvp::BvpState& bvp_state, int32_t nbandc, int32_t part,
+void collocation_band_solve(FreeSurfaceState& bvp_state, int32_t nbandc, int32_t part,
                             std::span<float> rhs) {
-  bvp::BvpState& m = bvp_state;
+  FreeSurfaceState& m = bvp_state;
   if (part == 1 && m.CMAT_A.size() > 0)
     band_solve(m.CMAT_A, nbandc, m.ipiv_cmat_a, rhs, "CMAT");
   else
@@ -382,8 +382,8 @@ void collocation_band_solve(bvp::BvpState& bvp_state, int32_t nbandc, int32_t pa
 // body's vertical motion at the transom point less the incident elevation
 // there, plus the transom height in the symmetric pass.
 float kinematic_transom(const input::TavikInp& inp, const RunState& run,
-                        const MotionsState& motions, const bvp::BvpState& bvp_state, int32_t part,
-                        int64_t i) {
+                        const MotionsState& motions, const FreeSurfaceState& bvp_state,
+                        int32_t part, int64_t i) {
   const TransomData& td = bvp_state.transom;
   const float x = td.transom_x(i), y = td.transom_y(i), z = td.transom_z(i);
   const float B = body_heave_at(run, motions, bvp_state, part, x, y, z);
@@ -440,7 +440,7 @@ void incident_gradient(const input::TavikInp& inp, const RunState& run,
   for (std::vector<float>* v : {&g.sx, &g.sy, &g.ax, &g.ay})
     v->assign(static_cast<size_t>(n), 0.0f);
   if (waves::iwave_calm(run.iwave_rec)) {
-    std::vector<float>& points = bvp_thread_scratch(run).incident_points;
+    std::vector<float>& points = free_surface_thread_scratch(run).incident_points;
     points.resize(3 * static_cast<size_t>(n));
     for (int64_t i = 1; i <= n; ++i)
       earth_position(run, pa, motions, i, false, 4, &points[3 * static_cast<size_t>(i - 1)]);
@@ -564,7 +564,7 @@ struct ElevationParts {
 
 float incident_velocity_form(const input::TavikInp& inp, const RunState& run,
                              const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
-                             const bvp::BvpState& bvp_state, int32_t part, int64_t i,
+                             const FreeSurfaceState& bvp_state, int32_t part, int64_t i,
                              const ElevationParts& z, const SurfaceIncident& w) {
   const float fx = bvp_state.fs_term_1(i), fy = bvp_state.fs_term_2(i);
   const float bx = bvp_state.baseflow_vel1(i), by = bvp_state.baseflow_vel2(i);
@@ -583,7 +583,7 @@ float incident_velocity_form(const input::TavikInp& inp, const RunState& run,
 // surface entry: Phi is harmonic, so it is minus the horizontal divergence
 // of the base-flow velocity, taken from the plane that fits the velocities
 // of the entry's 3 x 3 neighbours best.
-float base_flow_curvature(const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
+float base_flow_curvature(const geometry::PANEL_ARRAYS& pa, const FreeSurfaceState& bvp_state,
                           int64_t i) {
   double sxx = 0, sxy = 0, syy = 0, sx = 0, sy = 0, bx = 0, by = 0, cx = 0, cy = 0, mu = 0, mv = 0;
   double X[9], Y[9], U[9], V[9];
@@ -635,7 +635,7 @@ namespace fsc {
 // 1..nfstot, with the incident elevation gradient GI of the step.
 void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
                    const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
-                   const bvp::BvpState& bvp_state, int32_t part, const IncidentGradient& GI,
+                   const FreeSurfaceState& bvp_state, int32_t part, const IncidentGradient& GI,
                    std::span<float> rhs, EntryPhase phase, EquationRange range) {
   const SOLVER_DIMS& d = run.dims;
   const bool incident_term = incident_on(inp, run) && inp.IFSCOND == 1;
@@ -648,10 +648,10 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
   const float u = motions.body_vel_hist(4, 1), v = motions.body_vel_hist(4, 2),
               r_yaw = d.nmot >= 6 ? motions.body_vel_hist(4, 6) : 0.0f;
   const int32_t parts = d.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
-  const FA<float, 2>& zc = bvp_state.fs_wave_coef_hist_of(part);
-  const FA<float, 2>& zc_other = bvp_state.fs_wave_coef_hist_of(1 - part < parts ? 1 - part : part);
-  const FA<float, 2>& zh = bvp_state.fs_wave_hist_of(part);
-  const FA<float, 2>& zh_other = bvp_state.fs_wave_hist_of(1 - part < parts ? 1 - part : part);
+  const FA<float, 2>& zc = bvp_state.hist_of(part).fs_wave_coef;
+  const FA<float, 2>& zc_other = bvp_state.hist_of(1 - part < parts ? 1 - part : part).fs_wave_coef;
+  const FA<float, 2>& zh = bvp_state.hist_of(part).fs_wave;
+  const FA<float, 2>& zh_other = bvp_state.hist_of(1 - part < parts ? 1 - part : part).fs_wave;
   const bool fd_convection = banded_convection(inp);
   const bool curvature_term = !velocity_form && input::linearised_about_base_flow(inp);
   const auto entry = [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
@@ -667,11 +667,11 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
     float zx, zy;
     float ox = 0, oy = 0;  // the gradient of the other part of a half body
     if (fd_convection) {
-      fd_horizontal_gradient(bvp_state, zh, bvp::lev3(3), i, k, zx, zy);
-      if (d.isym == 1) fd_horizontal_gradient(bvp_state, zh_other, bvp::lev3(3), i, k, ox, oy);
+      fd_horizontal_gradient(bvp_state, zh, lev3(3), i, k, zx, zy);
+      if (d.isym == 1) fd_horizontal_gradient(bvp_state, zh_other, lev3(3), i, k, ox, oy);
     } else {
-      spline_gradient(run, pa, zc, bvp::lev3(3), i, zx, zy);
-      if (d.isym == 1) spline_gradient(run, pa, zc_other, bvp::lev3(3), i, ox, oy);
+      spline_gradient(run, pa, zc, lev3(3), i, zx, zy);
+      if (d.isym == 1) spline_gradient(run, pa, zc_other, lev3(3), i, ox, oy);
     }
     float E = 0;
     // The symmetric (s) and antisymmetric (a) parts of the elevation
@@ -691,8 +691,8 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
       if (quad) {
         // Quadratic velocity-slope term: the total slope times the total
         // horizontal velocity (incident plus disturbance, newest level).
-        const auto& gs = bvp_state.flow_vector_hist_of(0);
-        const auto& ga = bvp_state.flow_vector_hist_of(d.isym == 1 ? 1 : 0);
+        const auto& gs = bvp_state.hist_of(0).flow_vector;
+        const auto& ga = bvp_state.hist_of(d.isym == 1 ? 1 : 0).flow_vector;
         const float usx = gs(4, 1, i), usy = gs(4, 2, i);
         const float uax = d.isym == 1 ? ga(4, 1, i) : 0.0f, uay = d.isym == 1 ? ga(4, 2, i) : 0.0f;
         const float sax = d.isym == 1 ? zax : 0.0f, say = d.isym == 1 ? zay : 0.0f;
@@ -733,7 +733,7 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
     float convection;
     if (velocity_form) {
       const bool half = d.isym == 1;
-      const float z3 = zh(bvp::lev3(3), i), o3 = half ? zh_other(bvp::lev3(3), i) : 0.0f;
+      const float z3 = zh(lev3(3), i), o3 = half ? zh_other(lev3(3), i) : 0.0f;
       const ElevationParts z{part == 0 ? z3 : o3, part == 0 ? o3 : z3, zsx, zsy,
                              half ? zax : 0.0f,   half ? zay : 0.0f};
       convection = incident_velocity_form(inp, run, pa, motions, bvp_state, part, i, z,
@@ -753,14 +753,14 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
       // zeta d2(Phi)/dz2 of the disturbance and, with the incident wave in
       // the conditions, of the incident elevation.
       E += base_flow_curvature(pa, bvp_state, i) *
-           (zh(bvp::lev3(3), i) +
+           (zh(lev3(3), i) +
             (incident_term ? incident_elevation_part(inp, run, pa, motions, part, i) : 0.0f));
     }
     const float nu = bvp_state.fs_patch(i);
-    const float F = convection + bvp_state.normal_velocity_hist_of(part)(bvp::lev3(3), i) -
-                    nu * (zh(bvp::lev3(3), i) - nu * bvp_state.potential_hist_of(part)(3, i) / 4) +
-                    I + E;
-    float zeta = inp.ISCHEME == 1 ? zh(bvp::lev3(3), i) + dt * F : zh(bvp::lev3(2), i) + 2 * dt * F;
+    const float F = convection + bvp_state.hist_of(part).normal_velocity(lev3(3), i) -
+                    nu * (zh(lev3(3), i) - nu * bvp_state.hist_of(part).potential(3, i) / 4) + I +
+                    E;
+    float zeta = inp.ISCHEME == 1 ? zh(lev3(3), i) + dt * F : zh(lev3(2), i) + 2 * dt * F;
     zeta += step * motion_coupling(run, motions, bvp_state, part, i);
     out = zeta;
   };
@@ -779,7 +779,7 @@ bool kinematic_parts_coupled(const input::TavikInp& inp, const RunState& run) {
 // 1), kept from step to step; 2 and 3 those of the dynamic condition where
 // it is formed while the kinematic one is still being solved.
 std::span<float> condition_rhs(const RunState& run, int32_t part, int32_t n) {
-  std::vector<float>& v = bvp_scratch(run).condition_rhs[static_cast<size_t>(part)];
+  std::vector<float>& v = free_surface_scratch(run).condition_rhs[static_cast<size_t>(part)];
   v.resize(static_cast<size_t>(n));
   return v;
 }
@@ -800,7 +800,7 @@ const IncidentGradient& step_incident_gradient(const input::TavikInp& inp, const
                                                const MotionsState& motions) {
   static const IncidentGradient none;
   if (!reads_incident_gradient(inp)) return none;
-  IncidentGradient& kept = bvp_thread_scratch(run).incident_gradient;
+  IncidentGradient& kept = free_surface_thread_scratch(run).incident_gradient;
   incident_gradient(inp, run, pa, motions, run.ntot, kept);
   return kept;
 }
@@ -813,7 +813,7 @@ int32_t condition_parts(const RunState& run) {
 // Before the kinematic condition: the wave kind's check of the
 // incident-velocity form, and the body displacement the free surface sees.
 void kinematic_prelude(const input::TavikInp& inp, const RunState& run, const MotionsState& motions,
-                       bvp::BvpState& bvp_state) {
+                       FreeSurfaceState& bvp_state) {
   const SOLVER_DIMS& d = run.dims;
   if (inp.ILIN_SURF == 6) need_velocity_derivative_kind(run);
   for (int32_t j = 1; j <= d.nmot; ++j)
@@ -821,11 +821,11 @@ void kinematic_prelude(const input::TavikInp& inp, const RunState& run, const Mo
       bvp_state.motion_hist_fs(L, j) = inp.ILIN > 0 && j == 6 ? 0.0f : motions.SDIS(L, j);
 }
 
-LevelHistories level_histories(bvp::BvpState& bvp_state, FreeSurfaceField field, int32_t part) {
+LevelHistories level_histories(FreeSurfaceState& bvp_state, FreeSurfaceField field, int32_t part) {
   const bool elevation = field == FreeSurfaceField::elevation;
-  return {elevation ? bvp_state.fs_wave_coef_hist_of(part) : bvp_state.potential_coef_hist_of(part),
-          elevation ? bvp_state.fs_wave_hist_of(part) : bvp_state.potential_hist_of(part),
-          elevation ? bvp::lev3(4) : 4, bvp_state.bvp_known[part], bvp_state.bvp_sol[part]};
+  return {elevation ? bvp_state.hist_of(part).fs_wave_coef : bvp_state.hist_of(part).potential_coef,
+          elevation ? bvp_state.hist_of(part).fs_wave : bvp_state.hist_of(part).potential,
+          elevation ? lev3(4) : 4, bvp_state.bvp_known[part], bvp_state.bvp_sol[part]};
 }
 
 // Whether a sheet's entries keep potential histories: the body's and the
@@ -837,7 +837,7 @@ bool potential_sheet(int32_t KP) {
 // The entry values of a part's new elevation and its level-4 histories, on
 // the threads of the enclosing region (team) or the calling thread alone.
 void store_elevation(const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                     bvp::BvpState& bvp_state, int32_t part, bool team) {
+                     FreeSurfaceState& bvp_state, int32_t part, bool team) {
   spline_fit_values(run, pa, bvp_state, part, team);
   const LevelHistories h = level_histories(bvp_state, FreeSurfaceField::elevation, part);
   for_entries(team, 1, run.ntot, [&](int64_t i) { h.store(i); });
@@ -845,14 +845,14 @@ void store_elevation(const RunState& run, const geometry::PANEL_ARRAYS& pa,
 }  // namespace fsc
 
 void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                const MotionsState& motions, const bvp::BvpState& bvp_state, int32_t part,
+                const MotionsState& motions, const FreeSurfaceState& bvp_state, int32_t part,
                 std::span<float> rhs) {
   kinematic_rhs(inp, run, pa, motions, bvp_state, part,
                 step_incident_gradient(inp, run, pa, motions), rhs);
 }
 
 void KINFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-            const MotionsState& motions, bvp::BvpState& bvp_state) {
+            const MotionsState& motions, FreeSurfaceState& bvp_state) {
   const SOLVER_DIMS& d = run.dims;
   kinematic_prelude(inp, run, motions, bvp_state);
   // The incident elevation gradient, when a term of the step reads it.
@@ -936,14 +936,14 @@ namespace {
 // new level added to the incident elevation).
 float incident_dynfs_residual(const input::TavikInp& inp, const RunState& run,
                               const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
-                              const bvp::BvpState& bvp_state, int32_t part, int64_t i,
+                              const FreeSurfaceState& bvp_state, int32_t part, int64_t i,
                               bool on_surface) {
   const IWAVE_REC& rec = run.iwave_rec;
   if (!incident_on(inp, run) || waves::iwave_calm(rec)) return 0.0f;
   if (on_surface && !rec.model->surface_residual()) return 0.0f;
   const bool half = run.dims.isym == 1;
-  const float zs = bvp_state.fs_wave_hist_of(0)(bvp::lev3(4), i),
-              za = half ? bvp_state.fs_wave_hist_of(1)(bvp::lev3(4), i) : 0.0f;
+  const float zs = bvp_state.hist_of(0).fs_wave(lev3(4), i),
+              za = half ? bvp_state.hist_of(1).fs_wave(lev3(4), i) : 0.0f;
   const auto at = [&](bool mirror) {
     float p[3];
     earth_position(run, pa, motions, i, mirror, 4, p);
@@ -966,11 +966,11 @@ float incident_dynfs_residual(const input::TavikInp& inp, const RunState& run,
 // scheme) or the mean of the last and new levels over the double step.
 float surface_expansion(const input::TavikInp& inp, const RunState& run,
                         const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
-                        const bvp::BvpState& bvp_state, int32_t part, int64_t i) {
+                        const FreeSurfaceState& bvp_state, int32_t part, int64_t i) {
   const bool half = run.dims.isym == 1;
   const auto total = [&](int32_t level, bool mirror) {
-    const float zs = bvp_state.fs_wave_hist_of(0)(bvp::lev3(level), i),
-                za = half ? bvp_state.fs_wave_hist_of(1)(bvp::lev3(level), i) : 0.0f;
+    const float zs = bvp_state.hist_of(0).fs_wave(lev3(level), i),
+                za = half ? bvp_state.hist_of(1).fs_wave(lev3(level), i) : 0.0f;
     return mirror ? zs - za : zs + za;
   };
   const auto term = [&](bool mirror) {
@@ -992,7 +992,7 @@ namespace fsc {
 // The entry values of a part's new potential and its level-4 histories, on
 // the threads of the enclosing region (team) or the calling thread alone.
 void store_potential(const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                     bvp::BvpState& bvp_state, int32_t part, bool team) {
+                     FreeSurfaceState& bvp_state, int32_t part, bool team) {
   spline_fit_values(run, pa, bvp_state, part, team);
   const LevelHistories h = level_histories(bvp_state, FreeSurfaceField::potential, part);
   int64_t o = 0;
@@ -1006,8 +1006,8 @@ void store_potential(const RunState& run, const geometry::PANEL_ARRAYS& pa,
 // Whether the dynamic condition solves with its second factors
 // (FscHandle::half): the motion integrator's second and third stages when
 // the motion does not come first.
-bool second_dynamic_stage(const bvp::BvpState& bvp_state) {
-  const bvp::MotionIntegratorFlags& mi = bvp_state.motion_integrator;
+bool second_dynamic_stage(const FreeSurfaceState& bvp_state) {
+  const MotionIntegratorFlags& mi = bvp_state.motion_integrator;
   return mi.MOTION_FIRST == 0 && (mi.MOTION_STAGE == 2 || mi.MOTION_STAGE == 3);
 }
 
@@ -1015,8 +1015,8 @@ bool second_dynamic_stage(const bvp::BvpState& bvp_state) {
 // 1..nfstot; the incident convective term of the entries goes to level 4 of
 // the pass's INC_CONV.
 void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                 const MotionsState& motions, bvp::BvpState& bvp_state, int32_t part, bool banded,
-                 std::span<float> rhs, EntryPhase phase, EquationRange range) {
+                 const MotionsState& motions, FreeSurfaceState& bvp_state, int32_t part,
+                 bool banded, std::span<float> rhs, EntryPhase phase, EquationRange range) {
   const SOLVER_DIMS& d = run.dims;
   // The incident convective term with the steady base flow.
   const bool incident_conv = incident_on(inp, run) && inp.IFSCOND == 1;
@@ -1030,10 +1030,10 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANE
   const float dt = inp.TSTEP;
   const float u1 = motions.body_vel_hist(4, 1), u2 = motions.body_vel_hist(4, 2),
               om = d.nmot >= 6 ? motions.body_vel_hist(4, 6) : 0.0f;
-  const FA<float, 2>& pc = bvp_state.potential_coef_hist_of(part);
-  const FA<float, 2>& ph = bvp_state.potential_hist_of(part);
-  const FA<float, 2>& zh = bvp_state.fs_wave_hist_of(part);
-  FA<float, 2>& ic = bvp_state.fsc_contrib_hist_of(part);
+  const FA<float, 2>& pc = bvp_state.hist_of(part).potential_coef;
+  const FA<float, 2>& ph = bvp_state.hist_of(part).potential;
+  const FA<float, 2>& zh = bvp_state.hist_of(part).fs_wave;
+  FA<float, 2>& ic = bvp_state.hist_of(part).fsc_contrib;
   const auto entry = [&](int32_t s, int32_t r, int32_t c, int64_t i, int32_t k) {
     float& out = rhs[static_cast<size_t>(k - 1)];
     if (is_transom_panel(pa, i, inp.SPEEDX, inp.ITRANSOM)) {
@@ -1050,12 +1050,12 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANE
       incident_horizontal_velocity(inp, run, pa, motions, part, i, uI, vI);
       a2 = -(uI * bvp_state.baseflow_vel1(i) + vI * bvp_state.baseflow_vel2(i));
     }
-    ic(bvp::levc(4), i) = a2;
+    ic(levc(4), i) = a2;
     float L = 0;
     if (inp.ILIN > 0 && inp.CONVECT_SSG == 1) {
       const float x = pa.xct(1, i), y = pa.xct(2, i);
-      const auto& GS = bvp_state.flow_vector_hist_of(0);
-      const auto& GA = bvp_state.flow_vector_hist_of(d.isym == 1 ? 1 : 0);
+      const auto& GS = bvp_state.hist_of(0).flow_vector;
+      const auto& GA = bvp_state.hist_of(d.isym == 1 ? 1 : 0).flow_vector;
       if (d.isym != 1)
         L = (u1 - om * y) * GS(3, 1, i) + (u2 + om * x) * GS(3, 2, i);
       else if (part == 0)
@@ -1072,8 +1072,8 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANE
       D = incident_dynfs_residual(inp, run, pa, motions, bvp_state, part, i, true);
     }
     const float sterm = part == 0 && inp.MSTEADY != 0 ? bvp_state.steady_dyn(i) : 0.0f;
-    const float phi3 = ph(3, i), z3 = zh(bvp::lev3(3), i), z4 = zh(bvp::lev3(4), i);
-    const float a1 = ic(bvp::levc(3), i);
+    const float phi3 = ph(3, i), z3 = zh(lev3(3), i), z4 = zh(lev3(4), i);
+    const float a1 = ic(levc(3), i);
     const float T = expansion ? surface_expansion(inp, run, pa, motions, bvp_state, part, i) : 0.0f;
     const float cx = bvp_state.fs_term_1(i) - bvp_state.baseflow_vel1(i);
     const float cy = bvp_state.fs_term_2(i) - bvp_state.baseflow_vel2(i);
@@ -1091,7 +1091,7 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANE
       if (banded && banded_convection(inp))
         fd_horizontal_gradient(bvp_state, ph, 3, i, k, px, py);
       else
-        spline_gradient(run, pa, pc, bvp::lev3(3), i, px, py);
+        spline_gradient(run, pa, pc, lev3(3), i, px, py);
       out = phi3 + T + dt * ((cx * px + cy * py - z3 - z4 + a1 + a2) / 2 + L - sterm + Q - D);
     }
   };
@@ -1101,7 +1101,7 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANE
 namespace {
 
 void dynamic_condition(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                       const MotionsState& motions, bvp::BvpState& bvp_state, bool banded) {
+                       const MotionsState& motions, FreeSurfaceState& bvp_state, bool banded) {
   const SOLVER_DIMS& d = run.dims;
   if (!banded && inp.ILIN_SURF == 6) need_velocity_derivative_kind(run);
   const int32_t parts = condition_parts(run);
@@ -1146,7 +1146,7 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, const geometry
   for (int32_t part = 0; part < parts; ++part) {
     if (banded) {
       platform::BlasThreads threads(run.blas_threads);
-      bvp::BvpState& m = bvp_state;
+      FreeSurfaceState& m = bvp_state;
       if (std::fabs(inp.SPEEDX) > 0.01f) {
         if (second)
           band_solve(m.BMAT2, d.nband, m.ipiv_bmat2, rhs[part], "BMAT2");
@@ -1164,17 +1164,17 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, const geometry
 }  // namespace
 
 void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                const MotionsState& motions, bvp::BvpState& bvp_state, int32_t part, bool banded,
+                const MotionsState& motions, FreeSurfaceState& bvp_state, int32_t part, bool banded,
                 std::span<float> rhs) {
   dynamic_rhs(inp, run, pa, motions, bvp_state, part, banded, rhs);
 }
 
 void DYNFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-            const MotionsState& motions, bvp::BvpState& bvp_state) {
+            const MotionsState& motions, FreeSurfaceState& bvp_state) {
   dynamic_condition(inp, run, pa, motions, bvp_state, false);
 }
 void DYNFSC_BAND(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                 const MotionsState& motions, bvp::BvpState& bvp_state) {
+                 const MotionsState& motions, FreeSurfaceState& bvp_state) {
   dynamic_condition(inp, run, pa, motions, bvp_state, true);
 }
 

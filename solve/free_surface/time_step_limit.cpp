@@ -1,4 +1,4 @@
-#include "solve/bvp/time_step_limit.hpp"
+#include "solve/free_surface/time_step_limit.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +10,9 @@
 #include "runtime/format.hpp"
 #include "runtime/list_directed.hpp"
 #include "runtime/text.hpp"
-#include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/free_surface_operators.hpp"
-#include "solve/bvp/free_surface_smoothing.hpp"
+#include "solve/free_surface/free_surface_operators.hpp"
+#include "solve/free_surface/free_surface_smoothing.hpp"
+#include "solve/free_surface/free_surface_state.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "support/run/exit_program.hpp"
 
@@ -57,7 +57,7 @@ double ranking_estimate(const FreeSurfaceCell& c) {
 // sheet's grid lines.
 std::vector<FreeSurfaceCell> free_surface_cells(const input::TavikInp& inp, const RunState& run,
                                                 const geometry::PANEL_ARRAYS& pa,
-                                                const bvp::BvpState& bvp_state) {
+                                                const FreeSurfaceState& bvp_state) {
   const auto at = [](const FA<float, 1>& a, int64_t i) {
     return a.allocated() && i >= 1 && static_cast<size_t>(i) <= a.size() ? static_cast<double>(a(i))
                                                                          : 0.0;
@@ -127,7 +127,7 @@ double cell_step_limit(const FreeSurfaceCell& cell, int32_t ISCHEME) {
 
 FreeSurfaceStepLimit free_surface_step_limit(const input::TavikInp& inp, const RunState& run,
                                              const geometry::PANEL_ARRAYS& pa,
-                                             const bvp::BvpState& bvp_state) {
+                                             const FreeSurfaceState& bvp_state) {
   FreeSurfaceStepLimit limit;
   if (!run.has_free_surface || !inp.SPLINES || inp.ISCHEME != 1 || std::fabs(inp.SPEEDX) <= 0.0f)
     return limit;
@@ -156,7 +156,7 @@ FreeSurfaceStepLimit free_surface_step_limit(const input::TavikInp& inp, const R
 }
 
 void check_time_step_limit(const input::TavikInp& inp, RunState& run,
-                           const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state) {
+                           const geometry::PANEL_ARRAYS& pa, const FreeSurfaceState& bvp_state) {
   const FreeSurfaceStepLimit limit = free_surface_step_limit(inp, run, pa, bvp_state);
   run.free_surface_step_limit = limit.assessed ? limit.TSTEP : -1.0;
   if (limit.TSTEP <= 0 || inp.TSTEP <= 0.8 * limit.TSTEP) return;

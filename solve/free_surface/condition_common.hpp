@@ -9,7 +9,7 @@
 
 #include "geometry/panel_arrays.hpp"
 #include "input/solver_input.hpp"
-#include "solve/bvp/bvp_state.hpp"
+#include "solve/free_surface/free_surface_state.hpp"
 #include "solve/motions/motions_state.hpp"
 #include "solve/state/run_state.hpp"
 #include "solve/state/travelling_frame.hpp"

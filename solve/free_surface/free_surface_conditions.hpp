@@ -12,7 +12,7 @@
 
 #include "geometry/bspline_filter.hpp"
 #include "geometry/panel_arrays.hpp"
-#include "solve/bvp/bvp_state.hpp"
+#include "solve/free_surface/free_surface_state.hpp"
 #include "solve/motions/motions_state.hpp"
 #include "solve/state/run_state.hpp"
 
@@ -20,11 +20,11 @@ namespace tavik::solve {
 
 // The motions give the body's velocity history (and its displacement).
 void KINFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-            const MotionsState& motions, bvp::BvpState& bvp_state);
+            const MotionsState& motions, FreeSurfaceState& bvp_state);
 void DYNFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-            const MotionsState& motions, bvp::BvpState& bvp_state);
+            const MotionsState& motions, FreeSurfaceState& bvp_state);
 void DYNFSC_BAND(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                 const MotionsState& motions, bvp::BvpState& bvp_state);
+                 const MotionsState& motions, FreeSurfaceState& bvp_state);
 // The free-surface conditions of a stage: KINFSC, the filter of the new
 // elevation, DYNFSC (DYNFSC_BAND without the splines) and the filter of the
 // new potential, the same numbers as those in turn; between() is called
@@ -34,7 +34,7 @@ void DYNFSC_BAND(const input::TavikInp& inp, RunState& run, const geometry::PANE
 bool free_surface_stage_chained(const input::TavikInp& inp, const RunState& run);
 void free_surface_conditions(const input::TavikInp& inp, RunState& run,
                              const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
-                             bvp::BvpState& bvp_state, const std::function<void()>& between);
+                             FreeSurfaceState& bvp_state, const std::function<void()>& between);
 // The chained free-surface conditions of a stage (where
 // free_surface_stage_chained holds) as the piece of a parallel region that
 // its caller runs, so that the region can go on with the stage's solves:
@@ -52,7 +52,7 @@ class FreeSurfaceChains {
   FreeSurfaceChains& operator=(const FreeSurfaceChains&) = delete;
   // The team of the region the conditions take by themselves.
   int32_t prepare(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                  const MotionsState& motions, bvp::BvpState& bvp_state);
+                  const MotionsState& motions, FreeSurfaceState& bvp_state);
   void run();
   bool complete() const;
   bool failed() const;
@@ -69,10 +69,10 @@ class FreeSurfaceChains {
 // on the calling thread), the numbers those of a serial run. DYNFSC_RHS also
 // stores the incident convective term of the entries (level 4 of INC_CONV).
 void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                const MotionsState& motions, const bvp::BvpState& bvp_state, int32_t part,
+                const MotionsState& motions, const FreeSurfaceState& bvp_state, int32_t part,
                 std::span<float> rhs);
 void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                const MotionsState& motions, bvp::BvpState& bvp_state, int32_t part, bool banded,
+                const MotionsState& motions, FreeSurfaceState& bvp_state, int32_t part, bool banded,
                 std::span<float> rhs);
 
 // The quadratic term of the dynamic condition at free-surface entry i for
@@ -82,11 +82,11 @@ void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, const geometry::PANEL
 // (DYNFSC_QUAD); -|V_I|^2 / 2 alone, for the incident velocity on the
 // displaced free surface (DYNFSC_QUAD_SURF).
 float DYNFSC_QUAD(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                  const MotionsState& motions, const bvp::BvpState& bvp_state, int32_t part,
+                  const MotionsState& motions, const FreeSurfaceState& bvp_state, int32_t part,
                   int64_t i);
 float DYNFSC_QUAD_SURF(const input::TavikInp& inp, const RunState& run,
                        const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
-                       const bvp::BvpState& bvp_state, int32_t part, int64_t i);
+                       const FreeSurfaceState& bvp_state, int32_t part, int64_t i);
 
 // Applies a sheet's B-spline filter to that sheet's own block of the
 // coefficient array (the ncoll coefficients after offset), never to the block

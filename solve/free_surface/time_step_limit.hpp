@@ -16,7 +16,7 @@
 
 #include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
-#include "solve/bvp/bvp_state.hpp"
+#include "solve/free_surface/free_surface_state.hpp"
 #include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
@@ -47,13 +47,13 @@ double cell_step_limit(const FreeSurfaceCell& cell, int32_t ISCHEME);
 // which this estimate does not cover.
 FreeSurfaceStepLimit free_surface_step_limit(const input::TavikInp& inp, const RunState& run,
                                              const geometry::PANEL_ARRAYS& pa,
-                                             const bvp::BvpState& bvp_state);
+                                             const FreeSurfaceState& bvp_state);
 
 // The start-up check of the run's TSTEP against that limit: a step beyond
 // it stops the run with an ERROR naming both; a step above 0.8 of it gets a
 // WARNING. The limit found is kept in the run state, so that a later
 // divergence can tell a step too long from a growth the step does not set.
 void check_time_step_limit(const input::TavikInp& inp, RunState& run,
-                           const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state);
+                           const geometry::PANEL_ARRAYS& pa, const FreeSurfaceState& bvp_state);
 
 }  // namespace tavik::solve
