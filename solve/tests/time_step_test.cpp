@@ -49,6 +49,17 @@ struct ContinuedModels {
 
 // The state arrays of a run of ntot coefficients and 6 modes, as the sizing
 // allocates them (isym = 1: both parts).
+// The free surface's histories that the end of a step ages, both symmetry
+// parts.
+std::vector<rt::FArray<float, 2>*> aged_free_surface_histories(bvp::BvpState& bvp_state) {
+  std::vector<rt::FArray<float, 2>*> h;
+  for (auto& p : bvp_state.hist)
+    for (auto* a : {&p.potential, &p.potential_coef, &p.normal_velocity, &p.normal_velocity_coef,
+                    &p.fs_wave, &p.fs_wave_coef, &p.fsc_contrib})
+      h.push_back(a);
+  return h;
+}
+
 void allocate_state(RunState& run, bvp::BvpState& bvp_state, MotionsState& motions, int32_t ntot,
                     int32_t isym) {
   run.dims = SOLVER_DIMS{};
@@ -125,22 +136,7 @@ TEST(EndOfStep, HistoriesAgedOnATeamAreTheSerialOnes) {
   TempWorkdir wd("end_of_step_team");
   CapturedUnit progress(500, "time.info");
   const ::tavik::testing::TeamsForEveryLoop teams;
-  const auto histories = [&solver, &bvp_state] {
-    return std::vector<rt::FArray<float, 2>*>{&bvp_state.hist[0].potential,
-                                              &bvp_state.hist[0].potential_coef,
-                                              &bvp_state.hist[0].normal_velocity,
-                                              &bvp_state.hist[0].normal_velocity_coef,
-                                              &bvp_state.hist[0].fs_wave,
-                                              &bvp_state.hist[0].fs_wave_coef,
-                                              &bvp_state.hist[0].fsc_contrib,
-                                              &bvp_state.hist[1].potential,
-                                              &bvp_state.hist[1].potential_coef,
-                                              &bvp_state.hist[1].normal_velocity,
-                                              &bvp_state.hist[1].normal_velocity_coef,
-                                              &bvp_state.hist[1].fs_wave,
-                                              &bvp_state.hist[1].fs_wave_coef,
-                                              &bvp_state.hist[1].fsc_contrib};
-  };
+  const auto histories = [&bvp_state] { return aged_free_surface_histories(bvp_state); };
   std::vector<std::vector<float>> aged[2];
   for (int32_t threads : {1, 4}) {
     SCOPED_TRACE(threads);
@@ -392,34 +388,14 @@ TEST(RestartFile, EveryOptionalRecordInTheWritersLayoutAndBack) {
     if (levels > 1) settle_last_level(d, levels, n);
     all.push_back({d, n});
   };
-  for (auto* a : {&bvp_state.hist[0].potential,
-                  &bvp_state.hist[0].potential_coef,
-                  &bvp_state.hist[0].normal_velocity,
-                  &bvp_state.hist[0].normal_velocity_coef,
-                  &bvp_state.hist[0].fs_wave,
-                  &bvp_state.hist[0].fs_wave_coef,
-                  &bvp_state.hist[0].fsc_contrib,
-                  &bvp_state.hist[1].potential,
-                  &bvp_state.hist[1].potential_coef,
-                  &bvp_state.hist[1].normal_velocity,
-                  &bvp_state.hist[1].normal_velocity_coef,
-                  &bvp_state.hist[1].fs_wave,
-                  &bvp_state.hist[1].fs_wave_coef,
-                  &bvp_state.hist[1].fsc_contrib,
-                  &models->motions.SDIS,
-                  &models->motions.SVEL,
-                  &models->motions.sdis_integral_hist,
-                  &models->motions.force_hist,
-                  &models->motions.body_vel_hist,
-                  &models->motions.SACC,
-                  &models->motions.body_acc_hist,
-                  &o.outpt_scalar3_hist,
-                  &o.outpt_scalar3_hist_asym,
-                  &o.outpt_scalar5_hist,
-                  &o.outpt_scalar5_hist_asym,
-                  &o.offbody_scalar5_hist,
-                  &o.offbody_scalar5_hist_asym})
-    fill(a->data(), a->size(), static_cast<size_t>(a->extent(1)));
+  std::vector<rt::FArray<float, 2>*> aged = aged_free_surface_histories(bvp_state);
+  aged.insert(aged.end(),
+              {&models->motions.SDIS, &models->motions.SVEL, &models->motions.sdis_integral_hist,
+               &models->motions.force_hist, &models->motions.body_vel_hist, &models->motions.SACC,
+               &models->motions.body_acc_hist, &o.outpt_scalar3_hist, &o.outpt_scalar3_hist_asym,
+               &o.outpt_scalar5_hist, &o.outpt_scalar5_hist_asym, &o.offbody_scalar5_hist,
+               &o.offbody_scalar5_hist_asym});
+  for (auto* a : aged) fill(a->data(), a->size(), static_cast<size_t>(a->extent(1)));
   for (auto* a :
        {&models->motions.morison_added_mass_hist, &o.outpt_vector_hist, &o.outpt_vector_hist_asym})
     fill(a->data(), a->size(), 5);
