@@ -44,7 +44,12 @@
 // on the waterline (c is tangent to it), the hull the double-body m-terms,
 // and the points' phi_t = -p/rho + (U e_x - grad Phi).v needs the base flow
 // at the points, the mean of the series' velocity (the run adds the base
-// flow to it).
+// flow to it). That mean is the base flow alone only in a run without the
+// steady wave: with MSTEADY 1 the run also makes the steady wave of the
+// base flow's free-surface residue, a steady solution of the same linear
+// problem that leaves the harmonics at w_e as they are (B55 3.968e8 and
+// 3.975e8 on NWL 80) but adds its own velocity to the mean, and so to c.
+// The double-body runs here take MSTEADY 0.
 //
 // The points. The run writes velocity and pressure at the off-body points
 // (IBERNOULLI 0): p = -rho (phi_t - U phi_x) - rho g z, so phi_t = -p / rho
@@ -53,8 +58,8 @@
 // plane and a bottom, the integrals doubled; the cuts at z = 0 are points on
 // the free surface. Along the track the points are 2.5 m apart, an eighth of
 // the 0.20 L wave behind the hull; in depth Simpson's rule from the surface
-// (1 m steps to 4 m, then 1.5 m and 2.5 m). Waterline points 0.3 m off the
-// hull on the free surface give the waterline's values.
+// (1 m steps to 4 m, then 1.5 m and 2.5 m). Waterline points 0.3 m and
+// 0.9 m off the hull on the free surface give the waterline's values.
 
 #include <gtest/gtest.h>
 
@@ -63,6 +68,7 @@
 #include <complex>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <numbers>
 #include <sstream>
@@ -248,11 +254,10 @@ struct Balance {
   }
 };
 
-// The forced pitch (1 degree about the centre of gravity) at speed U and
-// w_e: the hull's damping power and the flux through each box.
-Balance forced_pitch(const std::string& name, double U, double we,
-                     const std::vector<std::vector<BoxPoint>>& box_points, size_t noff, int threads,
-                     double dt, int ifsbc = 0) {
+// The input of a forced pitch (1 degree about the centre of gravity) at
+// speed U and w_e in the run folder `name`; extra: more input lines.
+void write_forced_pitch_input(const std::string& name, double U, double we, size_t noff,
+                              int threads, double dt, int ifsbc, const std::string& extra) {
   const double Te = 2 * pi / we;
   std::ostringstream x;
   x.precision(8);
@@ -262,14 +267,25 @@ Balance forced_pitch(const std::string& name, double U, double we,
     << "\n  IWAVE_MODEL = 3\n  SEA_DEPTH = -1.0\n  NOMEGA = 1\n  PERIOD(1) = " << Te
     << "\n  AMPLTD(1) = 1.0\n  BETA(1) = 180.0\n  PHASE(1) = 0.0\n  ISMOOTH = 1\n"
     << "  RAMP_LENGTH = 10.0\n  NOFFUDF = " << noff << "\n  IFORM = 0\n  IBERNOULLI = 0\n"
-    << "  XMTN = 50.0\n  YMTN = 0.0\n  ZMTN = 3.25\n  NTHRDS = " << threads << "\n  TSTEP = " << dt
-    << "\n  TMAX = " << 10 + 20 * Te << "\n";
+    << extra << "  XMTN = 50.0\n  YMTN = 0.0\n  ZMTN = 3.25\n  NTHRDS = " << threads
+    << "\n  TSTEP = " << dt << "\n  TMAX = " << 10 + 20 * Te << "\n";
   std::string text = read_all(fs::path(TAVIK_EXAMPLES) / "wigley" / "solve.inp");
   text.insert(text.rfind('/'), x.str());
   write_file(fs::path(name) / (name + ".inp"), text);
-  const int status = run({"/usr/bin/env", "-C", name, TAVIK_SOLVE_EXE, "/INPUT=" + name});
+}
+
+int run_solver(const std::string& name) {
+  return run({"/usr/bin/env", "-C", name, TAVIK_SOLVE_EXE, "/INPUT=" + name});
+}
+
+// The hull's damping power and the flux through each box of the finished
+// forced pitch in the run folder `name` (status: the run's exit status).
+Balance forced_pitch_balance(const std::string& name, int status, double U, double we,
+                             const std::vector<std::vector<BoxPoint>>& box_points, size_t noff,
+                             int ifsbc) {
+  const double Te = 2 * pi / we;
   Balance b{};
-  EXPECT_EQ(status, 0) << last_line(fs::path(name) / (name + ".LIS"));
+  EXPECT_EQ(status, 0) << name << ": " << last_line(fs::path(name) / (name + ".LIS"));
   if (status != 0) return b;
   const double t0 = 10 + 12 * Te;
   const auto mot = testing::read_lines(fs::path(name) / (name + ".mot"));
@@ -328,29 +344,29 @@ struct Points {
   size_t count = 0;
   bool meshed = false;
 };
-// The example's hull with the points, its free surface divided in nwl
-// along the waterline (0: the example's 42), meshed and set up into the
-// working folder.
-Points meshed_with_points(int nwl = 0) {
+// The example's hull with the points, meshed and set up into the working
+// folder: with no defaults lines the example as it is (NWL 42 along the
+// waterline), else under the name `hull` with these lines added to the
+// mesh program's defaults (from the test cache).
+Points meshed_with_points(const std::string& hull = "", const std::string& defaults_lines = "") {
   Points p;
   std::vector<BoxPoint> all;
   for (const Box& b : boxes) p.groups.push_back(half_box(b.xa, b.xf, b.Y, b.Z));
   for (double d : waterline_offsets) p.groups.push_back(waterline_points(d));
   for (const auto& g : p.groups) all.insert(all.end(), g.begin(), g.end());
   p.count = all.size();
-  if (nwl == 0) {
+  if (defaults_lines.empty()) {
     mesh_example("wigley", offbody_input(all));
     p.meshed = !::testing::Test::HasFatalFailure();
     return p;
   }
-  const std::string hull = "wigley_nwl" + std::to_string(nwl);
   const fs::path examples = fs::current_path() / "examples";
   fs::create_directories(examples / hull);
   for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / "wigley"))
     fs::copy_file(e.path(), examples / hull / e.path().filename());
   const fs::path defaults = examples / hull / "defaults.inp";
   std::string text = read_all(defaults);
-  text.insert(text.rfind('/'), "  NWL = " + std::to_string(nwl) + "\n");
+  text.insert(text.rfind('/'), defaults_lines);
   write_file(defaults, text);
   const fs::path dir = testing::meshed_hull(hull, offbody_input(all), examples, TAVIK_TEST_CACHE,
                                             TAVIK_MESH_EXE, TAVIK_SETUP_EXE);
@@ -411,7 +427,9 @@ TEST(EnergyBalance, ForcedPitchAtRestRadiatesThroughEveryBox) {
   const Points p = meshed_with_points();
   ASSERT_TRUE(p.meshed);
   link_run_folder("rest");
-  const Balance b = forced_pitch("rest", 0.0, encounter_frequency(), p.groups, p.count, 4, 0.1);
+  const double we = encounter_frequency();
+  write_forced_pitch_input("rest", 0.0, we, p.count, 4, 0.1, 0, "");
+  const Balance b = forced_pitch_balance("rest", run_solver("rest"), 0.0, we, p.groups, p.count, 0);
   ASSERT_EQ(b.faces.size(), boxes.size() + 2);
   print("at rest", b);
   EXPECT_NEAR(b.rate_power / b.hull_power, 1.0, 1e-3);
@@ -425,92 +443,76 @@ TEST(EnergyBalance, ForcedPitchAtRestRadiatesThroughEveryBox) {
 // (k U - w_e)^2 = g k run at w_e, 1.25 L and 0.20 L long, and the short one
 // has a negative earth-frame frequency w_0 = w_e - k U, so it carries the
 // hull frame's energy flux, E (c_gx - U) w_e / w_0 for a plane wave of
-// energy E and earth-frame group velocity c_g, with the other sign. Measured (A, B in kg m, kg m/s,
-// kg m^2/s; powers in W; Pi for the inner | outer box; "m-term" is U <theta
-// F3> of the whole heave force, the rate part of which the run does not
-// keep apart):
-//   grid, TSTEP              B55      hull P   Pi inner  Pi outer  ratio  -rho W   m-term
-//   example (NWL 42), 0.1    3.643e8  7.651e4  9.952e4   8.670e4   0.871  -1.332e4 -1.814e4
-//   SCRAD 0.5, 0.1           3.728e8  7.830e4  1.016e5   8.763e4   0.863  -1.171e4
-//   NWL 80, 0.05             3.619e8  7.602e4  9.918e4   9.675e4   0.975  -1.351e4 -1.814e4
-// and the example's grid at TSTEP 0.05 the same ratio as at 0.1 (0.893 and
-// 0.894 on a first set of points). The law holds at rest (above) and, on the
-// waterline divided in 80, between the boxes within 2.5 %; on the example's
-// 42 divisions the free surface loses 13 % between the boxes, and neither the
-// step nor the radial steps (SCRAD) take the loss away: it is the free
-// surface's resolution along the track of the 0.20 L wave (42 divisions,
-// about 2.4 m, eight a wavelength, wider outward), second order in it
-// (13 % to 2.5 % for the halved division). The hull's damping hardly moves
-// with it (B55 3.64e8 and 3.62e8): the waves are lost on their way out, not
-// at the hull. On the hull the law reads P_rate + M = Pi - rho W, with the
-// run's hull terms of a forced oscillation: P_rate the power of the rate
+// energy E and earth-frame group velocity c_g, with the other sign. On the
+// hull the law reads P_rate + M = Pi - rho W: P_rate the power of the rate
 // pressure ("_rate_pressure.frc"), M = rho <theta int phi_t m5 dS> the
-// stream's work through the m-terms ("_mterm_rate.frc"), and the waterline's
-// -rho W from two rows of points, 0.3 m and 0.9 m off the hull, carried
-// linearly to the waterline. On NWL 80 (powers in W):
-//   P_rate   M        P_rate + M   Pi inner  -rho W (0.3 m, 0.9 m, limit)   ratio
-//   8.175e4  8.10e3   8.985e4      9.918e4   -1.351e4 -1.256e4 -1.398e4     1.054
-// (the outer box: 1.085). M is the memory flow's rate part of A35 in the
-// uniform stream's m-term U n3, as measured before (-8.1e3 W with the other
-// sign convention). The 5.4 % is the free surface's loss between the hull
-// and the inner box, where the short wave is made on the waterline's coarse
-// division (2.5 % is lost between the boxes; carried linearly in the boxes'
-// distance to the hull the flux at the hull is 1.004e5 to 1.006e5 W and the
-// ratio 1.037 to 1.040), and the waterline's values (the limit moves it by
-// 3.5 %). So the fall of B55 with speed (6.54e8 at rest, 3.62e8 at Fn 0.3)
-// is what this linearisation radiates, not a loss of the scheme: the flux
-// through the box itself falls (4.7e8 in the units of B55 against 6.5e8 at
-// rest: the short system's flux has the other sign), the waterline takes
-// 1.4e4 W and the stream's work through the m-terms gives back 8.1e3 W,
-// down to the hull's 3.62e8 of the whole pressure (the rate pressure's
-// 3.89e8 less its convective part). The checks: on the waterline divided
-// in 80, the outer box within 4 % of the inner one (the measured 2.5 % and
-// the 1 % of the points' evaluation at rest), and the hull's P_rate + M
-// within 6 % of the inner box's Pi - rho W (measured 5.4 %, the loss of the
-// scheme between the hull and the box and the waterline's points); the
-// example's grid fails both.
+// stream's work through the m-terms of the run's body condition
+// ("_mterm_rate.frc"), and the waterline's -rho W from the two rows of
+// points carried linearly to the waterline; the double-body flow has no
+// waterline term (c is tangent to the hull), and its points' limit is
+// within 0.3 % of the flux of 0.
+//
+// What the balance at the hull needs is the free surface's radial steps
+// next to the hull. Measured with the uniform stream (powers in W, the
+// example's 40 x 10 hull, TSTEP 0.05 s unless given; "ratio" is
+// (P_rate + M) / (Pi inner - rho W)):
+//   grid                      P_rate   M       -rho W   Pi inner  Pi outer  ratio
+//   NWL 42                    8.183e4  8.04e3  -1.342e4  9.855e4   8.583e4  1.056
+//   NWL 42, TSTEP 0.1         8.224e4  8.07e3  -1.353e4  9.952e4   8.670e4  1.050
+//   NWL 42, hull 60 x 15      8.159e4  7.99e3  -1.345e4  9.913e4   8.761e4  1.046
+//   NWL 80                    8.175e4  8.10e3  -1.398e4  9.918e4   9.675e4  1.054
+//   NWL 42, SCRAD 0.5         8.266e4  7.50e3  -1.181e4  1.0112e5  8.839e4  1.010
+// The waterline division, the step and the hull grid leave the hull 5 %
+// above what crosses the inner box; halving the radial steps (SCRAD 0.5;
+// the example's steps start at 0.03 L, seven to the 0.20 L wave, and the
+// rows next to the hull are where that wave is made and where the
+// waterline's values come from) closes the balance to 1 %. (The waterline
+// division decides what is lost between the boxes: 13 % on 42 divisions,
+// 2.5 % on 80, the along-track resolution of the short wave; the radial
+// steps do not move it.) The double-body flow (MSTEADY 0):
+//   grid                      P_rate   M       Pi inner  Pi outer  ratio (P_rate + M) / Pi inner
+//   NWL 80                    8.257e4  7.99e2  7.641e4   7.465e4   1.091
+//   NWL 42, SCRAD 0.5         8.396e4  1.88e3  8.536e4   7.024e4   1.006
+// (with MSTEADY 1 the mean velocity at the points carried the steady wave:
+// on NWL 80 the outer box took 3.5 % more than the inner one, 7.451e4 and
+// 7.713e4, and the hull 1.117 of the inner box). So the fall of B55 with
+// speed (6.54e8 at rest, 3.6e8 and 3.7e8 at Fn 0.3 in the uniform stream,
+// 4.1e8 in the double-body flow) is what these linearisations radiate, not
+// a loss of the scheme: the flux through the box itself falls (the short
+// system's flux has the other sign), and in the uniform stream the
+// waterline takes 1.2e4 W and the stream's work through the m-terms gives
+// back 7.5e3 W.
+//
+// The checks, both flows on the halved radial steps side by side: the
+// hull's P_rate + M within 4 % of the inner box's Pi - rho W (measured
+// 1.011 and 1.008 with the two flows at the checks' TSTEP 0.1 s, 1.010 and
+// 1.006 at 0.05 s); the outer box takes no more than the inner one (1 %
+// for the points' evaluation; a flux that grows between the boxes is a term the
+// points' flow lacks, as the steady wave's velocity in c was), and no
+// less than 0.75 of it (measured 0.863 and 0.813: the loss of the 42
+// divisions along the track).
 TEST(EnergyBalance, ForcedPitchUnderWayRadiatesThroughEveryBox) {
   TempWorkdir wd("energy_balance_fn03");
-  const Points p = meshed_with_points(80);
+  const Points p = meshed_with_points("wigley_scrad05", "  SCRAD = 0.5\n");
   ASSERT_TRUE(p.meshed);
-  link_run_folder("fn03");
-  const double U = 0.3 * std::sqrt(g * L);
-  const Balance b = forced_pitch("fn03", U, encounter_frequency(), p.groups, p.count, 4, 0.05);
-  ASSERT_EQ(b.faces.size(), boxes.size() + 2);
-  print("Fn 0.3, NWL 80", b);
-  EXPECT_NEAR(b.Pi(1) / b.Pi(0), 1.0, 0.04);
-  EXPECT_NEAR((b.rate_power + b.m_part) / (b.Pi(0) + b.waterline()), 1.0, 0.06);
-}
-
-// The double-body flow (IFSBC 1) at Fn 0.3, the law of the header: the
-// lines carry c.nu (<phi_t^2> - <phi_t c.grad phi>) / g, nothing on the
-// waterline, and the hull the double-body m-terms: P_rate + M = Pi. The
-// boxes' flux takes the convecting velocity c = U e_x - grad Phi at the
-// points, the base flow grad Phi from the series' mean velocity (the run
-// adds the base flow to the points' velocity), the cuts at the side planes
-// with c_y. Measured (powers in W):
-//   grid, TSTEP              B55      hull P   Pi inner  Pi outer  ratio
-//   NWL 80, 0.05, c = U e_x  3.968e8  8.333e4  7.773e4   7.498e4   0.965
-//   NWL 80, 0.05, c          3.968e8  8.333e4  7.451e4   7.713e4   1.035
-// and on the hull P_rate 8.203e4, M 1.20e3, P_rate + M = 8.323e4 against
-// the inner box's 7.451e4 (1.117). With the base flow the outer box takes
-// 3.5 % more than the inner one, which no scheme that only loses energy
-// gives: the points' flux is short of a term of the base flow. A suspect
-// not yet taken apart: the local-flow part of the points' pressure is
-// formed with U e_x as its convecting velocity, not with c. Disabled until
-// the points' pressure is shown to carry c throughout; the run costs three
-// minutes.
-TEST(EnergyBalance, DISABLED_ForcedPitchUnderWayDoubleBodyFlow) {
-  TempWorkdir wd("energy_balance_fn03_ifsbc1");
-  const Points p = meshed_with_points(80);
-  ASSERT_TRUE(p.meshed);
-  link_run_folder("fn03");
-  const double U = 0.3 * std::sqrt(g * L);
-  const Balance b = forced_pitch("fn03", U, encounter_frequency(), p.groups, p.count, 4, 0.05, 1);
-  ASSERT_EQ(b.faces.size(), boxes.size() + 2);
-  print("IFSBC 1, Fn 0.3, NWL 80", b);
-  EXPECT_NEAR(b.Pi(1) / b.Pi(0), 1.0, 0.04);
-  EXPECT_NEAR((b.rate_power + b.m_part) / b.Pi(0), 1.0, 0.04);
+  const double U = 0.3 * std::sqrt(g * L), we = encounter_frequency();
+  const std::array<std::string, 2> names = {"uniform", "double_body"};
+  for (const std::string& name : names) link_run_folder(name);
+  std::array<std::future<int>, 2> status;
+  for (int k = 0; k < 2; ++k) {
+    write_forced_pitch_input(names[k], U, we, p.count, 2, 0.1, k, k == 1 ? "  MSTEADY = 0\n" : "");
+    status[k] = std::async(std::launch::async, [name = names[k]] { return run_solver(name); });
+  }
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(names[k]);
+    const Balance b = forced_pitch_balance(names[k], status[k].get(), U, we, p.groups, p.count, k);
+    ASSERT_EQ(b.faces.size(), boxes.size() + 2);
+    print(names[k].c_str(), b);
+    const double waterline = k == 0 ? b.waterline() : 0.0;
+    EXPECT_NEAR((b.rate_power + b.m_part) / (b.Pi(0) + waterline), 1.0, 0.04);
+    EXPECT_LT(b.Pi(1) / b.Pi(0), 1.01);
+    EXPECT_GT(b.Pi(1) / b.Pi(0), 0.75);
+  }
 }
 
 }  // namespace
