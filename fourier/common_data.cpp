@@ -55,10 +55,9 @@ struct Placement {
 };
 
 Placement first_placement() {
-  const FourierDataset& d = fourier_datasets[0];
+  const support::LoadingCondition& lc = fourier_datasets[0].ssg.placement;
   const float rad = fourier_scalars.pi / 180.0f;
-  return {d.lc_dx,         d.lc_dy,         d.lc_dz,          d.lc_heel * rad,
-          d.lc_trim * rad, d.lc_rotz * rad, d.lc_rotate_first};
+  return {lc.dx, lc.dy, lc.dz, lc.heel * rad, lc.trim * rad, lc.rotz * rad, lc.rotate_first};
 }
 
 void place(const Placement& p, float& x, float& y, float& z) {

@@ -219,7 +219,8 @@ void print_dataset_comparison() {
   (void)rt::write_list(print_unit, "Dataset    Reference point           Trim angle");
   i = 0;
   for (const FourierDataset& d : fourier_datasets)
-    (void)rt::write_fmt(print_unit, "(I7,3F10.2,F10.5)", ++i, d.XMTN, d.YMTN, d.ZMTN, d.lc_trim);
+    (void)rt::write_fmt(print_unit, "(I7,3F10.2,F10.5)", ++i, d.XMTN, d.YMTN, d.ZMTN,
+                        d.ssg.placement.trim);
   (void)rt::write_list(print_unit, " ");
   (void)rt::write_list(print_unit,
                        "Dataset   wllen      displ       warea        zcb         wght       zcg");

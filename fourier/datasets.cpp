@@ -370,19 +370,10 @@ void read_sheet_file(int32_t i, FourierDataset& d) {
     stop_unreadable_file("ERROR: Corrupt ssg-file for dataset number: ", i, "FILE_SSG", d.FILE_SSG,
                          reason);
   };
-  support::SheetFileHeader h;
-  if (!support::read_sheet_file_header(dataset_unit, h).ok()) corrupt("its head cannot be read.");
-  d.title = h.title;
-  d.nsheets = h.nsheets;
-  d.lc_dx = h.dx;
-  d.lc_dy = h.dy;
-  d.lc_dz = h.dz;
-  d.lc_heel = h.heel;
-  d.lc_trim = h.trim;
-  d.lc_rotz = h.rotz;
-  d.lc_rotate_first = h.rotate_first;
+  if (!support::read_sheet_file_header(dataset_unit, d.ssg).ok())
+    corrupt("its head cannot be read.");
   std::string line;
-  for (int32_t k = 1; k <= d.nsheets; ++k) {
+  for (int32_t k = 1; k <= d.ssg.nsheets; ++k) {
     int32_t ni1 = 0, nj1 = 0, type = 0, subtype = 0;
     const rt::IoStatus st = rt::read_list(dataset_unit, ni1, nj1, type, subtype);
     if (st.end_of_file()) break;
@@ -440,7 +431,7 @@ bool skip_to_matrix(std::string_view title) {
 // overflowed "********") stops the analysis naming the file and the line.
 void read_ship_parameters(int32_t i, FourierDataset& d) {
   std::vector<std::string>& lines = fourier_arrays.shippar_lines;
-  const int32_t S = d.nsheets;
+  const int32_t S = d.ssg.nsheets;
   lines.assign(static_cast<size_t>(S + shippar_lines_after_sheets),
                std::string(support::ship_parameter_line_length, ' '));
   if (!open_old(dataset_unit, d.SHIPPAR))

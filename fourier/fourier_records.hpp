@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/farray.hpp"
+#include "support/results/run_files.hpp"
 
 namespace tavik::fourier {
 
@@ -92,7 +93,9 @@ inline FourierScalars fourier_scalars;
 // coef_offset is 1 when two encounter frequencies lie closer together than
 // the lowest one.
 struct FourierDataset {
-  std::string title;            // title of the sheet file (80 characters)
+  // The sheet file's header: its title, the number of sheets and the
+  // placement of the mesh (loading condition) [m, deg].
+  support::SheetFileHeader ssg;
   std::string run_name;         // the run's input file; "0" excludes the run
   std::string FILE_SSG = "0";   // sheet file; "0" when missing or corrupt
   std::string FILEPR = "0";     // all-panel pressure series (its "_geo" the panel geometry)
@@ -118,19 +121,16 @@ struct FourierDataset {
   float xcg = 0.0f, ycg = 0.0f, zcg = 0.0f;     // centre of gravity [m]
   float xcb = 0.0f, ycb = 0.0f, zcb = 0.0f;     // centre of buoyancy [m]
   float XMTN = 0.0f, YMTN = 0.0f, ZMTN = 0.0f;  // motion reference point [m]
-  // Placement of the mesh (loading condition) from the sheet file [m, deg].
-  float lc_dz = 0.0f, lc_trim = 0.0f, lc_dx = 0.0f, lc_dy = 0.0f, lc_heel = 0.0f, lc_rotz = 0.0f;
-  bool lc_rotate_first = false;      // rotate before shifting
-  float wllen = 0.0f;                // total length [m]
-  float displ = 0.0f;                // displacement [m^3]
-  float warea = 0.0f;                // wetted-surface area [m^2]
-  float waterplane_area = 0.0f;      // [m^2]
-  float wght = 0.0f;                 // mass [kg]
-  float beam = 0.0f;                 // maximum waterline beam [m]
-  bool USE_DLL = false;              // user force library in use
-  float SPEEDX = 0.0f;               // forward speed [m/s]
-  float TMAX = 0.0f;                 // end of the run [s]; <= 0: taken from the waves
-  float depth = -1.0f;               // water depth; negative: deep water [m]
+  float wllen = 0.0f;                           // total length [m]
+  float displ = 0.0f;                           // displacement [m^3]
+  float warea = 0.0f;                           // wetted-surface area [m^2]
+  float waterplane_area = 0.0f;                 // [m^2]
+  float wght = 0.0f;                            // mass [kg]
+  float beam = 0.0f;                            // maximum waterline beam [m]
+  bool USE_DLL = false;                         // user force library in use
+  float SPEEDX = 0.0f;                          // forward speed [m/s]
+  float TMAX = 0.0f;                            // end of the run [s]; <= 0: taken from the waves
+  float depth = -1.0f;                          // water depth; negative: deep water [m]
   std::vector<float> wave_headings;  // per component: degrees as read, radians after the check
   std::vector<float> omegas;         // per component: wave frequency 2 pi / T [rad/s]
   int32_t NLOAD1 = 0, NLOAD2 = 0, NLOAD3 = 0;  // cuts of the three cut groups (normals x, y, z)
@@ -155,7 +155,6 @@ struct FourierDataset {
   int32_t ndll_forces = 0;
   rt::FArray<float, 2> dll_points;              // user-library force positions (3, n) [m]
   rt::FArray<int32_t, 1> dll_flags;             // their identifiers
-  int32_t nsheets = 0;                          // sheets of the sheet file
   rt::FArray<float, 2> mass_matrix{6, 6};       // from the ship-parameter file
   rt::FArray<float, 2> restoring_matrix{6, 6};  // from the ship-parameter file
   int32_t KFILTER = 0;                          // the solver's filter interval [steps]

@@ -91,10 +91,6 @@ float real(int32_t v) {
   return static_cast<float>(v);
 }
 
-support::LoadingCondition loading_condition(const FourierDataset& d) {
-  return {d.lc_dx, d.lc_dy, d.lc_dz, d.lc_heel, d.lc_trim, d.lc_rotz, d.lc_rotate_first};
-}
-
 support::BodyParticulars particulars(const FourierDataset& d) {
   support::BodyParticulars b;
   b.length = d.wllen;
@@ -109,7 +105,7 @@ support::BodyParticulars particulars(const FourierDataset& d) {
 }
 
 std::array<float, 3> body_point(float x, float y, float z) {
-  support::to_body_frame(loading_condition(first_run()), x, y, z);
+  support::to_body_frame(first_run().ssg.placement, x, y, z);
   return {x, y, z};
 }
 
@@ -125,7 +121,7 @@ void identity_cards(Interface f) {
   int32_t lino = 0, status = 0;
   support::WRDATE(unit_of(f), true, id.name, id.version, id.date, lino, status);
   if (status < 0) stop_card_failure(f);
-  std::string title = rt::fixed(first_run().title, 72);
+  std::string title = rt::fixed(first_run().ssg.title, 72);
   std::array<int32_t, support::max_packed_words> words{};
   int32_t nchar = 0, nwords = 0;
   support::TXPK73(title, nchar, words, nwords, 1);
@@ -146,7 +142,7 @@ void global_definition(Interface f, float SL, float SM) {
 void body_card(Interface f, float body) {
   const FourierScalars& s = fourier_scalars;
   const std::array<float, 31> v = support::body_card_values(
-      body, particulars(first_run()), loading_condition(first_run()), s.LENGTH_SCALE, s.MASS_SCALE);
+      body, particulars(first_run()), first_run().ssg.placement, s.LENGTH_SCALE, s.MASS_SCALE);
   std::vector<float> rec(v.begin(), v.end());
   rec.insert(rec.begin(), 32.0f);
   card(f, "WBODY", rec);

@@ -30,7 +30,7 @@ void checked(int32_t unit, const rt::IoStatus& st) {
 // of the principal particulars, each whole with its trailing blanks.
 void write_title_block(int32_t unit) {
   const FourierArrays& f = fourier_arrays;
-  const int32_t T = fourier_datasets.empty() ? 0 : fourier_datasets.front().nsheets + 35;
+  const int32_t T = fourier_datasets.empty() ? 0 : fourier_datasets.front().ssg.nsheets + 35;
   const auto n = std::min(static_cast<size_t>(std::max(T, 0)), f.shippar_lines.size());
   for (size_t i = 0; i < n; ++i)
     checked(unit, rt::write_fmt(unit, "(A)", rt::fixed(f.shippar_lines[i], 80)));

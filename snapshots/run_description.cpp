@@ -1,6 +1,5 @@
 #include "snapshots/run_description.hpp"
 
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,25 +68,10 @@ void read_ssg_header(int32_t& code) {
     code = 20;
     return;
   }
-  support::SheetFileHeader h;
-  const bool ok = support::read_sheet_file_header(run_file_unit, h).ok();
-  d.ssg_title = h.title;
-  d.ssg_symmetry = h.symmetry;
-  d.ssg_symmetry_code = h.symmetry_code;
-  d.nsheets = h.nsheets;
-  d.lc_dx = h.dx;
-  d.lc_dy = h.dy;
-  d.lc_dz = h.dz;
-  d.lc_heel = h.heel;
-  d.lc_trim = h.trim;
-  d.lc_rotz = h.rotz;
-  d.lc_rotate_first = h.rotate_first;
+  const bool ok = support::read_sheet_file_header(run_file_unit, d.ssg).ok();
   close_run_file();
   // A header that cannot be read leaves no placement to trust.
-  const bool finite = std::isfinite(d.lc_dx) && std::isfinite(d.lc_dy) && std::isfinite(d.lc_dz) &&
-                      std::isfinite(d.lc_heel) && std::isfinite(d.lc_trim) &&
-                      std::isfinite(d.lc_rotz);
-  if (!ok || !finite || d.nsheets < 0) code = 20;
+  if (!ok || !support::holds_placement(d.ssg)) code = 20;
 }
 
 void read_ship_parameters(int32_t nsheets, int32_t& code) {
@@ -137,7 +121,7 @@ void read_run_description(int32_t& code) {
   int32_t c = 0;
   read_run_input(c);
   if (c == 0) read_ssg_header(c);
-  if (c == 0) read_ship_parameters(snapshot_run_data.nsheets, c);
+  if (c == 0) read_ship_parameters(snapshot_run_data.ssg.nsheets, c);
   code = -c;
 }
 

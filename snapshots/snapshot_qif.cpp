@@ -59,11 +59,6 @@ float as_real(int32_t v) {
   return static_cast<float>(v);
 }
 
-support::LoadingCondition loading_condition() {
-  const SnapshotRunData& d = snapshot_run_data;
-  return {d.lc_dx, d.lc_dy, d.lc_dz, d.lc_heel, d.lc_trim, d.lc_rotz, d.lc_rotate_first};
-}
-
 int32_t write_definition_cards(std::string_view title, std::span<const float> times) {
   const SnapshotRunData& d = snapshot_run_data;
   const float SL = d.SC_LEN, SM = d.SC_MAS;
@@ -102,8 +97,7 @@ int32_t write_definition_cards(std::string_view title, std::span<const float> ti
   body.cog = {d.par_point_2[0], d.par_point_2[1], d.par_point_2[2]};
   body.cob = {d.par_point_1[0], d.par_point_1[1], d.par_point_1[2]};
   body.mrp = {d.XMTN, d.YMTN, d.ZMTN};
-  const std::array<float, 31> wbody =
-      support::body_card_values(1, body, loading_condition(), SL, SM);
+  const std::array<float, 31> wbody = support::body_card_values(1, body, d.ssg.placement, SL, SM);
   if (failed_any(put_card("WBODY", std::vector<float>(wbody.begin(), wbody.end())))) return -101;
 
   for (size_t i = 1; i <= times.size(); ++i) {
@@ -120,7 +114,7 @@ int32_t write_definition_cards(std::string_view title, std::span<const float> ti
             z = d.point_force_positions(3, j);
       // The rudders stand in the sheet file's frame; the roll-couple points
       // are body-frame points already.
-      if (j <= d.npoint_force - 2) support::to_body_frame(loading_condition(), x, y, z);
+      if (j <= d.npoint_force - 2) support::to_body_frame(d.ssg.placement, x, y, z);
       if (failed_negative(put_card("W1POINT", {1, as_real(j), 1, x, y, z}))) return -101;
     }
   }

@@ -14,7 +14,7 @@ namespace tavik::snapshots {
 
 // Opens the file and writes the definition cards; sets npanel from the
 // panel geometry file "<FILEPR>_geo" when pressures are transferred.
-//   [in] prefix (trimmed PREFIX), title (ssg_title), mode_code (no effect on
+//   [in] prefix (trimmed PREFIX), title (the sheet file's title), mode_code (no effect on
 //        the file), times (the snapshot times)
 //   [out] status 0, -101 (open or card write failed), -100 (panel geometry)
 void open_snapshot_qif(std::string_view prefix, std::string_view title, int32_t mode_code,

@@ -11,6 +11,7 @@
 
 #include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
+#include "support/results/run_files.hpp"
 #include "support/results/solver_series.hpp"
 
 namespace tavik::snapshots {
@@ -87,14 +88,9 @@ struct SnapshotRunData : support::SolverSeries {
   // roll-couple points at +-B/2
   rt::FArray<float, 2> point_force_positions;  // (3, npoint_force) [m]
 
-  // Sheet-file header
-  std::string ssg_title = std::string(80, ' ');
-  int32_t ssg_symmetry = 0;
-  std::string ssg_symmetry_code = " ";
-  int32_t nsheets = 0;
-  float lc_dx = 0, lc_dy = 0, lc_dz = 0;        // placement shifts [m]
-  float lc_heel = 0, lc_trim = 0, lc_rotz = 0;  // placement angles [deg]
-  bool lc_rotate_first = false;
+  // The sheet file's header: title, symmetry, number of sheets and the
+  // placement of the mesh (loading condition) [m, deg].
+  support::SheetFileHeader ssg;
 
   // Ship parameters of the par-file
   float par_length = 0;       // [m]

@@ -190,7 +190,7 @@ int32_t run_steps(std::string& FILE, const std::string& PREFIX, std::vector<floa
   // The times are put in order before the snapshot table is written, so that
   // load case i of the file is the snapshot its table entry names.
   if (NSTEP == 0 && nsnap < max_sorted_times) sort_times(TIME, nsnap);
-  open_snapshot_qif(rt::trim_right(PREFIX), d.ssg_title, d.mode_code,
+  open_snapshot_qif(rt::trim_right(PREFIX), d.ssg.title, d.mode_code,
                     std::span<const float>(TIME.data(), static_cast<size_t>(nsnap)), code);
   if (code < 0) return code;
   if (d.inp.MOR_TOPSEL != 0 && (code = read_morison_table(print, PREFIX)) < 0) return code;

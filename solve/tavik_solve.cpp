@@ -33,6 +33,7 @@
 #include "solve/body/index_sets.hpp"
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/bvp/bvp_scratch.hpp"
+#include "solve/bvp/constant_memory_flow.hpp"
 #include "solve/bvp/history_aging.hpp"
 #include "solve/bvp/local_flow.hpp"
 #include "solve/bvp/matrix_preparation.hpp"
@@ -116,9 +117,15 @@ void listing(RunState& run, const A&... items) {
   if (!rt::write_list(run.units.listing, items...).ok()) support::error_stop();
 }
 
-void rcij_trace(const FA<float, 2>& rcij, std::string_view label) {
+// The start-up's coefficient matrix of the force step, nmot x nmot, as its
+// debug traces print it: no routine of this solver forms it, so it is the
+// zero matrix the start-up leaves, and setting it to zero before each force
+// evaluation in a run with LOUTGLO changes nothing.
+void rcij_trace(const RunState& run, std::string_view label) {
   if (!scalars().DEBUGLOG) return;
-  debug_array_trace(label, {rcij.data(), rcij.size()});
+  const size_t nmot = static_cast<size_t>(std::max(run.dims.nmot, 0));
+  const std::vector<float> rcij(nmot * nmot, 0.0f);
+  debug_array_trace(label, rcij);
 }
 
 void eul_trace(RunState& run, std::string_view label) {
@@ -441,12 +448,12 @@ void check_geometry_symmetry(RunState& run, const geometry::PANEL_ARRAYS& pa,
   boundary_value.veldif.deallocate();
 }
 
-void read_dry_geometry(RunState& run, geometry::PANEL_ARRAYS& pa, const MotionsState& motions) {
+void read_dry_geometry(RunState& run, geometry::PANEL_ARRAYS& pa) {
   input::TavikInp& inp = *run.inp;
   if (!given(inp.FILE_DRYGEO)) return;
   input::OPEN_INPUT_FILES(run.units.listing, run.units.dry_geometry, inp.FILE_DRYGEO, "formatted");
   geometry::write_debug_log("Enter READRYGEO...");
-  rcij_trace(motions.rcij, "rcij *****   ");
+  rcij_trace(run, "rcij *****   ");
   geometry::DryGeometryOptions options;
   options.listing_unit = run.units.listing;
   options.unit = run.units.dry_geometry;
@@ -598,14 +605,14 @@ void set_up(RunState& run, SolverState& solver) {
   run.dims.npan_dry = 0;
   run.nsheet_out = 2 * run.nsheet;
   check_geometry_symmetry(run, solver.body.panels, boundary_value);
-  read_dry_geometry(run, solver.body.panels, solver.motions);
+  read_dry_geometry(run, solver.body.panels);
   CALC_DXCT_VEL_DVEL(inp, run, solver.body);
   point_index_sets(run, solver.body.panels, solver.pressures.points, solver.body.point_nodes);
   // 17 - 20
   regulation_systems(run, solver.body.panels, solver.steering.regulation_systems);
   output_file_counts(run, solver.body.panels);
   geometry::write_debug_log("Enter FILES...");
-  rcij_trace(solver.motions.rcij, "rcij from *****    ");
+  rcij_trace(run, "rcij from *****    ");
   OFFBODY_DIMS& od = solver.offbody.dims;
   FILES(inp, run, solver.body, solver.body.panels, solver.morison,
         solver.steering.regulation_systems, solver.output, solver.motions, od);
@@ -624,7 +631,7 @@ void set_up(RunState& run, SolverState& solver) {
   }
   if (std::max({inp.NLOAD1, inp.NLOAD2, inp.NLOAD3}) >= 1)
     OPEN_LOAD_FILES(inp, run, solver.output.load_files);
-  rcij_trace(solver.motions.rcij, "rcij from *****    ");
+  rcij_trace(run, "rcij from *****    ");
   // 21, 22
   if (inp.NOMEGA >= 1 || given(inp.IWAVE_FILE) || given(inp.IWAVELEV_FILE) ||
       given(inp.IROTAVOSEA_FILE) || given(inp.IWAVELEVVREM_FILE) ||
@@ -640,31 +647,31 @@ void set_up(RunState& run, SolverState& solver) {
   write_library_point_panels(inp, run, solver.morison);
   // 23, 24
   geometry::write_debug_log("Enter STATIC...");
-  rcij_trace(solver.motions.rcij, "rcij from Inslv    ");
+  rcij_trace(run, "rcij from Inslv    ");
   run.particulars = geometry::STATIC(run.dims.isym, run.nsheet, solver.body.panels);
   // The depth and the draft in the run's length unit, the reference length.
   geometry::check_sea_depth(run.units.listing, input::solver_input_scalars.SEA_DEPTH,
                             run.particulars.draft, inp.ALENGTH);
   geometry::write_debug_log("Enter RESTOR...");
-  rcij_trace(solver.motions.rcij, "rcij from Inslv    ");
+  rcij_trace(run, "rcij from Inslv    ");
   RESTOR(inp, run, solver.body);
   if (inp.MANOEUVRE) manoeuvre_quantity(inp, run, solver.body.panels, solver.forces.manoeuvre);
   run.ramp_time = inp.RAMP_LENGTH * std::sqrt(inp.GRAV / inp.ALENGTH);
   // 25 - 28
   check_journal_setup(inp, run, journal_inputs);
   geometry::write_debug_log("Enter PRELIM...");
-  rcij_trace(solver.motions.rcij, "rcij from *****    ");
+  rcij_trace(run, "rcij from *****    ");
   PRELIM(inp, run, solver.body.panels, boundary_value, solver.greenwater, solver.body,
          solver.offbody);
   geometry::write_debug_log("Enter OUTPUT_BFvelocities...");
-  rcij_trace(solver.motions.rcij, "rcij from *****    ");
+  rcij_trace(run, "rcij from *****    ");
   OUTPUT_BFvelocities(inp, run);
   run.has_free_surface = false;
   for (int32_t s = 1; s <= run.nsheet; ++s)
     if (solver.body.panels.KP(s) == 3) run.has_free_surface = true;
   if (run.has_free_surface) {
     geometry::write_debug_log("Enter SETFSC...");
-    rcij_trace(solver.motions.rcij, "rcij from *****    ");
+    rcij_trace(run, "rcij from *****    ");
     if (inp.SPLINES)
       SETFSC(inp, run, solver.body.panels, solver.bvp);
     else
@@ -673,11 +680,11 @@ void set_up(RunState& run, SolverState& solver) {
   }
   // 29 - 31
   geometry::write_debug_log("Enter OUTHIST...");
-  rcij_trace(solver.motions.rcij, "rcij from *****    ");
+  rcij_trace(run, "rcij from *****    ");
   print_particulars(run, solver.body, solver.morison, out);
   print_particulars(run, solver.body, solver.morison, run.units.ship_particulars);
   geometry::write_debug_log("Enter LOCAL...");
-  rcij_trace(solver.motions.rcij, "rcij from *****    ");
+  rcij_trace(run, "rcij from *****    ");
   LOCAL(inp, run, solver.body.panels, boundary_value, solver.motions, run.output_units,
         solver.offbody);
   if (given(inp.FILEPR)) {
@@ -686,41 +693,18 @@ void set_up(RunState& run, SolverState& solver) {
   }
   // 32, 33
   geometry::write_debug_log("Enter INIT...");
-  rcij_trace(solver.motions.rcij, "rcij from *****    ");
+  rcij_trace(run, "rcij from *****    ");
   INIT(inp, run, solver.body.panels, boundary_value, solver.body, solver.motions, solver.offbody);
   if (scalars().DEBUGLOG) {
     eul_trace(run, "EUL from INIT    ");
     geometry::write_debug_log("Enter INIT_PILOT...");
-    rcij_trace(solver.motions.rcij, "rcij from *****    ");
+    rcij_trace(run, "rcij from *****    ");
   }
   INIT_PILOT(inp, run, solver.body, solver.steering, solver.motions);
   eul_trace(run, "EUL from Inslv    ");
 }
 
 // ---- phase 5 ---------------------------------------------------------------
-
-// Inertia force of the pass: (M + A) SACC(4) - FTOT, and its first six
-// components in the global axes.
-void inertia_force(RunState& run, const BodyState& body, const MotionsState& motions,
-                   ForcesState& forces, int32_t level) {
-  const int32_t n = run.dims.nmot;
-  for (int32_t i = 1; i <= n; ++i) {
-    float v = 0.0f;
-    for (int32_t j = 1; j <= n; ++j)
-      v += (body.mass_matrix(i, j) + motions.mode_force_a(i, j)) * motions.SACC(level, j);
-    forces.inertia_force(i) = v - forces.FTOT(i);
-  }
-  const auto E = [&](int i, int k) { return run.EUL[static_cast<size_t>((i - 1) + 3 * (k - 1))]; };
-  for (int i = 1; i <= 3; ++i) {
-    float a = 0.0f, b = 0.0f;
-    for (int k = 1; k <= 3; ++k) {
-      a += E(i, k) * forces.inertia_force(k);
-      b += E(i, k) * forces.inertia_force(3 + k);
-    }
-    forces.inertia_force_global(i) = a;
-    forces.inertia_force_global(3 + i) = b;
-  }
-}
 
 // The FFT wave's elevations at the frame origin and the output points of
 // the step, for the output.
@@ -748,7 +732,7 @@ void initial_state(RunState& run, SolverState& solver) {
   } else {
     run.first_step = first_step_rule(inp);
     geometry::write_debug_log("Enter WVPR...");
-    rcij_trace(solver.motions.rcij, "rcij from *****    ");
+    rcij_trace(run, "rcij from *****    ");
     if (inp.SPLINES)
       WVPR(inp, run, solver.body.panels, solver.bvp, solver.pressures, 1);
     else
@@ -762,7 +746,7 @@ void initial_state(RunState& run, SolverState& solver) {
     if (inp.IFSBC == 3)
       DEFORM_PANEL_GEOMETRY(inp, run, solver.body.panels, solver.motions, solver.bvp, 1);
     geometry::write_debug_log("Enter PRESURES...");
-    rcij_trace(solver.motions.rcij, "rcij from *****    ");
+    rcij_trace(run, "rcij from *****    ");
     PRESSURES(inp, run, solver.bvp, pressure_models(solver), 1);
     eul_trace(run, "EUL from **PRESSURES**   ");
     if (od.nout > 0) {
@@ -770,13 +754,11 @@ void initial_state(RunState& run, SolverState& solver) {
       OUTPOINT_PRESSURE(inp, run, solver.offbody, 1, solver.motions);
     }
     geometry::write_debug_log("Enter FORCE...");
-    rcij_trace(solver.motions.rcij, "rcij from *****    ");
-    if (inp.LOUTGLO) solver.motions.rcij.fill(0.0f);
+    rcij_trace(run, "rcij from *****    ");
     FORCE(inp, run, solver.bvp, solver.pressures, solver.body, solver.forces, solver.morison,
           solver.steering, solver.motions, 1);
-    rcij_trace(solver.motions.rcij, "rcij from FORCE    ");
+    rcij_trace(run, "rcij from FORCE    ");
     eul_trace(run, "EUL from FORCE    ");
-    inertia_force(run, solver.body, solver.motions, solver.forces, 3);
     geometry::write_debug_log("Enter OUTPUT...");
     fft_point_elevations(inp, run);
     if (run.first_step == 0)
@@ -922,10 +904,8 @@ void pass_physics(RunState& run, SolverState& solver) {
   run_stage(inp, run, solver.bvp, pressure_models(solver),
             [&](std::string_view text) { loop_trace(run, text); });
   loop_trace(run, "Enter FORCE...");
-  if (inp.LOUTGLO) solver.motions.rcij.fill(0.0f);
   FORCE(inp, run, solver.bvp, solver.pressures, solver.body, solver.forces, solver.morison,
         solver.steering, solver.motions, 2);
-  inertia_force(run, solver.body, solver.motions, solver.forces, 4);
   if (run.ipass == run.npass && std::max({inp.NLOAD1, inp.NLOAD2, inp.NLOAD3}) >= 1) {
     loop_trace(run, "Enter LOADS...");
     // The waterline share of the loads an output step writes is that of the
@@ -1228,42 +1208,6 @@ void end_of_step(const input::TavikInp& inp, RunState& run, SolverState& solver)
   if (run.NRS > 0) REGS_UPDATE(inp, run, solver.steering.regulation_systems);
   if (run.mstep % 100 == 0) SAVE(inp, run, solver.bvp, continued_states(solver), run.mstep);
   timeinfo_lap(run.progress, run.nstep - run.first_step);
-}
-
-void write_constant_memory_flow(const input::TavikInp& inp, RunState& run,
-                                bvp::OffbodyState& offbody) {
-  if (!given(inp.FILE_CSTMF) || offbody.dims.cmf_from_file != 0) return;
-  OFFBODY_ARRAYS& o = offbody.arrays;
-  const std::string name(rt::trim_right(inp.FILE_CSTMF));
-  if (run.cmf_count == 0) {
-    // No step was summed: an empty file must not be read as averages later.
-    listing(run, "WARNING: no time step lies in the averaging window of the constant memory flow;");
-    listing(run, "         the file " + name + " is removed.");
-    (void)rt::close_unit(run.units.cmf, true);
-    if (rt::file_exists(name) && !support::delete_file(name))
-      listing(run, "WARNING: Unable to delete file: " + name);
-    return;
-  }
-  const float n = static_cast<float>(run.cmf_count);
-  for (auto* a : {&o.cmf_potential, &o.cmf_normal_velocity, &o.cmf_potential_coef,
-                  &o.cmf_normal_velocity_coef, &o.cmf_fs_wave, &o.cmf_fs_wave_coef})
-    for (float& v : *a) v /= n;
-  for (float& v : o.cmf_flow_vector) v /= n;
-  listing(run, "");
-  listing(run, "Writing out constant memory flow data...");
-  listing(run, "");
-  const int32_t u = run.units.cmf;
-  const size_t nt = static_cast<size_t>(run.ntot);
-  for (auto* a : {&o.cmf_potential, &o.cmf_normal_velocity, &o.cmf_potential_coef,
-                  &o.cmf_normal_velocity_coef, &o.cmf_fs_wave, &o.cmf_fs_wave_coef})
-    if (const rt::IoStatus st = rt::write_list(u, std::span<const float>(a->data(), nt)); !st.ok())
-      support::stop_result_failure(run.units.listing, "ERROR: Not able to write into file: " + name,
-                                   "write_constant_memory_flow", name, st);
-  if (const rt::IoStatus st =
-          rt::write_list(u, std::span<const float>(o.cmf_flow_vector.data(), 3 * nt));
-      !st.ok())
-    support::stop_result_failure(run.units.listing, "ERROR: Not able to write into file: " + name,
-                                 "write_constant_memory_flow", name, st);
 }
 
 void TAVIK_SOLVE() {

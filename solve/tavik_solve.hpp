@@ -34,9 +34,4 @@ void end_of_step(const input::TavikInp& inp, RunState& run, SolverState& solver)
 // first NaN ends the run after "ERROR: NaN encountered, execution stopped".
 void check_for_nan(RunState& run, const MotionsState& motions);
 
-// The constant memory-flow averages and their file; with no step summed the
-// empty file is removed after a WARNING (no later run reads it as data).
-void write_constant_memory_flow(const input::TavikInp& inp, RunState& run,
-                                bvp::OffbodyState& offbody);
-
 }  // namespace tavik::solve

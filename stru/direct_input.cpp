@@ -73,15 +73,10 @@ std::array<float, 3> placed(float x, float y, float z) {
 }
 
 support::LoadingCondition loading_condition(float SC_LEN) {
-  const support::SheetFileHeader& h = time_series_state.ssg;
-  support::LoadingCondition lc;
-  lc.dx = h.dx * SC_LEN;
-  lc.dy = h.dy * SC_LEN;
-  lc.dz = h.dz * SC_LEN;
-  lc.heel = h.heel;
-  lc.trim = h.trim;
-  lc.rotz = h.rotz;
-  lc.rotate_first = h.rotate_first;
+  support::LoadingCondition lc = time_series_state.ssg.placement;
+  lc.dx *= SC_LEN;
+  lc.dy *= SC_LEN;
+  lc.dz *= SC_LEN;
   return lc;
 }
 
@@ -413,10 +408,7 @@ void RDSSGH(int32_t& STATUS) {
   }
   const bool ok = support::read_sheet_file_header(solver_input_unit, d.ssg).ok();
   close_run_file();
-  const support::SheetFileHeader& h = d.ssg;
-  const bool finite = std::isfinite(h.dx) && std::isfinite(h.dy) && std::isfinite(h.dz) &&
-                      std::isfinite(h.heel) && std::isfinite(h.trim) && std::isfinite(h.rotz);
-  if (!ok || !finite || h.nsheets < 0)
+  if (!ok || !support::holds_placement(d.ssg))
     input_error("RDSSGH", "The header (lines 1 to 6) of the sheet file " + name +
                               " is short or holds no placement of the mesh.");
 }

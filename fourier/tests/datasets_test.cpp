@@ -96,11 +96,11 @@ TEST_F(Datasets, NewSheetLayoutAndShipParameters) {
   EXPECT_EQ(read("run.inp\n run.inp\n"), tavik::testing::no_stop);
   ASSERT_EQ(fourier_scalars.nsets, 1);
   const FourierDataset& d = fourier_datasets[0];
-  EXPECT_EQ(rt::trim_right(d.title), "hull title");
-  EXPECT_EQ(d.nsheets, 2);
-  EXPECT_FLOAT_EQ(d.lc_dz, -0.5f);
-  EXPECT_FLOAT_EQ(d.lc_trim, 1.2f);
-  EXPECT_TRUE(d.lc_rotate_first);
+  EXPECT_EQ(rt::trim_right(d.ssg.title), "hull title");
+  EXPECT_EQ(d.ssg.nsheets, 2);
+  EXPECT_FLOAT_EQ(d.ssg.placement.dz, -0.5f);
+  EXPECT_FLOAT_EQ(d.ssg.placement.trim, 1.2f);
+  EXPECT_TRUE(d.ssg.placement.rotate_first);
   // Two sheets: length from line 14, waterplane area from 24, mass from 30,
   // centre of gravity 32-34, as the solver's mass-data report lays them out.
   EXPECT_FLOAT_EQ(d.wllen, 14.0f);
@@ -166,11 +166,11 @@ TEST_F(Datasets, OldSheetLayoutMissingFilesAndTheRunInput) {
   write_shippar(3);
   EXPECT_EQ(read("run.inp\n"), tavik::testing::no_stop);
   FourierDataset& d = fourier_datasets[0];
-  EXPECT_EQ(rt::trim_right(d.title), "old title l");  // 11 characters
-  EXPECT_EQ(d.nsheets, 3);
-  EXPECT_FLOAT_EQ(d.lc_dz, -0.5f);
-  EXPECT_FLOAT_EQ(d.lc_trim, 1.2f);
-  EXPECT_FLOAT_EQ(d.lc_dx, 0.0f);
+  EXPECT_EQ(rt::trim_right(d.ssg.title), "old title l");  // 11 characters
+  EXPECT_EQ(d.ssg.nsheets, 3);
+  EXPECT_FLOAT_EQ(d.ssg.placement.dz, -0.5f);
+  EXPECT_FLOAT_EQ(d.ssg.placement.trim, 1.2f);
+  EXPECT_FLOAT_EQ(d.ssg.placement.dx, 0.0f);
   EXPECT_FLOAT_EQ(d.wllen, 15.0f);  // the sheet file ending early is not corrupt
 
   // A run input that does not open stops with status 1.

@@ -167,7 +167,7 @@ class InterfaceFiles : public ::testing::Test {
     s.NFREQS = 3;
     s.do_motion_means = true;
     FourierDataset d;
-    d.title = rt::fixed("two-panel barge", 80);
+    d.ssg.title = rt::fixed("two-panel barge", 80);
     d.ILIN = 0;
     d.run_kind = 3;
     d.depth = 40.0f;

@@ -31,7 +31,7 @@ class ResultTables : public ::testing::Test {
     fourier_arrays = {};
     result_files = {};
     FourierDataset d = testing::one_component_run(0.5f, 1.0f, 12.566371f, 50.0f);
-    d.nsheets = 3;
+    d.ssg.nsheets = 3;
     fourier_datasets = {d};
     for (int i = 1; i <= 40; ++i)
       fourier_arrays.shippar_lines.push_back("particulars line " + std::to_string(i));

@@ -6,6 +6,7 @@
 #include <cfenv>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 
 namespace tavik::platform {
 namespace {
@@ -63,6 +64,21 @@ TEST(FpTrapsDeathTest, EnabledDivisionByZeroTraps) {
                (WIFEXITED(status) && WEXITSTATUS(status) != 0);
       },
       "");
+}
+
+TEST(FloatingPointHalt, NamesTheHaltAndExitsWithTwo) {
+  // An invalid operation under the run's halting ends the process with one
+  // line on standard error, not a bare signal.
+  EXPECT_EXIT(
+      {
+        enable_fp_traps(fp_trap_invalid);
+        report_fp_halts();
+        volatile float zero = 0.0f;
+        volatile float q = zero / zero;
+        (void)q;
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(2), "ERROR: Floating-point halt: invalid operation.");
 }
 
 }  // namespace

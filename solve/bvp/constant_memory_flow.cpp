@@ -4,12 +4,15 @@
 #include <span>
 #include <vector>
 
+#include "input/input_checks.hpp"
 #include "runtime/io_item.hpp"
 #include "runtime/list_directed.hpp"
+#include "runtime/units.hpp"
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/bvp/fd_weights_by_neighbour.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "support/run/exit_program.hpp"
+#include "support/run/process_services.hpp"
 #include "support/run/run_outputs.hpp"
 
 namespace tavik::solve {
@@ -21,6 +24,12 @@ void listing_line(int32_t unit, const A&... items) {
   if (const rt::IoStatus st = rt::write_list(unit, items...); !st.ok())
     support::stop_result_failure(unit, "ERROR: Not able to write into file.",
                                  "constant memory flow", unit, st);
+}
+
+// A listing record that must reach the file.
+template <class... A>
+void cmf_listing(const RunState& run, const A&... items) {
+  if (!rt::write_list(run.units.listing, items...).ok()) support::error_stop();
 }
 
 void storing_run(const CmfOptions& o, int32_t& cmf_start_step) {
@@ -122,6 +131,43 @@ void READ_CMF(const CmfOptions& o, bvp::OffbodyState& off, int32_t& cmf_start_st
     storing_run(o, cmf_start_step);
   else
     reading_run(o, off);
+}
+
+void write_constant_memory_flow(const input::TavikInp& inp, RunState& run,
+                                bvp::OffbodyState& offbody) {
+  if (!input::given(inp.FILE_CSTMF) || offbody.dims.cmf_from_file != 0) return;
+  OFFBODY_ARRAYS& o = offbody.arrays;
+  const std::string name(rt::trim_right(inp.FILE_CSTMF));
+  if (run.cmf_count == 0) {
+    // No step was summed: an empty file must not be read as averages later.
+    cmf_listing(run,
+                "WARNING: no time step lies in the averaging window of the constant memory flow;");
+    cmf_listing(run, "         the file " + name + " is removed.");
+    (void)rt::close_unit(run.units.cmf, true);
+    if (rt::file_exists(name) && !support::delete_file(name))
+      cmf_listing(run, "WARNING: Unable to delete file: " + name);
+    return;
+  }
+  const float n = static_cast<float>(run.cmf_count);
+  for (auto* a : {&o.cmf_potential, &o.cmf_normal_velocity, &o.cmf_potential_coef,
+                  &o.cmf_normal_velocity_coef, &o.cmf_fs_wave, &o.cmf_fs_wave_coef})
+    for (float& v : *a) v /= n;
+  for (float& v : o.cmf_flow_vector) v /= n;
+  cmf_listing(run, "");
+  cmf_listing(run, "Writing out constant memory flow data...");
+  cmf_listing(run, "");
+  const int32_t u = run.units.cmf;
+  const size_t nt = static_cast<size_t>(run.ntot);
+  for (auto* a : {&o.cmf_potential, &o.cmf_normal_velocity, &o.cmf_potential_coef,
+                  &o.cmf_normal_velocity_coef, &o.cmf_fs_wave, &o.cmf_fs_wave_coef})
+    if (const rt::IoStatus st = rt::write_list(u, std::span<const float>(a->data(), nt)); !st.ok())
+      support::stop_result_failure(run.units.listing, "ERROR: Not able to write into file: " + name,
+                                   "write_constant_memory_flow", name, st);
+  if (const rt::IoStatus st =
+          rt::write_list(u, std::span<const float>(o.cmf_flow_vector.data(), 3 * nt));
+      !st.ok())
+    support::stop_result_failure(run.units.listing, "ERROR: Not able to write into file: " + name,
+                                 "write_constant_memory_flow", name, st);
 }
 
 }  // namespace tavik::solve

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "geometry/panel_arrays.hpp"
+#include "input/tavik_inp.hpp"
 #include "solve/bvp/offbody_state.hpp"
 #include "solve/state/run_state.hpp"
 
@@ -41,5 +42,12 @@ struct CmfOptions {
 // IBERNOULLI = 3, their steady Bernoulli terms.
 //   [in,out] off: the memory-flow sums, the off-body and output-point values
 void READ_CMF(const CmfOptions& o, bvp::OffbodyState& off, int32_t& cmf_start_step);
+
+// The end of a storing run: the averages of the run's cmf_count summed
+// steps written to FILE_CSTMF, open on run.units.cmf, in the seven lists
+// READ_CMF reads; with no step summed the empty file is removed after a
+// WARNING (no later run reads it as data).
+void write_constant_memory_flow(const input::TavikInp& inp, RunState& run,
+                                bvp::OffbodyState& offbody);
 
 }  // namespace tavik::solve

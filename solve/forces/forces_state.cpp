@@ -6,9 +6,8 @@ void size_forces_state(ForcesState& s, int32_t listing, const input::TavikInp& i
                        const SOLVER_DIMS& d, const SizingLimits& limits) {
   const int64_t nmot = d.nmot;
   SizingAllocator alloc(listing, "ERROR: Detected in SET_ARRAYDIM:", limits);
-  for (auto* v :
-       {&s.FTOT, &s.FG, &s.FV, &s.FINERT, &s.FHULLB, &s.FHULLC, &s.FDLLTOT, &s.FAUXTOT,
-        &s.manoeuvre_force, &s.viscous_damping, &s.inertia_force, &s.inertia_force_global})
+  for (auto* v : {&s.FTOT, &s.FG, &s.FV, &s.FINERT, &s.FHULLB, &s.FHULLC, &s.FDLLTOT, &s.FAUXTOT,
+                  &s.manoeuvre_force, &s.viscous_damping})
     alloc(*v, nmot);
   alloc(s.FMOORING, nmot, 4);
   alloc(s.Frud, 100, nmot);

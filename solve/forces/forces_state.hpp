@@ -46,9 +46,6 @@ struct ForcesState {
   FA<float, 2> Frud;      // 100 x nmot: rudder (and jet) r in row r, written by PILOT
   FA<float, 2> FPROP;     // nmot x 6: one column per propeller
   FA<float, 2> FDLL;      // nmot x NPOSDLL: one column per user-library point (USE_DLL)
-  // The inertia force of the pass, (M + A) SACC - FTOT, and its first six
-  // components in the earth axes (nmot each).
-  FA<float, 1> inertia_force, inertia_force_global;
   LoadCutArrays load_cuts[3];
 };
 

@@ -28,8 +28,6 @@ struct ManoeuvreSections {
   std::vector<float> girth;    // wetted girth of the whole section
 };
 
-// The section store of the run: the sections at the stations 1 ... N
-// (index k), non-dimensional, as the set-up call leaves them.
 // The hull as the station cuts see it.
 struct ManoeuvreHull {
   const geometry::PANEL_ARRAYS* panels = nullptr;  // indom, xct, panel_corners

@@ -8,7 +8,7 @@ namespace tavik::solve {
 void size_mode_forces(MotionsState& state, int32_t listing, int32_t nmot,
                       const SizingLimits& limits) {
   SizingAllocator alloc(listing, "ERROR: Detected in SET_ARRAYDIM:", limits);
-  for (auto* a : {&state.mode_force_a, &state.mode_force_c, &state.mode_force_d, &state.rcij})
+  for (auto* a : {&state.mode_force_a, &state.mode_force_c, &state.mode_force_d})
     alloc(*a, nmot, nmot);
 }
 

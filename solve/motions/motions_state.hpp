@@ -27,10 +27,6 @@ struct MotionsState {
   // (the pressure step adds that of the wetted points), the damping and the
   // stiffness of the local flow.
   rt::FArray<float, 2> mode_force_a, mode_force_c, mode_force_d;
-  // The coefficient matrix of the force step, nmot x nmot: the start-up
-  // leaves it zero, a run with LOUTGLO sets it to zero before each force
-  // evaluation, and the debug traces print it.
-  rt::FArray<float, 2> rcij;
   // Motion histories, 0:4 x nmot (non-dimensional, time level first): the
   // earth-axes displacement and velocity, the integral of the displacement over time, the
   // total force of the equations of motion, the earth-axes acceleration and

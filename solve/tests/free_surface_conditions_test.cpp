@@ -28,7 +28,7 @@
 #include "solve/bvp/influence_solve.hpp"
 #include "solve/bvp/lu_substitution.hpp"
 #include "solve/bvp/mixed_solves.hpp"
-#include "solve/bvp/tests/fs_fixture.hpp"
+#include "solve/bvp/tests/bvp_fixture.hpp"
 #include "solve/free_surface/free_surface_operators.hpp"
 #include "solve/free_surface/free_surface_smoothing.hpp"
 #include "solve/motions/motions.hpp"

@@ -16,7 +16,7 @@
 #include "solve/body/body_state.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/lu_substitution.hpp"
-#include "solve/bvp/tests/fs_fixture.hpp"
+#include "solve/bvp/tests/bvp_fixture.hpp"
 #include "solve/free_surface/free_surface_operators.hpp"
 #include "solve/pressures/pressures.hpp"
 #include "solve/state/array_sizing.hpp"

@@ -491,5 +491,18 @@ TEST(InputInterpretation, FlexibleBodyStopsReachTheListing) {
   }
 }
 
+// Start-up: a body of other than six modes cannot take the turbine
+// program's six-component records.
+TEST(RotavoStartUp, PrescribedMotionsNeedSixModes) {
+  MotionsState motions;
+  TempWorkdir wd("rotavo_ndof");
+  input::TavikInp inp;
+  inp.MODE = -1;
+  inp.FILEPMOT_ROTAVO = rt::fixed("run", 200);
+  CapturedUnit listing(6, "listing");
+  EXPECT_EQ(stop_status([&] { stop_options_of_later_builds(inp, 8, 6); }), 2);
+  EXPECT_TRUE(any_line_has(listing.lines(), "need a rigid body of 6 modes; ndof ="));
+}
+
 }  // namespace
 }  // namespace tavik::solve

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "solve/morison/tests/morison_cards.hpp"
+#include "solve/morison_only.hpp"
 #include "solve/tests/morison_closed_form.hpp"
 #include "testing/test_support.hpp"
 
@@ -470,6 +471,18 @@ TEST(MorisonOnlyRuns, UnreadableAuxiliaryRecordBeforeFurtherRecordsIsAnError) {
   std::string text = aux_file("");
   write_file("faux.dat", text + "41 x 1 2 3 4 5\n\n");
   EXPECT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=lt"}), 0) << last_line("lt.LIS");
+}
+
+// The run-time text of the Morison-only run's listing.
+TEST(MorisonOnlyRunTime, DaysHoursMinutesSeconds) {
+  const struct {
+    float t;
+    const char* text;
+  } cases[] = {{0.0f, " 0:00:00:00"},
+               {59.9f, " 0:00:00:59"},
+               {90061.0f, " 1:01:01:01"},
+               {864000.0f + 3599.0f, "10:00:59:59"}};
+  for (const auto& c : cases) EXPECT_EQ(write_run_time(c.t), c.text) << c.t;
 }
 
 }  // namespace

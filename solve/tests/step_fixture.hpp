@@ -12,7 +12,7 @@
 #include "input/input_files.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/influence_solve.hpp"
-#include "solve/bvp/tests/fs_fixture.hpp"
+#include "solve/bvp/tests/bvp_fixture.hpp"
 #include "solve/free_surface/free_surface_operators.hpp"
 #include "solve/solver_state.hpp"
 #include "testing/test_support.hpp"

@@ -1,7 +1,6 @@
 // The end of a time step and the restart file: the level moves and the time
-// filter against hand-computed values, the NaN stop, the step rules, and a
-// SAVE read back by READ_RESTART bit for bit (negative zeros and subnormals
-// included).
+// filter against hand-computed values, the NaN stop, and a SAVE read back by
+// READ_RESTART bit for bit (negative zeros and subnormals included).
 
 #include <gtest/gtest.h>
 
@@ -19,7 +18,7 @@
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
 #include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/tests/fs_fixture.hpp"
+#include "solve/bvp/tests/bvp_fixture.hpp"
 #include "solve/input_interpretation.hpp"
 #include "solve/output/restart_file.hpp"
 #include "solve/state/array_sizing.hpp"
@@ -226,28 +225,6 @@ TEST(EndOfStep, NanInARigidBodyModeStopsTheRun) {
     EXPECT_EQ(status, c.stops ? support::error_stop_status : testing::no_stop);
     EXPECT_EQ(any_line_has(listing.lines(), "ERROR: NaN encountered, execution stopped"), c.stops);
   }
-}
-
-TEST(StepRules, StepCountAndFirstStep) {
-  // TSTEP = 0.25: an end time within a tenth of a step below a whole step counts it.
-  EXPECT_EQ(step_count(0.25f, 10.0f), 40);
-  EXPECT_EQ(step_count(0.25f, 9.99f), 40);
-  EXPECT_EQ(step_count(0.25f, 10.2f), 40);
-  EXPECT_EQ(step_count(0.25f, 10.25f), 41);
-  input::TavikInp inp;
-  input::preset_tavik_inp(inp);
-  inp.TSTEP = 0.25f;
-  inp.MODE = -1;
-  inp.TPRESCRIBE_START = 1.0f;
-  EXPECT_EQ(first_step_rule(inp), 3);
-  inp.TPRESCRIBE_START = 0.1f;  // less than half a step
-  EXPECT_EQ(first_step_rule(inp), 0);
-  inp.MODE = 0;
-  inp.TPRESCRIBE_START = 1.0f;
-  EXPECT_EQ(first_step_rule(inp), 0);
-  inp.FILEPMOT = rt::fixed("motions.dat", 200);
-  inp.TPRESCRIBE_START = 0.625f;  // 2.5 rounds away from zero
-  EXPECT_EQ(first_step_rule(inp), 2);
 }
 
 TEST(RestartFile, SaveThenReadRestoresEveryBit) {
@@ -510,44 +487,6 @@ TEST(RestartFile, RestartOfAnotherModelIsRefused) {
   EXPECT_EQ(stop_status([&] { READ_RESTART(*run.inp, run, bvp_state, models->states()); }),
             support::error_stop_status);
   EXPECT_TRUE(any_line_has(listing.lines(), "File ship.restar, record 2: it holds"));
-}
-
-TEST(ConstantMemoryFlow, NoStepSummedRemovesTheEmptyFile) {
-  bvp::BvpState bvp_state;  // the test's own boundary-value state
-  TempWorkdir wd("cmf");
-  CapturedUnit listing(6, "listing.txt");
-  RunState run = state_of(3);
-  MotionsState motions;
-  allocate_state(run, bvp_state, motions, 3, 0);
-  run.inp->FILE_CSTMF = rt::fixed("flow.cmf", 200);
-  testing::open_output(20, "flow.cmf");
-  run.cmf_count = 0;
-  bvp::OffbodyState offbody;  // a storing run: cmf_from_file 0
-  ASSERT_EQ(stop_status([&] { write_constant_memory_flow(*run.inp, run, offbody); }),
-            testing::no_stop);
-  EXPECT_FALSE(std::filesystem::exists("flow.cmf"));
-  EXPECT_TRUE(any_line_has(listing.lines(), "WARNING: no time step lies in the averaging window"));
-}
-
-}  // namespace
-}  // namespace tavik::solve
-
-namespace tavik::solve {
-namespace {
-
-TEST(FloatingPointHalt, NamesTheHaltAndExitsWithTwo) {
-  // An invalid operation under the run's halting ends the process with one
-  // line on standard error, not a bare signal.
-  EXPECT_EXIT(
-      {
-        platform::enable_fp_traps(platform::fp_trap_invalid);
-        platform::report_fp_halts();
-        volatile float zero = 0.0f;
-        volatile float q = zero / zero;
-        (void)q;
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(2), "ERROR: Floating-point halt: invalid operation.");
 }
 
 }  // namespace

@@ -8,18 +8,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "support/results/run_files.hpp"
+
 namespace tavik::support {
 
 // pi as the interface files take it: one unit in the last place below the
 // nearest single-precision value; every degree-to-radian factor uses it.
 inline constexpr float card_pi = 3.1415925f;
-
-// The placement of the mesh in the sheet file's frame.
-struct LoadingCondition {
-  float dx = 0.0f, dy = 0.0f, dz = 0.0f;        // origin shift [m]
-  float heel = 0.0f, trim = 0.0f, rotz = 0.0f;  // angles [deg]
-  bool rotate_first = false;                    // rotate before shifting
-};
 
 // A point of the sheet file's frame in the body frame.
 //   [in,out] x, y, z [m]

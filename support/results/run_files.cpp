@@ -19,16 +19,24 @@ rt::IoStatus read_sheet_file_header(int32_t unit, SheetFileHeader& h) {
     if (rt::IoStatus st = rt::read_list(unit, h.symmetry, code); !st.ok()) return st;
     h.symmetry_code = rt::fixed(code, 1);
     if (rt::IoStatus st = rt::read_list(unit, h.nsheets); !st.ok()) return st;
-    if (rt::IoStatus st = rt::read_list(unit, h.dx, h.dy, h.dz, h.heel, h.trim, h.rotz); !st.ok())
+    LoadingCondition& p = h.placement;
+    if (rt::IoStatus st = rt::read_list(unit, p.dx, p.dy, p.dz, p.heel, p.trim, p.rotz); !st.ok())
       return st;
-    return rt::read_list(unit, h.rotate_first);
+    return rt::read_list(unit, p.rotate_first);
   }
   h.title = rt::fixed(head, 80);
   if (rt::IoStatus st = rt::read_list(unit, h.symmetry); !st.ok()) return st;
   if (rt::IoStatus st = rt::read_text_record(unit, line); !st.ok()) return st;
-  h.dy = h.heel = h.rotz = 0.0f;
-  h.rotate_first = false;
-  return rt::read_list_from(rt::fixed(line, 76) + " 0.0", h.nsheets, h.dz, h.trim, h.dx);
+  LoadingCondition& p = h.placement;
+  p.dy = p.heel = p.rotz = 0.0f;
+  p.rotate_first = false;
+  return rt::read_list_from(rt::fixed(line, 76) + " 0.0", h.nsheets, p.dz, p.trim, p.dx);
+}
+
+bool holds_placement(const SheetFileHeader& h) {
+  const LoadingCondition& p = h.placement;
+  return h.nsheets >= 0 && std::isfinite(p.dx) && std::isfinite(p.dy) && std::isfinite(p.dz) &&
+         std::isfinite(p.heel) && std::isfinite(p.trim) && std::isfinite(p.rotz);
 }
 
 rt::IoStatus read_ship_parameter_lines(int32_t unit, int32_t count, std::vector<std::string>& lines,

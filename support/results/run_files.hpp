@@ -13,15 +13,20 @@
 
 namespace tavik::support {
 
+// The placement of the mesh in the sheet file's frame: the loading condition.
+struct LoadingCondition {
+  float dx = 0.0f, dy = 0.0f, dz = 0.0f;        // origin shift [m]
+  float heel = 0.0f, trim = 0.0f, rotz = 0.0f;  // angles [deg]
+  bool rotate_first = false;                    // rotate before shifting
+};
+
 // The header of a sheet file, in its newer ("Version 2.0") or older layout.
 struct SheetFileHeader {
   std::string title = std::string(80, ' ');  // title record, 80 characters
   int32_t symmetry = 0;                      // 1: half body modelled, mirrored in y = 0
   std::string symmetry_code = " ";           // the item after the flag (newer layout)
   int32_t nsheets = 0;                       // number of sheets
-  float dx = 0, dy = 0, dz = 0;              // placement shifts [m]
-  float heel = 0, trim = 0, rotz = 0;        // placement angles [deg]
-  bool rotate_first = false;                 // rotations before the shifts
+  LoadingCondition placement;                // the loading condition of the mesh
 };
 
 // Reads the header from the start of the sheet file open on unit. The older
@@ -30,6 +35,11 @@ struct SheetFileHeader {
 // trim and, when given, the shift along x (else 0). The status of the first
 // record that cannot be read, else ok; the unit stays open where it stopped.
 rt::IoStatus read_sheet_file_header(int32_t unit, SheetFileHeader& header);
+
+// True when the header gives a sheet count (not negative) and a finite
+// placement: a header read in full but holding no numbers a program can
+// place the mesh by is refused by the check of this.
+bool holds_placement(const SheetFileHeader& header);
 
 // The lines of the principal particulars in the solver's par-file, counted
 // after the sheets' lines of its grid table (line S + n for S sheets), as

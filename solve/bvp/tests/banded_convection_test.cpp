@@ -14,7 +14,7 @@
 #include "geometry/panel_arrays.hpp"
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/tests/fs_fixture.hpp"
+#include "solve/bvp/tests/bvp_fixture.hpp"
 #include "solve/free_surface/free_surface_operators.hpp"
 #include "testing/test_support.hpp"
 

@@ -15,7 +15,7 @@
 #include "runtime/unformatted.hpp"
 #include "runtime/units.hpp"
 #include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/tests/fs_fixture.hpp"
+#include "solve/bvp/tests/bvp_fixture.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {

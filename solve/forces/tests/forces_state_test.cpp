@@ -28,7 +28,7 @@ TEST(ForcesState, SizedForTheRunsOptionsAndRefusedOverTheMemoryLimit) {
   f.FTOT.allocate(2), f.FTOT.fill(3.0f);
   size_forces_state(f, 6, inp, dims);
   for (const auto* v : {&f.FTOT, &f.FG, &f.FV, &f.FINERT, &f.FHULLB, &f.FHULLC, &f.FDLLTOT,
-                        &f.FAUXTOT, &f.manoeuvre_force, &f.viscous_damping, &f.inertia_force}) {
+                        &f.FAUXTOT, &f.manoeuvre_force, &f.viscous_damping}) {
     ASSERT_EQ(v->size(), 8u);
     for (float x : *v) EXPECT_EQ(x, 0.0f);
   }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -58,14 +59,30 @@ TEST(RunFiles, SheetFileHeaderOfBothLayouts) {
     (void)rt::close_unit(unit);
     EXPECT_EQ(h.nsheets, c.nsheets);
     if (!c.ok) continue;
-    EXPECT_EQ(h.dx, c.dx);
-    EXPECT_EQ(h.dz, c.dz);
-    EXPECT_EQ(h.trim, c.trim);
-    EXPECT_EQ(h.heel, c.heel);
-    EXPECT_EQ(h.rotate_first, c.rotate_first);
+    EXPECT_EQ(h.placement.dx, c.dx);
+    EXPECT_EQ(h.placement.dz, c.dz);
+    EXPECT_EQ(h.placement.trim, c.trim);
+    EXPECT_EQ(h.placement.heel, c.heel);
+    EXPECT_EQ(h.placement.rotate_first, c.rotate_first);
     EXPECT_EQ(h.symmetry, 1);
     EXPECT_EQ(h.title.size(), 80u);
+    EXPECT_TRUE(holds_placement(h));
   }
+}
+
+// A header read in full places the mesh only with a sheet count and finite
+// shifts and angles.
+TEST(RunFiles, HeaderWithoutAPlacement) {
+  SheetFileHeader h;
+  EXPECT_TRUE(holds_placement(h));
+  h.nsheets = -1;
+  EXPECT_FALSE(holds_placement(h));
+  h.nsheets = 2;
+  h.placement.trim = std::nanf("");
+  EXPECT_FALSE(holds_placement(h));
+  h.placement.trim = 0.0f;
+  h.placement.dy = std::numeric_limits<float>::infinity();
+  EXPECT_FALSE(holds_placement(h));
 }
 
 // Columns 47-58 of the lines: a number, a blank field, a short line, a

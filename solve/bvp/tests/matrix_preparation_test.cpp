@@ -8,19 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <sstream>
 
 #include "geometry/tests/solver_model.hpp"
 #include "input/journal_records.hpp"
+#include "input/tavik_inp.hpp"
 #include "runtime/units.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/bvp/constant_memory_flow.hpp"
 #include "solve/bvp/forward_speed.hpp"
 #include "solve/free_surface/free_surface_damping.hpp"
-#include "solve/output/output_files.hpp"
 #include "solve/state/array_sizing.hpp"
-#include "solve/tavik_solve.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -242,18 +242,6 @@ TEST_F(Prelim, NearestFreeSurfacePanelIsTheGridCellOfThePoint) {
   for (int32_t k = 1; k <= npan; ++k) ASSERT_EQ(nearest(k), 0);
 }
 
-// Of two panels at the same distance from the detail point the first stays.
-TEST_F(Prelim, DetailPanelOfEqualDistancesIsTheFirst) {
-  // Bottom sheet: panel centres at x = -1.6, -0.8, 0, 0.8, 1.6 along the
-  // first real row; x = -0.4 is as far from -0.8 as from 0.
-  const int32_t NP1 = m.pa.NP1(1);
-  const float y = m.pa.xct(2, NP1 + 2);
-  const float point[3] = {-0.4f, y, -1.0f};
-  const NearestPanel n = nearest_detail_panel(m.pa, nsheet, point);
-  EXPECT_EQ(n.j, NP1 + 3);  // second real panel of the first real row
-  EXPECT_EQ(n.k, 2);
-}
-
 // Storing run: tmin = max(8 pi SPEEDX, 100 TSTEP); the averaging starts at
 // the truncated (TMAX + 0.1 TSTEP - tmin) / TSTEP.
 TEST_F(Prelim, ConstantMemoryFlowRunLength) {
@@ -449,6 +437,22 @@ TEST_F(Prelim, ConstantMemoryFlowAtTheOffBodyPoints) {
       EXPECT_EQ(o.cmf_outpt_scalar_b(1), base_term);
     }
   }
+}
+
+TEST(ConstantMemoryFlow, NoStepSummedRemovesTheEmptyFile) {
+  TempWorkdir wd("cmf");
+  CapturedUnit listing(6, "listing.txt");
+  RunState run;
+  run.ntot = 3;
+  input::preset_tavik_inp(*run.inp);
+  run.inp->FILE_CSTMF = rt::fixed("flow.cmf", 200);
+  testing::open_output(20, "flow.cmf");
+  run.cmf_count = 0;
+  bvp::OffbodyState offbody;  // a storing run: cmf_from_file 0
+  ASSERT_EQ(stop_status([&] { write_constant_memory_flow(*run.inp, run, offbody); }),
+            testing::no_stop);
+  EXPECT_FALSE(std::filesystem::exists("flow.cmf"));
+  EXPECT_TRUE(any_line_has(listing.lines(), "WARNING: no time step lies in the averaging window"));
 }
 
 }  // namespace

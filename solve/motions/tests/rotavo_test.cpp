@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "runtime/units.hpp"
-#include "solve/input_interpretation.hpp"
 #include "solve/motions/auxiliary_forces.hpp"
 #include "solve/motions/motions_state.hpp"
 #include "solve/motions/prescribed_motion.hpp"
 #include "solve/motions/tests/rotavo_data_sets.hpp"
-#include "solve/output/output_files.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "testing/test_support.hpp"
 
@@ -28,33 +26,10 @@ using ::tavik::testing::no_stop;
 using ::tavik::testing::stop_status;
 using ::tavik::testing::TempWorkdir;
 using ::tavik::testing::write_file;
+using testing_rotavo::header;
+using testing_rotavo::motion_sets;
+using testing_rotavo::rotavo_run_input;
 using testing_rotavo::write_floats;
-
-// Record r (0-based) of a motion set: six values 100 set + 10 r + c.
-std::vector<float> motion_records(int set, int records) {
-  std::vector<float> v;
-  for (int r = 0; r < records; ++r)
-    for (int c = 1; c <= 6; ++c) v.push_back(static_cast<float>(100 * set + 10 * r + c));
-  return v;
-}
-
-std::string header(int values, int positions, int steps, const std::string& min = "1.5",
-                   const std::string& step = "0.25") {
-  return "Rotavo output\nNDIMENS 3\nDIMENS " + std::to_string(values) + " " +
-         std::to_string(positions) + " " + std::to_string(steps) + "\nMIN " + min + "\nSTEP " +
-         step + "\n";
-}
-
-// Sets 78, 79, 80 of the prefix "run" with the given headers, data files
-// of steps x positions records.
-void motion_sets(const std::string& h78, const std::string& h79, const std::string& h80,
-                 int records) {
-  const std::string* h[3] = {&h78, &h79, &h80};
-  for (int i = 0; i < 3; ++i) {
-    write_file("run.%" + std::to_string(78 + i), *h[i]);
-    write_floats("run.$" + std::to_string(78 + i), motion_records(78 + i, records));
-  }
-}
 
 input::TavikInp rotavo_input() {
   input::TavikInp inp;
@@ -414,118 +389,6 @@ TEST(RotavoForces, StatisticsOfTheLoadedForces) {
             << lines[o + 1 + static_cast<size_t>(r)];
     }
   }
-}
-
-// Start-up: a body of other than six modes cannot take the turbine
-// program's six-component records.
-TEST(RotavoStartUp, PrescribedMotionsNeedSixModes) {
-  MotionsState motions;
-  TempWorkdir wd("rotavo_ndof");
-  input::TavikInp inp;
-  inp.MODE = -1;
-  inp.FILEPMOT_ROTAVO = rt::fixed("run", 200);
-  CapturedUnit listing(6, "listing");
-  EXPECT_EQ(stop_status([&] { stop_options_of_later_builds(inp, 8, 6); }), 2);
-  EXPECT_TRUE(any_line_has(listing.lines(), "need a rigid body of 6 modes; ndof ="));
-}
-
-// A preset run input naming the turbine's motion and force sets.
-input::TavikInp rotavo_run_input() {
-  input::TavikInp inp;
-  input::preset_tavik_inp(inp);
-  inp.FILEPMOT_ROTAVO = rt::fixed("run", 200);
-  inp.FILE_FAUX_ROTAVO = rt::fixed("force", 200);
-  return inp;
-}
-
-// The start-up of the turbine's motion sets: the window narrowed to their
-// times (solver time = seconds x sqrt(g/L)), the data files left at their
-// first record for the motion step, and the motion location read from the
-// locations file over L and moved into the loading-condition frame.
-TEST(RotavoStartUp, FilesOpensTheMotionSetsAndNarrowsTheWindow) {
-  MotionsState motions;
-  TempWorkdir wd("rotavo_files");
-  // Sets from 1.5 s to 2.0 s; with L = 4 m, g = 1 m/s^2 solver time is half
-  // of that: 0.75 to 1.0, exact in binary.
-  motion_sets(header(6, 1, 3), header(6, 1, 3), header(6, 1, 3), 3);
-  write_file("run.pos", "motions\n10 -20 30\ntower\n,100\n");
-  struct Case {
-    float TMAX, start, end;
-    const char* line;
-    int status;
-    float start_after, end_after;
-  };
-  const Case cases[] = {
-      {2.0f, 0.0f, 3.0f, "WARNING: The first time step in Rotavo prescribed motion file is ",
-       no_stop, 0.75f, 1.0f},
-      {2.0f, 0.0f, 3.0f,
-       "WARNING: The last time step in prescribed Rotavo motion file is shorter than", no_stop,
-       0.75f, 1.0f},
-      {2.0f, 0.8f, 0.9f, "", no_stop, 0.8f, 0.9f},
-      {0.5f, 0.0f, 3.0f, "ERROR: The first time step in prescribed motion file is longer than", 2,
-       0, 0},
-      {2.0f, 1.5f, 3.0f,
-       "ERROR: The last time step in prescribed Rotavo motion file is shorter than ", 2, 0, 0},
-  };
-  const LoadingFrame frame{0.5f, 0.0f, 0.25f, 0.0f, 0.0f, 0.0f, false};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.line) + " window " + std::to_string(c.start) + " - " +
-                 std::to_string(c.end));
-    motions.rotavo = {};
-    motions.prescribed = {};
-    input::TavikInp inp = rotavo_run_input();
-    inp.ALENGTH = 4.0f, inp.GRAV = 1.0f;
-    inp.TMAX = c.TMAX, inp.TPRESCRIBE_START = c.start, inp.TPRESCRIBE = c.end;
-    inp.FILE_ROTAVOLOCATIONS = rt::fixed("run.pos", 200);
-    CapturedUnit listing(6, "listing");
-    EXPECT_EQ(stop_status([&] {
-                OutputFileUnits opened;
-                prescribed_motion_files(inp, 6, motions, opened, frame);
-              }),
-              c.status);
-    const auto lines = listing.lines();
-    if (*c.line)
-      EXPECT_TRUE(any_line_has(lines, c.line));
-    else
-      EXPECT_FALSE(any_line_has(lines, "WARNING: The"));
-    const std::array<int32_t, 3> units = motions.prescribed.files.rotavo_units;
-    if (c.status == no_stop) {
-      EXPECT_EQ(inp.TPRESCRIBE_START, c.start_after);
-      EXPECT_EQ(inp.TPRESCRIBE, c.end_after);
-      EXPECT_EQ(motions.prescribed.files.rotavo_name, "run");
-      // (10, -20, 30) m over L = 4 m, less the frame origin (0.5, 0, 0.25).
-      EXPECT_EQ(motions.rotavo.motion_location, (std::array<float, 3>{2.0f, -5.0f, 7.25f}));
-      for (int i = 0; i < 3; ++i) {
-        std::vector<std::byte> b(24);
-        ASSERT_TRUE(rt::read_stream_bytes(units[static_cast<size_t>(i)], b).ok());
-        float first[6];
-        std::memcpy(first, b.data(), 24);
-        EXPECT_EQ(first[0], static_cast<float>(100 * (78 + i) + 1));
-      }
-    }
-    for (int32_t u : units)
-      if (u != 0) (void)rt::close_unit(u);
-  }
-
-  // The drift motions of set 83 are not applied by a solver run: it says so
-  // and goes on to their set, which this fixture does not have.
-  motions.rotavo = {};
-  motions.prescribed = {};
-  input::TavikInp inp = rotavo_run_input();
-  inp.ALENGTH = 4.0f, inp.GRAV = 1.0f, inp.TMAX = 2.0f, inp.TPRESCRIBE = 1.0f;
-  const int32_t kept = input::solver_input_scalars.LFMOT_CORR;
-  input::solver_input_scalars.LFMOT_CORR = 1;
-  CapturedUnit listing(6, "listing");
-  EXPECT_EQ(stop_status([&] {
-              OutputFileUnits opened;
-              prescribed_motion_files(inp, 6, motions, opened);
-            }),
-            2);
-  input::solver_input_scalars.LFMOT_CORR = kept;
-  EXPECT_TRUE(any_line_has(listing.lines(),
-                           "WARNING: LFMOT_CORR = 1: the drift (low-frequency) motions act only in "
-                           "the frequency-to-time run (IF2T = 1); this run goes on without them."));
-  (void)rt::close_all();
 }
 
 // The turbine's forces through the auxiliary-force start-up: times in

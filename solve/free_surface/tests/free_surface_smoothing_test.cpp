@@ -15,8 +15,8 @@
 #include "geometry/sheet_filters.hpp"
 #include "platform/system_info.hpp"
 #include "platform/threads.hpp"
-#include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/tests/fs_fixture.hpp"
+#include "solve/free_surface/free_surface_state.hpp"
+#include "solve/free_surface/tests/fs_fixture.hpp"
 
 namespace tavik::solve {
 namespace {
@@ -146,19 +146,19 @@ TEST(SelectiveFilter, SheetFilterGivesThePlainLoopsBitsOnEveryShape) {
 // filter of one part alone on the calling thread gives that part the same
 // bits and leaves the other part as it is.
 TEST(SelectiveFilter, FilterStepGivesThePlainLoopsBitsOnBothPartsAndAnyTeam) {
-  bvp::BvpState bvp_state;    // the test's own boundary-value state
+  FreeSurfaceState fs_state;  // the test's own free-surface state
   MotionsState motions;       // the test's own motions
   geometry::PANEL_ARRAYS pa;  // and panel model of its own
   RunState run;
   const int32_t ntot =
-      testing_fs::build_flat_model(pa, run.dims, bvp_state, {{3, 32, 40}, {2, 5, 3}, {3, 1, 4}});
-  testing_fs::allocate_step_state(run.dims, run.mode_lists, bvp_state, motions, ntot, 1);
+      testing_fs::build_flat_model(pa, run.dims, fs_state, {{3, 32, 40}, {2, 5, 3}, {3, 1, 4}});
+  testing_fs::allocate_step_state(run.dims, run.mode_lists, fs_state, motions, ntot, 1);
   run.nsheet = 3;
   run.ntot = run.ntot_asym = ntot;
   input::preset_tavik_inp(*run.inp);
   run.inp->TSTEP = 0.1f;
   const double strength = selective_filter_strength(run.inp->TSTEP);
-  const int64_t lc = bvp::lev3(4);
+  const int64_t lc = lev3(4);
   const bool wide = selective_filter_wide_lanes();
   const platform::ThreadPoolState costs = platform::thread_pool_state;
   const int32_t threads = platform::loop_threads();
@@ -168,11 +168,11 @@ TEST(SelectiveFilter, FilterStepGivesThePlainLoopsBitsOnBothPartsAndAnyTeam) {
     const bool elevation = field == FreeSurfaceField::elevation;
     const int64_t lv = elevation ? lc : 4;
     auto coef = [&](int32_t part) -> rt::FArray<float, 2>& {
-      return elevation ? bvp_state.hist_of(part).fs_wave_coef
-                       : bvp_state.hist_of(part).potential_coef;
+      return elevation ? fs_state.hist_of(part).fs_wave_coef
+                       : fs_state.hist_of(part).potential_coef;
     };
     auto value = [&](int32_t part) -> rt::FArray<float, 2>& {
-      return elevation ? bvp_state.hist_of(part).fs_wave : bvp_state.hist_of(part).potential;
+      return elevation ? fs_state.hist_of(part).fs_wave : fs_state.hist_of(part).potential;
     };
     // The expected coefficients and values of each part.
     std::vector<std::vector<float>> start(2), want_c(2), want_v(2);
@@ -210,9 +210,9 @@ TEST(SelectiveFilter, FilterStepGivesThePlainLoopsBitsOnBothPartsAndAnyTeam) {
               coef(part)(lc, i) = start[part][static_cast<size_t>(i - 1)],
                              value(part)(lv, i) = -7.0f;
           if (per_part)
-            filter_free_surface_part(*run.inp, run, pa, bvp_state, field, 1);
+            filter_free_surface_part(*run.inp, run, pa, fs_state, field, 1);
           else
-            filter_free_surface(*run.inp, run, pa, bvp_state, field);
+            filter_free_surface(*run.inp, run, pa, fs_state, field);
           for (int32_t part = 0; part < 2; ++part) {
             const bool filtered = !per_part || part == 1;
             std::vector<float> got_c(static_cast<size_t>(ntot)), got_v(got_c.size());

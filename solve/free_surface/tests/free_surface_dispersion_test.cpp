@@ -31,10 +31,10 @@
 #include <vector>
 
 #include "geometry/panel_arrays.hpp"
-#include "solve/bvp/boundary_value.hpp"
-#include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/tests/fs_fixture.hpp"
+#include "solve/free_surface/free_surface_conditions.hpp"
 #include "solve/free_surface/free_surface_operators.hpp"
+#include "solve/free_surface/free_surface_state.hpp"
+#include "solve/free_surface/tests/fs_fixture.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -51,7 +51,7 @@ constexpr double pi = std::numbers::pi;
 // panels of side h, the frame moving at U along +x, and the sparse rows of
 // the operators for the time step dt.
 struct FlatSurface {
-  bvp::BvpState bvp_state;    // the test's own boundary-value state
+  FreeSurfaceState fs_state;  // the test's own free-surface state
   MotionsState motions;       // the test's own motions
   geometry::PANEL_ARRAYS pa;  // and panel model of its own
   static constexpr float h = 0.05f;
@@ -63,20 +63,20 @@ struct FlatSurface {
 
   FlatSurface(float U_, float dt_) : U(U_), dt(dt_) {
     const int32_t ntot =
-        build_flat_model(pa, run.dims, bvp_state, {{2, 2, 3, h, -0.2f}, {3, n, 4, h, 0.0f}});
-    allocate_step_state(run.dims, run.mode_lists, bvp_state, motions, ntot, 0);
+        build_flat_model(pa, run.dims, fs_state, {{2, 2, 3, h, -0.2f}, {3, n, 4, h, 0.0f}});
+    allocate_step_state(run.dims, run.mode_lists, fs_state, motions, ntot, 0);
     run.nsheet = 2, run.ntot = ntot;
     input::preset_tavik_inp(*run.inp);
     input::TavikInp& inp = *run.inp;
     inp.TSTEP = dt, inp.ISCHEME = 1, inp.SPLINES = true, inp.SPEEDX = U;
     hull = pa.NP(1);
-    for (int64_t p = 1; p <= ntot; ++p) bvp_state.fs_term_1(p) = U;
+    for (int64_t p = 1; p <= ntot; ++p) fs_state.fs_term_1(p) = U;
     FscOptions o;
     o.TSTEP = dt, o.SPEEDX = U;
-    o.steady_vel_x = bvp_state.fs_term_1.data(), o.steady_vel_y = bvp_state.fs_term_2.data();
-    o.base_vel_x = bvp_state.baseflow_vel1.data(), o.base_vel_y = bvp_state.baseflow_vel2.data();
+    o.steady_vel_x = fs_state.fs_term_1.data(), o.steady_vel_y = fs_state.fs_term_2.data();
+    o.base_vel_x = fs_state.baseflow_vel1.data(), o.base_vel_y = fs_state.baseflow_vel2.data();
     run.dims.nnz_fs =
-        assemble_fsc_rows(bvp_state, pa, run.nsheet, run.dims.nfstot, run.spline_weights,
+        assemble_fsc_rows(fs_state, pa, run.nsheet, run.dims.nfstot, run.spline_weights,
                           run.spline_weights_di, run.spline_weights_dj, o, run.iwave_rec);
   }
 
@@ -85,7 +85,7 @@ struct FlatSurface {
 
   // Row e of a compressed operator times the coefficients c.
   double row_times(const rt::FArray<double, 1>& values, int32_t e, const std::vector<double>& c) {
-    const bvp::BvpState& m = bvp_state;
+    const FreeSurfaceState& m = fs_state;
     double s = 0;
     for (int32_t q = m.fsc_rowindex(e); q < m.fsc_rowindex(e + 1); ++q)
       s += values(q) * c[static_cast<size_t>(m.fsc_columns(q) - 1)];
@@ -105,14 +105,14 @@ struct FlatSurface {
       for (int32_t j = 1; j <= nfs; ++j) {
         const double w = phase == 0 ? std::cos(k * x_of(j)) : std::sin(k * x_of(j));
         c[static_cast<size_t>(j - 1)] = w;
-        bvp_state.hist_of(0).fs_wave_coef(bvp::lev3(3), hull + j) = static_cast<float>(w);
-        bvp_state.hist_of(0).fs_wave(bvp::lev3(3), hull + j) = 0.0f;  // the rate alone
+        fs_state.hist_of(0).fs_wave_coef(lev3(3), hull + j) = static_cast<float>(w);
+        fs_state.hist_of(0).fs_wave(lev3(3), hull + j) = 0.0f;  // the rate alone
       }
       std::vector<float> rhs(static_cast<size_t>(nfs));
-      KINFSC_RHS(*run.inp, run, pa, motions, bvp_state, 0, rhs);
+      KINFSC_RHS(*run.inp, run, pa, motions, fs_state, 0, rhs);
       rate[phase] = rhs[static_cast<size_t>(e - 1)] / dt;
-      value[phase] = row_times(bvp_state.fsc_values_kin, e, c);
-      full[phase] = row_times(bvp_state.fsc_values_full, e, c);
+      value[phase] = row_times(fs_state.fsc_values_kin, e, c);
+      full[phase] = row_times(fs_state.fsc_values_full, e, c);
     }
     // An operator D acting as D exp(ikx) = s exp(ikx) gives D cos + i D sin
     // = s (cos + i sin) at the entry: the ratios of the complex responses.

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "geometry/sheet_filters.hpp"
-#include "solve/bvp/bvp_state.hpp"
-#include "solve/bvp/tests/fs_fixture.hpp"
+#include "solve/free_surface/free_surface_state.hpp"
+#include "solve/free_surface/tests/fs_fixture.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::solve {
@@ -73,8 +73,8 @@ TEST(SplineWeights, RowsAreTheBiQuadraticSplinesAtCentreAndEdgeMidpoints) {
 // A hull sheet before the free surface: panel numbers shift, equations do not.
 constexpr float h = 0.1f;
 int32_t hull_then_free_surface(geometry::PANEL_ARRAYS& pa, SOLVER_DIMS& dims,
-                               bvp::BvpState& bvp_state) {
-  return build_flat_model(pa, dims, bvp_state, {{2, 3, 2, h, -0.2f}, {3, 6, 5, h, 0.0f}});
+                               FreeSurfaceState& fs_state) {
+  return build_flat_model(pa, dims, fs_state, {{2, 3, 2, h, -0.2f}, {3, 6, 5, h, 0.0f}});
 }
 
 RunState fs_run(const geometry::PANEL_ARRAYS& pa, const SOLVER_DIMS& dims) {
@@ -105,9 +105,9 @@ void centre(int32_t c, int32_t r, float& x, float& y) {
 }
 
 // Product of one row of a compressed matrix with a vector of equations.
-double row_times(bvp::BvpState& bvp_state, const rt::FArray<double, 1>& values, int32_t e,
+double row_times(FreeSurfaceState& fs_state, const rt::FArray<double, 1>& values, int32_t e,
                  const std::vector<double>& v) {
-  const bvp::BvpState& m = bvp_state;
+  const FreeSurfaceState& m = fs_state;
   double s = 0;
   for (int32_t q = m.fsc_rowindex(e); q < m.fsc_rowindex(e + 1); ++q)
     s += values(q) * v[static_cast<size_t>(m.fsc_columns(q) - 1)];
@@ -115,15 +115,15 @@ double row_times(bvp::BvpState& bvp_state, const rt::FArray<double, 1>& values, 
 }
 
 struct SparseFixture : ::testing::Test {
-  bvp::BvpState bvp_state;    // the test's own boundary-value state
+  FreeSurfaceState fs_state;  // the test's own free-surface state
   geometry::PANEL_ARRAYS pa;  // and panel model of its own
   TempWorkdir wd{"setfsc"};
   CapturedUnit debug{123, "debug.log"};
   SOLVER_DIMS dims;  // the model's, copied into run
-  int32_t ntot = hull_then_free_surface(pa, dims, bvp_state);
+  int32_t ntot = hull_then_free_surface(pa, dims, fs_state);
   RunState run = fs_run(pa, dims);
   int32_t hull_panels = pa.NP(1);
-  ~SparseFixture() override { release_sparse_handles(bvp_state.sparse_handles); }
+  ~SparseFixture() override { release_sparse_handles(fs_state.sparse_handles); }
   std::vector<double> exact() const {
     std::vector<double> v(static_cast<size_t>(run.dims.nfstot));
     for (int32_t r = 1; r <= 7; ++r)
@@ -137,8 +137,8 @@ struct SparseFixture : ::testing::Test {
 };
 
 TEST_F(SparseFixture, RowsAreCompressedSortedAndTheCollocationRowsInterpolate) {
-  SETFSC(*run.inp, run, pa, bvp_state);
-  const bvp::BvpState& m = bvp_state;
+  SETFSC(*run.inp, run, pa, fs_state);
+  const FreeSurfaceState& m = fs_state;
   const int32_t n = run.dims.nfstot;
   ASSERT_EQ(n, 8 * 7);
   // 9 entries per real row, 2 per ghost-ring row.
@@ -162,7 +162,7 @@ TEST_F(SparseFixture, RowsAreCompressedSortedAndTheCollocationRowsInterpolate) {
     for (int32_t col = 2; col <= 7; ++col) {
       float x, y;
       centre(col, r, x, y);
-      EXPECT_NEAR(row_times(bvp_state, m.fsc_values_kin, (r - 1) * 8 + col, c), field(x, y), 4e-7)
+      EXPECT_NEAR(row_times(fs_state, m.fsc_values_kin, (r - 1) * 8 + col, c), field(x, y), 4e-7)
           << col << "," << r;
     }
 }
@@ -171,7 +171,7 @@ TEST_F(SparseFixture, RowsAreCompressedSortedAndTheCollocationRowsInterpolate) {
 // right-hand side at the real panels, and each ghost coefficient equals the
 // one it is tied to (the solve is with A, not its transpose).
 TEST_F(SparseFixture, CollocationSolveThenPanelValuesReturnsTheRightHandSide) {
-  SETFSC(*run.inp, run, pa, bvp_state);
+  SETFSC(*run.inp, run, pa, fs_state);
   const int32_t n = run.dims.nfstot;
   std::vector<double> b(static_cast<size_t>(n), 0.0), work;
   for (int32_t r = 2; r <= 6; ++r)
@@ -181,7 +181,7 @@ TEST_F(SparseFixture, CollocationSolveThenPanelValuesReturnsTheRightHandSide) {
       b[static_cast<size_t>((r - 1) * 8 + c - 1)] = field(x, y);
     }
   std::vector<double> x = b;
-  fsc_solve(bvp_state.sparse_handles, FscHandle::kin, x, work, 6);
+  fsc_solve(fs_state.sparse_handles, FscHandle::kin, x, work, 6);
   std::vector<float> coef(static_cast<size_t>(ntot), 0.0f), values(static_cast<size_t>(ntot));
   for (int32_t e = 1; e <= n; ++e)
     coef[static_cast<size_t>(hull_panels + e - 1)] =
@@ -206,7 +206,7 @@ TEST_F(SparseFixture, CollocationSolveThenPanelValuesReturnsTheRightHandSide) {
 // carries half of it, and ISCHEME other than 1 halves the step.
 TEST_F(SparseFixture, ConvectionRowsAreTheDerivativeAlongTheRelativeFlow) {
   const float U = 0.7f;
-  for (int64_t p = 1; p <= ntot; ++p) bvp_state.fs_term_1(p) = U;
+  for (int64_t p = 1; p <= ntot; ++p) fs_state.fs_term_1(p) = U;
   struct Case {
     int32_t scheme;
     float step;  // s of the full-step operator
@@ -215,18 +215,18 @@ TEST_F(SparseFixture, ConvectionRowsAreTheDerivativeAlongTheRelativeFlow) {
     SCOPED_TRACE(k.scheme);
     run.inp->TSTEP = 0.05f;
     run.inp->ISCHEME = k.scheme;
-    SETFSC(*run.inp, run, pa, bvp_state);
-    const bvp::BvpState& m = bvp_state;
+    SETFSC(*run.inp, run, pa, fs_state);
+    const FreeSurfaceState& m = fs_state;
     const std::vector<double> c = exact();
     for (int32_t r = 2; r <= 6; ++r)
       for (int32_t col = 2; col <= 7; ++col) {
         float x, y;
         centre(col, r, x, y);
         const int32_t e = (r - 1) * 8 + col;
-        const double conv = row_times(bvp_state, m.fsc_values_full, e, c) -
-                            row_times(bvp_state, m.fsc_values_kin, e, c);
-        const double half = row_times(bvp_state, m.fsc_values_half, e, c) -
-                            row_times(bvp_state, m.fsc_values_kin, e, c);
+        const double conv = row_times(fs_state, m.fsc_values_full, e, c) -
+                            row_times(fs_state, m.fsc_values_kin, e, c);
+        const double half = row_times(fs_state, m.fsc_values_half, e, c) -
+                            row_times(fs_state, m.fsc_values_kin, e, c);
         const double dfdx = 2 * x * y * y + 3;
         // Float entries of size 64 s U / h times coefficients of size 1e-2.
         EXPECT_NEAR(conv, -k.step * U * dfdx, 2e-6) << col << "," << r;
@@ -238,16 +238,16 @@ TEST_F(SparseFixture, ConvectionRowsAreTheDerivativeAlongTheRelativeFlow) {
 // The banded collocation factor and the sparse one solve the same system
 // (the ghost ring tied to the inward neighbour in both).
 TEST_F(SparseFixture, BandedCollocationSolveAgreesWithTheSparseOne) {
-  SETFSC(*run.inp, run, pa, bvp_state);
+  SETFSC(*run.inp, run, pa, fs_state);
   run.inp->SPLINES = false;
-  SETFSC_BAND(*run.inp, run, pa, bvp_state);
+  SETFSC_BAND(*run.inp, run, pa, fs_state);
   const int32_t n = run.dims.nfstot;
   std::vector<double> b(static_cast<size_t>(n)), work;
   std::vector<float> bf(static_cast<size_t>(n));
   for (int32_t e = 1; e <= n; ++e)
     b[static_cast<size_t>(e - 1)] = bf[static_cast<size_t>(e - 1)] = std::sin(0.37f * e);
-  fsc_solve(bvp_state.sparse_handles, FscHandle::kin, b, work, 6);
-  bvp::BvpState& m = bvp_state;
+  fsc_solve(fs_state.sparse_handles, FscHandle::kin, b, work, 6);
+  FreeSurfaceState& m = fs_state;
   ASSERT_EQ(LAPACKE_sgbtrs(LAPACK_COL_MAJOR, 'N', n, run.dims.nbandc, run.dims.nbandc, 1,
                            m.CMAT.data(), run.dims.ldcmat, m.ipiv_cmat.data(), bf.data(), n),
             0);
@@ -263,16 +263,16 @@ TEST_F(SparseFixture, BandedCollocationSolveAgreesWithTheSparseOne) {
 // quadratic along x the row of a real panel gives f - s U df/dx exactly.
 TEST_F(SparseFixture, FiniteDifferenceConvectionOperatorIsTheDerivative) {
   const float U = 0.5f;
-  for (int64_t p = 1; p <= ntot; ++p) bvp_state.fs_term_1(p) = U;
+  for (int64_t p = 1; p <= ntot; ++p) fs_state.fs_term_1(p) = U;
   FscOptions o;
   o.TSTEP = 0.04f;
   o.SPEEDX = U;
-  o.steady_vel_x = bvp_state.fs_term_1.data();
-  o.steady_vel_y = bvp_state.fs_term_2.data();
-  o.base_vel_x = bvp_state.baseflow_vel1.data();
-  o.base_vel_y = bvp_state.baseflow_vel2.data();
+  o.steady_vel_x = fs_state.fs_term_1.data();
+  o.steady_vel_y = fs_state.fs_term_2.data();
+  o.base_vel_x = fs_state.baseflow_vel1.data();
+  o.base_vel_y = fs_state.baseflow_vel2.data();
   const SOLVER_DIMS& d = run.dims;
-  bvp::BvpState& m = bvp_state;
+  FreeSurfaceState& m = fs_state;
   m.fs_jacobian.allocate(4, d.nfstot);
   setup_finite_difference(run.nsheet, pa, m.fd_index_i, m.fd_index_j, m.fd_weight_i, m.fd_weight_j,
                           m.fs_jacobian);
@@ -302,18 +302,18 @@ TEST_F(SparseFixture, FiniteDifferenceConvectionOperatorIsTheDerivative) {
 // with a relative flow) and their antisymmetric twins (ghost ties of the
 // first ring row negated), the residual of A x = b at double rounding.
 TEST_F(SparseFixture, FactorSolveMatchesUmfpackAndSolvesTheRows) {
-  for (int64_t p = 1; p <= ntot; ++p) bvp_state.fs_term_1(p) = 0.7f;
+  for (int64_t p = 1; p <= ntot; ++p) fs_state.fs_term_1(p) = 0.7f;
   run.inp->TSTEP = 0.05f;
-  SETFSC(*run.inp, run, pa, bvp_state);
-  const bvp::BvpState& m = bvp_state;
+  SETFSC(*run.inp, run, pa, fs_state);
+  const FreeSurfaceState& m = fs_state;
   const int32_t n = run.dims.nfstot;
-  SparseHandles& sh = bvp_state.sparse_handles;
+  SparseHandles& sh = fs_state.sparse_handles;
   sh.odd_ties.clear();
   for (int32_t e = 1; e <= 8; ++e)  // ring row 1 ties to row 2
     for (int32_t q = m.fsc_rowindex(e); q < m.fsc_rowindex(e + 1); ++q)
       if (m.fsc_columns(q) != e) sh.odd_ties.push_back(q - 1);
   ASSERT_FALSE(sh.odd_ties.empty());
-  factorise_fsc(bvp_state, n, run.dims.nnz_fs, 6);
+  factorise_fsc(fs_state, n, run.dims.nnz_fs, 6);
   const rt::FArray<double, 1>* values[3] = {&m.fsc_values_full, &m.fsc_values_half,
                                             &m.fsc_values_kin};
   std::vector<double> b(static_cast<size_t>(n)), work;
@@ -338,7 +338,7 @@ TEST_F(SparseFixture, FactorSolveMatchesUmfpackAndSolvesTheRows) {
           UMFPACK_OK);
       std::vector<double> sol = b;
       ASSERT_EQ(
-          fsc_solve_status(bvp_state.sparse_handles, static_cast<FscHandle>(k), sol, work, odd),
+          fsc_solve_status(fs_state.sparse_handles, static_cast<FscHandle>(k), sol, work, odd),
           UMFPACK_OK);
       double big = 0, worst = 0, residual = 0;
       for (int32_t e = 1; e <= n; ++e) {
@@ -361,15 +361,14 @@ TEST_F(SparseFixture, FactorSolveMatchesUmfpackAndSolvesTheRows) {
       // The single-precision form is the double solve rounded, zeros as +0.
       std::vector<float> f(b.begin(), b.end());
       std::vector<double> bd(f.begin(), f.end());
-      ASSERT_EQ(
-          fsc_solve_status(bvp_state.sparse_handles, static_cast<FscHandle>(k), bd, work, odd),
-          UMFPACK_OK);
-      ASSERT_EQ(fsc_solve_status(bvp_state.sparse_handles, static_cast<FscHandle>(k),
+      ASSERT_EQ(fsc_solve_status(fs_state.sparse_handles, static_cast<FscHandle>(k), bd, work, odd),
+                UMFPACK_OK);
+      ASSERT_EQ(fsc_solve_status(fs_state.sparse_handles, static_cast<FscHandle>(k),
                                  std::span<float>(f), odd),
                 UMFPACK_OK);
       for (size_t i = 0; i < f.size(); ++i) ASSERT_EQ(f[i], static_cast<float>(bd[i])) << i;
       std::vector<float> zero(b.size(), -0.0f);
-      ASSERT_EQ(fsc_solve_status(bvp_state.sparse_handles, static_cast<FscHandle>(k),
+      ASSERT_EQ(fsc_solve_status(fs_state.sparse_handles, static_cast<FscHandle>(k),
                                  std::span<float>(zero), odd),
                 UMFPACK_OK);
       for (float v : zero) ASSERT_FALSE(std::signbit(v));
@@ -423,16 +422,16 @@ void expect_joined_solves_match(SparseHandles& sh, FscHandle h, int32_t nfstot, 
 // The small sheet's operators (a relative flow: non-symmetric, pivots and
 // columns reordered) and their antisymmetric twins.
 TEST_F(SparseFixture, JoinedSolvesGiveTheOneThreadBits) {
-  for (int64_t p = 1; p <= ntot; ++p) bvp_state.fs_term_1(p) = 0.7f;
+  for (int64_t p = 1; p <= ntot; ++p) fs_state.fs_term_1(p) = 0.7f;
   run.inp->TSTEP = 0.05f;
-  SETFSC(*run.inp, run, pa, bvp_state);
-  const bvp::BvpState& m = bvp_state;
-  SparseHandles& sh = bvp_state.sparse_handles;
+  SETFSC(*run.inp, run, pa, fs_state);
+  const FreeSurfaceState& m = fs_state;
+  SparseHandles& sh = fs_state.sparse_handles;
   sh.odd_ties.clear();
   for (int32_t e = 1; e <= 8; ++e)
     for (int32_t q = m.fsc_rowindex(e); q < m.fsc_rowindex(e + 1); ++q)
       if (m.fsc_columns(q) != e) sh.odd_ties.push_back(q - 1);
-  factorise_fsc(bvp_state, run.dims.nfstot, run.dims.nnz_fs, 6);
+  factorise_fsc(fs_state, run.dims.nfstot, run.dims.nnz_fs, 6);
   const SparseFactors& f = sh.handles[static_cast<size_t>(FscHandle::full)].factors;
   std::vector<int32_t> identity(f.p.size());
   std::iota(identity.begin(), identity.end(), 0);
@@ -450,29 +449,29 @@ TEST_F(SparseFixture, JoinedSolvesGiveTheOneThreadBits) {
 // The Wigley example's free-surface grid (32 x 40 panels and the ring,
 // 1428 unknowns) with a relative flow along x.
 TEST(JoinedSolve, WigleySheetGivesTheOneThreadBits) {
-  bvp::BvpState bvp_state;    // the test's own boundary-value state
+  FreeSurfaceState fs_state;  // the test's own free-surface state
   geometry::PANEL_ARRAYS pa;  // and panel model of its own
   TempWorkdir wd{"joined"};
   RunState run;
-  const int32_t ntot = build_flat_model(pa, run.dims, bvp_state, {{3, 32, 40, 0.05f, 0.0f}});
-  for (int64_t p = 1; p <= ntot; ++p) bvp_state.fs_term_1(p) = 0.3f;
+  const int32_t ntot = build_flat_model(pa, run.dims, fs_state, {{3, 32, 40, 0.05f, 0.0f}});
+  for (int64_t p = 1; p <= ntot; ++p) fs_state.fs_term_1(p) = 0.3f;
   run.nsheet = 1;
   run.ntot = ntot;
   FscOptions o;
   o.TSTEP = 0.05f;
-  o.steady_vel_x = bvp_state.fs_term_1.data();
-  o.steady_vel_y = bvp_state.fs_term_2.data();
-  o.base_vel_x = bvp_state.baseflow_vel1.data();
-  o.base_vel_y = bvp_state.baseflow_vel2.data();
+  o.steady_vel_x = fs_state.fs_term_1.data();
+  o.steady_vel_y = fs_state.fs_term_2.data();
+  o.base_vel_x = fs_state.baseflow_vel1.data();
+  o.base_vel_y = fs_state.baseflow_vel2.data();
   run.dims.nnz_fs =
-      assemble_fsc_rows(bvp_state, pa, run.nsheet, run.dims.nfstot, run.spline_weights,
+      assemble_fsc_rows(fs_state, pa, run.nsheet, run.dims.nfstot, run.spline_weights,
                         run.spline_weights_di, run.spline_weights_dj, o, run.iwave_rec);
-  factorise_fsc(bvp_state, run.dims.nfstot, run.dims.nnz_fs, 6);
+  factorise_fsc(fs_state, run.dims.nfstot, run.dims.nnz_fs, 6);
   ASSERT_EQ(run.dims.nfstot, 34 * 42);
-  EXPECT_GT(bvp_state.sparse_handles.handles[0].factors.tasks.blocks, 8);
-  expect_joined_solves_match(bvp_state.sparse_handles, FscHandle::full, run.dims.nfstot, false);
-  expect_joined_solves_match(bvp_state.sparse_handles, FscHandle::half, run.dims.nfstot, false);
-  release_sparse_handles(bvp_state.sparse_handles);
+  EXPECT_GT(fs_state.sparse_handles.handles[0].factors.tasks.blocks, 8);
+  expect_joined_solves_match(fs_state.sparse_handles, FscHandle::full, run.dims.nfstot, false);
+  expect_joined_solves_match(fs_state.sparse_handles, FscHandle::half, run.dims.nfstot, false);
+  release_sparse_handles(fs_state.sparse_handles);
 }
 
 // The convection operators under way solve to double rounding at every
@@ -482,27 +481,27 @@ TEST(JoinedSolve, WigleySheetGivesTheOneThreadBits) {
 // all but vanish after elimination show here as an error of the size of
 // the solution at single entries.
 TEST(SparseOperators, ConvectionOperatorsSolveToRoundingAtEveryStep) {
-  bvp::BvpState bvp_state;    // the test's own boundary-value state
+  FreeSurfaceState fs_state;  // the test's own free-surface state
   geometry::PANEL_ARRAYS pa;  // and panel model of its own
   TempWorkdir wd{"convection_pivots"};
   RunState run;
-  const int32_t ntot = build_flat_model(pa, run.dims, bvp_state, {{3, 32, 40, 0.05f, 0.0f}});
-  for (int64_t p = 1; p <= ntot; ++p) bvp_state.fs_term_1(p) = 0.3f;
+  const int32_t ntot = build_flat_model(pa, run.dims, fs_state, {{3, 32, 40, 0.05f, 0.0f}});
+  for (int64_t p = 1; p <= ntot; ++p) fs_state.fs_term_1(p) = 0.3f;
   run.nsheet = 1;
   run.ntot = ntot;
-  const bvp::BvpState& m = bvp_state;
+  const FreeSurfaceState& m = fs_state;
   double worst = 0;
   for (int j = 0; j <= 24; ++j) {
     FscOptions o;
     o.TSTEP = static_cast<float>(0.002 * std::pow(50.0, j / 24.0));
-    o.steady_vel_x = bvp_state.fs_term_1.data();
-    o.steady_vel_y = bvp_state.fs_term_2.data();
-    o.base_vel_x = bvp_state.baseflow_vel1.data();
-    o.base_vel_y = bvp_state.baseflow_vel2.data();
+    o.steady_vel_x = fs_state.fs_term_1.data();
+    o.steady_vel_y = fs_state.fs_term_2.data();
+    o.base_vel_x = fs_state.baseflow_vel1.data();
+    o.base_vel_y = fs_state.baseflow_vel2.data();
     run.dims.nnz_fs =
-        assemble_fsc_rows(bvp_state, pa, run.nsheet, run.dims.nfstot, run.spline_weights,
+        assemble_fsc_rows(fs_state, pa, run.nsheet, run.dims.nfstot, run.spline_weights,
                           run.spline_weights_di, run.spline_weights_dj, o, run.iwave_rec);
-    factorise_fsc(bvp_state, run.dims.nfstot, run.dims.nnz_fs, 6);
+    factorise_fsc(fs_state, run.dims.nfstot, run.dims.nnz_fs, 6);
     const int32_t n = run.dims.nfstot;
     for (FscHandle h : {FscHandle::full, FscHandle::half}) {
       const rt::FArray<double, 1>& a = h == FscHandle::full ? m.fsc_values_full : m.fsc_values_half;
@@ -511,12 +510,12 @@ TEST(SparseOperators, ConvectionOperatorsSolveToRoundingAtEveryStep) {
       for (int32_t r = 1; r <= n; ++r)
         for (int32_t q = m.fsc_rowindex(r); q < m.fsc_rowindex(r + 1); ++q)
           b[static_cast<size_t>(r - 1)] += a(q) * x[static_cast<size_t>(m.fsc_columns(q) - 1)];
-      ASSERT_EQ(fsc_solve_status(bvp_state.sparse_handles, h, b, work), UMFPACK_OK);
+      ASSERT_EQ(fsc_solve_status(fs_state.sparse_handles, h, b, work), UMFPACK_OK);
       for (int32_t e = 0; e < n; ++e)
         worst = std::max(worst, std::fabs(b[static_cast<size_t>(e)] - x[static_cast<size_t>(e)]));
     }
   }
-  release_sparse_handles(bvp_state.sparse_handles);
+  release_sparse_handles(fs_state.sparse_handles);
   EXPECT_LT(worst, 1e-11);
 }
 
@@ -524,10 +523,10 @@ TEST(SparseOperators, ConvectionOperatorsSolveToRoundingAtEveryStep) {
 // one-thread solve does, the right-hand side untouched.
 TEST_F(SparseFixture, JoinedSolveWithoutFactorsFailsForEveryCaller) {
   std::vector<float> f(static_cast<size_t>(run.dims.nfstot), 1.0f);
-  const int alone = fsc_solve_status(bvp_state.sparse_handles, FscHandle::kin, std::span<float>(f));
+  const int alone = fsc_solve_status(fs_state.sparse_handles, FscHandle::kin, std::span<float>(f));
   ASSERT_NE(alone, UMFPACK_OK);
   for (bool late : {false, true})
-    for (int st : joined_solve(bvp_state.sparse_handles, FscHandle::kin, false, f, 4, late))
+    for (int st : joined_solve(fs_state.sparse_handles, FscHandle::kin, false, f, 4, late))
       EXPECT_EQ(st, alone);
   for (float v : f) EXPECT_EQ(v, 1.0f);
 }
@@ -536,23 +535,23 @@ TEST_F(SparseFixture, JoinedSolveWithoutFactorsFailsForEveryCaller) {
 // singular operator stops the factorisation with the solver's message.
 TEST_F(SparseFixture, SolveWithoutFactorsFailsAndASingularOperatorStops) {
   std::vector<float> f(4, 1.0f);
-  EXPECT_NE(fsc_solve_status(bvp_state.sparse_handles, FscHandle::kin, std::span<float>(f)), 0);
-  SETFSC(*run.inp, run, pa, bvp_state);
-  EXPECT_NE(fsc_solve_status(bvp_state.sparse_handles, FscHandle::kin, std::span<float>(f)), 0);
+  EXPECT_NE(fsc_solve_status(fs_state.sparse_handles, FscHandle::kin, std::span<float>(f)), 0);
+  SETFSC(*run.inp, run, pa, fs_state);
+  EXPECT_NE(fsc_solve_status(fs_state.sparse_handles, FscHandle::kin, std::span<float>(f)), 0);
   {
     CapturedUnit listing(6, "listing.txt");
     EXPECT_EQ(stop_status([&] {
-                fsc_solve_stop(6, fsc_solve_status(bvp_state.sparse_handles, FscHandle::kin,
+                fsc_solve_stop(6, fsc_solve_status(fs_state.sparse_handles, FscHandle::kin,
                                                    std::span<float>(f)));
               }),
               support::error_stop_status);
     EXPECT_TRUE(any_line_has(listing.lines(), "Solver returned error code"));
   }
-  bvp::BvpState& m = bvp_state;
+  FreeSurfaceState& m = fs_state;
   const int32_t e = 3 * 8 + 4;  // a real row
   for (int32_t q = m.fsc_rowindex(e); q < m.fsc_rowindex(e + 1); ++q) m.fsc_values_full(q) = 0.0;
   CapturedUnit listing(6, "listing.txt");
-  EXPECT_EQ(stop_status([&] { factorise_fsc(bvp_state, run.dims.nfstot, run.dims.nnz_fs, 6); }),
+  EXPECT_EQ(stop_status([&] { factorise_fsc(fs_state, run.dims.nfstot, run.dims.nnz_fs, 6); }),
             support::error_stop_status);
   EXPECT_TRUE(any_line_has(listing.lines(), "Solver returned error code"));
 }
@@ -578,7 +577,7 @@ TEST_F(SparseFixture, BadTransomRecordsAndADegenerateGridStopNamingThePanel) {
     for (int k = 0; k < 6; ++k) pa.kutta_table(k + 1, P) = rec[k];
     pa.mode_normal(3, H) = c.hull_nz;
     CapturedUnit listing(6, "listing.txt");
-    EXPECT_EQ(stop_status([&] { SETFSC(*run.inp, run, pa, bvp_state); }),
+    EXPECT_EQ(stop_status([&] { SETFSC(*run.inp, run, pa, fs_state); }),
               support::error_stop_status);
     EXPECT_TRUE(any_line_has(listing.lines(), c.message));
     EXPECT_TRUE(any_line_has(listing.lines(), "panel " + std::to_string(P)));
@@ -588,7 +587,7 @@ TEST_F(SparseFixture, BadTransomRecordsAndADegenerateGridStopNamingThePanel) {
   for (int64_t p = hull_panels + 1; p <= ntot; ++p) pa.xct(2, p) = 0.0f;
   run.inp->SPLINES = false;
   CapturedUnit listing(6, "listing.txt");
-  EXPECT_EQ(stop_status([&] { SETFSC_BAND(*run.inp, run, pa, bvp_state); }),
+  EXPECT_EQ(stop_status([&] { SETFSC_BAND(*run.inp, run, pa, fs_state); }),
             support::error_stop_status);
   EXPECT_TRUE(any_line_has(listing.lines(), "zero Jacobian"));
 }

@@ -1,7 +1,6 @@
 // The records of the auxiliary-force file: the layout of five forces (four
 // on the first line, the rest and the elevation after 14 blanks), the ends
-// of the record times, a single record; and the run-time text of the
-// Morison-only run.
+// of the record times, a single record.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +9,6 @@
 #include <vector>
 
 #include "solve/f2t/f2t_morison.hpp"
-#include "solve/morison_only.hpp"
 #include "testing/test_support.hpp"
 
 namespace tavik::f2t {
@@ -85,17 +83,6 @@ TEST(AuxiliaryForceRecords, ASingleRecordHoldsAtEveryTime) {
     for (int c = 1; c <= 6; ++c)
       EXPECT_NEAR(v[static_cast<size_t>(c)], 110.0 + c, 1e-4);  // 1PE14.6 of 111 to 116
   }
-}
-
-TEST(MorisonOnlyRunTime, DaysHoursMinutesSeconds) {
-  const struct {
-    float t;
-    const char* text;
-  } cases[] = {{0.0f, " 0:00:00:00"},
-               {59.9f, " 0:00:00:59"},
-               {90061.0f, " 1:01:01:01"},
-               {864000.0f + 3599.0f, "10:00:59:59"}};
-  for (const auto& c : cases) EXPECT_EQ(solve::write_run_time(c.t), c.text) << c.t;
 }
 
 }  // namespace
