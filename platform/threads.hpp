@@ -298,6 +298,11 @@ class StepTeam {
   void record(double seconds_per_pass);
   // False when every step runs on the loops' count (one size to take).
   bool adapts() const { return count_ > 1; }
+  // Whether next() still looks at the machine's runnable threads (not once
+  // the trial has fixed the run's size).
+  bool reads_load() const {
+    return count_ > 1 && (mode_ == StepTeamMode::follow || present_ < 0 || sweeping_);
+  }
 
   static constexpr int32_t probe_steps = 5;   // timed steps of a size tried
   static constexpr int32_t recent_steps = 8;  // the present size's steps compared

@@ -1039,7 +1039,7 @@ void time_loop(RunState& run, SolverState& solver) {
     }
     const int32_t size =
         forced.empty()
-            ? team.next(team.adapts() ? platform::runnable_threads() : -1)
+            ? team.next(team.reads_load() ? platform::runnable_threads() : -1)
             : std::min(forced[static_cast<size_t>(run.mstep - run.first_step - 1) % forced.size()],
                        most);
     // The maths library's calls of a step run on the step's team too: a

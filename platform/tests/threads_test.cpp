@@ -422,6 +422,7 @@ TEST_F(Threads, StepTeamSettlesOnTheFastestSize) {
     r = simulate(trial, 1000, 60, time, runnable);
     EXPECT_EQ(r.on_size[c.fastest], 940);
     EXPECT_EQ(r.changes, 0);
+    EXPECT_FALSE(trial.reads_load());
   }
 }
 
