@@ -505,15 +505,15 @@ BENCHMARK(BM_WigleyStep)->Arg(1)->Arg(-1)->Iterations(1)->Unit(benchmark::kSecon
 
 // The program's step with `team` threads (TAVIK_STEP_TEAM, else the cores
 // the process can get, at most 8) against the same step on one thread, per
-// form of the influence solve (the argument, as BM_WigleyStep): the team the
-// program takes for each step by the machine's load and the steps' times,
-// and the whole team on every step (OMP_DYNAMIC=false). Each repetition is
+// form of the influence solve (the argument, as BM_WigleyStep): the default
+// (the run's first steps try the teams down to one thread, the fastest runs
+// the rest) and the whole team on every step (OMP_DYNAMIC=false). Each repetition is
 // one pair of runs (25 and 125 steps) per setting, the settings taken in
 // turn so that a change of the machine's load meets them all; a
 // repetition's step is its runs' difference over the 100 steps between.
 // Counters (medians over the repetitions, ranges as min and max):
 //   step_1t_ms, step_1t_min_ms, step_1t_max_ms    one thread
-//   step_team_ms, step_team_min_ms, step_team_max_ms  the chosen teams
+//   step_team_ms, step_team_min_ms, step_team_max_ms  the default's teams
 //   step_fixed_ms, step_fixed_min_ms, step_fixed_max_ms  the whole team
 //   team_speedup     step_1t_ms / step_team_ms (fixed_speedup: the same for
 //                    the whole team)
@@ -550,10 +550,13 @@ void BM_WigleyStepThreads(benchmark::State& st) {
   std::vector<double> one, many, fixed;
   for (auto _ : st) {
     for (int32_t r = 0; r < reps; ++r)
-      for (const int32_t setting : {0, 1, 2}) {  // one thread, chosen teams, whole team
+      for (const int32_t setting : {0, 1, 2}) {  // one thread, the default, whole team
         // The programs the bench starts read the count at their start.
         setenv("OMP_NUM_THREADS", std::to_string(setting == 0 ? 1 : team).c_str(), 1);
-        setenv("OMP_DYNAMIC", setting == 2 ? "false" : "true", 1);
+        if (setting == 2)
+          setenv("OMP_DYNAMIC", "false", 1);
+        else
+          unsetenv("OMP_DYNAMIC");
         const auto t1 = folder.run_times(25, member, "threads"),
                    t2 = folder.run_times(125, member, "threads");
         if (t1.wall < 0.0 || t2.wall < 0.0) {

@@ -157,7 +157,7 @@ rt::IoStatus save_series_marks(std::string_view restart_name, int32_t step,
     support::drop_output(unit);
     return st;
   }
-  if (st = rt::commit_output(unit); !st.ok()) return st;
+  if (st = rt::commit_output_in_background(unit); !st.ok()) return st;
   s.previous = std::move(now);
   return rt::IoStatus::success();
 }

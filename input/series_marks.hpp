@@ -85,8 +85,10 @@ std::optional<std::vector<SeriesMarkBlock>> read_series_marks(std::string_view r
 
 // The restart save of step: flushes every open series and writes the marks
 // file, with the run's values and the fingerprint of the restart file the
-// save writes next, through the run's held outputs (renamed into place at
-// once). A failure is returned with the file it concerns in its message.
+// save writes next, through the run's held outputs; its sync and rename are
+// handed to the runtime's writer thread, ahead of the restart file's
+// (rt::finish_background_commits waits for both). A failure of the writes
+// is returned with the file it concerns in its message.
 [[nodiscard]] rt::IoStatus save_series_marks(std::string_view restart_name, int32_t step,
                                              std::string_view restart_fingerprint);
 

@@ -380,16 +380,19 @@ int32_t runnable_threads() {
   return n;
 }
 
-bool step_team_adapts() {
+StepTeamMode step_team_mode() {
   const char* v = std::getenv("OMP_DYNAMIC");
-  if (v == nullptr) return false;
+  if (v == nullptr) return StepTeamMode::trial;
   while (*v == ' ' || *v == '\t') ++v;
-  return strncasecmp(v, "true", 4) == 0;
+  if (strncasecmp(v, "true", 4) == 0) return StepTeamMode::follow;
+  if (strncasecmp(v, "false", 5) == 0) return StepTeamMode::whole;
+  return StepTeamMode::trial;
 }
 
-StepTeam::StepTeam(int32_t most, int32_t cores, bool adapt) : cores_(std::max(cores, 1)) {
+StepTeam::StepTeam(int32_t most, int32_t cores, StepTeamMode mode)
+    : cores_(std::max(cores, 1)), mode_(mode) {
   most = std::max(most, 1);
-  if (adapt)
+  if (mode != StepTeamMode::whole)
     for (int32_t size = 1; size < most && count_ < 31; size *= 2) sizes_[count_++] = size;
   sizes_[count_++] = most;
 }
@@ -454,6 +457,9 @@ int32_t StepTeam::next(int32_t runnable) {
       probed_ = 0;
     }
     team = sizes_[probe_ >= 0 ? probe_ : present_];
+  } else if (mode_ == StepTeamMode::trial) {
+    // The trial is over: its size for the rest of the run.
+    team = sizes_[present_];
   } else {
     ++since_probe_;
     int32_t candidate = -1;
@@ -537,6 +543,7 @@ void StepTeam::finish_probe() {
   // more often than not).
   const bool wins = present == 0.0 || probed < switch_ratio * present;
   const int32_t tried = probe_;
+  if (tried == 0) one_tried_ = true;
   if (wins) {
     present_ = probe_;
     // The probe's steps are the new size's recent steps.
@@ -549,13 +556,23 @@ void StepTeam::finish_probe() {
   chosen_time_ = 0.0;  // taken again once the steps after the change have passed
   if (sweeping_) {
     // Down while the sizes are not clearly slower than the best so far (one
-    // thread tried first says nothing of the teams between).
+    // thread tried first says nothing of the teams between); where that
+    // ends early, one thread still: it starts no workers for the size then
+    // kept, and a machine's busy cores can make it the fastest of all
+    // (two threads can lose to four and to one).
     const bool first_of_many = sweep_at_ == 1 && tried == 0 && sweep_count_ > 1;
-    const bool on =
-        sweep_at_ < sweep_count_ && (first_of_many || wins || probed <= sweep_ratio * present);
+    // The trial, which has no later probes, tries every size.
+    const bool on = sweep_at_ < sweep_count_ && (mode_ == StepTeamMode::trial || first_of_many ||
+                                                 wins || probed <= sweep_ratio * present);
     if (on) {
       probe_ = sweep_order_[sweep_at_++];
       probed_ = 0;
+      return;
+    }
+    if (!one_tried_ && sizes_[0] == 1 && present_ != 0) {
+      probe_ = 0;
+      probed_ = 0;
+      sweep_at_ = sweep_count_;
       return;
     }
     sweeping_ = false;

@@ -212,23 +212,28 @@ class TeamChoice {
 // /proc/loadavg), the calling thread included; -1 when it cannot be read.
 int32_t runnable_threads();
 
-// True when the user lets the team of each time step follow the machine
-// (OMP_DYNAMIC=true). Otherwise every step runs on the loops' whole count:
-// beside as many busy processes as cores the chosen teams beat the whole
-// team in some sittings and lost to it in others (a step of about a
-// millisecond against the kernel's time slices of several), so following
-// the machine is the user's choice. The results are the same bits either
-// way.
-bool step_team_adapts();
+// How the team of each time step is chosen.
+//   trial   (the default) the run's first steps try the sizes down to one
+//           thread (StepTeam below); the fastest then runs every later step
+//           of the run. Beside as many busy processes as cores the whole
+//           team on every step took twice one thread's time in one sitting
+//           and two thirds of it in another: which wins is the machine's
+//           draw of the moment, so the run times it once.
+//   follow  (OMP_DYNAMIC=true) the trial, then probes of the other sizes
+//           now and then, so that the team follows a load that comes and
+//           goes during the run.
+//   whole   (OMP_DYNAMIC=false) every step on the loops' whole count.
+// The results are the same bits on every team.
+enum class StepTeamMode : int32_t { whole, trial, follow };
+StepTeamMode step_team_mode();
 
 // The team of each time step of a run: the size whose steps, timed, take
 // the least wall time, among 1, 2, 4, ... below the loops' count and the
-// count itself. A team of which some threads wait for a time slice while
-// the others wait for them can run slower than a smaller one: beside other
-// work on every core, eight threads took from a third of one thread's Wigley
-// step to two and a half times it, as the others' work came and went. Each
-// step's regions all run on the step's team (a change between regions would
-// end and start workers in every step).
+// count itself (every one of them tried as the run starts). A team of which some threads wait for a
+// time slice while the others wait for them can run slower than a smaller one: beside other work on
+// every core, eight threads took from a third of one thread's Wigley step to two and a half times
+// it, as the others' work came and went. Each step's regions all run on the step's team (a change
+// between regions would end and start workers in every step).
 //   - Times. A step's time is bimodal on a machine without an idle core: the
 //     whole team's Wigley step took 1.1 ms a pass when every thread kept its
 //     core and 4 to 8 ms when one lost it for a time slice, in about every
@@ -247,14 +252,18 @@ bool step_team_adapts();
 //     when no core is idle), probe_steps timed steps of it after the
 //     untimed ones below, then each smaller size in turn for probe_steps
 //     steps, down to one thread or to the first size more than sweep_ratio
-//     times the present one's time; a size takes over when it is a fifth
+//     times the present one's time, and then one thread all the same (it
+//     starts no workers for the size kept after it, and two threads can
+//     lose to four and to one); a size takes over when it is a fifth
 //     faster (switch_ratio), as in later probes. When no core is idle one
 //     thread is tried first (a team's time is then that of its threads'
 //     waits for their cores, which need not shrink with the team: four
 //     threads can lose to eight and one win against both; and one thread
 //     keeps the runtime's workers for the sizes tried after it). About
-//     thirty steps, once a run.
-//   - Afterwards a neighbouring size (one up or one down, in turn) runs for
+//     thirty steps, once a run. The trial mode tries every size (it has no
+//     later probes to find a size between) and the size then chosen runs
+//     the rest of the run.
+//   - Afterwards (the follow mode) a neighbouring size (one up or one down, in turn) runs for
 //     probe_steps steps every `interval` steps (settled_interval after the
 //     first steps): it takes over when its time is under switch_ratio of the
 //     present size's (its last recent_steps steps), and loses at once when
@@ -280,8 +289,8 @@ bool step_team_adapts();
 class StepTeam {
  public:
   // most: the loops' count (the largest team); cores: the cores the process
-  // may run on; adapt false: every step on `most`.
-  StepTeam(int32_t most, int32_t cores, bool adapt = true);
+  // may run on.
+  StepTeam(int32_t most, int32_t cores, StepTeamMode mode = StepTeamMode::follow);
   // The team of the next step; runnable: runnable_threads() as the step
   // starts (the workers asleep), -1 when unknown.
   int32_t next(int32_t runnable);
@@ -289,6 +298,11 @@ class StepTeam {
   void record(double seconds_per_pass);
   // False when every step runs on the loops' count (one size to take).
   bool adapts() const { return count_ > 1; }
+  // Whether next() still looks at the machine's runnable threads (not once
+  // the trial has fixed the run's size).
+  bool reads_load() const {
+    return count_ > 1 && (mode_ == StepTeamMode::follow || present_ < 0 || sweeping_);
+  }
 
   static constexpr int32_t probe_steps = 5;   // timed steps of a size tried
   static constexpr int32_t recent_steps = 8;  // the present size's steps compared
@@ -305,9 +319,11 @@ class StepTeam {
 
   int32_t sizes_[32] = {};
   int32_t count_ = 0;  // sizes in sizes_
+  StepTeamMode mode_ = StepTeamMode::follow;
   int32_t cores_ = 1;
   int32_t present_ = -1, probe_ = -1;  // indexes in sizes_; -1: none
   bool sweeping_ = false;              // trying the sizes of sweep_order_ in turn
+  bool one_tried_ = false;             // one thread has had its steps in the run's first tries
   int32_t sweep_order_[32] = {};       // indexes in sizes_ of the run's first tries
   int32_t sweep_count_ = 0, sweep_at_ = 0;
   int32_t direction_ = -1;            // the next neighbour probe's: -1 smaller, +1 larger

@@ -9,11 +9,16 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "runtime/fatal_cleanup.hpp"
@@ -26,6 +31,9 @@ namespace tavik::rt {
 using namespace unit_table;
 
 namespace {
+
+void wait_for_commit_of(const std::string& name);
+void wait_for_commits();
 
 IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& open_spec) {
   static constexpr const char* R = "open_unit";
@@ -43,6 +51,8 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& open_spec) {
   const bool scratch = open_spec.status == FileStatus::Scratch;
   std::string name(trim_right(open_spec.file));
   if (!scratch && name.empty()) return err(IOERR_BAD_SPEC, R, unit, "no file name given");
+  // A file whose commit is still under way is opened once it is in place.
+  if (!scratch) wait_for_commit_of(name);
   // A pending output is opened as its temporary; a new output of a run that
   // holds its outputs gets one.
   std::string path = scratch ? name : resolve_name(t, name);
@@ -175,7 +185,8 @@ IoStatus open_locked(Table& t, int32_t unit, const OpenSpec& open_spec) {
   u->path = path;
   u->file.attach(fd, true);
   const WriteFailure& inj = t.injected;
-  u->file.set_budgeted(inj.after_bytes >= 0 && !scratch && name.ends_with(inj.file_suffix));
+  u->file.set_budgeted((inj.after_bytes >= 0 || inj.at_sync) && !scratch &&
+                       name.ends_with(inj.file_suffix));
   if (open_spec.position == Position::Append) {
     const int64_t size = u->file.size();
     if (size > 0) u->file.seek(size);
@@ -303,54 +314,209 @@ IoStatus close_unit(int32_t unit, bool delete_file) {
   return IoStatus::success();
 }
 
-IoStatus commit_output(int32_t unit) {
+namespace {
+
+// Ends the connection of a pending output (as close_connection, up to the
+// sync) and hands over its descriptor; the pending entry goes, while the
+// temporary stays registered for the fatal cleanup until it is renamed. On
+// failure the new contents are removed and the previous file stays.
+bool detach_pending_output(Table& t, Unit& u, DetachedOutput& d, std::string& error) {
+  if (u.staged_records != nullptr) StagedRecordsAccess::release(u);
+  if (u.staged_reads != nullptr) StagedReadsAccess::release(u);
+  drain_staged(u);
+  if (u.staged != nullptr) u.staged->attached = false;
+  u.staged = nullptr;
+  const bool ok = finish_partial(u);
+  d.unit = u.number;
+  d.name = u.name;
+  d.temp = u.path;
+  const PendingOutput* entry = find_pending(t, u.name);
+  d.keep_backup = entry != nullptr && entry->keep_backup;
+  d.sync_error = u.file.injected_sync_error();
+  if (ok) d.fd = u.file.release();
+  const size_t slash = d.name.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : d.name.substr(0, slash + 1);
+  if (d.fd >= 0) {
+    d.dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d.dir_fd < 0) error = "folder '" + dir + "': " + std::strerror(errno);
+  } else {
+    error = file_error_text(u);
+    if (error.empty()) error = "flush failed";
+  }
+  std::erase_if(t.pending, [&](const PendingOutput& p) { return p.name == d.name; });
+  if (d.dir_fd < 0) {
+    if (d.fd >= 0) ::close(d.fd);
+    d.fd = -1;
+    (void)u.file.close();
+    ::unlink(d.temp.c_str());
+    forget_fatal_cleanup_file(d.temp);
+    return false;
+  }
+  d.name_base = slash == std::string::npos ? d.name : d.name.substr(slash + 1);
+  const size_t temp_slash = d.temp.find_last_of('/');
+  d.temp_base = temp_slash == std::string::npos ? d.temp : d.temp.substr(temp_slash + 1);
+  d.cleanup = d.temp;
+  if (d.cleanup.empty() || d.cleanup[0] != '/') {
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd) != nullptr) d.cleanup = std::string(cwd) + "/" + d.cleanup;
+  }
+  return true;
+}
+
+// The rest of the commit, on any thread and without the table's lock: the
+// sync, the close, the renames (the previous file to ".bak" when kept) and
+// the folder's sync, so that the rename itself reaches the device. A
+// failure removes the new contents; the previous file stays.
+IoStatus complete_detached_output(DetachedOutput& d) {
+  std::string failure;
+  if (d.sync_error != 0)
+    failure = std::string("sync: ") + std::strerror(d.sync_error);
+  else if (::fsync(d.fd) != 0)
+    failure = std::string("sync: ") + std::strerror(errno);
+  if (::close(d.fd) != 0 && failure.empty())
+    failure = std::string("close: ") + std::strerror(errno);
+  d.fd = -1;
+  IoStatus st;
+  const auto give_up = [&](const std::string& what) {
+    ::unlinkat(d.dir_fd, d.temp_base.c_str(), 0);
+    st = err(IOERR_OS, "commit_output", d.unit, what);
+  };
+  if (!failure.empty()) {
+    give_up("file '" + d.name + "': " + failure);
+  } else if (d.keep_backup &&
+             ::renameat(d.dir_fd, d.name_base.c_str(), d.dir_fd, (d.name_base + ".bak").c_str()) !=
+                 0 &&
+             errno != ENOENT) {
+    give_up("cannot rename '" + d.name + "' to '" + d.name + ".bak': " + std::strerror(errno));
+  } else if (::renameat(d.dir_fd, d.temp_base.c_str(), d.dir_fd, d.name_base.c_str()) != 0) {
+    give_up("cannot rename '" + d.temp + "' to '" + d.name + "': " + std::strerror(errno));
+  } else {
+    (void)::fsync(d.dir_fd);
+  }
+  ::close(d.dir_fd);
+  d.dir_fd = -1;
+  forget_fatal_cleanup_file(d.cleanup);
+  return st;
+}
+
+// Ends the unit's connection for a commit: a pending output is detached
+// (pending true), any other output closed as close_unit does.
+IoStatus end_for_commit(int32_t unit, DetachedOutput& d, bool& pending) {
   Table& t = table();
   std::lock_guard lock(t.mutex);
+  pending = false;
   auto it = t.units.find(unit);
   if (unit < 0 || it == t.units.end() || it->second->standard)
     return err(IOERR_BAD_UNIT, "commit_output", unit, "no output file is connected");
   Unit& u = *it->second;
-  const bool pending = is_pending_path(t, u.path);
-  const std::string name = u.name, temp = u.path;
   std::string e;
-  const bool ok = close_connection(t, u, false, e);
+  bool ok = false;
+  if (is_pending_path(t, u.path)) {
+    pending = true;
+    ok = detach_pending_output(t, u, d, e);
+  } else {
+    ok = close_connection(t, u, false, e);
+  }
   forget_cached_unit(t);
   t.units.erase(it);
-  if (!pending) {
-    if (!ok) return err(IOERR_OS, "commit_output", unit, e.empty() ? "flush failed" : e);
-    return IoStatus::success();
-  }
-  // The new contents replace the previous file now, or not at all.
-  const PendingOutput* entry = find_pending(t, name);
-  const bool keep_backup = entry != nullptr && entry->keep_backup;
-  forget_pending(t, name);
   if (!ok) {
-    ::unlink(temp.c_str());
+    pending = false;
     return err(IOERR_OS, "commit_output", unit, e.empty() ? "flush failed" : e);
-  }
-  if (keep_backup && ::rename(name.c_str(), (name + ".bak").c_str()) != 0 && errno != ENOENT) {
-    const std::string reason = std::strerror(errno);
-    ::unlink(temp.c_str());
-    return err(IOERR_OS, "commit_output", unit,
-               "cannot rename '" + name + "' to '" + name + ".bak': " + reason);
-  }
-  if (::rename(temp.c_str(), name.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    ::unlink(temp.c_str());
-    return err(IOERR_OS, "commit_output", unit,
-               "cannot rename '" + temp + "' to '" + name + "': " + reason);
-  }
-  // The rename itself reaches the device with its directory.
-  const size_t slash = name.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-  if (const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
-    (void)::fsync(fd);
-    ::close(fd);
   }
   return IoStatus::success();
 }
 
+// The commits handed to the writer thread. Never destroyed: a writer still
+// at work while the process ends must not find its state gone (the previous
+// file then stays, as after a crash, and the exit's cleanup removes the
+// temporary).
+struct CommitWriter {
+  std::mutex mutex;
+  std::condition_variable idle;
+  std::deque<DetachedOutput> queue;
+  std::vector<std::string> in_flight;  // the names of the commits not yet completed
+  bool running = false;
+  IoStatus first_failure;
+};
+CommitWriter& commit_writer() {
+  static CommitWriter* w = new CommitWriter;
+  return *w;
+}
+
+void write_commits() {
+  CommitWriter& w = commit_writer();
+  std::unique_lock lock(w.mutex);
+  while (!w.queue.empty()) {
+    DetachedOutput d = std::move(w.queue.front());
+    w.queue.pop_front();
+    lock.unlock();
+    const IoStatus st = complete_detached_output(d);
+    lock.lock();
+    if (!st.ok() && w.first_failure.ok()) w.first_failure = st;
+    if (auto at = std::find(w.in_flight.begin(), w.in_flight.end(), d.name);
+        at != w.in_flight.end())
+      w.in_flight.erase(at);
+  }
+  w.running = false;
+  w.idle.notify_all();
+}
+
+void wait_for_commits() {
+  CommitWriter& w = commit_writer();
+  std::unique_lock lock(w.mutex);
+  w.idle.wait(lock, [&] { return !w.running; });
+}
+
+// Waits when a commit of the name is still under way.
+void wait_for_commit_of(const std::string& name) {
+  CommitWriter& w = commit_writer();
+  std::unique_lock lock(w.mutex);
+  w.idle.wait(lock, [&] {
+    return !w.running ||
+           std::find(w.in_flight.begin(), w.in_flight.end(), name) == w.in_flight.end();
+  });
+}
+
+}  // namespace
+
+IoStatus commit_output(int32_t unit) {
+  DetachedOutput d;
+  bool pending = false;
+  if (const IoStatus st = end_for_commit(unit, d, pending); !st.ok() || !pending) return st;
+  return complete_detached_output(d);
+}
+
+IoStatus commit_output_in_background(int32_t unit) {
+  DetachedOutput d;
+  bool pending = false;
+  if (const IoStatus st = end_for_commit(unit, d, pending); !st.ok() || !pending) return st;
+  CommitWriter& w = commit_writer();
+  std::unique_lock lock(w.mutex);
+  w.in_flight.push_back(d.name);
+  w.queue.push_back(std::move(d));
+  if (w.running) return IoStatus::success();
+  try {
+    std::thread(write_commits).detach();
+    w.running = true;
+  } catch (const std::system_error&) {
+    // No thread to be had: the commit completes here.
+    lock.unlock();
+    write_commits();
+  }
+  return IoStatus::success();
+}
+
+IoStatus finish_background_commits() {
+  wait_for_commits();
+  CommitWriter& w = commit_writer();
+  std::lock_guard lock(w.mutex);
+  IoStatus st = w.first_failure;
+  w.first_failure = IoStatus::success();
+  return st;
+}
+
 IoStatus close_all() {
+  wait_for_commits();
   Table& t = table();
   std::lock_guard lock(t.mutex);
   IoStatus first;
@@ -414,9 +580,11 @@ void remove_temporaries(Table& t) {
 }  // namespace
 
 IoStatus commit_outputs() {
+  const IoStatus committed = finish_background_commits();
   Table& t = table();
   std::lock_guard lock(t.mutex);
   IoStatus st = close_pending_units(t, false);
+  if (st.ok() && !committed.ok()) st = committed;
   for (const PendingOutput& p : t.pending) {
     if (st.ok() && !p.error.empty()) st = IoStatus::error(IOERR_OS, "commit_outputs: " + p.error);
   }
@@ -443,6 +611,7 @@ IoStatus commit_outputs() {
 }
 
 void discard_outputs() {
+  wait_for_commits();
   Table& t = table();
   std::lock_guard lock(t.mutex);
   (void)close_pending_units(t, true);
@@ -483,7 +652,8 @@ void inject_write_failure(const WriteFailure& failure) {
   Table& t = table();
   std::lock_guard lock(t.mutex);
   t.injected = failure;
-  detail::set_write_budget(failure.after_bytes, failure.error_number);
+  detail::set_write_budget(failure.at_sync ? -1 : failure.after_bytes, failure.error_number);
+  detail::set_sync_failure(failure.at_sync ? failure.error_number : 0);
 }
 
 UnitInfo inquire_unit(int32_t unit) {

@@ -17,6 +17,7 @@ constexpr size_t kBufferSize = size_t{1} << 16;
 struct WriteBudget {
   std::atomic<int64_t> remaining{-1};  // < 0: no injection
   std::atomic<int> error_number{ENOSPC};
+  std::atomic<int> sync_error{0};  // 0: syncs are not injected
 };
 WriteBudget& write_budget() {
   static WriteBudget b;
@@ -27,6 +28,14 @@ WriteBudget& write_budget() {
 void set_write_budget(int64_t bytes, int error_number) {
   write_budget().error_number = error_number;
   write_budget().remaining = bytes;
+}
+
+void set_sync_failure(int error_number) {
+  write_budget().sync_error = error_number;
+}
+
+int UnitFile::injected_sync_error() const {
+  return budgeted_ ? write_budget().sync_error.load() : 0;
 }
 
 ssize_t UnitFile::sys_write(const char* data, size_t n, int64_t offset) {
@@ -55,6 +64,11 @@ bool UnitFile::fail_write() {
 
 bool UnitFile::sync() {
   if (!flush()) return false;
+  if (const int injected = injected_sync_error(); seekable_ && injected != 0) {
+    errno = injected;
+    write_failed_ = true;
+    return fail("sync");
+  }
   if (seekable_ && ::fsync(fd_) != 0) {
     write_failed_ = true;
     return fail("sync");
@@ -357,6 +371,18 @@ bool UnitFile::close() {
   rpos_ = rend_ = wlen_ = 0;
   base_ = 0;
   return ok;
+}
+
+int UnitFile::release() {
+  if (fd_ < 0 || !flush() || write_failed_) return -1;
+  const int fd = fd_;
+  fd_ = -1;
+  buf_.clear();
+  buf_.shrink_to_fit();
+  mode_ = Mode::Idle;
+  rpos_ = rend_ = wlen_ = 0;
+  base_ = 0;
+  return fd;
 }
 
 }  // namespace tavik::rt::detail

@@ -97,6 +97,12 @@ class UnitFile {
   }
   bool truncate(int64_t length);
   bool close();
+  // Writes out the buffer and hands the descriptor to the caller, who
+  // syncs and closes it; the file is detached then. -1 when the write-out
+  // fails (error() has it; the descriptor stays here for close()).
+  int release();
+  // The error number an injected failing sync gives this file; 0: none.
+  int injected_sync_error() const;
 
   const std::string& error() const { return error_; }
   // A write (or flush) that failed makes every later write fail at once and
@@ -138,5 +144,8 @@ class UnitFile {
 // error_number (ENOSPC), as a file system that has filled up does.
 // bytes < 0 turns the injection off.
 void set_write_budget(int64_t bytes, int error_number);
+// The injected failing device: the sync of a budgeted file fails with
+// error_number (0 turns it off) while its writes pass.
+void set_sync_failure(int error_number);
 
 }  // namespace tavik::rt::detail

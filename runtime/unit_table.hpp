@@ -86,6 +86,22 @@ struct PendingOutput {
   bool keep_backup = false;  // the previous file becomes "<name>.bak"
 };
 
+// A pending output whose connection has ended with its descriptor still
+// open: its bytes are written out to the system, not yet synced nor renamed
+// over the file of its name. Both names are kept relative to the folder's
+// descriptor, so that a change of the working directory meanwhile does not
+// move the commit.
+struct DetachedOutput {
+  int32_t unit = 0;
+  int fd = -1;
+  int dir_fd = -1;                   // the folder of the output and its temporary
+  std::string name, temp;            // as the run knows them
+  std::string name_base, temp_base;  // within dir_fd
+  std::string cleanup;               // the temporary's absolute path (fatal cleanup)
+  bool keep_backup = false;          // the previous file becomes "<name>.bak"
+  int sync_error = 0;                // an injected failing sync; 0: none
+};
+
 // The table's lock: one atomic word (0 free, 1 held, 2 held with threads
 // waiting). Taking it free costs one atomic operation, no library call, so
 // the records of a file written or read one by one pay little for it;

@@ -117,6 +117,18 @@ bool outputs_held();
 // keep_backup the previous file becomes "<name>.bak". The other pending
 // outputs wait for commit_outputs.
 [[nodiscard]] IoStatus commit_output(int32_t unit);
+// commit_output with its sync and renames left to the runtime's writer
+// thread: returns once the output's bytes are written out to the system
+// (a failure so far is returned, and the previous file stays), while the
+// program computes on. The commits handed over complete one after another
+// in the order given; until then the previous file of the name is the one
+// on the disk. An open of the name, commit_outputs, discard_outputs and
+// close_all wait for them first.
+[[nodiscard]] IoStatus commit_output_in_background(int32_t unit);
+// Waits until every commit handed to the writer thread has completed and
+// returns the first failure among them since the last call (its new
+// contents removed, the previous file kept), naming the file.
+[[nodiscard]] IoStatus finish_background_commits();
 // Closes and removes every pending output's temporary; ends the hold.
 void discard_outputs();
 // A file of an earlier run that this run replaces by nothing: removed at
@@ -134,10 +146,14 @@ IoStatus set_flush_each_record(int32_t unit, bool on);
 // when empty; scratch files and standard streams never), a write stores
 // what still fits and every later one fails with error_number. after_bytes
 // < 0 turns it off.
+// With at_sync the writes pass and the sync of each such output fails with
+// error_number instead (a device that loses its write-back); after_bytes is
+// then not used.
 struct WriteFailure {
   int64_t after_bytes = -1;
   std::string file_suffix;
   int error_number = ENOSPC;
+  bool at_sync = false;
 };
 void inject_write_failure(const WriteFailure& failure);
 

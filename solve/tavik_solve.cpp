@@ -3,12 +3,14 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -981,15 +983,32 @@ std::vector<int32_t> test_step_teams() {
   return teams;
 }
 
+// The benchmarks' seam of the steps' times: TAVIK_STEP_TIMES=<file> writes,
+// after the loop, one line per step: its number, its team and its wall time
+// a pass [s]. Unset: nothing is kept.
+void write_step_times(const std::vector<std::array<double, 3>>& times) {
+  const char* name = std::getenv("TAVIK_STEP_TIMES");
+  if (name == nullptr || *name == '\0') return;
+  std::ofstream out(name);
+  for (const auto& [step, team, seconds] : times)
+    out << static_cast<int64_t>(step) << ' ' << static_cast<int32_t>(team) << ' ' << seconds
+        << '\n';
+}
+
 void time_loop(RunState& run, SolverState& solver) {
   const int32_t last = run.nstep;
   const int64_t halt_step = test_fp_halt_step();
-  // With OMP_DYNAMIC=true each step runs on the team the machine can give
-  // cores now (the motions and forces are the same bits on every team);
-  // otherwise on the whole count. The run's count comes back after the loop.
+  // The run's first steps try the teams down to one thread and the fastest
+  // runs the rest (with OMP_DYNAMIC=true it follows the machine's load, with
+  // OMP_DYNAMIC=false every step runs on the whole count); the motions and
+  // forces are the same bits on every team. The run's count comes back after
+  // the loop.
   const int32_t most = platform::loop_threads(), blas_most = run.blas_threads;
-  platform::StepTeam team(most, platform::cores_available(), platform::step_team_adapts());
+  platform::StepTeam team(most, platform::cores_available(), platform::step_team_mode());
   const std::vector<int32_t> forced = test_step_teams();
+  std::vector<std::array<double, 3>> step_times;
+  const bool keep_times = std::getenv("TAVIK_STEP_TIMES") != nullptr;
+  if (keep_times) step_times.reserve(static_cast<size_t>(std::max(last - run.first_step, 0)));
   for (run.mstep = run.first_step + 1; run.mstep <= last; ++run.mstep) {
     // The step reached, for the last lines of a run cut short.
     platform::set_run_step(run.mstep);
@@ -1000,7 +1019,7 @@ void time_loop(RunState& run, SolverState& solver) {
     }
     const int32_t size =
         forced.empty()
-            ? team.next(team.adapts() ? platform::runnable_threads() : -1)
+            ? team.next(team.reads_load() ? platform::runnable_threads() : -1)
             : std::min(forced[static_cast<size_t>(run.mstep - run.first_step - 1) % forced.size()],
                        most);
     // The maths library's calls of a step run on the step's team too: a
@@ -1011,9 +1030,14 @@ void time_loop(RunState& run, SolverState& solver) {
     run.blas_threads = size < most ? std::min(blas_most, size) : blas_most;
     const auto t0 = std::chrono::steady_clock::now();
     time_step(run, solver);
-    team.record(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
-                std::max(run.npass, 1));
+    const double per_pass =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+        std::max(run.npass, 1);
+    team.record(per_pass);
+    if (keep_times)
+      step_times.push_back({static_cast<double>(run.mstep), static_cast<double>(size), per_pass});
   }
+  write_step_times(step_times);
   platform::set_loop_threads(most);
   run.omp_threads = most;
   run.blas_threads = blas_most;
@@ -1079,6 +1103,7 @@ void end_of_run(RunState& run, SolverState& solver) {
   write_constant_memory_flow(inp, run, solver.offbody);
   side_wave_profiles(inp, run, solver.body.panels, solver.bvp);
   SAVE(inp, run, solver.bvp, continued_states(solver), run.nstep);
+  finish_restart_save(run);
   if (!rt::write_fmt(run.units.listing, "(//,9X,A,/)", "Successful Completion.").ok())
     support::error_stop();
   if (inp.NLOAD1 + inp.NLOAD2 + inp.NLOAD3 > 0 && given(inp.FILEWP) && given(inp.FILLD))

@@ -400,16 +400,29 @@ TEST_F(Threads, StepTeamSettlesOnTheFastestSize) {
        40,
        4},
       {"said idle, one thread fastest", {0, 1.0, 2.0, 0, 3.0, 0, 0, 0, 5.0}, 1, 1},
+      // The tries go on past a size slower than the ones before it.
+      {"said idle, two threads slowest, one thread fastest",
+       {0, 1.5, 3.0, 0, 2.5, 0, 0, 0, 2.4},
+       1,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const auto time = [&](int32_t, int32_t size) { return c.time[size] * 1e-3; };
+    const auto runnable = [&](int32_t step) {
+      return std::max(1, c.runnable + (step * 7) % 9 - 4);
+    };
     StepTeam team(8, 15);
-    const SimulatedSteps r = simulate(
-        team, 1000, 200, [&](int32_t, int32_t size) { return c.time[size] * 1e-3; },
-        [&](int32_t step) { return std::max(1, c.runnable + (step * 7) % 9 - 4); });
+    SimulatedSteps r = simulate(team, 1000, 200, time, runnable);
     // Once settled a probe takes 4 steps, the intervals between doubling to 256.
     EXPECT_GE(r.on_size[c.fastest], 750);
     EXPECT_LE(r.changes, 20);
+    // The trial, the default: the same size, and then no other for the run.
+    StepTeam trial(8, 15, StepTeamMode::trial);
+    r = simulate(trial, 1000, 60, time, runnable);
+    EXPECT_EQ(r.on_size[c.fastest], 940);
+    EXPECT_EQ(r.changes, 0);
+    EXPECT_FALSE(trial.reads_load());
   }
 }
 
@@ -474,8 +487,10 @@ TEST_F(Threads, StepTeamKeepsItsSizeForSlowStepsAndAFixedTeamNeverMoves) {
     team.record(idle[size] * 1e-3 * (step % 10 == 0 ? 20.0 : 1.0));
   }
   EXPECT_GE(on_whole, 280);
-  for (const auto& [most, adapt] : {std::pair{8, false}, std::pair{1, true}}) {
-    StepTeam fixed(most, 15, adapt);
+  for (const auto& [most, mode] :
+       {std::pair{8, StepTeamMode::whole}, std::pair{1, StepTeamMode::trial},
+        std::pair{1, StepTeamMode::follow}}) {
+    StepTeam fixed(most, 15, mode);
     EXPECT_FALSE(fixed.adapts());
     for (int32_t step = 0; step < 100; ++step) {
       ASSERT_EQ(fixed.next(step % 7 * 10), most);
@@ -483,13 +498,15 @@ TEST_F(Threads, StepTeamKeepsItsSizeForSlowStepsAndAFixedTeamNeverMoves) {
     }
   }
   ScopedEnv env;
-  for (const auto& [value, adapts] : {std::pair{"false", false}, std::pair{"FALSE", false},
-                                      std::pair{"true", true}, std::pair{" TRUE", true}}) {
+  for (const auto& [value, mode] :
+       {std::pair{"false", StepTeamMode::whole}, std::pair{"FALSE", StepTeamMode::whole},
+        std::pair{"true", StepTeamMode::follow}, std::pair{" TRUE", StepTeamMode::follow},
+        std::pair{"", StepTeamMode::trial}}) {
     env.set("OMP_DYNAMIC", value);
-    EXPECT_EQ(step_team_adapts(), adapts) << value;
+    EXPECT_EQ(step_team_mode(), mode) << value;
   }
   env.set("OMP_DYNAMIC", std::nullopt);
-  EXPECT_FALSE(step_team_adapts());
+  EXPECT_EQ(step_team_mode(), StepTeamMode::trial);
   // The calling thread is running as it reads the count.
   EXPECT_GE(runnable_threads(), 1);
 }
@@ -558,9 +575,10 @@ TEST_F(Threads, StepTeamRunsAtTheFastestSizesMeanPace) {
     SCOPED_TRACE(c.name);
     for (const int32_t steps : {125, 2000}) {
       SCOPED_TRACE(steps);
-      const auto run = [&](int32_t fixed, int32_t* on_fastest) {
+      const auto run = [&](int32_t fixed, int32_t* on_fastest,
+                           StepTeamMode mode = StepTeamMode::follow) {
         LoadedMachine m = c.machine;
-        StepTeam team(8, 15, fixed == 0);
+        StepTeam team(8, 15, fixed == 0 ? mode : StepTeamMode::whole);
         double sum = 0.0;
         for (int32_t step = 1; step <= steps; ++step) {
           const int32_t size = fixed == 0 ? team.next(c.runnable) : fixed;
@@ -579,6 +597,15 @@ TEST_F(Threads, StepTeamRunsAtTheFastestSizesMeanPace) {
       // after them falls in the steps timed here, and later five steps and
       // another slow start every 128 to 1024 steps.
       EXPECT_LE(chosen, 1.06 * std::min(best, run(1, nullptr))) << chosen / best;
+      EXPECT_GE(on_fastest, (steps - 25) * 9 / 10);
+      // The trial alone: every size tried, then no other. Its tries end
+      // about the 35th step (a team regrown after the smallest included),
+      // so they weigh in the 100 steps a benchmark times (up to 16 % where
+      // two threads took twice the whole team's time), not in a run.
+      on_fastest = 0;
+      const double trial = run(0, &on_fastest, StepTeamMode::trial);
+      EXPECT_LE(trial, (steps == 125 ? 1.2 : 1.02) * std::min(best, run(1, nullptr)))
+          << trial / best;
       EXPECT_GE(on_fastest, (steps - 25) * 9 / 10);
     }
   }

@@ -683,6 +683,61 @@ TEST_F(HeldOutputs, CommitOfOneOutputKeepsThePreviousFileAsBak) {
   EXPECT_EQ(files(), (std::vector<std::string>{"L1.FEM", "model.ssg", "model.ssg.bak"}));
 }
 
+// A commit left to the writer thread: after the wait the new file is in
+// place (with its ".bak" when kept) and no temporary is left, the commits
+// complete in the order given, and an open of the name meanwhile waits for
+// the file.
+TEST_F(HeldOutputs, ABackgroundCommitIsInPlaceAfterTheWait) {
+  ASSERT_TRUE(open_unit(20, output("run.series")).ok());
+  ASSERT_TRUE(write_text_record(20, "marks of save 1").ok());
+  OpenSpec s = output("model.ssg");
+  s.keep_backup = true;
+  ASSERT_TRUE(open_unit(21, s).ok());
+  ASSERT_TRUE(write_text_record(21, "save 1").ok());
+  ASSERT_TRUE(commit_output_in_background(20).ok());
+  ASSERT_TRUE(commit_output_in_background(21).ok());
+  EXPECT_FALSE(is_open(21));
+  EXPECT_TRUE(pending_outputs().empty());
+  ASSERT_TRUE(open_unit(22, open_spec("model.ssg", FileStatus::Old)).ok());
+  EXPECT_EQ(read_all(22), Lines{"save 1"});
+  ASSERT_TRUE(close_unit(22).ok());
+  ASSERT_TRUE(finish_background_commits().ok());
+  EXPECT_EQ(slurp("run.series"), "marks of save 1\n");
+  EXPECT_EQ(slurp("model.ssg"), "save 1\n");
+  EXPECT_EQ(slurp("model.ssg.bak"), "previous\n");
+  EXPECT_EQ(files(), (std::vector<std::string>{"model.ssg", "model.ssg.bak", "run.series"}));
+  EXPECT_TRUE(finish_background_commits().ok());  // nothing under way
+}
+
+// A device that loses the write-back: the writes pass, the sync fails. The
+// failure comes at the wait, naming the file and the reason; the previous
+// file stays and the new contents go. The same failure at a commit made
+// at once is returned there.
+TEST_F(HeldOutputs, AFailedSyncInTheBackgroundIsReportedAtTheWait) {
+  WriteFailure f;
+  f.at_sync = true;
+  f.error_number = EIO;
+  f.file_suffix = ".ssg";
+  inject_write_failure(f);
+  ASSERT_TRUE(open_unit(20, output("model.ssg")).ok());
+  ASSERT_TRUE(write_text_record(20, "save 2").ok());
+  ASSERT_TRUE(commit_output_in_background(20).ok());
+  IoStatus st = finish_background_commits();
+  EXPECT_EQ(st.code, IOERR_OS);
+  EXPECT_NE(st.message.find("model.ssg"), std::string::npos) << st.message;
+  EXPECT_NE(st.message.find("sync: Input/output error"), std::string::npos) << st.message;
+  EXPECT_TRUE(finish_background_commits().ok());  // reported once
+  EXPECT_EQ(slurp("model.ssg"), "previous\n");
+  EXPECT_EQ(files(), (std::vector<std::string>{"model.ssg"}));
+  ASSERT_TRUE(open_unit(20, output("model.ssg")).ok());
+  ASSERT_TRUE(write_text_record(20, "save 3").ok());
+  st = commit_output(20);
+  inject_write_failure({});
+  EXPECT_NE(st.message.find("sync: Input/output error"), std::string::npos) << st.message;
+  EXPECT_EQ(slurp("model.ssg"), "previous\n");
+  EXPECT_EQ(files(), (std::vector<std::string>{"model.ssg"}));
+}
+
 TEST_F(HeldOutputs, OutputsCannotContinueAFileAndAreWrittenInPlaceWhenNotHeld) {
   OpenSpec s = output("model.ssg");
   s.status = FileStatus::Old;

@@ -259,6 +259,9 @@ void SAVE(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
   const int32_t unit = run.units.restart, listing = run.units.listing;
   const bool trace = input::solver_input_scalars.DEBUGLOG;
   const std::string name(rt::trim_right(run.restart_name));
+  // The previous save is in place (or its failure stops the run) before
+  // this one is written.
+  finish_restart_save(run);
   const std::vector<RestartRecord> records =
       restart_records(inp, run, bvp_state, states.steering.pilot_arrays, states.offbody,
                       states.pressures, states.motions);
@@ -297,9 +300,17 @@ void SAVE(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
   for (const std::vector<std::byte>& rec : continuation)
     if (const rt::IoStatus st = rt::write_binary_record(unit, rec); !st.ok())
       save_failure(listing, name, st);
-  // Each complete save replaces the previous restart file at once, so a run
-  // that fails later still leaves the state of its last save.
-  if (const rt::IoStatus st = rt::commit_output(unit); !st.ok()) save_failure(listing, name, st);
+  // Each complete save replaces the previous restart file, so a run that
+  // fails later still leaves the state of its last save. The sync and the
+  // rename (after the marks file's) complete on the runtime's writer thread
+  // while the next steps run: a save costs the step only its writes.
+  if (const rt::IoStatus st = rt::commit_output_in_background(unit); !st.ok())
+    save_failure(listing, name, st);
+}
+
+void finish_restart_save(const RunState& run) {
+  if (const rt::IoStatus st = rt::finish_background_commits(); !st.ok())
+    save_failure(run.units.listing, std::string(rt::trim_right(run.restart_name)), st);
 }
 
 void READ_RESTART(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,

@@ -15,8 +15,11 @@
 // SAVE writes the file beside the previous one, syncs it and renames it into
 // place when it is complete, so a crash or a full disk during a save keeps
 // the last good restart state, and a run that fails after a save keeps that
-// save. A failed write is "ERROR: Not able to write into SAVE file." and
-// status 2; the previous file stays.
+// save. The sync and the rename complete on a writer thread while the run
+// steps on; the next save, the end of the run and every stop of the program
+// wait for them first. A failed write or sync is "ERROR: Not able to write
+// into SAVE file." and status 2 (a sync's at the wait); the previous file
+// stays.
 
 #include <cstdint>
 #include <optional>
@@ -31,6 +34,10 @@ namespace tavik::solve {
 // Writes the restart file of the step.
 void SAVE(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
           ContinuedStates states, int32_t step);
+
+// Waits until the last save's restart file (and its marks file) are synced
+// and in place; a failure of either ends the run with the SAVE error.
+void finish_restart_save(const RunState& run);
 
 // Reads the records after the first from the restart unit (opened by the
 // input interpretation, which read the step number): the continuation state

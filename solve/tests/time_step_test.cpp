@@ -7,7 +7,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
@@ -487,6 +489,56 @@ TEST(RestartFile, RestartOfAnotherModelIsRefused) {
   EXPECT_EQ(stop_status([&] { READ_RESTART(*run.inp, run, bvp_state, models->states()); }),
             support::error_stop_status);
   EXPECT_TRUE(any_line_has(listing.lines(), "File ship.restar, record 2: it holds"));
+}
+
+// A save's sync and rename complete after SAVE returns: once the wait has
+// passed, the restart file and its marks are in place, byte for byte what
+// a save made at once writes, and no temporary is left. A sync that fails
+// then is the SAVE error at the wait (status 2), naming the file and the
+// reason, and the last good restart file stays.
+TEST(RestartFile, ASaveIsInPlaceAfterTheWaitAndItsFailedSyncIsTheSaveError) {
+  bvp::BvpState bvp_state;  // the test's own boundary-value state
+  auto models = std::make_unique<ContinuedModels>();
+  TempWorkdir wd("restart_background");
+  CapturedUnit listing(6, "listing.txt");
+  RunState run = state_of(7);
+  allocate_state(run, bvp_state, models->motions, 7, 0);
+  models->pressures.pressure_state.allocate(run.dims.nunk);
+  run.restart_name = rt::fixed("ship.restar", 200);
+  const auto bytes = [](const char* name) {
+    std::ifstream f(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  SAVE(*run.inp, run, bvp_state, models->states(), 100);  // outputs not held: in place at once
+  const std::string at_once = bytes("ship.restar");
+  ASSERT_FALSE(at_once.empty());
+  rt::hold_outputs();
+  ASSERT_EQ(stop_status([&] {
+              SAVE(*run.inp, run, bvp_state, models->states(), 100);
+              finish_restart_save(run);
+            }),
+            testing::no_stop);
+  EXPECT_EQ(bytes("ship.restar"), at_once);
+  EXPECT_NE(bytes("ship.restar.series").find("100"), std::string::npos);
+  EXPECT_TRUE(rt::pending_outputs().empty());
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    EXPECT_NE(e.path().filename().string().front(), '.') << e.path();  // no temporary
+
+  rt::WriteFailure f;
+  f.at_sync = true;
+  f.error_number = EIO;
+  f.file_suffix = ".restar";
+  rt::inject_write_failure(f);
+  EXPECT_EQ(stop_status([&] { SAVE(*run.inp, run, bvp_state, models->states(), 200); }),
+            testing::no_stop);
+  EXPECT_EQ(stop_status([&] { finish_restart_save(run); }), support::error_stop_status);
+  rt::inject_write_failure({});
+  rt::discard_outputs();
+  const std::vector<std::string> lines = listing.lines();
+  EXPECT_TRUE(any_line_has(lines, "ERROR: Not able to write into SAVE file."));
+  EXPECT_TRUE(any_line_has(lines, "ERROR: Error detected in SAVE:"));
+  EXPECT_TRUE(any_line_has(lines, "ship.restar': sync: Input/output error"));
+  EXPECT_EQ(bytes("ship.restar"), at_once);
 }
 
 }  // namespace

@@ -91,6 +91,10 @@ int program_entry(std::string_view program_name, const std::vector<std::string>&
       status = error_stop_status;
     }
   } else {
+    // A restart save whose sync was still under way completes first; its
+    // failure is told beside the stop's own.
+    if (const rt::IoStatus saved = rt::finish_background_commits(); !saved.ok())
+      std::cerr << "ERROR: " << program_name << ": " << saved.message << "\n";
     rt::discard_outputs();
     // The ERROR lines of the stop are in the listing, unless it had lost
     // lines already (a full disk): then standard error says so.
