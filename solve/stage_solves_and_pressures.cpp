@@ -149,6 +149,8 @@ bool whole_stage_in_one_region(const input::TavikInp& inp, const RunState& run,
                                bvp::BvpState& bvp_state, PressureModels models, int32_t IT,
                                const StageTraces& traces) {
   if (inp.INFINVS == 0 || !free_surface_stage_chained(inp, run)) return false;
+  // Aged in the region only where its last pass takes the pressure step too.
+  bvp_state.histories_aged = false;
   // The calling thread's; the region's threads reach them through these names.
   BvpThreadScratch& bvp = bvp_thread_scratch(bvp_state, run);
   FreeSurfaceChains& chains = free_surface_thread_scratch(bvp_state, run).chains;
