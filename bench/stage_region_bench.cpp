@@ -5,6 +5,9 @@
 // the same process, the workers waiting as the programs' do:
 //   BM_StageInTurn     BODYBC_MIXBVP_BOTH, then body_kinematics_and_pressures
 //                      (a parallel region each)
+//   BM_StageCallByCall BODYBC_MIXBVP_BOTH, WVPR, then PRESSURES (the body
+//                      kinematics and the pressure step each in regions of
+//                      their own)
 //   BM_StageOneRegion  solves_and_pressures_in_one_region (one region; its
 //                      threads hand over through counters), which the
 //                      program takes with the solution operator
@@ -14,6 +17,9 @@
 //                      region, as the program takes a stage (not its last
 //                      pass: the histories are not aged, so every stage
 //                      reads the same values)
+//   BM_WholeStageInTurn  the same stage call after call: the free-surface
+//                      conditions (chained, in a region of their own),
+//                      BODYBC_MIXBVP_BOTH, body_kinematics_and_pressures
 // Counters, per stage: the waits that went to sleep on each board
 // (sleeps_general, sleeps_substitution, sleeps_sweeps: a wait that ends
 // within its short spin is not counted) and the notifies that had to wake a
@@ -115,6 +121,32 @@ void BM_StageInTurn(benchmark::State& state) {
 }
 BENCHMARK(BM_StageInTurn)->Arg(-1)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+void BM_StageCallByCall(benchmark::State& state) {
+  solve::bvp::BvpState bvp_state;     // the benchmark's own boundary-value state
+  solve::GreenwaterState greenwater;  // and its own deck water and slamming sections
+  solve::slamming::SlammingState slamming;
+  solve::PressuresState pressures;  // and its own pressure-step state
+  solve::BodyState body;
+  solve::MotionsState motions;
+  solve::bvp::OffbodyState offbody;  // no off-body points
+  const int32_t INFINVS = static_cast<int32_t>(state.range(0));
+  solve::RunState run;
+  stage_model(run, bvp_state, pressures, body, motions, INFINVS);
+  const BoardCounts from = BoardCounts::now();
+  for (auto _ : state) {
+    evict_caches(state);
+    solve::BODYBC_MIXBVP_BOTH(*run.inp, run, body.panels, motions, bvp_state);
+    solve::WVPR(*run.inp, run, body.panels, bvp_state, pressures, 2);
+    solve::PRESSURES(*run.inp, run, bvp_state,
+                     solve::PressureModels{pressures, greenwater, slamming, body, &body.panels,
+                                           motions, offbody},
+                     2);
+  }
+  BoardCounts::now().report(state, from);
+  state.counters["threads"] = platform::loop_threads();
+}
+BENCHMARK(BM_StageCallByCall)->Arg(-1)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 void BM_StageOneRegion(benchmark::State& state) {
   solve::bvp::BvpState bvp_state;     // the benchmark's own boundary-value state
   solve::GreenwaterState greenwater;  // and its own deck water and slamming sections
@@ -178,6 +210,45 @@ void BM_WholeStage(benchmark::State& state) {
   (void)rt::close_unit(123);
 }
 BENCHMARK(BM_WholeStage)->Arg(-1)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_WholeStageInTurn(benchmark::State& state) {
+  const int32_t INFINVS = static_cast<int32_t>(state.range(0));
+  // The free surface's set-up reports on the debug unit.
+  rt::OpenSpec debug;
+  debug.file = "/tmp/stage_region_bench_debug.log";
+  debug.status = rt::FileStatus::Replace;
+  if (!rt::open_unit(123, debug).ok()) return state.SkipWithError("cannot open the debug unit");
+  solve::bvp::BvpState bvp_state;     // the benchmark's own boundary-value state
+  solve::GreenwaterState greenwater;  // and its own deck water and slamming sections
+  solve::slamming::SlammingState slamming;
+  solve::PressuresState pressures;  // and its own pressure-step state
+  solve::BodyState body;
+  solve::MotionsState motions;
+  solve::bvp::OffbodyState offbody;  // no off-body points
+  solve::RunState run;
+  stage_model(run, bvp_state, pressures, body, motions, INFINVS);
+  run.inp->SPLINES = true;
+  solve::SETFSC(*run.inp, run, body.panels, bvp_state);
+  solve::testing_stage::seed_free_surface(bvp_state);
+  run.npass = 2;  // a first pass: no aging
+  const BoardCounts from = BoardCounts::now();
+  for (auto _ : state) {
+    evict_caches(state);
+    solve::clear_pass_accumulators(pressures);
+    solve::free_surface_conditions(*run.inp, run, body.panels, motions, bvp_state, [] {});
+    solve::BODYBC_MIXBVP_BOTH(*run.inp, run, body.panels, motions, bvp_state);
+    solve::body_kinematics_and_pressures(
+        *run.inp, run, bvp_state,
+        solve::PressureModels{pressures, greenwater, slamming, body, &body.panels, motions,
+                              offbody},
+        2);
+  }
+  BoardCounts::now().report(state, from);
+  state.counters["threads"] = platform::loop_threads();
+  solve::release_sparse_handles(bvp_state.sparse_handles);
+  (void)rt::close_unit(123);
+}
+BENCHMARK(BM_WholeStageInTurn)->Arg(-1)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -50,92 +50,80 @@ struct StagePieces {
 // nothing.
 constexpr int32_t stage_pieces = 16;
 
-// The stage's solves, off-body values, kinematics and pressures, call after
-// call.
-void solves_and_pressures_in_turn(const input::TavikInp& inp, RunState& run,
-                                  bvp::BvpState& bvp_state, PressureModels models,
-                                  const StageTrace& trace) {
-  // Each part's off-body values read that part's solution alone.
-  if (run.dims.isym == 1) {
-    trace("Enter MIXBVP...");
-    BODYBC_MIXBVP_BOTH(inp, run, *models.panels, models.motions, bvp_state);
-  } else {
-    BODYBC(inp, run, *models.panels, models.motions, bvp_state);
-    trace("Enter MIXBVP...");
-    MIXBVP(inp, run, *models.panels, bvp_state, 0);
-  }
-  bvp::OffbodyState& offbody = models.offbody;
-  if (offbody.dims.noff >= 1) {
-    OFFBVP(inp, run, *models.panels, bvp_state, offbody, 0);
-    if (run.dims.isym == 1) OFFBVP(inp, run, *models.panels, bvp_state, offbody, 1);
-  }
-  if (offbody.dims.nout >= 1) {
-    trace("Enter WVPR...");
-    if (inp.SPLINES)
-      WVPR(inp, run, *models.panels, bvp_state, models.pressures, 2);
-    else
-      WVPR_DENSE(inp, run, *models.panels, bvp_state, models.pressures, 2);
-    trace("Enter WVPROFF...");
-    WVPROFF(inp, run, bvp_state, offbody, 2);
-    trace("Enter PRESSURES...");
-    PRESSURES(inp, run, bvp_state, models, 2);
-  } else {
-    // Nothing between them: the body kinematics and the pressure step of
-    // the stage together.
-    trace("Enter WVPR...");
-    trace("Enter PRESSURES...");
-    body_kinematics_and_pressures(inp, run, bvp_state, models, 2);
-  }
-  if (offbody.dims.nout >= 1) {
-    OUTPOINT_INCIDENT(inp, run, offbody, 2);
-    OUTPOINT_PRESSURE(inp, run, offbody, 2, models.motions);
-  }
+bool has_free_surface_sheet(const RunState& run, const geometry::PANEL_ARRAYS& pa) {
+  for (int32_t s = 1; s <= run.nsheet; ++s)
+    if (pa.KP(s) == 3) return true;
+  return false;
 }
 
 }  // namespace
 
-void run_stage(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
+void run_stage(const input::TavikInp& inp, const RunState& run, bvp::BvpState& bvp_state,
                PressureModels models, const StageTrace& trace) {
-  bool free_surface = false;
-  for (int32_t s = 1; s <= run.nsheet; ++s)
-    if (models.panels->KP(s) == 3) free_surface = true;
-  // Nothing between the solves and the pressure step of the stage.
-  const bool solves_then_pressures =
-      run.dims.isym == 1 && models.offbody.dims.noff < 1 && models.offbody.dims.nout < 1;
-  const StageTraces traces{[&] { trace("Enter DYNFSC..."); },
-                           [&] {
-                             trace("Enter BODYBC...");
-                             trace("Enter MIXBVP...");
-                           },
-                           [&] {
-                             trace("Enter WVPR...");
-                             trace("Enter PRESSURES...");
-                           }};
+  const geometry::PANEL_ARRAYS& pa = *models.panels;
+  bvp::OffbodyState& offbody = models.offbody;
+  const bool free_surface = has_free_surface_sheet(run, pa);
   if (free_surface) trace("Enter KINFSC...");
-  // The conditions, the solves and the pressure step in one region where
-  // they fit (it clears the pass's accumulators of the pressure step too),
-  // else call after call.
-  if (free_surface && solves_then_pressures &&
-      whole_stage_in_one_region(inp, run, bvp_state, models, 2, traces))
+  // A half body with a free surface whose solves and pressure step nothing
+  // stands between (no off-body points, no output points): the whole stage
+  // in one region where it fits (it clears the pass's accumulators too).
+  if (free_surface && run.dims.isym == 1 && offbody.dims.noff < 1 && offbody.dims.nout < 1 &&
+      whole_stage_in_one_region(inp, run, bvp_state, models, 2,
+                                {[&] { trace("Enter DYNFSC..."); },
+                                 [&] {
+                                   trace("Enter BODYBC...");
+                                   trace("Enter MIXBVP...");
+                                 },
+                                 [&] {
+                                   trace("Enter WVPR...");
+                                   trace("Enter PRESSURES...");
+                                 }}))
     return;
+  // Else call after call. The boundary-value problem: the free-surface
+  // conditions, the body condition and the mixed solves, the off-body values.
   clear_pass_accumulators(models.pressures);
   if (free_surface)
-    free_surface_conditions(inp, run, *models.panels, models.motions, bvp_state, traces.dynamic);
-  if (solves_then_pressures) {
-    traces.solves();
-    solves_and_pressures_of_stage(inp, run, bvp_state, models, 2, traces.pressures);
+    free_surface_conditions(inp, run, pa, models.motions, bvp_state,
+                            [&] { trace("Enter DYNFSC..."); });
+  trace("Enter BODYBC...");
+  trace("Enter MIXBVP...");
+  // Such a half body with the solution operator: its solves and pressure
+  // step in one region where that applies.
+  if (run.dims.isym == 1 && offbody.dims.noff < 1 && offbody.dims.nout < 1 && inp.INFINVS < 0 &&
+      solves_and_pressures_in_one_region(inp, run, bvp_state, models, 2, [&] {
+        trace("Enter WVPR...");
+        trace("Enter PRESSURES...");
+      }))
+    return;
+  stage_solves(inp, run, pa, models.motions, bvp_state, offbody);
+  // The pressure step: the body kinematics, and with output points theirs,
+  // the pressures, then the output points' incident wave and pressures.
+  trace("Enter WVPR...");
+  if (offbody.dims.nout >= 1) {
+    if (inp.SPLINES)
+      WVPR(inp, run, pa, bvp_state, models.pressures, 2);
+    else
+      WVPR_DENSE(inp, run, pa, bvp_state, models.pressures, 2);
+    trace("Enter WVPROFF...");
+    WVPROFF(inp, run, bvp_state, offbody, 2);
+    trace("Enter PRESSURES...");
+    PRESSURES(inp, run, bvp_state, models, 2);
+    OUTPOINT_INCIDENT(inp, run, offbody, 2);
+    OUTPOINT_PRESSURE(inp, run, offbody, 2, models.motions);
   } else {
-    trace("Enter BODYBC...");
-    solves_and_pressures_in_turn(inp, run, bvp_state, models, trace);
+    // Nothing between them: the pressure library takes the kinematics and
+    // the pressure step together.
+    trace("Enter PRESSURES...");
+    body_kinematics_and_pressures(inp, run, bvp_state, models, 2);
   }
 }
 
-bool solves_and_pressures_in_one_region(const input::TavikInp& inp, RunState& run,
+bool solves_and_pressures_in_one_region(const input::TavikInp& inp, const RunState& run,
                                         bvp::BvpState& bvp_state, PressureModels models, int32_t IT,
                                         const std::function<void()>& between) {
   // The calling thread's; the region's threads reach them through these names.
-  BodyConditionAndSolves& solves = bvp_thread_scratch(run).stage;
-  LinearPressureStage& pressures = pressure_thread_scratch(run).stage;
+  BodyConditionAndSolves& solves = bvp_thread_scratch(bvp_state, run).stage;
+  LinearPressureStage& pressures = pressure_thread_scratch(models.pressures, run).stage;
   const int32_t team = kinematics_and_pressures_fit(inp, run.dims)
                            ? solves.prepare(inp, run, *models.panels, models.motions, bvp_state)
                            : 0;
@@ -157,14 +145,17 @@ bool solves_and_pressures_in_one_region(const input::TavikInp& inp, RunState& ru
   return true;
 }
 
-bool whole_stage_in_one_region(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
-                               PressureModels models, int32_t IT, const StageTraces& traces) {
+bool whole_stage_in_one_region(const input::TavikInp& inp, const RunState& run,
+                               bvp::BvpState& bvp_state, PressureModels models, int32_t IT,
+                               const StageTraces& traces) {
   if (inp.INFINVS == 0 || !free_surface_stage_chained(inp, run)) return false;
+  // Aged in the region only where its last pass takes the pressure step too.
+  bvp_state.histories_aged = false;
   // The calling thread's; the region's threads reach them through these names.
-  BvpThreadScratch& bvp = bvp_thread_scratch(run);
-  FreeSurfaceChains& chains = free_surface_thread_scratch(run).chains;
+  BvpThreadScratch& bvp = bvp_thread_scratch(bvp_state, run);
+  FreeSurfaceChains& chains = free_surface_thread_scratch(bvp_state, run).chains;
   BodyConditionAndSolves& solves = bvp.stage;
-  LinearPressureStage& pressures = pressure_thread_scratch(run).stage;
+  LinearPressureStage& pressures = pressure_thread_scratch(models.pressures, run).stage;
   traces.dynamic();
   const int32_t chains_team = chains.prepare(inp, run, *models.panels, models.motions, bvp_state);
   traces.solves();
@@ -172,13 +163,18 @@ bool whole_stage_in_one_region(const input::TavikInp& inp, RunState& run, bvp::B
   // count of the run's input is kept for the conditions).
   const int32_t team = solves.prepare(inp, run, *models.panels, models.motions, bvp_state);
   if (team < 2 || team != chains_team) {
-    // The conditions in their own region, then the solves and pressures as
-    // the stage takes them without the conditions.
+    // The conditions in their own region, then the solves and the pressure
+    // step call after call.
     clear_pass_accumulators(models.pressures);
 #pragma omp parallel num_threads(chains_team)
     chains.run();
     chains.finish();
-    solves_and_pressures_of_stage(inp, run, bvp_state, models, IT, traces.pressures);
+    if (inp.INFINVS < 0 &&
+        solves_and_pressures_in_one_region(inp, run, bvp_state, models, IT, traces.pressures))
+      return true;
+    BODYBC_MIXBVP_BOTH(inp, run, *models.panels, models.motions, bvp_state);
+    traces.pressures();
+    body_kinematics_and_pressures(inp, run, bvp_state, models, IT);
     return true;
   }
   // In a linear run the pressure step follows in the region.
@@ -231,23 +227,12 @@ bool whole_stage_in_one_region(const input::TavikInp& inp, RunState& run, bvp::B
   solves.finish();
   if (together) {
     pressures.finish();
-    run.bvp_histories_aged = age;
+    bvp_state.histories_aged = age;
     return true;
   }
   if (!pressures_too) traces.pressures();
   body_kinematics_and_pressures(inp, run, bvp_state, models, IT);
   return true;
-}
-
-void solves_and_pressures_of_stage(const input::TavikInp& inp, RunState& run,
-                                   bvp::BvpState& bvp_state, PressureModels models, int32_t IT,
-                                   const std::function<void()>& between) {
-  if (inp.INFINVS < 0 &&
-      solves_and_pressures_in_one_region(inp, run, bvp_state, models, IT, between))
-    return;
-  BODYBC_MIXBVP_BOTH(inp, run, *models.panels, models.motions, bvp_state);
-  between();
-  body_kinematics_and_pressures(inp, run, bvp_state, models, IT);
 }
 
 }  // namespace tavik::solve

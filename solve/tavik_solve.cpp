@@ -269,11 +269,6 @@ void thread_setup(RunState& run) {
   const platform::RunThreads t = platform::set_run_threads(scalars().NTHRDS);
   run.omp_threads = t.omp_threads;
   run.blas_threads = t.blas_threads;
-  // The per-thread scratch of the solver's libraries, one slot for each
-  // thread of the largest team the run's count allows.
-  run.scratch = SolverScratch{};
-  (void)bvp_scratch(run);
-  (void)pressure_scratch(run);
 }
 
 void closing_sweep(RunState& run);
@@ -575,6 +570,10 @@ void set_up(RunState& run, SolverState& solver) {
   size_mode_lists(run.mode_lists, out, run.dims, run.sizing_limits);
   bvp::size_bvp_state(boundary_value, out, inp, run.dims, run.sizing, run.sizing_limits);
   size_pressures_state(solver.pressures, out, inp, run.dims, run.sizing_limits);
+  // The per-thread scratch of the solves and the pressure step, one slot for
+  // each thread of the largest team the run's count allows.
+  (void)bvp_scratch(boundary_value, run);
+  (void)pressure_scratch(solver.pressures, run);
   size_mode_forces(solver.motions, out, run.dims.nmot, run.sizing_limits);
   size_motion_histories(solver.motions, out, run.dims.nmot, run.sizing_limits);
   size_regulation_forces(solver.steering, out, run.dims.nmot, run.sizing_limits);
@@ -1171,16 +1170,9 @@ void check_for_nan(RunState& run, const MotionsState& motions) {
 void end_of_step(const input::TavikInp& inp, RunState& run, SolverState& solver) {
   OFFBODY_ARRAYS& o = solver.offbody.arrays;
   const OFFBODY_DIMS& od = solver.offbody.dims;
-  const float c = run.time_filter_coef;
-  // 1, 3: the symmetric and the antisymmetric part, each history column aged
-  // by itself (about 13 ns a column and part on one thread), unless the
-  // last pass's stage aged them at the end of its region.
-  if (!run.bvp_histories_aged) {
-#pragma omp parallel num_threads(platform::loop_team(bvp::bvp_history_columns(run), 13.0))
-    bvp::age_bvp_histories(solver.bvp, run);
-  }
-  run.bvp_histories_aged = false;
-  const bool asym = run.dims.isym != 0 && run.ntot_asym == run.ntot;
+  // 1, 3, 4: the boundary-value histories of both parts, and those of the
+  // output and off-body points.
+  bvp::age_step_histories(solver.bvp, solver.offbody, run);
   // 2: the constant memory-flow sums (of the symmetric part).
   if (given(inp.FILE_CSTMF) && od.cmf_from_file == 0 && run.mstep > run.cmf_start_step) {
     ++run.cmf_count;
@@ -1194,20 +1186,6 @@ void end_of_step(const input::TavikInp& inp, RunState& run, SolverState& solver)
       o.cmf_fs_wave_coef(j) += solver.bvp.hist[0].fs_wave_coef(0, j);
       for (int k = 1; k <= 3; ++k)
         o.cmf_flow_vector(k, j) += solver.bvp.hist[0].flow_vector(0, k, j);
-    }
-  }
-  // 4: output and off-body points.
-  if (od.nout >= 1) {
-    for (int part = 0; part < (asym ? 2 : 1); ++part) {
-      auto& vec = part ? o.outpt_vector_hist_asym : o.outpt_vector_hist;
-      auto& sc3 = part ? o.outpt_scalar3_hist_asym : o.outpt_scalar3_hist;
-      auto& sc5 = part ? o.outpt_scalar5_hist_asym : o.outpt_scalar5_hist;
-      auto& off5 = part ? o.offbody_scalar5_hist_asym : o.offbody_scalar5_hist;
-      shift_levels(vec.data(), 5, 3 * static_cast<size_t>(od.nout));
-      for (int32_t i = 1; i <= od.nout; ++i)
-        sc3(0, i) = sc3(1, i) + c * ((sc3(2, i) - 2.0f * sc3(1, i)) + sc3(0, i));
-      shift_levels(sc5);
-      if (od.noff >= 1) shift_levels(off5);
     }
   }
   // 5: geometry-pressure state: the panel positions, vector a and the

@@ -120,8 +120,9 @@ float BODYBC_ASYM(const input::TavikInp& inp, const RunState& run, const geometr
 
 namespace {
 
-void body_condition(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                    const MotionsState& motions, bvp::BvpState& bvp_state, int32_t L) {
+void body_condition(const input::TavikInp& inp, const RunState& run,
+                    const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                    bvp::BvpState& bvp_state, int32_t L) {
   const BodyConditionEntries entries(inp, run, pa, motions, bvp_state, L);
 #pragma omp parallel num_threads(platform::loop_team(entries.hull(), hull_condition_ns))
   {
@@ -139,7 +140,7 @@ void body_condition(const input::TavikInp& inp, RunState& run, const geometry::P
 
 }  // namespace
 
-void BODYBC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+void BODYBC(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
             const MotionsState& motions, bvp::BvpState& bvp_state) {
   body_condition(inp, run, pa, motions, bvp_state, 4);
 }

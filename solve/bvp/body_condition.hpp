@@ -13,7 +13,7 @@
 
 namespace tavik::solve {
 
-void BODYBC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+void BODYBC(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
             const MotionsState& motions, bvp::BvpState& bvp_state);
 
 // Normal velocity at hull panel i of the symmetric and the antisymmetric

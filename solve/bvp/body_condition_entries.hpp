@@ -36,7 +36,7 @@ class BodyConditionEntries {
                          &coef(bvp::lev3(L), 1),
                          coef.extent(1),
                          bvp_state.bvp_sol[part].data(),
-                         run.part_selector == (part == 0 ? -1 : 1)};
+                         bvp_state.part_selector == (part == 0 ? -1 : 1)};
       }
     indom_ = pa.indom.data();
   }

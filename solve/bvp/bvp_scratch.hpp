@@ -1,10 +1,10 @@
 #pragma once
-// The boundary-value problem's per-thread work, owned by the run state
-// (RunState::scratch): the buffers of the influence solves and the mixed
+// The boundary-value problem's per-thread work, a member of its state
+// (bvp::BvpState::scratch): the buffers of the influence solves and the mixed
 // solves, and the pieces of the regions the calling thread starts, one slot
 // per thread of the largest team (the slot's thread plans and starts; a
 // region's threads read the pieces it was handed). Made and sized by
-// bvp_scratch(run), which makes the free surface's scratch
+// bvp_scratch(state, run), which makes the free surface's scratch
 // (solve/free_surface/free_surface_scratch.hpp) with it.
 
 #include <array>
@@ -38,12 +38,14 @@ struct BvpScratch {
   PerThread<BvpThreadScratch> threads;
 };
 
-// The run's BVP scratch, made on the first call (outside every parallel
-// region: the program's start-up, or a test's first call of a routine).
-BvpScratch& bvp_scratch(const RunState& run);
+// The state's BVP scratch (and the free surface's with it), made on the
+// first call with a slot for each thread of the largest team the run's count
+// allows (outside every parallel region: the program's set-up, or a test's
+// first call of a routine).
+BvpScratch& bvp_scratch(bvp::BvpState& state, const RunState& run);
 // The calling thread's slot of it.
-inline BvpThreadScratch& bvp_thread_scratch(const RunState& run) {
-  return bvp_scratch(run).threads.mine();
+inline BvpThreadScratch& bvp_thread_scratch(bvp::BvpState& state, const RunState& run) {
+  return bvp_scratch(state, run).threads.mine();
 }
 
 }  // namespace tavik::solve

@@ -4,7 +4,8 @@
 // free-surface operators, the time-level histories, the coefficient terms,
 // the filters, the integrator's flags) and beside it the influence systems
 // and their pivots, the m-terms and the local-flow solutions the free
-// surface does not read.
+// surface does not read, the step's flags of the solves and the solves'
+// per-thread work (made by bvp_scratch, solve/bvp/bvp_scratch.hpp).
 // size_bvp_state allocates it from the solver's dimensions.
 //
 // The local-flow mode matrices that LOCAL forms belong to the motions
@@ -15,6 +16,11 @@
 #include "input/tavik_inp.hpp"
 #include "solve/free_surface/free_surface_state.hpp"
 #include "solve/state/array_sizing.hpp"
+#include "solve/state/thread_scratch.hpp"
+
+namespace tavik::solve {
+struct BvpScratch;
+}  // namespace tavik::solve
 
 namespace tavik::solve::bvp {
 
@@ -53,6 +59,17 @@ struct BvpState : FreeSurfaceState {
   // Free-surface condition option 3 (IFSBC = 3).
   FA<float, 3> ifsbc3_modes;  // 3 x ntot x nmot
   FA<float, 2> ifsbc3_vec3;   // 3 x ntot
+
+  // The symmetry-part selector of the body condition and the solves: -1
+  // leaves out the symmetric part, 1 the antisymmetric one, 0 (set by the
+  // matrix preparation) solves both.
+  int32_t part_selector = 0;
+  // The step's histories aged already, by the last pass's stage (its region
+  // ages them once the pressure step has read the older levels); the end of
+  // the step then leaves them and clears the flag.
+  bool histories_aged = false;
+  // The per-thread work of the solves (bvp_scratch).
+  OwnedScratch<BvpScratch> scratch{nullptr, nullptr};
 };
 
 // Allocates the state from the solver's dimensions (dims, the run's sizing

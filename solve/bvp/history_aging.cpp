@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/threads.hpp"
 #include "solve/state/shift_levels.hpp"
 
 namespace tavik::solve::bvp {
@@ -92,6 +93,31 @@ void age_bvp_histories(BvpState& state, const RunState& run, int32_t share, int3
                     static_cast<size_t>(std::max(shares, 1))};
   shift_bvp_part(state, false, run.time_filter_coef, piece);
   if (antisymmetric_part(run)) shift_bvp_part(state, true, run.time_filter_coef, piece);
+}
+
+void age_step_histories(BvpState& state, OffbodyState& offbody, const RunState& run) {
+  // Each history column aged by itself (about 13 ns a column and part on
+  // one thread).
+  if (!state.histories_aged) {
+#pragma omp parallel num_threads(platform::loop_team(bvp_history_columns(run), 13.0))
+    age_bvp_histories(state, run);
+  }
+  state.histories_aged = false;
+  OFFBODY_ARRAYS& o = offbody.arrays;
+  const OFFBODY_DIMS& od = offbody.dims;
+  if (od.nout < 1) return;
+  const float c = run.time_filter_coef;
+  for (int part = 0; part < (antisymmetric_part(run) ? 2 : 1); ++part) {
+    auto& vec = part ? o.outpt_vector_hist_asym : o.outpt_vector_hist;
+    auto& sc3 = part ? o.outpt_scalar3_hist_asym : o.outpt_scalar3_hist;
+    auto& sc5 = part ? o.outpt_scalar5_hist_asym : o.outpt_scalar5_hist;
+    auto& off5 = part ? o.offbody_scalar5_hist_asym : o.offbody_scalar5_hist;
+    shift_levels(vec.data(), 5, 3 * static_cast<size_t>(od.nout));
+    for (int32_t i = 1; i <= od.nout; ++i)
+      sc3(0, i) = sc3(1, i) + c * ((sc3(2, i) - 2.0f * sc3(1, i)) + sc3(0, i));
+    shift_levels(sc5);
+    if (od.noff >= 1) shift_levels(off5);
+  }
 }
 
 }  // namespace tavik::solve::bvp

@@ -1,10 +1,13 @@
 #pragma once
 // The aging of the boundary-value histories at the end of a step: every level
 // but the newest takes the next newer level's value, the newest keeps its own.
+// age_step_histories is the end of the step's aging of the boundary-value
+// problem: its own histories and those of the output and off-body points.
 
 #include <cstdint>
 
 #include "solve/bvp/bvp_state.hpp"
+#include "solve/bvp/offbody_state.hpp"
 #include "solve/state/run_state.hpp"
 
 namespace tavik::solve::bvp {
@@ -24,5 +27,16 @@ void age_bvp_histories(BvpState& state, const RunState& run);
 // thread takes the piece), so that the threads of a region can take the
 // pieces as they come.
 void age_bvp_histories(BvpState& state, const RunState& run, int32_t share, int32_t shares);
+
+// The end of a step: the histories of both symmetry parts (on the loops'
+// team; left as they are, and the mark cleared, when the last pass's stage
+// aged them already: state.histories_aged), then, with output points, theirs
+// (the vector and five-level ones shifted, the three-level scalar's oldest
+// level through the time filter, its middle level kept) and, with off-body
+// points, the off-body potential's; the antisymmetric ones of a half body
+// too. What the step's constant memory-flow sums read (level 0 of the
+// symmetric part's histories) is then the aged value.
+//   [in] run (ntot, ntot_asym, time_filter_coef)  [in,out] state, offbody
+void age_step_histories(BvpState& state, OffbodyState& offbody, const RunState& run);
 
 }  // namespace tavik::solve::bvp

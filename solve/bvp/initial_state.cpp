@@ -154,7 +154,7 @@ void INIT(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAY
               state.hist_of(part).normal_velocity_coef(bvp::lev3(3), i) = 0.0f;
           state.hist_of(part).normal_velocity(bvp::lev3(2), i) = 0.0f;
           float v = 0;
-          if (pa.indom(i) != 0 && run.part_selector != skip)
+          if (pa.indom(i) != 0 && state.part_selector != skip)
             v = part == 0 ? BODYBC_SYM(inp, run, pa, motions, state, i, pa.MP(sh), 3)
                           : BODYBC_ASYM(inp, run, pa, motions, state, i, pa.MP(sh), 3);
           v += 0.0f;
@@ -171,8 +171,8 @@ void INIT(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAY
       o += pa.NP(sh);
     }
   }
-  if (run.part_selector != -1) MIXBVP(inp, run, pa, state, 0, 4);
-  if (run.part_selector == 1) return;
+  if (state.part_selector != -1) MIXBVP(inp, run, pa, state, 0, 4);
+  if (state.part_selector == 1) return;
   if (d.isym == 1) MIXBVP(inp, run, pa, state, 1, 4);
 }
 

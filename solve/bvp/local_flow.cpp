@@ -206,7 +206,7 @@ void LOCAL(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRA
     const int32_t part = isym == 0 || pa.mode_sym(j) ? 0 : 1;
     if (part == 0 && inp.INFINVS >= 0 && input::solver_input_scalars.DEBUGLOG)
       geometry::write_debug_log("Write VM:");
-    LuWork& lu = bvp_thread_scratch(run).lu;
+    LuWork& lu = bvp_thread_scratch(state, run).lu;
     solve_influence(state, part, inp.INFINVS, b1, x1, work, lu, "LOCAL", listing_unit);
     solve_influence(state, part, inp.INFINVS, b2, x2, work, lu, "LOCAL", listing_unit);
     if (offbody && j <= 6)

@@ -326,7 +326,7 @@ void PRELIM(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARR
 
   // 1, 2
   if (!waves::iwave_calm(run.iwave_rec)) (void)waves::iwave_prelim(run.iwave_rec);
-  run.part_selector = 0;
+  state.part_selector = 0;
   write_debug_log("Reading boundary integral equation from setup ...");
 
   // 3 - 5: the right-hand-side rows and the factorised systems.

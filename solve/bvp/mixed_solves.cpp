@@ -122,12 +122,12 @@ struct MixedStoreChunks {
 
 }  // namespace
 
-void MIXBVP(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+void MIXBVP(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
             bvp::BvpState& bvp_state, int32_t part, int32_t L) {
   const int64_t panels = mixed_unknowns(run, pa);
   if (panels == 0) return;
   const size_t n = static_cast<size_t>(panels);
-  BvpThreadScratch& scratch = bvp_thread_scratch(run);
+  BvpThreadScratch& scratch = bvp_thread_scratch(bvp_state, run);
   std::vector<float>& work = scratch.mixed_work;
   work.resize(n);
   {
@@ -192,13 +192,13 @@ namespace {
 // both parts' product shares in turn and the entry values and stores of a
 // part as soon as its solution is complete. False where that does not apply
 // (nothing done).
-bool operator_solves_in_one_region(const input::TavikInp& inp, RunState& run,
+bool operator_solves_in_one_region(const input::TavikInp& inp, const RunState& run,
                                    const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
                                    bvp::BvpState& bvp_state, int32_t L,
                                    const BodyConditionEntries* body) {
   const int64_t panels = mixed_unknowns(run, pa);
   if (inp.INFINVS >= 0 || panels <= 0) return false;
-  OperatorSolvePieces::Chunks& pieces = bvp_thread_scratch(run).operator_pieces.chunks();
+  OperatorSolvePieces::Chunks& pieces = bvp_thread_scratch(bvp_state, run).operator_pieces.chunks();
   MixedStoreChunks& stores = pieces.stores;
   BodyConditionChunks& conditions = pieces.conditions;
   if (!stores.plan(run, pa, bvp_state, L, static_cast<size_t>(panels))) return false;
@@ -262,7 +262,7 @@ struct BodyConditionAndSolves::Pieces {
 BodyConditionAndSolves::BodyConditionAndSolves() : pieces_(std::make_unique<Pieces>()) {}
 BodyConditionAndSolves::~BodyConditionAndSolves() = default;
 
-int32_t BodyConditionAndSolves::prepare(const input::TavikInp& inp, RunState& run,
+int32_t BodyConditionAndSolves::prepare(const input::TavikInp& inp, const RunState& run,
                                         const geometry::PANEL_ARRAYS& pa,
                                         const MotionsState& motions, bvp::BvpState& bvp_state) {
   const int64_t panels = mixed_unknowns(run, pa);
@@ -343,10 +343,11 @@ void BodyConditionAndSolves::finish() {
   if (pieces_->lu) pieces_->lu_solves.finish();
 }
 
-void BODYBC_MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                        const MotionsState& motions, bvp::BvpState& bvp_state) {
+void BODYBC_MIXBVP_BOTH(const input::TavikInp& inp, const RunState& run,
+                        const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                        bvp::BvpState& bvp_state) {
   // The calling thread's; the region's threads reach it through this name.
-  BodyConditionAndSolves& stage = bvp_thread_scratch(run).stage;
+  BodyConditionAndSolves& stage = bvp_thread_scratch(bvp_state, run).stage;
   if (const int32_t team = stage.prepare(inp, run, pa, motions, bvp_state); team > 1) {
 #pragma omp parallel num_threads(team)
     stage.run();
@@ -359,7 +360,7 @@ void BODYBC_MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, const geometr
   MIXBVP_BOTH(inp, run, pa, motions, bvp_state);
 }
 
-void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+void MIXBVP_BOTH(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
                  const MotionsState& motions, bvp::BvpState& bvp_state, int32_t L) {
   const int64_t panels = mixed_unknowns(run, pa);
   const int32_t team = platform::loop_threads();
@@ -372,7 +373,7 @@ void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, const geometry::PANE
   }
   const size_t n = static_cast<size_t>(panels);
   // The calling thread's; the region's threads reach it through this name.
-  SideBySideSolves& solves = bvp_thread_scratch(run).side_by_side;
+  SideBySideSolves& solves = bvp_thread_scratch(bvp_state, run).side_by_side;
   auto known = [&](int32_t part) {
     return std::span<const float>(bvp_state.bvp_known[part].data(), n);
   };
@@ -390,6 +391,23 @@ void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, const geometry::PANE
   }
 }
 
+void stage_solves(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                  const MotionsState& motions, bvp::BvpState& bvp_state,
+                  bvp::OffbodyState& offbody) {
+  const bool half = run.dims.isym == 1;
+  if (half) {
+    BODYBC_MIXBVP_BOTH(inp, run, pa, motions, bvp_state);
+  } else {
+    BODYBC(inp, run, pa, motions, bvp_state);
+    MIXBVP(inp, run, pa, bvp_state, 0);
+  }
+  // Each part's off-body values read that part's solution alone.
+  if (offbody.dims.noff >= 1) {
+    OFFBVP(inp, run, pa, bvp_state, offbody, 0);
+    if (half) OFFBVP(inp, run, pa, bvp_state, offbody, 1);
+  }
+}
+
 namespace {
 
 // (1/4 pi) (MX u1 + MK u2) at the off-body points: u1 the solution
@@ -397,16 +415,18 @@ namespace {
 // values (hull normal velocity, free-surface potential); kind-1 sheets give 0.
 // unknown(i, kp) and known(i, kp) read entry i of a sheet of kind kp; result
 // holds one value per off-body point (a column of MX and MK).
+// u1, u2 and w are the products' work vectors (their storage kept by the
+// caller from call to call).
+struct OffbodyWork {
+  std::vector<float>&u1, &u2, &w;
+};
 template <class Unknown, class Known>
 void offbody_products(const RunState& run, const geometry::PANEL_ARRAYS& pa, const FA<float, 2>& MX,
                       const FA<float, 2>& MK, Unknown&& unknown, Known&& known,
-                      std::span<float> result) {
+                      std::span<float> result, OffbodyWork work) {
   const int32_t noff = static_cast<int32_t>(result.size());
   const size_t n = static_cast<size_t>(run.ntot);
-  // Kept from call to call (this thread's).
-  BvpThreadScratch& scratch = bvp_thread_scratch(run);
-  std::vector<float>&u1 = scratch.offbody_unknown, &u2 = scratch.offbody_known,
-  &w = scratch.offbody_product;
+  std::vector<float>&u1 = work.u1, &u2 = work.u2, &w = work.w;
   u1.assign(n, 0.0f);
   u2.assign(n, 0.0f);
   w.resize(static_cast<size_t>(noff));
@@ -433,11 +453,13 @@ void offbody_products(const RunState& run, const geometry::PANEL_ARRAYS& pa, con
 
 }  // namespace
 
-void OFFBVP(const input::TavikInp&, RunState& run, const geometry::PANEL_ARRAYS& pa,
-            const bvp::BvpState& bvp_state, bvp::OffbodyState& offbody, int32_t part, int32_t L) {
+void OFFBVP(const input::TavikInp&, const RunState& run, const geometry::PANEL_ARRAYS& pa,
+            bvp::BvpState& bvp_state, bvp::OffbodyState& offbody, int32_t part, int32_t L) {
   OFFBODY_ARRAYS& oa = offbody.arrays;
   const int32_t noff = offbody.dims.noff;
-  std::vector<float>& w = bvp_thread_scratch(run).offbody_result;
+  // Kept from call to call (this thread's).
+  BvpThreadScratch& scratch = bvp_thread_scratch(bvp_state, run);
+  std::vector<float>& w = scratch.offbody_result;
   w.resize(static_cast<size_t>(noff));
   offbody_products(
       run, pa, part == 0 ? oa.offbody_infl1 : oa.offbody_infl1_asym,
@@ -450,13 +472,15 @@ void OFFBVP(const input::TavikInp&, RunState& run, const geometry::PANEL_ARRAYS&
         return kp == 2 ? bvp_state.hist_of(part).normal_velocity(bvp::lev3(L), i)
                        : bvp_state.hist_of(part).potential(L, i);
       },
-      w);
+      w, {scratch.offbody_unknown, scratch.offbody_known, scratch.offbody_product});
   FA<float, 2>& hist = part == 0 ? oa.offbody_scalar5_hist : oa.offbody_scalar5_hist_asym;
   for (int32_t j = 1; j <= noff; ++j) hist(L, j) = w[static_cast<size_t>(j - 1)];
 }
 
 void OFFBVP_CMF(const RunState& run, const geometry::PANEL_ARRAYS& pa, const OFFBODY_ARRAYS& oa,
                 std::span<float> result) {
+  // Once, when the constant memory flow is read: work vectors of its own.
+  std::vector<float> u1, u2, w;
   offbody_products(
       run, pa, oa.offbody_infl1, oa.offbody_infl2,
       [&](int64_t i, int32_t kp) {
@@ -465,7 +489,7 @@ void OFFBVP_CMF(const RunState& run, const geometry::PANEL_ARRAYS& pa, const OFF
       [&](int64_t i, int32_t kp) {
         return kp == 2 ? oa.cmf_normal_velocity(i) : oa.cmf_potential(i);
       },
-      result);
+      result, {u1, u2, w});
 }
 
 }  // namespace tavik::solve

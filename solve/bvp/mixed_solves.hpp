@@ -3,7 +3,7 @@
 // problem of one symmetry part (potential on the free surface, normal
 // velocity on the hull known), MIXBVP_BOTH both parts of a half body,
 // BODYBC_MIXBVP_BOTH the body condition with them; OFFBVP carries the
-// solution to the off-body points.
+// solution to the off-body points; stage_solves is all of it for a stage.
 
 #include <cstdint>
 #include <memory>
@@ -18,18 +18,19 @@
 namespace tavik::solve {
 
 // One symmetry part: 0 symmetric, 1 antisymmetric; files time level L.
-void MIXBVP(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+void MIXBVP(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
             bvp::BvpState& bvp_state, int32_t part, int32_t L = 4);
 // Both symmetry parts (a half body): with the solution operator both
 // parts' products and entry stores in one region; with the LU factors their
 // solves side by side on the loop team where that applies; else MIXBVP of
 // part 0 then of part 1: the same results.
-void MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+void MIXBVP_BOTH(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
                  const MotionsState& motions, bvp::BvpState& bvp_state, int32_t L = 4);
 // BODYBC then MIXBVP_BOTH, in one region where BodyConditionAndSolves
 // applies: the same results.
-void BODYBC_MIXBVP_BOTH(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                        const MotionsState& motions, bvp::BvpState& bvp_state);
+void BODYBC_MIXBVP_BOTH(const input::TavikInp& inp, const RunState& run,
+                        const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                        bvp::BvpState& bvp_state);
 // BODYBC_MIXBVP_BOTH in one parallel region, as the piece of a region that
 // the caller runs, so that the region can go on with work that reads the
 // stage's solution: prepare outside the region, run on every thread of it,
@@ -52,7 +53,7 @@ class BodyConditionAndSolves {
   // entries are not their grids', a single thread, the maths library's
   // pthread build, an explicit inverse): BODYBC_MIXBVP_BOTH then takes it.
   // A pivot record that is not whole stops the run here, as MIXBVP does.
-  int32_t prepare(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+  int32_t prepare(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
                   const MotionsState& motions, bvp::BvpState& bvp_state);
   // Every thread of a region of the prepared team; returns when no piece is
   // left to take.
@@ -81,11 +82,19 @@ class OperatorSolvePieces {
   std::unique_ptr<Chunks> chunks_;
 };
 
+// The boundary-value solution of a stage (time level 4), after its
+// free-surface conditions: the body condition and the mixed solve of the
+// symmetric part, of both parts of a half body (BODYBC_MIXBVP_BOTH), then,
+// with off-body points, the potential there of each part solved.
+void stage_solves(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                  const MotionsState& motions, bvp::BvpState& bvp_state,
+                  bvp::OffbodyState& offbody);
+
 // The potential of part (0 symmetric, 1 antisymmetric) at the off-body
 // points at level L, into offbody's offbody_scalar5_hist(_asym).
-void OFFBVP(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-            const bvp::BvpState& bvp_state, bvp::OffbodyState& offbody, int32_t part,
-            int32_t L = 4);
+// bvp_state: the solution read, the thread's work vectors of its scratch.
+void OFFBVP(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
+            bvp::BvpState& bvp_state, bvp::OffbodyState& offbody, int32_t part, int32_t L = 4);
 // The off-body potential of the stored constant memory flow (result: one
 // value per off-body point).
 void OFFBVP_CMF(const RunState& run, const geometry::PANEL_ARRAYS& pa, const OFFBODY_ARRAYS& oa,

@@ -102,7 +102,7 @@ class FollowUpPieces {
   // every stage): false where the steps do not go by sheet rows (entries
   // beyond the sheets' positions), and then the solver's thread takes them
   // in turn.
-  bool plan(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+  bool plan(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
             FreeSurfaceState& bvp_state, FreeSurfaceField field, int32_t part,
             std::atomic<int32_t>& over);
   // The solver's thread, once the solution sol is complete: the
@@ -125,7 +125,7 @@ class FollowUpPieces {
   void open_after(int32_t step);
 
   const input::TavikInp* inp_ = nullptr;
-  RunState* run_ = nullptr;
+  const RunState* run_ = nullptr;
   const geometry::PANEL_ARRAYS* pa_ = nullptr;
   FreeSurfaceState* bvp_state_ = nullptr;
   FreeSurfaceField field_ = FreeSurfaceField::elevation;
@@ -166,7 +166,7 @@ void store_level_rows(const geometry::PANEL_ARRAYS& pa, FreeSurfaceState& bvp_st
     h.store(i);
 }
 
-bool FollowUpPieces::plan(const input::TavikInp& inp, RunState& run,
+bool FollowUpPieces::plan(const input::TavikInp& inp, const RunState& run,
                           const geometry::PANEL_ARRAYS& pa, FreeSurfaceState& bvp_state,
                           FreeSurfaceField field, int32_t part, std::atomic<int32_t>& over) {
   inp_ = &inp, run_ = &run, pa_ = &pa, bvp_state_ = &bvp_state, field_ = field, part_ = part;
@@ -252,7 +252,7 @@ void FollowUpPieces::take() {
     if (count.next.load(std::memory_order_relaxed) >= n) return;
     const int32_t k = count.next.fetch_add(1, std::memory_order_relaxed);
     if (k >= n) return;
-    if (lw == nullptr) lw = &free_surface_thread_scratch(*run_).filter_lines;
+    if (lw == nullptr) lw = &free_surface_thread_scratch(*bvp_state_, *run_).filter_lines;
     run_piece(step, pieces[static_cast<size_t>(k)], *lw);
     // The last piece's thread has acquired every piece's writes: its
     // opening of the next step publishes them.
@@ -275,7 +275,7 @@ void FollowUpPieces::take() {
 // symmetric part's first.
 struct FreeSurfaceChains::Chains {
   const input::TavikInp* inp = nullptr;
-  RunState* run = nullptr;
+  const RunState* run = nullptr;
   const geometry::PANEL_ARRAYS* pa = nullptr;
   const MotionsState* motions = nullptr;
   FreeSurfaceState* bvp_state = nullptr;
@@ -371,19 +371,19 @@ struct FreeSurfaceChains::Chains {
 FreeSurfaceChains::FreeSurfaceChains() : chains_(std::make_unique<Chains>()) {}
 FreeSurfaceChains::~FreeSurfaceChains() = default;
 
-int32_t FreeSurfaceChains::prepare(const input::TavikInp& inp, RunState& run,
+int32_t FreeSurfaceChains::prepare(const input::TavikInp& inp, const RunState& run,
                                    const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
                                    FreeSurfaceState& bvp_state) {
   const SOLVER_DIMS& d = run.dims;
   Chains& c = *chains_;
   kinematic_prelude(inp, run, motions, bvp_state);
   c.inp = &inp, c.run = &run, c.pa = &pa, c.motions = &motions, c.bvp_state = &bvp_state;
-  c.GI = &step_incident_gradient(inp, run, pa, motions);
+  c.GI = &step_incident_gradient(inp, run, pa, motions, bvp_state);
   c.parts = condition_parts(run), c.n = d.nfstot;
   c.dynamic_factors = second_dynamic_stage(bvp_state) ? FscHandle::half : FscHandle::full;
   for (int32_t part = 0; part < 2; ++part) {
-    c.kin[part] = condition_rhs(run, part, c.n);
-    c.dyn[part] = condition_rhs(run, 2 + part, c.n);
+    c.kin[part] = condition_rhs(bvp_state, run, part, c.n);
+    c.dyn[part] = condition_rhs(bvp_state, run, 2 + part, c.n);
   }
   // The transom entries of both conditions on this thread, where a stop at
   // their set-up can end the run: the dynamic ones read the potential of the
@@ -510,10 +510,10 @@ void FreeSurfaceChains::finish() {
 
 namespace {
 
-void stage_chains(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+void stage_chains(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
                   const MotionsState& motions, FreeSurfaceState& bvp_state) {
   // The calling thread's; the region's threads reach it through this name.
-  FreeSurfaceChains& chains = free_surface_thread_scratch(run).chains;
+  FreeSurfaceChains& chains = free_surface_thread_scratch(bvp_state, run).chains;
   const int32_t team = chains.prepare(inp, run, pa, motions, bvp_state);
 #pragma omp parallel num_threads(team)
   chains.run();
@@ -529,7 +529,7 @@ bool free_surface_stage_chained(const input::TavikInp& inp, const RunState& run)
   return inp.SPLINES && together && run.filter_step_flag != 1 && run.dims.nfstot > 0;
 }
 
-void free_surface_conditions(const input::TavikInp& inp, RunState& run,
+void free_surface_conditions(const input::TavikInp& inp, const RunState& run,
                              const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
                              FreeSurfaceState& bvp_state, const std::function<void()>& between) {
   if (free_surface_stage_chained(inp, run)) {

@@ -227,7 +227,7 @@ namespace fsc {
 
 // The free-surface coefficients of a pass from the solution (rows 1..nfstot)
 // into BVP_SOL, smoothed in a filter step.
-void spline_fit_coefficients(const input::TavikInp& inp, RunState& run,
+void spline_fit_coefficients(const input::TavikInp& inp, const RunState& run,
                              const geometry::PANEL_ARRAYS& pa, FreeSurfaceState& bvp_state,
                              int32_t part, std::span<const float> sol) {
   FA<float, 1>& x = bvp_state.bvp_sol[part];
@@ -432,15 +432,15 @@ namespace {
 // The incident elevation gradient at the free-surface entries 1..n
 // (IncidentGradient): the component set's gradient by GRADETA, or the wave
 // model's gradient of the step from the record.
-// Fills g (its vectors keep their storage from call to call).
+// Fills g (its vectors, and the entries' positions in points, keep their
+// storage from call to call).
 void incident_gradient(const input::TavikInp& inp, const RunState& run,
                        const geometry::PANEL_ARRAYS& pa, const MotionsState& motions, int32_t n,
-                       IncidentGradient& g) {
+                       IncidentGradient& g, std::vector<float>& points) {
   const bool half = run.dims.isym == 1;
   for (std::vector<float>* v : {&g.sx, &g.sy, &g.ax, &g.ay})
     v->assign(static_cast<size_t>(n), 0.0f);
   if (waves::iwave_calm(run.iwave_rec)) {
-    std::vector<float>& points = free_surface_thread_scratch(run).incident_points;
     points.resize(3 * static_cast<size_t>(n));
     for (int64_t i = 1; i <= n; ++i)
       earth_position(run, pa, motions, i, false, 4, &points[3 * static_cast<size_t>(i - 1)]);
@@ -778,8 +778,10 @@ bool kinematic_parts_coupled(const input::TavikInp& inp, const RunState& run) {
 // Right-hand-side buffers of the free-surface conditions, one per part (0,
 // 1), kept from step to step; 2 and 3 those of the dynamic condition where
 // it is formed while the kinematic one is still being solved.
-std::span<float> condition_rhs(const RunState& run, int32_t part, int32_t n) {
-  std::vector<float>& v = free_surface_scratch(run).condition_rhs[static_cast<size_t>(part)];
+std::span<float> condition_rhs(FreeSurfaceState& bvp_state, const RunState& run, int32_t part,
+                               int32_t n) {
+  std::vector<float>& v =
+      free_surface_scratch(bvp_state, run).condition_rhs[static_cast<size_t>(part)];
   v.resize(static_cast<size_t>(n));
   return v;
 }
@@ -797,12 +799,14 @@ namespace fsc {
 // empty; this thread's, kept from call to call.
 const IncidentGradient& step_incident_gradient(const input::TavikInp& inp, const RunState& run,
                                                const geometry::PANEL_ARRAYS& pa,
-                                               const MotionsState& motions) {
+                                               const MotionsState& motions,
+                                               FreeSurfaceState& bvp_state) {
   static const IncidentGradient none;
   if (!reads_incident_gradient(inp)) return none;
-  IncidentGradient& kept = free_surface_thread_scratch(run).incident_gradient;
-  incident_gradient(inp, run, pa, motions, run.ntot, kept);
-  return kept;
+  FreeSurfaceThreadScratch& scratch = free_surface_thread_scratch(bvp_state, run);
+  incident_gradient(inp, run, pa, motions, run.ntot, scratch.incident_gradient,
+                    scratch.incident_points);
+  return scratch.incident_gradient;
 }
 
 // The symmetry parts of the conditions: two for a half body, else one.
@@ -845,21 +849,21 @@ void store_elevation(const RunState& run, const geometry::PANEL_ARRAYS& pa,
 }  // namespace fsc
 
 void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                const MotionsState& motions, const FreeSurfaceState& bvp_state, int32_t part,
+                const MotionsState& motions, FreeSurfaceState& bvp_state, int32_t part,
                 std::span<float> rhs) {
   kinematic_rhs(inp, run, pa, motions, bvp_state, part,
-                step_incident_gradient(inp, run, pa, motions), rhs);
+                step_incident_gradient(inp, run, pa, motions, bvp_state), rhs);
 }
 
-void KINFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+void KINFSC(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
             const MotionsState& motions, FreeSurfaceState& bvp_state) {
   const SOLVER_DIMS& d = run.dims;
   kinematic_prelude(inp, run, motions, bvp_state);
   // The incident elevation gradient, when a term of the step reads it.
-  const IncidentGradient& GI = step_incident_gradient(inp, run, pa, motions);
+  const IncidentGradient& GI = step_incident_gradient(inp, run, pa, motions, bvp_state);
   const int32_t parts = condition_parts(run);
-  const std::span<float> rhs[2] = {condition_rhs(run, 0, d.nfstot),
-                                   condition_rhs(run, 1, d.nfstot)};
+  const std::span<float> rhs[2] = {condition_rhs(bvp_state, run, 0, d.nfstot),
+                                   condition_rhs(bvp_state, run, 1, d.nfstot)};
   const auto solve = [&](int32_t part) {
     if (inp.SPLINES) {
       sparse_solve(bvp_state.sparse_handles, FscHandle::kin, part, rhs[part]);
@@ -1014,7 +1018,7 @@ bool second_dynamic_stage(const FreeSurfaceState& bvp_state) {
 // The right-hand side of the dynamic condition of one pass, rows
 // 1..nfstot; the incident convective term of the entries goes to level 4 of
 // the pass's INC_CONV.
-void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+void dynamic_rhs(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
                  const MotionsState& motions, FreeSurfaceState& bvp_state, int32_t part,
                  bool banded, std::span<float> rhs, EntryPhase phase, EquationRange range) {
   const SOLVER_DIMS& d = run.dims;
@@ -1100,14 +1104,15 @@ void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANE
 }  // namespace fsc
 namespace {
 
-void dynamic_condition(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                       const MotionsState& motions, FreeSurfaceState& bvp_state, bool banded) {
+void dynamic_condition(const input::TavikInp& inp, const RunState& run,
+                       const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                       FreeSurfaceState& bvp_state, bool banded) {
   const SOLVER_DIMS& d = run.dims;
   if (!banded && inp.ILIN_SURF == 6) need_velocity_derivative_kind(run);
   const int32_t parts = condition_parts(run);
   const bool second = second_dynamic_stage(bvp_state);
-  const std::span<float> rhs[2] = {condition_rhs(run, 0, d.nfstot),
-                                   condition_rhs(run, 1, d.nfstot)};
+  const std::span<float> rhs[2] = {condition_rhs(bvp_state, run, 0, d.nfstot),
+                                   condition_rhs(bvp_state, run, 1, d.nfstot)};
   // The parts are independent: both right-hand sides, then their sparse
   // solves side by side, in one parallel region.
   for (int32_t part = 0; part < parts; ++part)
@@ -1163,17 +1168,17 @@ void dynamic_condition(const input::TavikInp& inp, RunState& run, const geometry
 
 }  // namespace
 
-void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+void DYNFSC_RHS(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
                 const MotionsState& motions, FreeSurfaceState& bvp_state, int32_t part, bool banded,
                 std::span<float> rhs) {
   dynamic_rhs(inp, run, pa, motions, bvp_state, part, banded, rhs);
 }
 
-void DYNFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+void DYNFSC(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
             const MotionsState& motions, FreeSurfaceState& bvp_state) {
   dynamic_condition(inp, run, pa, motions, bvp_state, false);
 }
-void DYNFSC_BAND(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+void DYNFSC_BAND(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
                  const MotionsState& motions, FreeSurfaceState& bvp_state) {
   dynamic_condition(inp, run, pa, motions, bvp_state, true);
 }

@@ -19,11 +19,11 @@
 namespace tavik::solve {
 
 // The motions give the body's velocity history (and its displacement).
-void KINFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+void KINFSC(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
             const MotionsState& motions, FreeSurfaceState& bvp_state);
-void DYNFSC(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+void DYNFSC(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
             const MotionsState& motions, FreeSurfaceState& bvp_state);
-void DYNFSC_BAND(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+void DYNFSC_BAND(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
                  const MotionsState& motions, FreeSurfaceState& bvp_state);
 // The free-surface conditions of a stage: KINFSC, the filter of the new
 // elevation, DYNFSC (DYNFSC_BAND without the splines) and the filter of the
@@ -32,7 +32,7 @@ void DYNFSC_BAND(const input::TavikInp& inp, RunState& run, const geometry::PANE
 // free_surface_stage_chained holds, the two symmetry parts run as two
 // chains in one parallel region.
 bool free_surface_stage_chained(const input::TavikInp& inp, const RunState& run);
-void free_surface_conditions(const input::TavikInp& inp, RunState& run,
+void free_surface_conditions(const input::TavikInp& inp, const RunState& run,
                              const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
                              FreeSurfaceState& bvp_state, const std::function<void()>& between);
 // The chained free-surface conditions of a stage (where
@@ -51,7 +51,7 @@ class FreeSurfaceChains {
   FreeSurfaceChains(const FreeSurfaceChains&) = delete;
   FreeSurfaceChains& operator=(const FreeSurfaceChains&) = delete;
   // The team of the region the conditions take by themselves.
-  int32_t prepare(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+  int32_t prepare(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
                   const MotionsState& motions, FreeSurfaceState& bvp_state);
   void run();
   bool complete() const;
@@ -69,9 +69,9 @@ class FreeSurfaceChains {
 // on the calling thread), the numbers those of a serial run. DYNFSC_RHS also
 // stores the incident convective term of the entries (level 4 of INC_CONV).
 void KINFSC_RHS(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                const MotionsState& motions, const FreeSurfaceState& bvp_state, int32_t part,
+                const MotionsState& motions, FreeSurfaceState& bvp_state, int32_t part,
                 std::span<float> rhs);
-void DYNFSC_RHS(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+void DYNFSC_RHS(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
                 const MotionsState& motions, FreeSurfaceState& bvp_state, int32_t part, bool banded,
                 std::span<float> rhs);
 

@@ -2,8 +2,8 @@
 
 namespace tavik::solve {
 
-FreeSurfaceScratch& free_surface_scratch(const RunState& run) {
-  OwnedScratch<FreeSurfaceScratch>& owned = run.scratch.free_surface;
+FreeSurfaceScratch& free_surface_scratch(FreeSurfaceState& state, const RunState& run) {
+  OwnedScratch<FreeSurfaceScratch>& owned = state.scratch;
   if (!owned)
     owned = OwnedScratch<FreeSurfaceScratch>(new FreeSurfaceScratch(scratch_slots(run.omp_threads)),
                                              [](FreeSurfaceScratch* s) { delete s; });

@@ -1,10 +1,10 @@
 #pragma once
-// The free surface's per-thread work, owned by the run state
-// (RunState::scratch): the buffers of the free-surface conditions and of the
+// The free surface's per-thread work, a member of its state
+// (FreeSurfaceState::scratch): the buffers of the free-surface conditions and of the
 // selective filter, one slot per thread of the largest team (the slot's
 // thread plans and starts; a region's threads read the pieces it was
 // handed), and the conditions' right-hand sides, one set for the run. Made
-// and sized by free_surface_scratch(run).
+// and sized by free_surface_scratch(state, run).
 
 #include <array>
 #include <cstdint>
@@ -47,13 +47,15 @@ struct FreeSurfaceScratch {
   std::array<std::vector<float>, 4> condition_rhs;
 };
 
-// The run's free-surface scratch, made on the first call (outside every
-// parallel region: the program's start-up, the first call of bvp_scratch,
-// or a test's first call of a routine).
-FreeSurfaceScratch& free_surface_scratch(const RunState& run);
+// The state's scratch, made on the first call with a slot for each thread
+// of the largest team the run's count allows (outside every parallel
+// region: the program's set-up, the first call of bvp_scratch, or a test's
+// first call of a routine).
+FreeSurfaceScratch& free_surface_scratch(FreeSurfaceState& state, const RunState& run);
 // The calling thread's slot of it.
-inline FreeSurfaceThreadScratch& free_surface_thread_scratch(const RunState& run) {
-  return free_surface_scratch(run).threads.mine();
+inline FreeSurfaceThreadScratch& free_surface_thread_scratch(FreeSurfaceState& state,
+                                                             const RunState& run) {
+  return free_surface_scratch(state, run).threads.mine();
 }
 
 }  // namespace tavik::solve

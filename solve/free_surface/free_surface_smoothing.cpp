@@ -223,15 +223,15 @@ void selective_sheet_filter(FilterLineWork& lw, int64_t e, int32_t NP1, int32_t 
 
 namespace {
 
-// The free-surface sheets of the model (into sheets, this thread's, kept
+// The free-surface sheets of the model (into kept, this thread's, kept
 // from call to call), their rows and positions.
 struct FilterSheets {
   std::span<const FilterSheet> sheets;
   int32_t rows = 0;
   int64_t entries = 0;
 };
-FilterSheets filter_sheets(const RunState& run, const geometry::PANEL_ARRAYS& pa) {
-  std::vector<FilterSheet>& kept = free_surface_thread_scratch(run).filter_sheets;
+FilterSheets filter_sheets(const RunState& run, const geometry::PANEL_ARRAYS& pa,
+                           std::vector<FilterSheet>& kept) {
   kept.clear();
   FilterSheets f;
   for (int64_t s = 1, o = 0; s <= run.nsheet; o += pa.NP(s), ++s)
@@ -290,7 +290,7 @@ void filter_sheet_values(const geometry::PANEL_ARRAYS& pa, const FilterField& f,
 
 }  // namespace
 
-void filter_free_surface(const input::TavikInp& inp, RunState& run,
+void filter_free_surface(const input::TavikInp& inp, const RunState& run,
                          const geometry::PANEL_ARRAYS& pa, FreeSurfaceState& bvp_state,
                          FreeSurfaceField field) {
   const int32_t parts = run.dims.isym != 0 && run.ntot_asym == run.ntot ? 2 : 1;
@@ -299,9 +299,9 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run,
   // Buffers kept from call to call (this thread's; the region's threads
   // share them): the free-surface sheets, and per part the coefficients and
   // entry values at every position.
-  FreeSurfaceThreadScratch& scratch = free_surface_thread_scratch(run);
+  FreeSurfaceThreadScratch& scratch = free_surface_thread_scratch(bvp_state, run);
   std::vector<float>&c_kept = scratch.filter_coef, &v_kept = scratch.filter_values;
-  const FilterSheets fs = filter_sheets(run, pa);
+  const FilterSheets fs = filter_sheets(run, pa, scratch.filter_sheets);
   const int32_t rows = fs.rows;
   if (rows == 0) return;
   const std::span<const FilterSheet> sheets = fs.sheets;
@@ -329,7 +329,7 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run,
   constexpr double filter_entry_ns = 7.0;
 #pragma omp parallel num_threads(platform::loop_team(parts* fs.entries, filter_entry_ns, 3))
   {
-    FilterLineWork& lw = free_surface_thread_scratch(run).filter_lines;
+    FilterLineWork& lw = free_surface_thread_scratch(bvp_state, run).filter_lines;
     // Row blocks and column blocks of a part's sheets (every thread the same).
     const int32_t per_part = (omp_get_num_threads() + parts - 1) / parts;
     int32_t row_blocks = 0, column_blocks = 0;
@@ -376,14 +376,14 @@ void filter_free_surface(const input::TavikInp& inp, RunState& run,
   }
 }
 
-void filter_free_surface_part(const input::TavikInp& inp, RunState& run,
+void filter_free_surface_part(const input::TavikInp& inp, const RunState& run,
                               const geometry::PANEL_ARRAYS& pa, FreeSurfaceState& bvp_state,
                               FreeSurfaceField field, int32_t part) {
   // This thread's work coefficients and values of the part, kept.
-  FreeSurfaceThreadScratch& scratch = free_surface_thread_scratch(run);
+  FreeSurfaceThreadScratch& scratch = free_surface_thread_scratch(bvp_state, run);
   std::vector<float>&c_kept = scratch.part_filter_coef, &v_kept = scratch.part_filter_values;
   FilterLineWork& lw = scratch.filter_lines;
-  const FilterSheets fs = filter_sheets(run, pa);
+  const FilterSheets fs = filter_sheets(run, pa, scratch.filter_sheets);
   if (fs.rows == 0) return;
   c_kept.resize(static_cast<size_t>(run.ntot));
   v_kept.resize(c_kept.size());

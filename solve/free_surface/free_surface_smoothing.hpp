@@ -82,13 +82,13 @@ bool& selective_filter_wide_lanes();
 // with the strength of the run's TSTEP, and the entry values formed again
 // from them. Body sheets are not touched.
 enum class FreeSurfaceField { elevation, potential };
-void filter_free_surface(const input::TavikInp& inp, RunState& run,
+void filter_free_surface(const input::TavikInp& inp, const RunState& run,
                          const geometry::PANEL_ARRAYS& pa, FreeSurfaceState& bvp_state,
                          FreeSurfaceField field);
 // The filter step of one symmetry part on the calling thread alone (no work
 // shared, also inside a parallel region while other threads work on the
 // other part): the same values as filter_free_surface gives that part.
-void filter_free_surface_part(const input::TavikInp& inp, RunState& run,
+void filter_free_surface_part(const input::TavikInp& inp, const RunState& run,
                               const geometry::PANEL_ARRAYS& pa, FreeSurfaceState& bvp_state,
                               FreeSurfaceField field, int32_t part);
 // That filter step by grid lines, for threads that share its lines: rows

@@ -7,8 +7,10 @@
 // velocities, the B-spline filters of the free-surface sheets and the motion
 // integrator's flags that choose the dynamic condition's factors; the known
 // values and solutions of the systems and the local-flow solutions the
-// conditions read; and where to find the body's mode shapes and the
-// steering's propeller sources, which the conditions read.
+// conditions read; where to find the body's mode shapes and the
+// steering's propeller sources, which the conditions read; and the
+// conditions' per-thread work (made by free_surface_scratch,
+// solve/free_surface/free_surface_scratch.hpp).
 // The boundary-value problem's state (FreeSurfaceState, solve/free_surface/free_surface_state.hpp)
 // holds it and adds the influence systems, the m-terms and the rest of the
 // local flow; bvp::size_bvp_state allocates both.
@@ -26,9 +28,12 @@
 #include "solve/body/mode_shapes.hpp"
 #include "solve/free_surface/sparse_handles.hpp"
 #include "solve/state/array_sizing.hpp"
+#include "solve/state/thread_scratch.hpp"
 #include "solve/steering/propellers.hpp"
 
 namespace tavik::solve {
+
+struct FreeSurfaceScratch;
 
 // Transom geometry of the transom panels (one value per panel; zero
 // elsewhere), non-dimensional, body axes: the weight between the two hull
@@ -140,6 +145,10 @@ struct FreeSurfaceState {
   // steering state after sizing; a test or benchmark without propellers
   // leaves it null.
   const PROPELLER_DATA* propellers = nullptr;
+
+  // The conditions' and the filter's per-thread work and the conditions'
+  // right-hand sides (free_surface_scratch).
+  OwnedScratch<FreeSurfaceScratch> scratch{nullptr, nullptr};
 
   // The histories of a symmetry part: part 0's, the antisymmetric ones
   // otherwise.

@@ -63,7 +63,8 @@ bool potential_sheet(int32_t KP);
 
 // The right-hand side of part `part`'s condition (n equations) in the
 // state's solve vector.
-std::span<float> condition_rhs(const RunState& run, int32_t part, int32_t n);
+std::span<float> condition_rhs(FreeSurfaceState& bvp_state, const RunState& run, int32_t part,
+                               int32_t n);
 // Before the kinematic condition: the wave kind's check of the
 // incident-velocity form, and the body displacement the free surface sees.
 void kinematic_prelude(const input::TavikInp& inp, const RunState& run, const MotionsState& motions,
@@ -71,13 +72,14 @@ void kinematic_prelude(const input::TavikInp& inp, const RunState& run, const Mo
 // The incident elevation gradient of the step, when a term of the step reads it.
 const IncidentGradient& step_incident_gradient(const input::TavikInp& inp, const RunState& run,
                                                const geometry::PANEL_ARRAYS& pa,
-                                               const MotionsState& motions);
+                                               const MotionsState& motions,
+                                               FreeSurfaceState& bvp_state);
 void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
                    const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
                    const FreeSurfaceState& bvp_state, int32_t part, const IncidentGradient& GI,
                    std::span<float> rhs, EntryPhase phase = EntryPhase::all,
                    EquationRange range = {});
-void dynamic_rhs(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+void dynamic_rhs(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
                  const MotionsState& motions, FreeSurfaceState& bvp_state, int32_t part,
                  bool banded, std::span<float> rhs, EntryPhase phase = EntryPhase::all,
                  EquationRange range = {});
@@ -88,7 +90,7 @@ void stop_on_failed_solve(int32_t parts, const int (&status)[2]);
 // A part's solution into its spline coefficients, and the new level's
 // entry values and histories of the elevation or the potential (on the
 // loop threads with `team`).
-void spline_fit_coefficients(const input::TavikInp& inp, RunState& run,
+void spline_fit_coefficients(const input::TavikInp& inp, const RunState& run,
                              const geometry::PANEL_ARRAYS& pa, FreeSurfaceState& bvp_state,
                              int32_t part, std::span<const float> sol);
 void store_elevation(const RunState& run, const geometry::PANEL_ARRAYS& pa,

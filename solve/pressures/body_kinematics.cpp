@@ -238,13 +238,14 @@ KinematicsBuffers::~KinematicsBuffers() = default;
 namespace {
 
 KinematicsPieces prepare(const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                         bvp::BvpState& bvp_state, FA<float, 3>& C, const KinematicsCall& call,
-                         Derivatives kind) {
+                         bvp::BvpState& bvp_state, PressuresState& pressures,
+                         const KinematicsCall& call, Derivatives kind) {
   const int32_t isym = run.dims.isym;
   const int32_t nwet = run.panel_counts.nbody;
   const int32_t level = call.IT + 2;
   const int32_t parts = isym == 1 && run.ntot_asym == run.ntot ? 2 : 1;
-  KinematicsBuffers::Kept& kept = pressure_thread_scratch(run).kinematics.kept();
+  FA<float, 3>& C = pressures.pressure_components;
+  KinematicsBuffers::Kept& kept = pressure_thread_scratch(pressures, run).kinematics.kept();
   Plan& plan = kept.plan;
   plan.pieces.clear();
   const auto inner_sheet = [&](int32_t sh) {
@@ -308,9 +309,9 @@ KinematicsPieces prepare(const RunState& run, const geometry::PANEL_ARRAYS& pa,
 }
 
 void body_kinematics(const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                     bvp::BvpState& bvp_state, FA<float, 3>& components, const KinematicsCall& call,
-                     Derivatives kind) {
-  const KinematicsPieces pieces = prepare(run, pa, bvp_state, components, call, kind);
+                     bvp::BvpState& bvp_state, PressuresState& pressures,
+                     const KinematicsCall& call, Derivatives kind) {
+  const KinematicsPieces pieces = prepare(run, pa, bvp_state, pressures, call, kind);
   if (pieces.count == 0) return;
   // The pieces share the loop threads where they pay for waking them.
   const int32_t team = platform::loop_team(pieces.count, pieces.work_ns / pieces.count);
@@ -329,19 +330,19 @@ int32_t KinematicsPieces::part(int32_t k) const {
 
 KinematicsPieces body_kinematics_pieces(const input::TavikInp& inp, const RunState& run,
                                         const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
-                                        FA<float, 3>& components, const KinematicsCall& call) {
-  return prepare(run, pa, bvp_state, components, call,
+                                        PressuresState& pressures, const KinematicsCall& call) {
+  return prepare(run, pa, bvp_state, pressures, call,
                  inp.SPLINES ? Derivatives::splines : Derivatives::dense);
 }
 
 void WVPR(const input::TavikInp&, const RunState& run, const geometry::PANEL_ARRAYS& pa,
-          bvp::BvpState& bvp_state, FA<float, 3>& components, const KinematicsCall& call) {
-  body_kinematics(run, pa, bvp_state, components, call, Derivatives::splines);
+          bvp::BvpState& bvp_state, PressuresState& pressures, const KinematicsCall& call) {
+  body_kinematics(run, pa, bvp_state, pressures, call, Derivatives::splines);
 }
 
 void WVPR_DENSE(const input::TavikInp&, const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                bvp::BvpState& bvp_state, FA<float, 3>& components, const KinematicsCall& call) {
-  body_kinematics(run, pa, bvp_state, components, call, Derivatives::dense);
+                bvp::BvpState& bvp_state, PressuresState& pressures, const KinematicsCall& call) {
+  body_kinematics(run, pa, bvp_state, pressures, call, Derivatives::dense);
 }
 
 void DEFORM_PANEL_GEOMETRY(const RunState& run, const geometry::PANEL_ARRAYS& pa,

@@ -17,6 +17,7 @@
 #include "input/tavik_inp.hpp"
 #include "solve/bvp/bvp_state.hpp"
 #include "solve/motions/motions_state.hpp"
+#include "solve/pressures/pressures_state.hpp"
 #include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
@@ -48,11 +49,12 @@ struct KinematicsCall {
   int32_t M = 0;  // mirror offset of the body points
 };
 
-// components: the body points' pressure components (PressuresState), whose
-// memory-flow components the call writes; pa: the body's panel model (its
-// sheets, panel positions and body list).
+// pressures: the pressure step's state, whose body points' memory-flow
+// pressure components the call writes (its thread's scratch holds the
+// call's buffers); pa: the body's panel model (its sheets, panel positions
+// and body list).
 void WVPR(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
-          bvp::BvpState& bvp_state, FA<float, 3>& components, const KinematicsCall& call);
+          bvp::BvpState& bvp_state, PressuresState& pressures, const KinematicsCall& call);
 
 // The kinematics of a call (WVPR with SPLINES, else WVPR_DENSE) in pieces,
 // for a caller that runs them inside a parallel region of its own: every
@@ -69,9 +71,9 @@ struct KinematicsPieces {
 };
 KinematicsPieces body_kinematics_pieces(const input::TavikInp& inp, const RunState& run,
                                         const geometry::PANEL_ARRAYS& pa, bvp::BvpState& bvp_state,
-                                        FA<float, 3>& components, const KinematicsCall& call);
+                                        PressuresState& pressures, const KinematicsCall& call);
 void WVPR_DENSE(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                bvp::BvpState& bvp_state, FA<float, 3>& components, const KinematicsCall& call);
+                bvp::BvpState& bvp_state, PressuresState& pressures, const KinematicsCall& call);
 
 // A thread's buffers of the body kinematics, kept from call to call: the
 // body point of each panel position, the dense form's potentials and the

@@ -2,8 +2,8 @@
 
 namespace tavik::solve {
 
-PressureScratch& pressure_scratch(const RunState& run) {
-  OwnedScratch<PressureScratch>& owned = run.scratch.pressures;
+PressureScratch& pressure_scratch(PressuresState& state, const RunState& run) {
+  OwnedScratch<PressureScratch>& owned = state.scratch;
   if (!owned)
     owned = OwnedScratch<PressureScratch>(new PressureScratch(scratch_slots(run.omp_threads)),
                                           [](PressureScratch* s) { delete s; });

@@ -1,9 +1,9 @@
 #pragma once
-// The pressure step's per-thread work, owned by the run state
-// (RunState::scratch): the buffers of the body kinematics and of the
+// The pressure step's per-thread work, a member of its state
+// (PressuresState::scratch): the buffers of the body kinematics and of the
 // pressure step, one slot per thread of the largest team (the pieces a
 // thread prepares stay in its slot while a region's threads run them). Made
-// and sized by pressure_scratch(run).
+// and sized by pressure_scratch(state, run).
 
 #include <cstdint>
 
@@ -26,12 +26,13 @@ struct PressureScratch {
   PerThread<PressureThreadScratch> threads;
 };
 
-// The run's pressure-step scratch, made on the first call (outside every
-// parallel region: the program's start-up, or a test's first call).
-PressureScratch& pressure_scratch(const RunState& run);
+// The state's pressure-step scratch, made on the first call with a slot for
+// each thread of the largest team the run's count allows (outside every
+// parallel region: the program's set-up, or a test's first call).
+PressureScratch& pressure_scratch(PressuresState& state, const RunState& run);
 // The calling thread's slot of it.
-inline PressureThreadScratch& pressure_thread_scratch(const RunState& run) {
-  return pressure_scratch(run).threads.mine();
+inline PressureThreadScratch& pressure_thread_scratch(PressuresState& state, const RunState& run) {
+  return pressure_scratch(state, run).threads.mine();
 }
 
 }  // namespace tavik::solve

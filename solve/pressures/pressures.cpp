@@ -165,13 +165,14 @@ struct PointPositions {
 };
 
 PointPositions point_position_arrays(const RunState& run, const geometry::PANEL_ARRAYS& pa,
-                                     PressureVectors& pv, const BodyState& body,
+                                     PressuresState& ps, const BodyState& body,
                                      const MotionsState& motions, int32_t ndof, int32_t level,
                                      bool moving_points, bool body_exact) {
+  PressureVectors& pv = ps.vectors;
   const FA<float, 3>& D = body.panel_motion.DXCT;
   const int64_t P = D.allocated() ? D.extent(3) : 0;
   // The modes' displacements and velocities of the level.
-  std::vector<float>& motion = pressure_thread_scratch(run).step.kept().motion;
+  std::vector<float>& motion = pressure_thread_scratch(ps, run).step.kept().motion;
   const size_t nd = static_cast<size_t>(std::max(ndof, 0));
   motion.resize(2 * nd);
   for (size_t k = 0; k < nd; ++k)
@@ -192,11 +193,11 @@ PointPositions point_position_arrays(const RunState& run, const geometry::PANEL_
   return r;
 }
 
-void point_positions(const RunState& run, const geometry::PANEL_ARRAYS& pa, PressureVectors& pv,
+void point_positions(const RunState& run, const geometry::PANEL_ARRAYS& pa, PressuresState& ps,
                      const BodyState& body, const MotionsState& motions, int32_t ndof, int32_t npan,
                      int32_t level, bool moving_points, bool body_exact, int32_t threads) {
   const PointPositions r =
-      point_position_arrays(run, pa, pv, body, motions, ndof, level, moving_points, body_exact);
+      point_position_arrays(run, pa, ps, body, motions, ndof, level, moving_points, body_exact);
   // Each point by itself: the points share the threads, where the work
   // pays for waking them.
   const int32_t team =
@@ -919,7 +920,7 @@ void hull_rate_integrals(const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& 
 
 struct PressureStepParts {
   const input::TavikInp* inp = nullptr;
-  RunState* run = nullptr;
+  const RunState* run = nullptr;
   const geometry::PANEL_ARRAYS* pa = nullptr;
   const bvp::BvpState* bvp = nullptr;
   PressuresState* ps = nullptr;
@@ -944,7 +945,7 @@ struct PressureStepParts {
   PointStages stages;
 
   // False when no pressure acts (no body points): the call is done.
-  bool set_up(const input::TavikInp& inp_, RunState& run_, const bvp::BvpState& bvp_state_,
+  bool set_up(const input::TavikInp& inp_, const RunState& run_, const bvp::BvpState& bvp_state_,
               PressureModels models, const PressureCall& call_, const KinematicsPieces* kinematics_,
               StoredSolution stored_);
   // Block b's terms, summed apart by one thread.
@@ -965,7 +966,7 @@ struct PressureStepParts {
   void finish();
 };
 
-bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
+bool PressureStepParts::set_up(const input::TavikInp& inp_, const RunState& run_,
                                const bvp::BvpState& bvp_state_, PressureModels models,
                                const PressureCall& call_, const KinematicsPieces* kinematics_,
                                StoredSolution stored_) {
@@ -973,7 +974,7 @@ bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
   bvp = &bvp_state_;
   const geometry::PANEL_ARRAYS& pa = *models.panels;
   const input::TavikInp& inp = inp_;
-  RunState& run = run_;
+  const RunState& run = run_;
   const bvp::BvpState& bvp_state = bvp_state_;
   PressuresState& ps = models.pressures;
   PressureVectors& pv = ps.vectors;
@@ -1001,7 +1002,7 @@ bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
   if (inp.ILIN == 0) slamming_switch(inp, run, models, models.motions.integrator.euler, call);
   linear = inp.ILIN == 0;
   if (!linear) {
-    point_positions(run, pa, pv, models.body, models.motions, ndof, npan, level,
+    point_positions(run, pa, ps, models.body, models.motions, ndof, npan, level,
                     inp.IBERNOULLI == 1, inp.ILIN == 3, run.omp_threads);
     WETTED_PANELS(inp, run, pa, bvp_state, models.offbody.arrays, pv, call.IT, call.time);
     slamming_switch(inp, run, models, models.motions.integrator.euler, call);
@@ -1048,7 +1049,7 @@ bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
                       pv.bsflow.data(),   pv.memory_flow_asym.data()};
   std::copy(std::begin(v), std::end(v), vectors);
   nd = static_cast<size_t>(ndof);
-  PressureStepBuffers::Kept& kept = pressure_thread_scratch(run).step.kept();
+  PressureStepBuffers::Kept& kept = pressure_thread_scratch(ps, run).step.kept();
   terms.emplace(inp, pa, ps, call, nwet, npan, isym, kept.terms);
   width = hull_vectors * nd;
   std::vector<float>& partial = kept.partial;
@@ -1060,7 +1061,7 @@ bool PressureStepParts::set_up(const input::TavikInp& inp_, RunState& run_,
                       ndof, npan, nwet, level, pp);
   steps.emplace(pp.in, pp.out);
   positions =
-      point_position_arrays(run, pa, pv, models.body, models.motions, ndof, level, false, false);
+      point_position_arrays(run, pa, ps, models.body, models.motions, ndof, level, false, false);
   incident.emplace(inp, run, pa, ps, models.motions, models.offbody.arrays.dry_vec_a, call.IT,
                    call.time);
   const double work =
@@ -1112,7 +1113,7 @@ void PressureStepParts::nonlinear_sums() {
 
 void PressureStepParts::finish() {
   const input::TavikInp& inp = *this->inp;
-  RunState& run = *this->run;
+  const RunState& run = *this->run;
   const geometry::PANEL_ARRAYS& pa = *this->pa;
   PressureVectors& pv = ps->vectors;
   if (linear) stop_on_failed_detail(run, steps->finish());
@@ -1170,7 +1171,7 @@ void PressureStepParts::finish() {
 
 namespace {
 
-void pressure_step(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
+void pressure_step(const input::TavikInp& inp, const RunState& run, const bvp::BvpState& bvp_state,
                    PressureModels models, const PressureCall& call,
                    const KinematicsPieces* kinematics) {
   PressureStepParts parts;
@@ -1193,7 +1194,7 @@ bool LinearPressureStage::fits(const input::TavikInp& inp, const SOLVER_DIMS& di
   return inp.ILIN == 0 && dims.npan >= 1 && rt::trim_right(inp.FILE_SLAM) == "0";
 }
 
-bool LinearPressureStage::prepare(const input::TavikInp& inp, RunState& run,
+bool LinearPressureStage::prepare(const input::TavikInp& inp, const RunState& run,
                                   const bvp::BvpState& bvp_state, PressureModels models,
                                   const PressureCall& call, const KinematicsPieces& kinematics,
                                   StoredSolution stored) {
@@ -1228,12 +1229,12 @@ void clear_pass_accumulators(PressuresState& pressures, int32_t share, int32_t s
   clear_share(pressures.pressure_components);
 }
 
-void PRESSURES(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
+void PRESSURES(const input::TavikInp& inp, const RunState& run, const bvp::BvpState& bvp_state,
                PressureModels models, const PressureCall& call) {
   pressure_step(inp, run, bvp_state, models, call, nullptr);
 }
 
-void PRESSURES(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
+void PRESSURES(const input::TavikInp& inp, const RunState& run, const bvp::BvpState& bvp_state,
                PressureModels models, const PressureCall& call,
                const KinematicsPieces& kinematics) {
   pressure_step(inp, run, bvp_state, models, call, &kinematics);

@@ -89,14 +89,14 @@ void clear_pass_accumulators(PressuresState& pressures);
 void clear_pass_accumulators(PressuresState& pressures, int32_t share, int32_t shares);
 
 // The pressure step. An error stops the run (status 2).
-void PRESSURES(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
+void PRESSURES(const input::TavikInp& inp, const RunState& run, const bvp::BvpState& bvp_state,
                PressureModels models, const PressureCall& call);
 // The pressure step after the body kinematics of its stage (the pieces of
 // WVPR or WVPR_DENSE, not yet run): a linear run takes both in one parallel
 // region, another the kinematics first. The same results as the kinematics
 // and then the pressure step.
 struct KinematicsPieces;
-void PRESSURES(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
+void PRESSURES(const input::TavikInp& inp, const RunState& run, const bvp::BvpState& bvp_state,
                PressureModels models, const PressureCall& call, const KinematicsPieces& kinematics);
 
 // A thread's buffers of the pressure step, kept from call to call: the
@@ -144,7 +144,7 @@ class LinearPressureStage {
   // Outside the region: the step's set-up for the kinematics pieces
   // (prepared, not run); false, with nothing done, where the stage does not
   // fit.
-  bool prepare(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
+  bool prepare(const input::TavikInp& inp, const RunState& run, const bvp::BvpState& bvp_state,
                PressureModels models, const PressureCall& call, const KinematicsPieces& kinematics,
                StoredSolution stored);
   void run();

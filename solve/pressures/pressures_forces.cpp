@@ -11,7 +11,7 @@
 
 namespace tavik::solve {
 
-void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, RunState& run, BodyState& body) {
+void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, const RunState& run, BodyState& body) {
   const PanelMotionSizes sizes{run.dims.nmot,   run.dims.npan, run.nsheet,
                                run.dims.nnodes, inp.ILIN,      run.units.listing};
   CALC_DXCT_VEL_DVEL(sizes, body.mode_shapes, body.panels, body.panel_motion);
@@ -23,16 +23,17 @@ KinematicsCall kinematics_call(const input::TavikInp& inp, const RunState& run, 
 }
 }  // namespace
 
-void WVPR(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+void WVPR(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
           bvp::BvpState& bvp_state, PressuresState& pressures, int32_t IT) {
-  WVPR(inp, run, pa, bvp_state, pressures.pressure_components, kinematics_call(inp, run, IT));
+  WVPR(inp, run, pa, bvp_state, pressures, kinematics_call(inp, run, IT));
 }
-void WVPR_DENSE(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+void WVPR_DENSE(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
                 bvp::BvpState& bvp_state, PressuresState& pressures, int32_t IT) {
-  WVPR_DENSE(inp, run, pa, bvp_state, pressures.pressure_components, kinematics_call(inp, run, IT));
+  WVPR_DENSE(inp, run, pa, bvp_state, pressures, kinematics_call(inp, run, IT));
 }
-void DEFORM_PANEL_GEOMETRY(const input::TavikInp&, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                           const MotionsState& motions, bvp::BvpState& bvp_state, int32_t IT) {
+void DEFORM_PANEL_GEOMETRY(const input::TavikInp&, const RunState& run,
+                           const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
+                           bvp::BvpState& bvp_state, int32_t IT) {
   DEFORM_PANEL_GEOMETRY(run, pa, motions, bvp_state, IT);
 }
 namespace {
@@ -41,7 +42,7 @@ OutputPointCall output_point_call(const input::TavikInp& inp, const RunState& ru
 }
 }  // namespace
 
-void WVPROFF(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
+void WVPROFF(const input::TavikInp& inp, const RunState& run, const bvp::BvpState& bvp_state,
              bvp::OffbodyState& offbody, int32_t IT) {
   WVPROFF(inp, run, bvp_state, offbody, output_point_call(inp, run, IT));
 }
@@ -59,16 +60,15 @@ PressureCall pressure_call(const RunState& run, int32_t IT) {
 }
 }  // namespace
 
-void PRESSURES(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
+void PRESSURES(const input::TavikInp& inp, const RunState& run, const bvp::BvpState& bvp_state,
                PressureModels models, int32_t IT) {
   PRESSURES(inp, run, bvp_state, models, pressure_call(run, IT));
 }
 
-void body_kinematics_and_pressures(const input::TavikInp& inp, RunState& run,
+void body_kinematics_and_pressures(const input::TavikInp& inp, const RunState& run,
                                    bvp::BvpState& bvp_state, PressureModels models, int32_t IT) {
-  const KinematicsPieces kinematics =
-      body_kinematics_pieces(inp, run, *models.panels, bvp_state,
-                             models.pressures.pressure_components, kinematics_call(inp, run, IT));
+  const KinematicsPieces kinematics = body_kinematics_pieces(
+      inp, run, *models.panels, bvp_state, models.pressures, kinematics_call(inp, run, IT));
   PRESSURES(inp, run, bvp_state, models, pressure_call(run, IT), kinematics);
 }
 
@@ -76,21 +76,20 @@ bool kinematics_and_pressures_fit(const input::TavikInp& inp, const SOLVER_DIMS&
   return inp.SPLINES && LinearPressureStage::fits(inp, dims);
 }
 
-bool prepare_kinematics_and_pressures(const input::TavikInp& inp, RunState& run,
+bool prepare_kinematics_and_pressures(const input::TavikInp& inp, const RunState& run,
                                       bvp::BvpState& bvp_state, PressureModels models, int32_t IT,
                                       LinearPressureStage& stage, StoredSolution stored) {
   if (!kinematics_and_pressures_fit(inp, run.dims)) return false;
-  const KinematicsPieces kinematics =
-      body_kinematics_pieces(inp, run, *models.panels, bvp_state,
-                             models.pressures.pressure_components, kinematics_call(inp, run, IT));
+  const KinematicsPieces kinematics = body_kinematics_pieces(
+      inp, run, *models.panels, bvp_state, models.pressures, kinematics_call(inp, run, IT));
   return stage.prepare(inp, run, bvp_state, models, pressure_call(run, IT), kinematics, stored);
 }
 
-void OUTPOINT_INCIDENT(const input::TavikInp& inp, RunState& run, bvp::OffbodyState& offbody,
+void OUTPOINT_INCIDENT(const input::TavikInp& inp, const RunState& run, bvp::OffbodyState& offbody,
                        int32_t IT) {
   OUTPOINT_INCIDENT(inp, run, offbody, output_point_call(inp, run, IT));
 }
-void OUTPOINT_PRESSURE(const input::TavikInp& inp, RunState& run, bvp::OffbodyState& offbody,
+void OUTPOINT_PRESSURE(const input::TavikInp& inp, const RunState& run, bvp::OffbodyState& offbody,
                        int32_t IT, const MotionsState& motions) {
   OUTPOINT_PRESSURE(inp, run, offbody, output_point_call(inp, run, IT), motions);
 }

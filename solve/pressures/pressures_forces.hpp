@@ -14,25 +14,25 @@ namespace tavik::solve {
 
 // Panel displacement, velocity and acceleration transfer arrays of the
 // body's panel model.
-void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, RunState& run, BodyState& body);
+void CALC_DXCT_VEL_DVEL(const input::TavikInp& inp, const RunState& run, BodyState& body);
 // The kinematics and pressures of a stage, with the call kind IT (1 for the
 // initial state, 2 in the time loop).
-void WVPR(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+void WVPR(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
           bvp::BvpState& bvp_state, PressuresState& pressures, int32_t IT);
-void WVPR_DENSE(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
+void WVPR_DENSE(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
                 bvp::BvpState& bvp_state, PressuresState& pressures, int32_t IT);
-void WVPROFF(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
+void WVPROFF(const input::TavikInp& inp, const RunState& run, const bvp::BvpState& bvp_state,
              bvp::OffbodyState& offbody, int32_t IT);
 // The base flow on the displaced body at the initial state (IFSBC = 3).
-void DEFORM_PANEL_GEOMETRY(const input::TavikInp& inp, RunState& run,
+void DEFORM_PANEL_GEOMETRY(const input::TavikInp& inp, const RunState& run,
                            const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
                            bvp::BvpState& bvp_state, int32_t IT);
-void PRESSURES(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
+void PRESSURES(const input::TavikInp& inp, const RunState& run, const bvp::BvpState& bvp_state,
                PressureModels models, int32_t IT);
 // WVPR (WVPR_DENSE without SPLINES) and PRESSURES of a stage with nothing
 // between them (no output points): a linear run takes both in one parallel
 // region.
-void body_kinematics_and_pressures(const input::TavikInp& inp, RunState& run,
+void body_kinematics_and_pressures(const input::TavikInp& inp, const RunState& run,
                                    bvp::BvpState& bvp_state, PressureModels models, int32_t IT);
 // body_kinematics_and_pressures as the piece of a caller's parallel region
 // (LinearPressureStage) where the stage fits: a linear run with splines (the
@@ -40,12 +40,12 @@ void body_kinematics_and_pressures(const input::TavikInp& inp, RunState& run,
 // no solution and writes nothing the stage's solves read; false, with
 // nothing done, where the stage does not fit.
 bool kinematics_and_pressures_fit(const input::TavikInp& inp, const SOLVER_DIMS& dims);
-bool prepare_kinematics_and_pressures(const input::TavikInp& inp, RunState& run,
+bool prepare_kinematics_and_pressures(const input::TavikInp& inp, const RunState& run,
                                       bvp::BvpState& bvp_state, PressureModels models, int32_t IT,
                                       LinearPressureStage& stage, StoredSolution stored);
-void OUTPOINT_INCIDENT(const input::TavikInp& inp, RunState& run, bvp::OffbodyState& offbody,
+void OUTPOINT_INCIDENT(const input::TavikInp& inp, const RunState& run, bvp::OffbodyState& offbody,
                        int32_t IT);
-void OUTPOINT_PRESSURE(const input::TavikInp& inp, RunState& run, bvp::OffbodyState& offbody,
+void OUTPOINT_PRESSURE(const input::TavikInp& inp, const RunState& run, bvp::OffbodyState& offbody,
                        int32_t IT, const MotionsState& motions);
 
 }  // namespace tavik::solve

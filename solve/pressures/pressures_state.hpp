@@ -3,8 +3,10 @@
 // pass, the panels' totals and fluid velocities, the points' hydrostatic,
 // incident-wave and green-water pressures, the step's own force vectors and
 // per-point arrays, the geometry pressures of the dry points and the
-// selected pressure points. The solver's main routine owns one (a member of
-// SolverState); tests and benches build their own.
+// selected pressure points, and the step's per-thread work (made by
+// pressure_scratch, solve/pressures/pressure_scratch.hpp). The solver's main
+// routine owns one (a member of SolverState); tests and benches build their
+// own.
 //
 // Everything is non-dimensional: lengths over ALENGTH, g = 1, pressures per
 // rho g ALENGTH, forces per rho g ALENGTH^3.
@@ -15,8 +17,11 @@
 #include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
 #include "solve/state/array_sizing.hpp"
+#include "solve/state/thread_scratch.hpp"
 
 namespace tavik::solve {
+
+struct PressureScratch;
 
 // The step's own vectors and per-point arrays, sized at its first call
 // (ndof entries per vector, npan per point), and the force vectors that the
@@ -88,6 +93,9 @@ struct PressuresState {
   PressureVectors vectors;
   GeometryPressures geometry;
   PressurePointDetail points;
+  // The body kinematics' and the pressure step's per-thread work
+  // (pressure_scratch).
+  OwnedScratch<PressureScratch> scratch{nullptr, nullptr};
 };
 
 // Sizes the pass's accumulators, the kept panel totals, the points'

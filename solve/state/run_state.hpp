@@ -23,7 +23,6 @@
 #include "solve/state/interpreted_input.hpp"
 #include "solve/state/output_units.hpp"
 #include "solve/state/progress_file.hpp"
-#include "solve/state/thread_scratch.hpp"
 #include "solve/waves/iwave_rec.hpp"
 
 namespace tavik::solve {
@@ -59,9 +58,6 @@ struct RunState {
   // Threads of phase 3.
   int32_t omp_threads = 1;
   int32_t blas_threads = 1;
-  // The per-thread work buffers of the solver's libraries (made by their
-  // own code; not part of the run's values, so held mutable).
-  mutable SolverScratch scratch;
 
   // Wave-component arrays of the main routine (PERIOD, BETA, AMPLTD, PHASE
   // are the input's own members).
@@ -100,17 +96,13 @@ struct RunState {
   std::array<std::string, 7> anim_file_names;  // binary "byu" animation files, formed by FILES
   int32_t rudder_out_unit = 75;
   int32_t regulation_unit = 0;
-  int32_t part_selector = 0;  // symmetry-part selector handed to BODYBC (0: both parts)
   int32_t cmf_start_step = 0;
-  int32_t mterms_flag = 0;    // 1 when the m-terms were solved on the hull (IFSBC = 2)
   int32_t geopress_unit = 0;  // unit of FILE_GEOPRESS (GEOPRESS)
   int32_t NRS = 0;            // regulation systems
 
   // Initial state and time loop.
   int32_t first_step = 0, mstep = 0, npass = 0, ipass = 0, new_step_flag = 0;
   int32_t step_start_flag = 0, step_start_flag2 = 0, filter_step_flag = 0, cmf_count = 0;
-  // The boundary-value histories of the step aged already (by the last pass's stage).
-  bool bvp_histories_aged = false;
   float time = 0, pass_time = 0, pass_dt = 0;
   float loop_cpu_start = 0;
   double loop_wall_start = 0;  // elapsed-time clock at the loop's start [s]

@@ -1,12 +1,13 @@
 #pragma once
 // Per-thread scratch of the solver's libraries. Each library keeps the work
-// buffers of its threads in a scratch object of its own folder (the BVP's in
+// buffers of its threads in a scratch object of its own folder (the free
+// surface's in solve/free_surface/free_surface_scratch.hpp, the BVP's in
 // solve/bvp/bvp_scratch.hpp, the pressure step's in
 // solve/pressures/pressure_scratch.hpp), one slot per thread of the largest
-// team the run can start; the run state holds them (RunState::scratch) and
-// the routines reach them through it. Nothing read from a slot carries over
-// from one call to the next but buffer sizes, the pieces a region's threads
-// were handed and the team choices of the substitutions.
+// team the run can start, held by that library's own state. Nothing read
+// from a slot carries over from one call to the next but buffer sizes, the
+// pieces a region's threads were handed and the team choices of the
+// substitutions.
 
 #include <omp.h>
 
@@ -58,20 +59,10 @@ int32_t PerThread<Slot>::too_many_threads(int32_t slot) {
   scratch_slot_fault(slot);
 }
 
-// The scratch objects of the libraries above the run state, held for them
-// by it: each is made and sized by its own library's code
-// (free_surface_scratch(run), bvp_scratch(run), pressure_scratch(run)) at the program's start-up or
-// at a test's first call, outside every parallel region, and freed through the deleter its library
-// gave.
-struct FreeSurfaceScratch;
-struct BvpScratch;
-struct PressureScratch;
+// A library's scratch as a member of its state: the state's header needs
+// only the scratch's name (the scratch's types are the library's routines'),
+// and the library's code that makes it gives the deleter.
 template <class T>
 using OwnedScratch = std::unique_ptr<T, void (*)(T*)>;
-struct SolverScratch {
-  OwnedScratch<FreeSurfaceScratch> free_surface{nullptr, nullptr};
-  OwnedScratch<BvpScratch> bvp{nullptr, nullptr};
-  OwnedScratch<PressureScratch> pressures{nullptr, nullptr};
-};
 
 }  // namespace tavik::solve

@@ -658,7 +658,7 @@ TEST(PressureStep, KinematicsAndPressuresTogetherGiveTheBitsOfOneAfterTheOther) 
     if (t == 0) {
       platform::set_loop_threads(1);
       run.omp_threads = 1;
-      WVPR(*run.inp, run, body.panels, bvp_state, pressures.pressure_components, kinematics);
+      WVPR(*run.inp, run, body.panels, bvp_state, pressures, kinematics);
       PRESSURES(
           *run.inp, run, bvp_state,
           PressureModels{pressures, greenwater, slamming, body, &body.panels, motions, offbody},
@@ -671,8 +671,7 @@ TEST(PressureStep, KinematicsAndPressuresTogetherGiveTheBitsOfOneAfterTheOther) 
           *run.inp, run, bvp_state,
           PressureModels{pressures, greenwater, slamming, body, &body.panels, motions, offbody},
           call,
-          body_kinematics_pieces(*run.inp, run, body.panels, bvp_state,
-                                 pressures.pressure_components, kinematics));
+          body_kinematics_pieces(*run.inp, run, body.panels, bvp_state, pressures, kinematics));
     }
     const bvp::BvpState& b = bvp_state;
     const PressuresState& p = pressures;
@@ -749,7 +748,7 @@ TEST(PressureStep, StageInACallersRegionWaitsForEachPartsSolution) {
     store(0, true), store(1, true);
     platform::set_loop_threads(1);
     run.omp_threads = 1;
-    WVPR(*run.inp, run, body.panels, bvp_state, pressures.pressure_components, kinematics);
+    WVPR(*run.inp, run, body.panels, bvp_state, pressures, kinematics);
     PRESSURES(*run.inp, run, bvp_state,
               PressureModels{pressures, greenwater, slamming, body, &body.panels, motions, offbody},
               call);
@@ -770,8 +769,7 @@ TEST(PressureStep, StageInACallersRegionWaitsForEachPartsSolution) {
   ASSERT_TRUE(stage.prepare(
       *run.inp, run, bvp_state,
       PressureModels{pressures, greenwater, slamming, body, &body.panels, motions, offbody}, call,
-      body_kinematics_pieces(*run.inp, run, body.panels, bvp_state, pressures.pressure_components,
-                             kinematics),
+      body_kinematics_pieces(*run.inp, run, body.panels, bvp_state, pressures, kinematics),
       stored));
 #pragma omp parallel num_threads(4)
   {

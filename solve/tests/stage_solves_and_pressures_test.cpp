@@ -1,8 +1,8 @@
-// The middle of a half body's stage in one parallel region (the body
-// condition, both parts' operator solves and stores, the body kinematics and
-// the pressure step, the threads handing over without a barrier), and the
-// whole stage with the free-surface conditions before them, against the
-// same calls made in turn on one thread.
+// The middle of a half body's stage (the body condition, both parts' solves
+// and stores, the body kinematics and the pressure step) on teams, and the
+// whole stage with the free-surface conditions before them in one parallel
+// region (the threads handing over without a barrier), against the same
+// calls made in turn on one thread.
 
 #include "solve/stage_solves_and_pressures.hpp"
 
@@ -82,15 +82,14 @@ std::vector<std::vector<float>> whole_stage_results(bvp::BvpState& bvp_state,
   return r;
 }
 
-// The stage in one region on teams of 3 and 8 (with the solution operator
-// the maths library's count takes the region where the loops have more; the
-// LU factors then are solved in turn), called repeatedly so that awake
-// workers race for every hand-off, gives bit for bit what the body
-// condition and solves and then the kinematics and pressure step give on
-// one thread, with both stored forms; the calls between run once. So do
-// the stage as the program takes it (the LU factors' pressure step in a
-// region of its own) and the calls in turn on the team.
-TEST(StageSolvesAndPressures, OneRegionGivesTheBitsOfTheCallsInTurn) {
+// The stage's solves and pressure step of a half body without a free
+// surface, in one region where the solution operator takes it and as the
+// calls in turn (bvp's stage_solves, then the pressure library's kinematics
+// and pressure step) on teams of 3 and 8 (the maths library's count beside
+// the loops'), called repeatedly so that awake workers race for every
+// hand-off, give bit for bit what the calls give on one thread, with both
+// stored forms; the calls between the solves and the pressure step run once.
+TEST(StageSolvesAndPressures, SolvesAndPressureStepOnTeamsGiveTheBitsOfOneThread) {
   bvp::BvpState bvp_state;     // the test's own boundary-value state
   GreenwaterState greenwater;  // and its own deck water and slamming sections
   slamming::SlammingState slamming;
@@ -108,7 +107,7 @@ TEST(StageSolvesAndPressures, OneRegionGivesTheBitsOfTheCallsInTurn) {
       stage_model(run, bvp_state, pressures, body, motions, systems);
       platform::set_loop_threads(1);
       run.blas_threads = run.omp_threads = 1;
-      BODYBC_MIXBVP_BOTH(*run.inp, run, body.panels, motions, bvp_state);
+      stage_solves(*run.inp, run, body.panels, motions, bvp_state, offbody);
       body_kinematics_and_pressures(
           *run.inp, run, bvp_state,
           PressureModels{pressures, greenwater, slamming, body, &body.panels, motions, offbody}, 2);
@@ -120,7 +119,7 @@ TEST(StageSolvesAndPressures, OneRegionGivesTheBitsOfTheCallsInTurn) {
     EXPECT_NE(pressures.vectors.FM(3), 0.0f);
     const testing::TeamsForEveryLoop teams;
     for (const auto& [threads, blas] : {std::pair{8, 8}, std::pair{8, 3}, std::pair{3, 3}}) {
-      for (int call = 0; call < 5; ++call) {
+      for (int call = 0; call < 3; ++call) {
         SCOPED_TRACE("INFINVS " + std::to_string(INFINVS) + ", " + std::to_string(threads) +
                      " loop threads, " + std::to_string(blas) + " BLAS threads, call " +
                      std::to_string(call));
@@ -128,39 +127,29 @@ TEST(StageSolvesAndPressures, OneRegionGivesTheBitsOfTheCallsInTurn) {
         stage_model(run, bvp_state, pressures, body, motions, systems);
         platform::set_loop_threads(threads);
         run.omp_threads = threads, run.blas_threads = blas;
-        // The one region where the stage takes it.
+        // The body condition and the solves in one region where they take it.
         ASSERT_TRUE(kinematics_and_pressures_fit(*run.inp, run.dims));
         const int32_t team = INFINVS < 0 ? blas : blas == threads ? threads : 0;
         ASSERT_EQ(BodyConditionAndSolves().prepare(*run.inp, run, body.panels, motions, bvp_state),
                   team);
+        // The first calls in one region where it applies (the solution
+        // operator's form), the others call after call on the team.
         int between = 0;
-        const auto count = [&] { ++between; };
-        if (call < 2) {
-          EXPECT_EQ(solves_and_pressures_in_one_region(
-                        *run.inp, run, bvp_state,
-                        PressureModels{pressures, greenwater, slamming, body, &body.panels, motions,
-                                       offbody},
-                        2, count),
-                    team > 1);
-          if (team < 2)
-            solves_and_pressures_of_stage(*run.inp, run, bvp_state,
-                                          PressureModels{pressures, greenwater, slamming, body,
-                                                         &body.panels, motions, offbody},
-                                          2, count);
-        } else if (call < 4) {
-          solves_and_pressures_of_stage(
-              *run.inp, run, bvp_state,
-              PressureModels{pressures, greenwater, slamming, body, &body.panels, motions, offbody},
-              2, count);
-        } else {
-          BODYBC_MIXBVP_BOTH(*run.inp, run, body.panels, motions, bvp_state);
+        const bool one_region =
+            call < 2 &&
+            solves_and_pressures_in_one_region(*run.inp, run, bvp_state,
+                                               PressureModels{pressures, greenwater, slamming, body,
+                                                              &body.panels, motions, offbody},
+                                               2, [&] { ++between; });
+        EXPECT_EQ(one_region, call < 2 && team > 1);
+        EXPECT_EQ(between, one_region ? 1 : 0);
+        if (!one_region) {
+          stage_solves(*run.inp, run, body.panels, motions, bvp_state, offbody);
           body_kinematics_and_pressures(
               *run.inp, run, bvp_state,
               PressureModels{pressures, greenwater, slamming, body, &body.panels, motions, offbody},
               2);
-          ++between;
         }
-        EXPECT_EQ(between, 1);
         expect_same_bits(stage_results(bvp_state, pressures), ref);
       }
     }
@@ -178,8 +167,8 @@ TEST(StageSolvesAndPressures, OneRegionGivesTheBitsOfTheCallsInTurn) {
 // then in regions of their own); each trace is called once, in its order.
 // In the last pass of a step the one region ages the boundary-value
 // histories once the pressure step is through: the histories then are
-// those of the calls in turn and the aging, and the run state tells the
-// step's end so.
+// those of the calls in turn and the aging, and the boundary-value state
+// tells the step's end so.
 TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn) {
   bvp::BvpState bvp_state;     // the test's own boundary-value state
   GreenwaterState greenwater;  // and its own deck water and slamming sections
@@ -242,7 +231,7 @@ TEST(StageSolvesAndPressures, WholeStageInOneRegionGivesTheBitsOfTheCallsInTurn)
             2, trace));
         EXPECT_EQ(traces, "dsp");
         const bool aged = one_region && npass == 1;
-        EXPECT_EQ(run.bvp_histories_aged, aged);
+        EXPECT_EQ(bvp_state.histories_aged, aged);
         expect_same_bits(whole_stage_results(bvp_state, pressures), aged ? ref_aged : ref);
         release_sparse_handles(bvp_state.sparse_handles);
       }
@@ -342,7 +331,7 @@ TEST(StageSolvesAndPressures, RunStageGivesTheBitsAndTracesOfTheCallsInTurn) {
           [&](std::string_view text) { traced.emplace_back(text); });
       EXPECT_EQ(traced, calls);
       const bool aged = threads == blas;
-      EXPECT_EQ(run.bvp_histories_aged, aged);
+      EXPECT_EQ(bvp_state.histories_aged, aged);
       expect_same_bits(whole_stage_results(bvp_state, pressures), aged ? ref_aged : ref);
       release_sparse_handles(bvp_state.sparse_handles);
     }

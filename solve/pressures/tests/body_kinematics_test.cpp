@@ -63,8 +63,9 @@ void one_panel_sheet(RunState& run, geometry::PANEL_ARRAYS& pa, bvp::BvpState& b
 TEST(BodyKinematics, SplineVelocityAndMovingFrameRateOfAPointAndItsMirror) {
   bvp::BvpState bvp_state;  // the test's own boundary-value state
   RunState run;
-  geometry::PANEL_ARRAYS pa;  // the test's own panel model
-  FA<float, 3> C;             // the body points' pressure components
+  geometry::PANEL_ARRAYS pa;                        // the test's own panel model
+  PressuresState pressures;                         // the test's own pressure-step state
+  FA<float, 3>& C = pressures.pressure_components;  // the body points' pressure components
   one_panel_sheet(run, pa, bvp_state, C, 2);
   // Coefficients m (antisymmetric problem 2m) at the third level: 64 and 192
   // times the unit derivatives along the two directions (the stencils'
@@ -77,7 +78,7 @@ TEST(BodyKinematics, SplineVelocityAndMovingFrameRateOfAPointAndItsMirror) {
     bvp_state.hist[0].potential(L, 5) = L, bvp_state.hist[1].potential(L, 5) = 2.0f * L;
   bvp_state.fs_term_1(5) = 0.5f;  // frame velocity along x: the rate less 0.5 vx
   const float dt = 0.25f;
-  WVPR(*run.inp, run, pa, bvp_state, C, KinematicsCall{2, 3, dt, 1});
+  WVPR(*run.inp, run, pa, bvp_state, pressures, KinematicsCall{2, 3, dt, 1});
   auto record = [&](int32_t i, int32_t c) {
     return std::array<float, 4>{C(1, i, c), C(2, i, c), C(3, i, c), C(4, i, c)};
   };
@@ -91,7 +92,7 @@ TEST(BodyKinematics, SplineVelocityAndMovingFrameRateOfAPointAndItsMirror) {
   // The initial state takes the second level and p4 / dt.
   for (int32_t m = 1; m <= 9; ++m) bvp_state.hist[0].potential_coef(1, m) = 0.0f;
   bvp_state.hist[0].normal_velocity(1, 5) = 0.0f;
-  WVPR(*run.inp, run, pa, bvp_state, C, KinematicsCall{1, 3, dt, 1});
+  WVPR(*run.inp, run, pa, bvp_state, pressures, KinematicsCall{1, 3, dt, 1});
   EXPECT_EQ(record(1, pc::memory_sym), (std::array<float, 4>{0, 0, 0, 3.0f / dt}));
   EXPECT_EQ(bvp_state.hist[0].flow_vector(3, 2, 5), 0.0f);
 }
@@ -146,7 +147,8 @@ TEST(BodyKinematics, PanelsTakenTogetherKeepTheirOwnStencilsAndGradients) {
   for (auto* a : {&bvp_state.hist[0].flow_vector, &bvp_state.hist[1].flow_vector})
     a->allocate(L4, 3, n);
   for (auto* a : {&bvp_state.fs_term_1, &bvp_state.fs_term_2}) a->allocate(n);
-  FA<float, 3> C;  // the body points' pressure components
+  PressuresState pressures;                         // the test's own pressure-step state
+  FA<float, 3>& C = pressures.pressure_components;  // the body points' pressure components
   C.allocate(5, 2 * npts, 15);
   for (int32_t p = 1; p <= n; ++p) {
     for (int L = 0; L <= 2; ++L) {
@@ -162,14 +164,14 @@ TEST(BodyKinematics, PanelsTakenTogetherKeepTheirOwnStencilsAndGradients) {
   const float dt = 0.5f;
   const int32_t threads = platform::loop_threads();
   platform::set_loop_threads(1);
-  WVPR(*run.inp, run, pa, bvp_state, C, KinematicsCall{2, 1, dt, npts});
+  WVPR(*run.inp, run, pa, bvp_state, pressures, KinematicsCall{2, 1, dt, npts});
   const FA<float, 3> serial_sym = bvp_state.hist[0].flow_vector,
                      serial_asym = bvp_state.hist[1].flow_vector;
   const FA<float, 3> serial_C = C;
   {
     testing::TeamsForEveryLoop teams;
     platform::set_loop_threads(4);
-    WVPR(*run.inp, run, pa, bvp_state, C, KinematicsCall{2, 1, dt, npts});
+    WVPR(*run.inp, run, pa, bvp_state, pressures, KinematicsCall{2, 1, dt, npts});
   }
   platform::set_loop_threads(threads);
   const auto same_bits = [](const FA<float, 3>& a, const FA<float, 3>& b) {
