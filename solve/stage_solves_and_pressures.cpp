@@ -87,7 +87,7 @@ void solves_and_pressures_in_turn(const input::TavikInp& inp, RunState& run,
     body_kinematics_and_pressures(inp, run, bvp_state, models, 2);
   }
   if (offbody.dims.nout >= 1) {
-    OUTPOINT_INCIDENT(inp, run, offbody, 2);
+    OUTPOINT_INCIDENT(inp, run, offbody, 2, models.motions);
     OUTPOINT_PRESSURE(inp, run, offbody, 2, models.motions);
   }
 }

@@ -112,11 +112,12 @@ struct MotionsState;
 void MOTION(const input::TavikInp& inp, RunState& run, const BodyState& body, MotionsState& motions,
             const rt::FArray<float, 1>& FTOT);
 // Euler-angle matrices, body-axis velocities and free-surface frame of level;
-// run.EUL keeps a copy of the rotation body to earth; [in,out] motions (the
-// velocity history is read, the integrator's Euler state written).
-void SETEUL(const input::TavikInp& inp, RunState& run, MotionsState& motions, int32_t level);
+// the rotation body to earth is the pose's (MotionsState::pose); [in,out]
+// motions (the velocity history is read, the integrator's Euler state written).
+void SETEUL(const input::TavikInp& inp, const RunState& run, MotionsState& motions, int32_t level);
 // The same inside a Vrem or Rotavo prescribed window: ITRANSFORM decides in
 // place of ILIN and the body-axis velocities stay as the reader set them.
-void SETEUL2(const input::TavikInp& inp, RunState& run, MotionsState& motions, int32_t level);
+void SETEUL2(const input::TavikInp& inp, const RunState& run, MotionsState& motions,
+             int32_t level);
 
 }  // namespace tavik::solve

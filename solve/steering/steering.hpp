@@ -141,7 +141,9 @@ void INIT_PILOT(const input::TavikInp& inp, RunState& run, const BodyState& body
 void PILOT(const input::TavikInp& inp, RunState& run, const ModeShapes& shapes,
            const MotionsState& motions, int32_t level, int32_t first_stage, SteeringState& ss,
            rt::FArray<float, 2>& Frud);
-void WRITE_RUDDER_OUTPUT(const input::TavikInp& inp, RunState& run, const MotionsState& motions,
+// The rudder record of the step, with the steering's angles.
+void WRITE_RUDDER_OUTPUT(const input::TavikInp& inp, const RunState& run,
+                         const MotionsState& motions, const SteeringState& ss,
                          const rt::FArray<float, 2>& Frud);
 
 }  // namespace tavik::solve
