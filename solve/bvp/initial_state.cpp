@@ -122,13 +122,15 @@ void INIT(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAY
   // The first incident wave is evaluated where the first body condition is:
   // at the start position of level 3.
   if (run.iwave_rec.model->synthesised_sea()) {
-    waves::PanelWaveInputs at_start = panel_wave_inputs(inp, run, pa, motions.SDIS, motions.pose(), 3, at);
+    waves::PanelWaveInputs at_start =
+        panel_wave_inputs(inp, run, pa, motions.SDIS, motions.pose(), 3, at);
     at_start.position = &at.coll_xyz;
     waves::fft_wave_at_start(at_start, run.iwave_rec);
   } else if (!waves::iwave_calm(run.iwave_rec)) {
     geometry::write_debug_log("Enter IWAVE_AT_PANS...");
     waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
-    waves::PanelWaveInputs at_start = panel_wave_inputs(inp, run, pa, motions.SDIS, motions.pose(), 3, at);
+    waves::PanelWaveInputs at_start =
+        panel_wave_inputs(inp, run, pa, motions.SDIS, motions.pose(), 3, at);
     if (inp.ILIN == 0) at_start.position = &at.coll_xyz;
     waves::IWAVE_AT_PANS(at_start, run.iwave_rec);
   }

@@ -392,15 +392,9 @@ void MOTION(const input::TavikInp& inp, RunState& run, const BodyState& body, Mo
             const rt::FArray<float, 1>& FTOT) {
   MotionState& st = motions.integrator;
   const auto& sc = input::solver_input_scalars;
-  MotionHistories h{motions.SDIS,
-                    motions.SVEL,
-                    motions.SACC,
-                    motions.body_vel_hist,
-                    motions.body_acc_hist,
-                    motions.sdis_integral_hist,
-                    motions.force_hist,
-                    motions.x0ssg,
-                    motions.y0ssg,
+  MotionHistories h{motions.SDIS,          motions.SVEL,          motions.SACC,
+                    motions.body_vel_hist, motions.body_acc_hist, motions.sdis_integral_hist,
+                    motions.force_hist,    motions.x0ssg,         motions.y0ssg,
                     motions.origin_aux};
   MotionSystem sys;
   sys.ndof = run.dims.nmot;
@@ -454,8 +448,7 @@ void MOTION(const input::TavikInp& inp, RunState& run, const BodyState& body, Mo
   run.pass_time = clock.time;
 }
 
-void SETEUL(const input::TavikInp& inp, const RunState& run, MotionsState& motions,
-            int32_t level) {
+void SETEUL(const input::TavikInp& inp, const RunState& run, MotionsState& motions, int32_t level) {
   set_euler_level(euler_inputs(inp, run.dims.nmot, inp.ILIN), level, motions.SDIS, motions.SVEL,
                   &motions.body_vel_hist, motions.integrator.euler);
 }

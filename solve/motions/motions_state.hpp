@@ -49,9 +49,7 @@ struct MotionsState {
 
   // The body's pose of the pass: the rotation of the latest Euler-angle step
   // (or of the start) and the track.
-  BodyPose pose() const {
-    return {integrator.euler.m.rot_body_to_earth, x0ssg, y0ssg, origin_aux};
-  }
+  BodyPose pose() const { return {integrator.euler.m.rot_body_to_earth, x0ssg, y0ssg, origin_aux}; }
 };
 
 // The pose at the start of the run: the rotation R body to earth of the start

@@ -222,7 +222,8 @@ void write_byu_values(int32_t unit, int32_t listing, std::span<const float> valu
 void write_byu_frame(const input::TavikInp& inp, const RunState& run,
                      const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
                      const PressuresState& pressures, const MotionsState& motions,
-                     const SteeringState& steering, PanelWaveFields& f, const ModeShapes& shapes, int32_t it, bool frame_due) {
+                     const SteeringState& steering, PanelWaveFields& f, const ModeShapes& shapes,
+                     int32_t it, bool frame_due) {
   const bool half = run.dims.isym == 1;
   const int32_t ndof = run.dims.nmot;
   const size_t lvl = static_cast<size_t>(it);
@@ -232,7 +233,7 @@ void write_byu_frame(const input::TavikInp& inp, const RunState& run,
   // The ship's translation and rotation at level it.
   const Vec3 T{x0 - inp.REFSPEEDX * t + motions.SDIS(it, 1),
                y0 - inp.REFSPEEDY * t + motions.SDIS(it, 2), motions.SDIS(it, 3)};
-  const Mat3 R = outpt_rotation_matrix(inp, run, motions, it);
+  const Mat3 R = outpt_rotation_matrix(inp, motions, it);
 
   int64_t P = 0;  // nodes of the file's half
   for (int32_t k = 1; k <= run.nsheet; ++k) P += int64_t{pa.NP1(k) - 1} * (pa.NP2(k) - 1);

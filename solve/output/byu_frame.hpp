@@ -41,6 +41,7 @@ void write_byu_values(int32_t unit, int32_t listing, std::span<const float> valu
 void write_byu_frame(const input::TavikInp& inp, const RunState& run,
                      const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
                      const PressuresState& pressures, const MotionsState& motions,
-                     const SteeringState& steering, PanelWaveFields& fields, const ModeShapes& shapes, int32_t it, bool frame_due);
+                     const SteeringState& steering, PanelWaveFields& fields,
+                     const ModeShapes& shapes, int32_t it, bool frame_due);
 
 }  // namespace tavik::solve

@@ -1,8 +1,8 @@
 #pragma once
 // What the run's output keeps between its writes: the panel-data stream's
 // header, the load files' units, the panel wave fields of the last output
-// step, the output points' values and the VTF animation's file and scene. The solver's main routine owns one; tests
-// build their own.
+// step, the output points' values and the VTF animation's file and scene. The solver's main routine
+// owns one; tests build their own.
 
 #include "solve/output/outpt_kinematics.hpp"
 #include "solve/output/point_series.hpp"

@@ -98,8 +98,8 @@ void write_point_record(int32_t unit, int32_t listing, float t, std::span<const 
 }
 
 void write_relative_motions(const input::TavikInp& inp, const RunState& run,
-                            OutputPointValues& values, const MotionsState& motions,
-                            int32_t it, const std::vector<RelativeMotionPoint>& points) {
+                            OutputPointValues& values, const MotionsState& motions, int32_t it,
+                            const std::vector<RelativeMotionPoint>& points) {
   const Scales k(inp);
   const int32_t unit = run.output_units.relative, listing = run.units.listing;
   const float ts = k.T * run.time;

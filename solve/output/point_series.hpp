@@ -37,8 +37,8 @@ void write_point_record(int32_t unit, int32_t listing, float t, std::span<const 
 // coordinates and the parts of the relative motion (IFORM 0). The relative
 // motions are kept in values.rel_point_values as well.
 void write_relative_motions(const input::TavikInp& inp, const RunState& run,
-                            OutputPointValues& values, const MotionsState& motions,
-                            int32_t it, const std::vector<RelativeMotionPoint>& points);
+                            OutputPointValues& values, const MotionsState& motions, int32_t it,
+                            const std::vector<RelativeMotionPoint>& points);
 
 // FILEWEL: the incident and total elevation of every point.
 void write_wave_elevations(const input::TavikInp& inp, const RunState& run,

@@ -124,10 +124,10 @@ std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState&
     rt::FArray<float, 1>& rudder_angle = steering.rudder_angle;
     const size_t nr =
         static_cast<size_t>(std::min(inp.IRUD, static_cast<int32_t>(rudder_angle.size())));
-    r.push_back({"Save autopilot",
-                 {whole(p.history_count),
-                  {reinterpret_cast<std::byte*>(rudder_angle.data()), nr, 1, nr}},
-                 {}});
+    r.push_back(
+        {"Save autopilot",
+         {whole(p.history_count), {reinterpret_cast<std::byte*>(rudder_angle.data()), nr, 1, nr}},
+         {}});
     r.push_back({nullptr,
                  {whole(p.yaw_history), whole(p.sway_history), whole(p.sway_vel_history),
                   whole(p.yaw_rate_history)},
@@ -261,9 +261,8 @@ void SAVE(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
   const int32_t unit = run.units.restart, listing = run.units.listing;
   const bool trace = input::solver_input_scalars.DEBUGLOG;
   const std::string name(rt::trim_right(run.restart_name));
-  const std::vector<RestartRecord> records =
-      restart_records(inp, run, bvp_state, states.steering, states.offbody,
-                      states.pressures, states.motions);
+  const std::vector<RestartRecord> records = restart_records(
+      inp, run, bvp_state, states.steering, states.offbody, states.pressures, states.motions);
   std::vector<std::byte> bytes;
   // The record beside the file names this state by its fingerprint, so a
   // restart takes the restart file only with the record written for it.
@@ -328,8 +327,8 @@ void READ_RESTART(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_
   restore_continuation(inp, run, states, recs, head, listing, name, true);
   size_t next = 0;
   for (const RestartRecord& rec :
-       restart_records(inp, run, bvp_state, states.steering, states.offbody,
-                       states.pressures, states.motions)) {
+       restart_records(inp, run, bvp_state, states.steering, states.offbody, states.pressures,
+                       states.motions)) {
     const int64_t record = static_cast<int64_t>(next) + 2;
     if (log && is_trace(rec, "Save offbody point started"))
       geometry::write_debug_log("Read offbody point started");

@@ -205,7 +205,7 @@ void update_output_waterline(const input::TavikInp& inp, const RunState& run,
                              const MotionsState& motions, const geometry::PANEL_ARRAYS& pa,
                              BodyState& body, int32_t it) {
   if (!step_waterline_kept(run)) return;
-  const std::array<float, 9> R = outpt_rotation_matrix(inp, run, motions, it);
+  const std::array<float, 9> R = outpt_rotation_matrix(inp, motions, it);
   OutptNodeFields nodes;
   outpt_elevation_sym(inp, run, pa, bvp_state, motions, it, R, nodes);
   update_step_waterline(inp, pressures, motions, it, nodes, R, run.dims.nmot, body);
@@ -221,9 +221,9 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_
   const float L = inp.ALENGTH, T = std::sqrt(L / inp.GRAV);
   const size_t lvl = static_cast<size_t>(it);
   if (u.origin_track != 0)
-    if (const rt::IoStatus st = rt::write_fmt(u.origin_track, "(3F14.6)", T * run.time,
-                                              motions.pose().x0ssg[lvl] * L,
-                                              motions.pose().y0ssg[lvl] * L);
+    if (const rt::IoStatus st =
+            rt::write_fmt(u.origin_track, "(3F14.6)", T * run.time, motions.pose().x0ssg[lvl] * L,
+                          motions.pose().y0ssg[lvl] * L);
         !st.ok())
       series_write_failure(u.origin_track, run.units.listing, st);
   const float wav = reference_elevation(inp, run, output.point_values, motions, it);
@@ -242,7 +242,7 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_
   PanelWaveFields& fields = output.panel_wave_fields;
   std::array<float, 9> R{1, 0, 0, 0, 1, 0, 0, 0, 1};
   if (field_step && vtf) {
-    R = outpt_rotation_matrix(inp, run, motions, it);
+    R = outpt_rotation_matrix(inp, motions, it);
     outpt_elevation_sym(inp, run, pa, bvp_state, motions, it, R, fields.nodes);
     fields.filled = true;
     slamming.step.level_field = &fields.nodes.perturbation;
@@ -261,7 +261,7 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_
     // The waterline takes the node fields of the moving frame, whatever the
     // animation type.
     if (!vtf) {
-      R = outpt_rotation_matrix(inp, run, motions, it);
+      R = outpt_rotation_matrix(inp, motions, it);
       update_output_waterline(inp, run, bvp_state, pressures, motions, pa, body, it);
     } else {
       update_step_waterline(inp, pressures, motions, it, fields.nodes, R, run.dims.nmot, body);
@@ -274,7 +274,8 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_
     write_waterline_step(body.waterline_module, u.waterline_stream, inp.ILIN, run.time, inp.DENSITY,
                          inp.GRAV, inp.ALENGTH);
   if (u.motion != 0) write_motion_series(inp, run, motions, it, wav);
-  if (inp.NREL >= 1 && u.relative != 0) write_relative_motions(inp, run, output.point_values, motions, it, rel);
+  if (inp.NREL >= 1 && u.relative != 0)
+    write_relative_motions(inp, run, output.point_values, motions, it, rel);
   if (inp.NWEL >= 1 && u.elevation != 0)
     write_wave_elevations(
         inp, run, outpt_elevation_plain(inp, run, fields, output.point_values, body, motions, it));

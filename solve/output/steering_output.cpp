@@ -44,8 +44,8 @@ float kept_disturbance_elevation(const PanelWaveFields& fields, int32_t n) {
   return v(3, n);
 }
 
-std::array<float, 9> outpt_rotation_matrix(const input::TavikInp& inp, const RunState& run,
-                                           const MotionsState& motions, int32_t it) {
+std::array<float, 9> outpt_rotation_matrix(const input::TavikInp& inp, const MotionsState& motions,
+                                           int32_t it) {
   if (inp.ILIN != 0) return motions.pose().EUL;
   return rotation_by_columns(motions.SDIS(it, 4), motions.SDIS(it, 5), motions.SDIS(it, 6));
 }

@@ -635,8 +635,8 @@ void REGSIN(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARR
   }
 }
 
-void REGS(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa, int32_t IT,
-          const FinBvpFlow& flow, const ModeShapes& shapes, const MotionsState& motions,
+void REGS(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
+          int32_t IT, const FinBvpFlow& flow, const ModeShapes& shapes, const MotionsState& motions,
           REGULATION_SYSTEMS& rs, rt::FArray<float, 1>& Fregs) {
   RegulationState st;
   st.ndof = run.dims.nmot;

@@ -481,8 +481,7 @@ std::vector<float> first(const rt::FArray<float, 1>& a, int32_t n) {
   return v;
 }
 
-PoslogState poslog_state(const input::TavikInp& inp, const RunState& run,
-                         const MotionsState& motions, int32_t level) {
+PoslogState poslog_state(const input::TavikInp& inp, const MotionsState& motions, int32_t level) {
   const input::SolverInputScalars& sc = input::solver_input_scalars;
   PoslogState s;
   s.ILIN = inp.ILIN;
@@ -533,7 +532,7 @@ void init_poslog(const input::TavikInp& inp, const RunState& run, const BodyStat
     a.diary_unit = open_navigation_diary(P, inp.FILE_NAV, c, inp.GRAV, inp.TMAX, inp.TSTEP, a.log,
                                          a.lmot, inp.ISTART == 1);
   }
-  poslog_first_entry(a.log, poslog_state(inp, run, motions, 3), run.time);
+  poslog_first_entry(a.log, poslog_state(inp, motions, 3), run.time);
   a.held.assign(static_cast<size_t>(std::max(inp.IRUD, 0)), 0.0f);
 }
 
@@ -541,16 +540,16 @@ void init_poslog(const input::TavikInp& inp, const RunState& run, const BodyStat
 // instant the fit and the new commands. Every stage of a step updates from
 // the command held at the step's first stage, so that a fit instant moves a
 // command by at most ANGLE_DELTA whatever the integrator's stages.
-void adaptive_rudder_step(const input::TavikInp& inp, RunState& run, const MotionsState& motions,
-                          int32_t level, AdaptiveRudderState& a, RudderState& rudder_state,
-                          const rt::FArray<float, 1>& rudder_angle) {
+void adaptive_rudder_step(const input::TavikInp& inp, const RunState& run,
+                          const MotionsState& motions, int32_t level, AdaptiveRudderState& a,
+                          RudderState& rudder_state, const rt::FArray<float, 1>& rudder_angle) {
   const int32_t P = run.units.listing, step = run.mstep, stage = std::max(run.ipass, 1),
                 nstage = std::max(run.npass, 1);
   if (stage == 1)
     for (int32_t k = 1; k <= inp.IRUD; ++k)
       a.held[static_cast<size_t>(k - 1)] = rudder_state.command(k);
   if (poslog_due(step, a.log))
-    poslog_update(a.log, poslog_state(inp, run, motions, level), run.time, stage);
+    poslog_update(a.log, poslog_state(inp, motions, level), run.time, stage);
   if (!poslog_fit_due(step, run.first_step, a.log)) return;
   poslog_fit(P, a.log, a.lmot, rudder_angle(1), stage, nstage, a.diary_unit, inp.GRAV);
   for (int32_t k = 1; k <= inp.IRUD; ++k) {
@@ -581,7 +580,7 @@ void INIT_PILOT(const input::TavikInp&, RunState& run, const BodyState& bs, Stee
   if (inp.IRUD > 0 && inp.MODE_PILOT == 3) init_poslog(inp, run, bs, motions, ss.adaptive_rudder);
 }
 
-void PILOT(const input::TavikInp& inp, RunState& run, const ModeShapes& shapes,
+void PILOT(const input::TavikInp& inp, const RunState& run, const ModeShapes& shapes,
            const MotionsState& motions, int32_t level, int32_t first_stage, SteeringState& ss,
            rt::FArray<float, 2>& Frud) {
   const PilotMotion m{&motions.SDIS,

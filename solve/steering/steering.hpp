@@ -138,7 +138,7 @@ void INIT_PILOT(const input::TavikInp& inp, RunState& run, const BodyState& body
 // The force assembly's call at history level (3 initial, 4 in the loop);
 // the forces are left in the force assembly's Frud (100 x ndof); the
 // motions give the integral of the displacement.
-void PILOT(const input::TavikInp& inp, RunState& run, const ModeShapes& shapes,
+void PILOT(const input::TavikInp& inp, const RunState& run, const ModeShapes& shapes,
            const MotionsState& motions, int32_t level, int32_t first_stage, SteeringState& ss,
            rt::FArray<float, 2>& Frud);
 // The rudder record of the step, with the steering's angles.

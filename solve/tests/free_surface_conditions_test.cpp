@@ -282,8 +282,7 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   rec.row_vel.resize_fill(0.0f, 3, 2 * ntot);
   inp.NOMEGA = 0;  // the record alone carries the waves
   waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, solver.body.panels, solver.motions.SDIS,
-                                         solver.motions.pose(), 4,
-                                         solver.body.panel_positions),
+                                         solver.motions.pose(), 4, solver.body.panel_positions),
                        rec);
   const Result airy = evaluate();
   // The component waves (kind 1) with the same waves, through the panel
@@ -302,8 +301,7 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
       rec.row_vel.fill(0.0f);
   waves::iwave_ramp(0, run.time, 1.0f, rec);
   waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, solver.body.panels, solver.motions.SDIS,
-                                         solver.motions.pose(), 4,
-                                         solver.body.panel_positions),
+                                         solver.motions.pose(), 4, solver.body.panel_positions),
                        rec);
   const Result incpl = evaluate();
   const float tol = 4e-7f;
