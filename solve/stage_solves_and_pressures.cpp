@@ -108,7 +108,7 @@ void run_stage(const input::TavikInp& inp, const RunState& run, bvp::BvpState& b
     WVPROFF(inp, run, bvp_state, offbody, 2);
     trace("Enter PRESSURES...");
     PRESSURES(inp, run, bvp_state, models, 2);
-    OUTPOINT_INCIDENT(inp, run, offbody, 2);
+    OUTPOINT_INCIDENT(inp, run, offbody, 2, models.motions);
     OUTPOINT_PRESSURE(inp, run, offbody, 2, models.motions);
   } else {
     // Nothing between them: the pressure library takes the kinematics and

@@ -130,8 +130,8 @@ void rcij_trace(const RunState& run, std::string_view label) {
   debug_array_trace(label, rcij);
 }
 
-void eul_trace(RunState& run, std::string_view label) {
-  if (scalars().DEBUGLOG) debug_array_trace(label, run.EUL);
+void eul_trace(const MotionsState& motions, std::string_view label) {
+  if (scalars().DEBUGLOG) debug_array_trace(label, motions.pose().EUL);
 }
 
 // Traces inside the time loop: only with DEBUGLOG on, in output steps.
@@ -348,7 +348,6 @@ void run_modes(RunState& run) {
   thread_setup(run);
   // The Morison model: the Morison-only run here, else its set-up in phase 4.
   if (inp.MOR_TOPSEL != 0 && scalars().MORISONLOADONLY) morison_only_run(run, *prescribed);
-  run.point_wave_elevations.allocate(std::max(inp.NWEL, 0) + std::max(inp.NREL, 0) + 1);
   run.tmax_waves = inp.TMAX;
   for (int32_t i = 1; i <= inp.IJET; ++i) {
     const int32_t r = inp.IRUD - inp.IJET + i;
@@ -557,6 +556,8 @@ void set_up(RunState& run, SolverState& solver) {
   input::TavikInp& inp = *run.inp;
   bvp::BvpState& boundary_value = solver.bvp;
   const int32_t out = run.units.listing;
+  solver.output.point_values.point_wave_elevations.allocate(std::max(inp.NWEL, 0) +
+                                                            std::max(inp.NREL, 0) + 1);
   // 1, 2
   if (const auto a = waves::set_up_announcement(inp.IWAVE_MODEL); a.text)
     listing(run, a.text, a.value);
@@ -697,22 +698,22 @@ void set_up(RunState& run, SolverState& solver) {
   rcij_trace(run, "rcij from *****    ");
   INIT(inp, run, solver.body.panels, boundary_value, solver.body, solver.motions, solver.offbody);
   if (scalars().DEBUGLOG) {
-    eul_trace(run, "EUL from INIT    ");
+    eul_trace(solver.motions, "EUL from INIT    ");
     geometry::write_debug_log("Enter INIT_PILOT...");
     rcij_trace(run, "rcij from *****    ");
   }
   INIT_PILOT(inp, run, solver.body, solver.steering, solver.motions);
-  eul_trace(run, "EUL from Inslv    ");
+  eul_trace(solver.motions, "EUL from Inslv    ");
 }
 
 // ---- phase 5 ---------------------------------------------------------------
 
 // The FFT wave's elevations at the frame origin and the output points of
 // the step, for the output.
-void fft_point_elevations(const input::TavikInp& inp, RunState& run) {
+void fft_point_elevations(const input::TavikInp& inp, RunState& run, OutputPointValues& values) {
   if (!run.iwave_rec.model->synthesised_sea()) return;
   waves::fft_wave_elev_at_points(run.time, inp.ISMOOTH, run.ramp_time, inp.NWEL, inp.NREL,
-                                 run.iwave_rec, run.point_wave_elevations);
+                                 run.iwave_rec, values.point_wave_elevations);
 }
 
 void initial_state(RunState& run, SolverState& solver) {
@@ -743,15 +744,15 @@ void initial_state(RunState& run, SolverState& solver) {
       WVPROFF(inp, run, solver.bvp, solver.offbody, 1);
     }
     SETEUL(inp, run, solver.motions, 3);
-    eul_trace(run, "EUL from SETEUL    ");
+    eul_trace(solver.motions, "EUL from SETEUL    ");
     if (inp.IFSBC == 3)
       DEFORM_PANEL_GEOMETRY(inp, run, solver.body.panels, solver.motions, solver.bvp, 1);
     geometry::write_debug_log("Enter PRESURES...");
     rcij_trace(run, "rcij from *****    ");
     PRESSURES(inp, run, solver.bvp, pressure_models(solver), 1);
-    eul_trace(run, "EUL from **PRESSURES**   ");
+    eul_trace(solver.motions, "EUL from **PRESSURES**   ");
     if (od.nout > 0) {
-      OUTPOINT_INCIDENT(inp, run, solver.offbody, 1);
+      OUTPOINT_INCIDENT(inp, run, solver.offbody, 1, solver.motions);
       OUTPOINT_PRESSURE(inp, run, solver.offbody, 1, solver.motions);
     }
     geometry::write_debug_log("Enter FORCE...");
@@ -759,9 +760,9 @@ void initial_state(RunState& run, SolverState& solver) {
     FORCE(inp, run, solver.bvp, solver.pressures, solver.body, solver.forces, solver.morison,
           solver.steering, solver.motions, 1);
     rcij_trace(run, "rcij from FORCE    ");
-    eul_trace(run, "EUL from FORCE    ");
+    eul_trace(solver.motions, "EUL from FORCE    ");
     geometry::write_debug_log("Enter OUTPUT...");
-    fft_point_elevations(inp, run);
+    fft_point_elevations(inp, run, solver.output.point_values);
     if (run.first_step == 0)
       OUTPUT(inp, run, solver.bvp, solver.offbody, solver.pressures, solver.forces, solver.steering,
              solver.body, solver.body.panels, solver.output, solver.morison, solver.greenwater,
@@ -834,11 +835,13 @@ void incident_wave(RunState& run, const geometry::PANEL_ARRAYS& pa, const Motion
                    PanelPositions& at, const bvp::OffbodyState& offbody) {
   const input::TavikInp& inp = *run.inp;
   if (run.iwave_rec.model->synthesised_sea()) {
-    waves::iwave_at_pans_fft(panel_wave_inputs(inp, run, pa, motions.SDIS, 4, at), run.iwave_rec);
+    waves::iwave_at_pans_fft(panel_wave_inputs(inp, run, pa, motions.SDIS, motions.pose(), 4, at),
+                             run.iwave_rec);
   } else {
     waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
     loop_trace(run, "Enter IWAVE_AT_PANS...");
-    waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, pa, motions.SDIS, 4, at), run.iwave_rec);
+    waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, pa, motions.SDIS, motions.pose(), 4, at),
+                         run.iwave_rec);
   }
   if (offbody.dims.nout >= 1) {
     waves::PointWaveInputs q;
@@ -850,7 +853,7 @@ void incident_wave(RunState& run, const geometry::PANEL_ARRAYS& pa, const Motion
     q.ILIN = inp.ILIN;
     q.SDIS = &motions.SDIS;
     q.XPATH = inp.SPEEDX * run.time;
-    if (inp.ILIN != 0) q.XPATH = run.x0ssg[4], q.YPATH = run.y0ssg[4];
+    if (inp.ILIN != 0) q.XPATH = motions.pose().x0ssg[4], q.YPATH = motions.pose().y0ssg[4];
     q.t = run.time;
     q.ISMOOTH = inp.ISMOOTH;
     q.ramp_duration = run.ramp_time;
@@ -884,7 +887,7 @@ void pass_opening(RunState& run, BodyState& body, MotionsState& motions, const F
   // A body-exact run moves its panel points with the body of the pass; with
   // no speed and a linear body the panels and points stay where they are.
   if (inp.ILIN != 0)
-    move_panel_points(inp, run, body.panels, motions.SDIS, body.panel_motion, 4,
+    move_panel_points(inp, run, body.panels, motions.SDIS, motions.pose(), body.panel_motion, 4,
                       body.panel_positions);
   // The incident wave: calm water has none.
   // A body at rest in a linear run sees the same wave in every inner pass of
@@ -939,14 +942,14 @@ void step_output(RunState& run, SolverState& solver) {
   const input::TavikInp& inp = *run.inp;
   if (run.mstep % scalars().NSTEP_OUTPUT == 0) {
     loop_trace(run, "Enter OUTPUT...");
-    fft_point_elevations(inp, run);
+    fft_point_elevations(inp, run, solver.output.point_values);
     OUTPUT(inp, run, solver.bvp, solver.offbody, solver.pressures, solver.forces, solver.steering,
            solver.body, solver.body.panels, solver.output, solver.morison, solver.greenwater,
            solver.slamming, solver.motions, 4);
     if (inp.NOFFUDF > 0) write_offbody_kinematics(inp, run, solver.offbody);
   }
-  if (inp.IRUD != inp.IJET && run.rudder_out_unit != 0)
-    WRITE_RUDDER_OUTPUT(inp, run, solver.motions, solver.forces.Frud);
+  if (inp.IRUD != inp.IJET && run.output_units.rudder != 0)
+    WRITE_RUDDER_OUTPUT(inp, run, solver.motions, solver.steering, solver.forces.Frud);
   hold_fixed_rotations(inp, solver.motions);
 }
 
@@ -1100,7 +1103,7 @@ void end_of_run(RunState& run, SolverState& solver) {
   listing(run, "elapsed (wall-clock) time of the simulation",
           static_cast<float>(loop_wall_end - run.loop_wall_start));
   write_constant_memory_flow(inp, run, solver.offbody);
-  side_wave_profiles(inp, run, solver.body.panels, solver.bvp);
+  side_wave_profiles(inp, run, solver.body.panels, solver.bvp, solver.motions.pose());
   SAVE(inp, run, solver.bvp, continued_states(solver), run.nstep);
   finish_restart_save(run);
   if (!rt::write_fmt(run.units.listing, "(//,9X,A,/)", "Successful Completion.").ok())
@@ -1135,7 +1138,7 @@ void end_of_run(RunState& run, SolverState& solver) {
     stop(run.units.listing, "ERROR: Not able to delete debug.log.");
   closing_sweep(run);
   support::write_finished_success(run.units.listing);
-  run.point_wave_elevations.deallocate();
+  solver.output.point_values.point_wave_elevations.deallocate();
 }
 
 }  // namespace
@@ -1202,11 +1205,10 @@ void end_of_step(const input::TavikInp& inp, RunState& run, SolverState& solver)
     const size_t halfv = o.wetgeo_val.size() / 2;
     std::copy(o.wetgeo_val.data() + halfv, o.wetgeo_val.data() + 2 * halfv, o.wetgeo_val.data());
   }
-  // 6: motion histories and the main routine's five-level vectors.
+  // 6: motion histories and the body's track.
   age_motion_histories(solver.motions);
-  for (auto* h : {&run.x0ssg, &run.y0ssg, &run.origin_aux}) shift_levels(h->data(), 5, 1);
   // 7 - 11.
-  for (int32_t i = 1; i <= inp.NREL; ++i) run.rel_point_values_prev(i) = run.rel_point_values(i);
+  age_point_values(solver.output.point_values, inp.NREL);
   check_for_nan(run, solver.motions);
   if (run.NRS > 0) REGS_UPDATE(inp, run, solver.steering.regulation_systems);
   if (run.mstep % 100 == 0) SAVE(inp, run, solver.bvp, continued_states(solver), run.mstep);

@@ -139,11 +139,11 @@ namespace {
 // travelling frame's track, so that a hull at forward speed meets the
 // incident wave at the encounter frequency. They go to the collocation
 // positions that a run on the displaced body fills by move_panel_points.
-const rt::FArray<float, 2>& entry_positions(const RunState& run, const geometry::PANEL_ARRAYS& pa,
+const rt::FArray<float, 2>& entry_positions(const BodyPose& pose, const geometry::PANEL_ARRAYS& pa,
                                             int32_t L, rt::FArray<float, 2>& at) {
   const rt::FArray<float, 2>& x = pa.xct;
   if (at.extent(1) != 3 || at.extent(2) != x.extent(2)) at.allocate(3, x.extent(2));
-  const TravellingFrame frame = travelling_frame(run, L);
+  const TravellingFrame frame = travelling_frame(pose, L);
   for (int64_t i = 1; i <= x.extent(2); ++i) {
     float* const p = &at(1, i);
     for (int d = 0; d < 3; ++d) p[d] = x(d + 1, i);
@@ -156,7 +156,7 @@ const rt::FArray<float, 2>& entry_positions(const RunState& run, const geometry:
 
 waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunState& run,
                                          const geometry::PANEL_ARRAYS& pa, const FA<float, 2>& SDIS,
-                                         int32_t L, PanelPositions& at) {
+                                         const BodyPose& pose, int32_t L, PanelPositions& at) {
   waves::PanelWaveInputs p;
   p.nunk = run.dims.nunk;
   p.ntot = run.sizing.ntot;
@@ -168,7 +168,7 @@ waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunSt
     p.position = &at.coll_xyz;
     p.ilin_list = ilin_list(run, pa, at);
   } else {
-    p.position = &entry_positions(run, pa, L, at.coll_xyz);
+    p.position = &entry_positions(pose, pa, L, at.coll_xyz);
   }
   p.level = L;
   p.ILIN = inp.ILIN;
@@ -183,14 +183,14 @@ waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunSt
 }
 
 // The panel model placed where the body is at level L: the entries and the
-// body-list points moved with the displacement of the level and the rotation
-// EUL, so that the incident wave, the wet test and the hydrostatic pressure
+// body-list points moved with the displacement of the level and the pose's
+// rotation, so that the incident wave, the wet test and the hydrostatic pressure
 // of the pass see one body position. Both halves of a half-body model move as
 // the one rotated body; the mirror positions of the free surface sit
 // NCOLL_HALF positions on.
 void move_panel_points(const input::TavikInp& inp, const RunState& run,
                        const geometry::PANEL_ARRAYS& pa, const FA<float, 2>& SDIS,
-                       const PanelMotion& pm, int32_t L, PanelPositions& at) {
+                       const BodyPose& pose, const PanelMotion& pm, int32_t L, PanelPositions& at) {
   const int64_t positions = pa.xct.extent(2);
   const int32_t entries = run.panel_counts.nbody + run.dims.npan_dry;
   if (!at.coll_xyz.allocated() || at.coll_xyz.extent(2) != positions)
@@ -205,11 +205,11 @@ void move_panel_points(const input::TavikInp& inp, const RunState& run,
   in.nsheet = run.nsheet;
   in.isym = run.dims.isym;
   in.mirror_offset = run.sizing.ntot;
-  in.X = run.x0ssg[static_cast<size_t>(L)], in.Y = run.y0ssg[static_cast<size_t>(L)];
+  in.X = pose.x0ssg[static_cast<size_t>(L)], in.Y = pose.y0ssg[static_cast<size_t>(L)];
   in.motion.nmodes = run.dims.nmot;
   in.motion.eta = &DISP(L, 1);
   in.motion.eta_stride = DISP.extent(1);
-  in.motion.R = run.EUL.data();
+  in.motion.R = pose.EUL.data();
   in.flex_shape = run.dims.nmot > 6 ? &pm.DXCT : nullptr;
   in.clear_positions = positions;
   in.clear_entries = entries;

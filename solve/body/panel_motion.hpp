@@ -14,6 +14,7 @@
 #include "input/tavik_inp.hpp"
 #include "runtime/farray.hpp"
 #include "solve/body/mode_shapes.hpp"
+#include "solve/state/body_pose.hpp"
 #include "solve/state/run_state.hpp"
 #include "solve/waves/waves_at_panels.hpp"
 
@@ -55,12 +56,12 @@ void CALC_DXCT_VEL_DVEL(const PanelMotionSizes& sizes, const ModeShapes& shapes,
 
 // The panel points moved with the body of level L (3 at the start, 4 in a
 // pass) into at.coll_xyz and at.panel_pos (update_point_coordinates,
-// rotation EUL), the flexible modes by the panel motion's displacements; pa
-// is the body's panel model, SDIS the motions' displacement history (0:4 x
-// nmot).
+// the pose's rotation and track), the flexible modes by the panel motion's
+// displacements; pa is the body's panel model, SDIS the motions'
+// displacement history (0:4 x nmot).
 void move_panel_points(const input::TavikInp& inp, const RunState& run,
                        const geometry::PANEL_ARRAYS& pa, const rt::FArray<float, 2>& SDIS,
-                       const PanelMotion& pm, int32_t L, PanelPositions& at);
+                       const BodyPose& pose, const PanelMotion& pm, int32_t L, PanelPositions& at);
 // The entries of the body-nonlinear wave evaluation into at.ilin_list: every
 // hull entry of the body list of pa (both halves of a half body), then every
 // dry entry.
@@ -74,10 +75,10 @@ const std::vector<int32_t>& ilin_list(const RunState& run, const geometry::PANEL
 // them, the hull and dry entries through the body-nonlinear list. The
 // inputs point into pa, the body's panel model, into SDIS, the motions'
 // displacement history, and into at (a linear run's positions are written
-// there).
+// there); pose gives the travelling frame's track.
 waves::PanelWaveInputs panel_wave_inputs(const input::TavikInp& inp, const RunState& run,
                                          const geometry::PANEL_ARRAYS& pa,
-                                         const rt::FArray<float, 2>& SDIS, int32_t L,
-                                         PanelPositions& at);
+                                         const rt::FArray<float, 2>& SDIS, const BodyPose& pose,
+                                         int32_t L, PanelPositions& at);
 
 }  // namespace tavik::solve

@@ -1,6 +1,7 @@
 #include "solve/bvp/initial_state.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "geometry/debug_log.hpp"
@@ -44,8 +45,6 @@ void INIT(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAY
   for (auto* h : {&motions.SDIS, &motions.SVEL, &motions.body_vel_hist, &motions.sdis_integral_hist,
                   &motions.force_hist, &motions.SACC, &motions.body_acc_hist})
     h->fill(0.0f);
-  run.x0ssg.fill(0.0f);
-  run.y0ssg.fill(0.0f);
   auto& DISP = motions.SDIS;
   auto& VEL = motions.body_vel_hist;
   if (inp.MODE == 0) {
@@ -89,8 +88,6 @@ void INIT(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAY
     std::copy(&Rv[0][0], &Rv[0][0] + 9, &R[0][0]);
     std::copy(&Tv[0][0], &Tv[0][0] + 9, &T[0][0]);
   }
-  for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k) run.EUL[static_cast<size_t>(i + 3 * k)] = R[i][k];
   const float r[3] = {scalars().XMTN, scalars().YMTN, scalars().ZMTN};
   for (int i = 0; i < 3; ++i) {
     float shift = r[i];
@@ -100,7 +97,11 @@ void INIT(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAY
     DISP(3, i + 1) = start + shift;
     if (inp.MODE < 0) DISP(4, i + 1) = DISP(3, i + 1);
   }
-  run.origin_aux[3] = run.origin_aux[4] = DISP(3, 1);
+  // The motions take the start rotation (by columns) and the surge distance.
+  std::array<float, 9> EUL;
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) EUL[static_cast<size_t>(i + 3 * k)] = R[i][k];
+  start_body_pose(motions, EUL, DISP(3, 1));
   auto& EVEL = motions.SVEL;
   for (int i = 0; i < 3; ++i) {
     float a = 0, b = 0;
@@ -114,20 +115,22 @@ void INIT(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAY
   for (int32_t k = 7; k <= ndof; ++k) EVEL(3, k) = VEL(3, k);
   initial_grid_frame(inp, ndof, motions);
   PanelPositions& at = body.panel_positions;
-  move_panel_points(inp, run, pa, motions.SDIS, body.panel_motion, 3, at);
+  move_panel_points(inp, run, pa, motions.SDIS, motions.pose(), body.panel_motion, 3, at);
   if (inp.GEOPRESS)
     keep_initial_pressure_positions(at.panel_pos, offbody.arrays.panel_pos_prev, run.dims.npan);
 
   // The first incident wave is evaluated where the first body condition is:
   // at the start position of level 3.
   if (run.iwave_rec.model->synthesised_sea()) {
-    waves::PanelWaveInputs at_start = panel_wave_inputs(inp, run, pa, motions.SDIS, 3, at);
+    waves::PanelWaveInputs at_start =
+        panel_wave_inputs(inp, run, pa, motions.SDIS, motions.pose(), 3, at);
     at_start.position = &at.coll_xyz;
     waves::fft_wave_at_start(at_start, run.iwave_rec);
   } else if (!waves::iwave_calm(run.iwave_rec)) {
     geometry::write_debug_log("Enter IWAVE_AT_PANS...");
     waves::iwave_ramp(inp.ISMOOTH, run.time, run.ramp_time, run.iwave_rec);
-    waves::PanelWaveInputs at_start = panel_wave_inputs(inp, run, pa, motions.SDIS, 3, at);
+    waves::PanelWaveInputs at_start =
+        panel_wave_inputs(inp, run, pa, motions.SDIS, motions.pose(), 3, at);
     if (inp.ILIN == 0) at_start.position = &at.coll_xyz;
     waves::IWAVE_AT_PANS(at_start, run.iwave_rec);
   }

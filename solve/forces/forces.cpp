@@ -127,6 +127,7 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
   if (!fs.started) start_run(inp, ndof, body.body_matrices, fs);
   const ForceMatrices mats = force_matrices(inp, morison, body, motions);
   const KinematicMatrices& km = motions.integrator.euler.m;
+  const BodyPose pose = motions.pose();
   const rt::FArray<float, 2>& M = body.mass_matrix;
   DebugLines dbg;
   dbg.on = sc.DEBUGLOG && sc.NSTEP_OUTPUT > 0 && run.mstep % sc.NSTEP_OUTPUT == 0;
@@ -207,7 +208,7 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
     m.body_acc = &motions.body_acc_hist;
     m.motion_disp_integral = &motions.sdis_integral_hist;
     m.R = &km.rot_body_to_earth, m.R_earth_to_body = &km.rot_earth_to_body;
-    m.track_x = run.x0ssg[static_cast<size_t>(L)], m.track_y = run.y0ssg[static_cast<size_t>(L)];
+    m.track_x = pose.x0ssg[static_cast<size_t>(L)], m.track_y = pose.y0ssg[static_cast<size_t>(L)];
     m.SPEEDX = inp.SPEEDX, m.TIME = TIME, m.MOOR_STERN = inp.MOOR_STERN;
     MOORING_FORCES(m, lines, forces.FMOORING);
   }
@@ -238,8 +239,8 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
       c.ILIN = inp.ILIN, c.NPOSDLL = inp.NPOSDLL, c.MODE = inp.MODE, c.DLL_OPTION = inp.DLL_OPTION;
       c.state.L = L, c.state.sdis = &motions.SDIS, c.state.body_vel = &motions.body_vel_hist,
       c.state.body_acc = &motions.body_acc_hist;
-      c.state.motion_disp_integral = &motions.sdis_integral_hist, c.state.track_x = &run.x0ssg,
-      c.state.track_y = &run.y0ssg;
+      c.state.motion_disp_integral = &motions.sdis_integral_hist, c.state.track_x = &pose.x0ssg,
+      c.state.track_y = &pose.y0ssg;
       c.state.SPEEDX = inp.SPEEDX, c.state.TIME = TIME;
       c.state.ALENGTH = inp.ALENGTH, c.state.GRAV = inp.GRAV, c.state.DENSITY = inp.DENSITY;
       c.R = &km.rot_body_to_earth;
@@ -278,7 +279,7 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
     p.ndof = ndof, p.NPROP = inp.NPROP;
     p.XPROP = &inp.XPROP, p.YPROP = &inp.YPROP, p.ZPROP = &inp.ZPROP;
     p.TPROP = inp.TPROP, p.CPROP = inp.CPROP;
-    p.surge_distance = run.origin_aux[4], p.u = motions.body_vel_hist(4, 1);
+    p.surge_distance = pose.origin_aux[4], p.u = motions.body_vel_hist(4, 1);
     PROPULSION_FORCE(p, body.mode_shapes, mats, fs.propulsion, forces.FPROP);
     for (int32_t j = 1; j <= inp.NPROP; ++j) dbg.column("FPROP   ", forces.FPROP, j, ndof);
   }
@@ -349,7 +350,7 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
       mo.x[k] = motions.SDIS(L, j), mo.v[k] = motions.body_vel_hist(L, j),
       mo.a[k] = motions.body_acc_hist(L, j);
     }
-    mo.xoff = run.x0ssg[static_cast<size_t>(L)], mo.yoff = run.y0ssg[static_cast<size_t>(L)];
+    mo.xoff = pose.x0ssg[static_cast<size_t>(L)], mo.yoff = pose.y0ssg[static_cast<size_t>(L)];
     mo.R = km.rot_body_to_earth, mo.RT = km.rot_earth_to_body, mo.Q = km.tilt_matrix_t;
     if (sc.ILIN_MOR == 3)
       MORISONFORCES(inp, mo, run.iwave_rec, inp.ILIN, mor);

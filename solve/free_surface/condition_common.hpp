@@ -39,7 +39,7 @@ inline void earth_position(const RunState& run, const geometry::PANEL_ARRAYS& pa
                            const MotionsState& motions, int64_t i, bool mirror, int32_t L,
                            float p[3]) {
   const float x = pa.xct(1, i), y = mirror ? -pa.xct(2, i) : pa.xct(2, i);
-  const TravellingFrame frame = travelling_frame(run, L);
+  const TravellingFrame frame = travelling_frame(motions.pose(), L);
   p[2] = pa.xct(3, i);
   if (run.inp->ILIN == 0) {
     p[0] = x, p[1] = y;

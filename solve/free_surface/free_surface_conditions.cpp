@@ -390,13 +390,14 @@ float kinematic_transom(const input::TavikInp& inp, const RunState& run,
   float eta = 0;
   if (incident_on(inp, run)) {
     // The transom point's earth-fixed horizontal position.
-    float X = run.x0ssg[4] + x, Y = run.y0ssg[4] + y;
+    const BodyPose pose = motions.pose();
+    float X = pose.x0ssg[4] + x, Y = pose.y0ssg[4] + y;
     if (inp.ILIN != 0) {
       const auto R = [&](int r, int c) {
-        return run.EUL[static_cast<size_t>((r - 1) + 3 * (c - 1))];
+        return pose.EUL[static_cast<size_t>((r - 1) + 3 * (c - 1))];
       };
-      X = run.x0ssg[4] + R(1, 1) * x + R(1, 2) * y + motions.SDIS(4, 1);
-      Y = run.y0ssg[4] + R(2, 1) * x + R(2, 2) * y + motions.SDIS(4, 2);
+      X = pose.x0ssg[4] + R(1, 1) * x + R(1, 2) * y + motions.SDIS(4, 1);
+      Y = pose.y0ssg[4] + R(2, 1) * x + R(2, 2) * y + motions.SDIS(4, 2);
     }
     const bool half = run.dims.isym == 1;
     if (waves::iwave_calm(run.iwave_rec)) {

@@ -392,16 +392,10 @@ void MOTION(const input::TavikInp& inp, RunState& run, const BodyState& body, Mo
             const rt::FArray<float, 1>& FTOT) {
   MotionState& st = motions.integrator;
   const auto& sc = input::solver_input_scalars;
-  MotionHistories h{motions.SDIS,
-                    motions.SVEL,
-                    motions.SACC,
-                    motions.body_vel_hist,
-                    motions.body_acc_hist,
-                    motions.sdis_integral_hist,
-                    motions.force_hist,
-                    run.x0ssg,
-                    run.y0ssg,
-                    run.origin_aux};
+  MotionHistories h{motions.SDIS,          motions.SVEL,          motions.SACC,
+                    motions.body_vel_hist, motions.body_acc_hist, motions.sdis_integral_hist,
+                    motions.force_hist,    motions.x0ssg,         motions.y0ssg,
+                    motions.origin_aux};
   MotionSystem sys;
   sys.ndof = run.dims.nmot;
   sys.nsys = run.dims.ndof;
@@ -454,18 +448,15 @@ void MOTION(const input::TavikInp& inp, RunState& run, const BodyState& body, Mo
   run.pass_time = clock.time;
 }
 
-void SETEUL(const input::TavikInp& inp, RunState& run, MotionsState& motions, int32_t level) {
-  EulerState& euler = motions.integrator.euler;
+void SETEUL(const input::TavikInp& inp, const RunState& run, MotionsState& motions, int32_t level) {
   set_euler_level(euler_inputs(inp, run.dims.nmot, inp.ILIN), level, motions.SDIS, motions.SVEL,
-                  &motions.body_vel_hist, euler);
-  run.EUL = euler.m.rot_body_to_earth;
+                  &motions.body_vel_hist, motions.integrator.euler);
 }
 
-void SETEUL2(const input::TavikInp& inp, RunState& run, MotionsState& motions, int32_t level) {
-  EulerState& euler = motions.integrator.euler;
+void SETEUL2(const input::TavikInp& inp, const RunState& run, MotionsState& motions,
+             int32_t level) {
   set_euler_level(euler_inputs(inp, run.dims.nmot, inp.ITRANSFORM), level, motions.SDIS,
-                  motions.SVEL, nullptr, euler);
-  run.EUL = euler.m.rot_body_to_earth;
+                  motions.SVEL, nullptr, motions.integrator.euler);
 }
 
 }  // namespace tavik::solve

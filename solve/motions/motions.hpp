@@ -64,13 +64,24 @@ struct PrescribedWindow {
   bool source_given = false;
 };
 
+// The Euler state of a body at rest: the rotation body to earth the
+// identity, the other matrices zero until first formed.
+inline EulerState euler_at_rest() {
+  EulerState e;
+  e.m.rot_body_to_earth = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  return e;
+}
+
 // Integrator state kept between stages (stage index first, 0 to 3).
 struct MotionState {
   int32_t rk_stage = 1;     // Runge-Kutta stage; 1 at the start of every step
   int32_t scheme_flag = 0;  // 0 Runge-Kutta, 1 Adams-Bashforth-Moulton or forced
   FA2 rk_stage_acc, rk_stage_vel, rk_stage_disp;  // 0:3 x ndof
   std::array<float, 4> track_vel_x{}, track_vel_y{}, surge_vel_stage{};
-  EulerState euler;  // the kinematic matrices of the latest SETEUL
+  // The kinematic matrices of the latest SETEUL; the rotation body to earth
+  // (the body's pose) is that of a body at rest until the start pose or the
+  // first SETEUL forms it.
+  EulerState euler = euler_at_rest();
   // The last system inverted and its inverse (nsys x nsys by columns, neq
   // equations): a stage whose system is the same bit for bit reuses it.
   std::vector<float> inverted_system, system_inverse;
@@ -112,11 +123,11 @@ struct MotionsState;
 void MOTION(const input::TavikInp& inp, RunState& run, const BodyState& body, MotionsState& motions,
             const rt::FArray<float, 1>& FTOT);
 // Euler-angle matrices, body-axis velocities and free-surface frame of level;
-// run.EUL keeps a copy of the rotation body to earth; [in,out] motions (the
-// velocity history is read, the integrator's Euler state written).
-void SETEUL(const input::TavikInp& inp, RunState& run, MotionsState& motions, int32_t level);
+// the rotation body to earth is the pose's (MotionsState::pose); [in,out]
+// motions (the velocity history is read, the integrator's Euler state written).
+void SETEUL(const input::TavikInp& inp, const RunState& run, MotionsState& motions, int32_t level);
 // The same inside a Vrem or Rotavo prescribed window: ITRANSFORM decides in
 // place of ILIN and the body-axis velocities stay as the reader set them.
-void SETEUL2(const input::TavikInp& inp, RunState& run, MotionsState& motions, int32_t level);
+void SETEUL2(const input::TavikInp& inp, const RunState& run, MotionsState& motions, int32_t level);
 
 }  // namespace tavik::solve

@@ -27,6 +27,14 @@ void age_motion_histories(MotionsState& state) {
                   &state.SACC, &state.body_vel_hist, &state.body_acc_hist})
     shift_levels(*h);
   shift_levels(state.morison_added_mass_hist);
+  for (auto* h : {&state.x0ssg, &state.y0ssg, &state.origin_aux}) shift_levels(h->data(), 5, 1);
+}
+
+void start_body_pose(MotionsState& state, const std::array<float, 9>& R, float surge_start) {
+  state.integrator.euler.m.rot_body_to_earth = R;
+  state.x0ssg.fill(0.0f);
+  state.y0ssg.fill(0.0f);
+  state.origin_aux[3] = state.origin_aux[4] = surge_start;
 }
 
 }  // namespace tavik::solve

@@ -7,6 +7,7 @@
 // size_motion_histories the histories from the solver's dimensions; the rest
 // is filled by the start-up and the stages.
 
+#include <array>
 #include <cstdint>
 
 #include "runtime/farray.hpp"
@@ -15,6 +16,7 @@
 #include "solve/motions/prescribed_motion.hpp"
 #include "solve/motions/rotavo.hpp"
 #include "solve/state/array_sizing.hpp"
+#include "solve/state/body_pose.hpp"
 
 namespace tavik::solve {
 
@@ -35,7 +37,21 @@ struct MotionsState {
   rt::FArray<float, 2> SDIS, SVEL, sdis_integral_hist, force_hist, SACC, body_vel_hist,
       body_acc_hist;
   rt::FArray<float, 3> morison_added_mass_hist;
+  // The body's track, five levels each [L]: the travelling frame's origin in
+  // the earth plane and the time integral of the body-axis surge velocity.
+  // Written by the motions' own operations (MOTION, start_body_pose, the
+  // ageing) and the restart; every other step reads them through pose().
+  std::array<float, 5> x0ssg{}, y0ssg{}, origin_aux{};
+
+  // The body's pose of the pass: the rotation of the latest Euler-angle step
+  // (or of the start) and the track.
+  BodyPose pose() const { return {integrator.euler.m.rot_body_to_earth, x0ssg, y0ssg, origin_aux}; }
 };
+
+// The pose at the start of the run: the rotation R body to earth of the start
+// angles (by columns), the travelling frame at the earth origin and the
+// surge distance of the start at levels 3 and 4.
+void start_body_pose(MotionsState& state, const std::array<float, 9>& R, float surge_start);
 
 // Allocates the mode matrices (nmot x nmot, zero-filled); a failed
 // allocation (or one above limits) ends the run with the sizing's listing
@@ -48,8 +64,8 @@ void size_mode_forces(MotionsState& state, int32_t listing, int32_t nmot,
 void size_motion_histories(MotionsState& state, int32_t listing, int32_t nmot,
                            const SizingLimits& limits = {});
 
-// Ages the motion histories at the end of a step: every level but the newest
-// takes the next newer level's value.
+// Ages the motion histories and the track at the end of a step: every level
+// but the newest takes the next newer level's value.
 void age_motion_histories(MotionsState& state);
 
 }  // namespace tavik::solve

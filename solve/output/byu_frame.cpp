@@ -137,7 +137,8 @@ void write_transformation(int32_t unit, int32_t listing, const Mat3& R, const Ve
 
 // The frame's transformations: the wetted sheets, the ship parts, the rudders.
 void write_transformations(const input::TavikInp& inp, const RunState& run,
-                           const MotionsState& motions, int32_t it, const Mat3& R, const Vec3& T) {
+                           const MotionsState& motions, const SteeringState& steering, int32_t it,
+                           const Mat3& R, const Vec3& T) {
   const int32_t unit = run.output_units.rigid_transform, listing = run.units.listing;
   if (unit == 0) return;
   const Mat3 I{1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -146,7 +147,7 @@ void write_transformations(const input::TavikInp& inp, const RunState& run,
   for (int32_t l = 1; l <= inp.IRUD; ++l) {
     if (!rudder_shown(inp, l)) continue;
     const Mat3 Rl = rotation_by_columns(motions.SDIS(it, 4), motions.SDIS(it, 5),
-                                        motions.SDIS(it, 6) + run.rudder_angle(l));
+                                        motions.SDIS(it, 6) + steering.rudder_angle(l));
     // The rudder turns about its stock p and moves with the ship.
     const Vec3 p{inp.RUD_XR(l), inp.RUD_YR(l), inp.RUD_ZR(l)};
     const Vec3 a = times(R, p), b = times(Rl, p);
@@ -221,17 +222,18 @@ void write_byu_values(int32_t unit, int32_t listing, std::span<const float> valu
 void write_byu_frame(const input::TavikInp& inp, const RunState& run,
                      const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
                      const PressuresState& pressures, const MotionsState& motions,
-                     PanelWaveFields& f, const ModeShapes& shapes, int32_t it, bool frame_due) {
+                     const SteeringState& steering, PanelWaveFields& f, const ModeShapes& shapes,
+                     int32_t it, bool frame_due) {
   const bool half = run.dims.isym == 1;
   const int32_t ndof = run.dims.nmot;
   const size_t lvl = static_cast<size_t>(it);
   const float t = run.time;
-  const float x0 = run.x0ssg[lvl], y0 = run.y0ssg[lvl];
+  const float x0 = motions.pose().x0ssg[lvl], y0 = motions.pose().y0ssg[lvl];
 
   // The ship's translation and rotation at level it.
   const Vec3 T{x0 - inp.REFSPEEDX * t + motions.SDIS(it, 1),
                y0 - inp.REFSPEEDY * t + motions.SDIS(it, 2), motions.SDIS(it, 3)};
-  const Mat3 R = outpt_rotation_matrix(inp, run, motions, it);
+  const Mat3 R = outpt_rotation_matrix(inp, motions, it);
 
   int64_t P = 0;  // nodes of the file's half
   for (int32_t k = 1; k <= run.nsheet; ++k) P += int64_t{pa.NP1(k) - 1} * (pa.NP2(k) - 1);
@@ -355,7 +357,7 @@ void write_byu_frame(const input::TavikInp& inp, const RunState& run,
   f.filled = true;
 
   if (!frame_due || run.output_units.animation[0] == 0) return;
-  write_transformations(inp, run, motions, it, R, T);
+  write_transformations(inp, run, motions, steering, it, R, T);
   write_field_files(inp, run, pa, pressures, f);
 }
 

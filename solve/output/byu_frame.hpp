@@ -20,6 +20,7 @@
 #include "solve/output/steering_output.hpp"
 #include "solve/pressures/pressures_state.hpp"
 #include "solve/state/run_state.hpp"
+#include "solve/steering/steering_state.hpp"
 
 namespace tavik::solve {
 
@@ -35,10 +36,12 @@ void write_byu_values(int32_t unit, int32_t listing, std::span<const float> valu
 
 // Fills the panel wave fields for history level it (the hull's pressure
 // parts from the step's point pressures) and, when frame_due and the
-// animation files are open, writes the frame; pa is the body's panel model.
+// animation files are open, writes the frame (the rudders turned by the
+// steering's angles); pa is the body's panel model.
 void write_byu_frame(const input::TavikInp& inp, const RunState& run,
                      const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
                      const PressuresState& pressures, const MotionsState& motions,
-                     PanelWaveFields& fields, const ModeShapes& shapes, int32_t it, bool frame_due);
+                     const SteeringState& steering, PanelWaveFields& fields,
+                     const ModeShapes& shapes, int32_t it, bool frame_due);
 
 }  // namespace tavik::solve

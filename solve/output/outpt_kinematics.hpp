@@ -30,17 +30,33 @@ struct ElevationPoint {
   float e1 = 0, e2 = 0;
 };
 
+// The output points' values the output keeps between its steps
+// (non-dimensional): the synthesised sea's incident elevations of the step
+// at the frame origin (entry 1), the wave-elevation points (2 to NWEL + 1)
+// and the relative-motion points (then NREL), filled before each output
+// step; the relative motions of the step and of the step before (NREL used).
+struct OutputPointValues {
+  rt::FArray<float, 1> point_wave_elevations;  // NWEL + NREL + 1
+  rt::FArray<float, 1> rel_point_values{100}, rel_point_values_prev{100};
+};
+
+// The end of a step: the relative motions become the previous step's.
+void age_point_values(OutputPointValues& values, int32_t NREL);
+
 // The NREL relative-motion points at history level it; the disturbance
-// elevation from the kept panel wave fields.
+// elevation from the kept panel wave fields, a synthesised sea's incident
+// elevation from values.
 std::vector<RelativeMotionPoint> outpt_elevation_modes(const input::TavikInp& inp,
                                                        const RunState& run,
                                                        const PanelWaveFields& fields,
+                                                       const OutputPointValues& values,
                                                        const BodyState& body,
                                                        const MotionsState& motions, int32_t it);
 
 // The NWEL wave-elevation points at history level it.
 std::vector<ElevationPoint> outpt_elevation_plain(const input::TavikInp& inp, const RunState& run,
                                                   const PanelWaveFields& fields,
+                                                  const OutputPointValues& values,
                                                   const BodyState& body,
                                                   const MotionsState& motions, int32_t it);
 

@@ -810,9 +810,9 @@ void single_purpose_files(FilesContext& c) {
   }
   if (inp.IRUD == 0) inp.FILERUD = rt::fixed("0", name_length);
   if (!given(inp.FILERUD)) {
-    run.rudder_out_unit = 0;
+    u.rudder = 0;
   } else {
-    run.rudder_out_unit = 75;
+    u.rudder = 75;
     if (open_series(c, 75, trimmed(inp.FILERUD), c.restart_step, 3)) {
       header(c.out, rt::write_text_record(75, "title=\"rudder_angle\""));
       header(c.out, rt::write_text_record(75, "variables=t,angle1,d2,d6,force1"));

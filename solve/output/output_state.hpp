@@ -1,9 +1,10 @@
 #pragma once
 // What the run's output keeps between its writes: the panel-data stream's
 // header, the load files' units, the panel wave fields of the last output
-// step and the VTF animation's file and scene. The solver's main routine owns one; tests
-// build their own.
+// step, the output points' values and the VTF animation's file and scene. The solver's main routine
+// owns one; tests build their own.
 
+#include "solve/output/outpt_kinematics.hpp"
 #include "solve/output/point_series.hpp"
 #include "solve/output/sectional_load_files.hpp"
 #include "solve/output/steering_output.hpp"
@@ -16,6 +17,7 @@ struct OutputState {
   PanelDataState panel_data;
   LoadFileUnits load_files;
   PanelWaveFields panel_wave_fields;
+  OutputPointValues point_values;
   VtfWriterState vtf_writer;
   VtfSceneState vtf_scene;
 };

@@ -97,8 +97,9 @@ void write_point_record(int32_t unit, int32_t listing, float t, std::span<const 
   if (!st.ok()) stop_point_series_write(unit, listing, st);
 }
 
-void write_relative_motions(const input::TavikInp& inp, RunState& run, const MotionsState& motions,
-                            int32_t it, const std::vector<RelativeMotionPoint>& points) {
+void write_relative_motions(const input::TavikInp& inp, const RunState& run,
+                            OutputPointValues& values, const MotionsState& motions, int32_t it,
+                            const std::vector<RelativeMotionPoint>& points) {
   const Scales k(inp);
   const int32_t unit = run.output_units.relative, listing = run.units.listing;
   const float ts = k.T * run.time;
@@ -112,7 +113,7 @@ void write_relative_motions(const input::TavikInp& inp, RunState& run, const Mot
             : motions.SDIS(it, 3) + motions.SDIS(it, 4) * y - motions.SDIS(it, 5) * x;
     const RelativeMotionPoint& p = points[static_cast<size_t>(i - 1)];
     zrel[static_cast<size_t>(i - 1)] = z - p.zeta;
-    if (i <= run.rel_point_values.extent(1)) run.rel_point_values(i) = z - p.zeta;
+    if (i <= values.rel_point_values.extent(1)) values.rel_point_values(i) = z - p.zeta;
     if (inp.IFORM == 0) {
       const std::array<float, 8> v{x * k.L,       y * k.L,       (z - p.zeta) * k.L, p.zeta * k.L,
                                    p.zeta0 * k.L, p.zdisp * k.L, p.zvel * k.V,       p.zacc * k.g};

@@ -35,9 +35,10 @@ void write_point_record(int32_t unit, int32_t listing, float t, std::span<const 
 
 // FILEREL: z_k - zeta_k of every point (IFORM 1), or a line per point with its
 // coordinates and the parts of the relative motion (IFORM 0). The relative
-// motions are kept in run.rel_point_values as well.
-void write_relative_motions(const input::TavikInp& inp, RunState& run, const MotionsState& motions,
-                            int32_t it, const std::vector<RelativeMotionPoint>& points);
+// motions are kept in values.rel_point_values as well.
+void write_relative_motions(const input::TavikInp& inp, const RunState& run,
+                            OutputPointValues& values, const MotionsState& motions, int32_t it,
+                            const std::vector<RelativeMotionPoint>& points);
 
 // FILEWEL: the incident and total elevation of every point.
 void write_wave_elevations(const input::TavikInp& inp, const RunState& run,

@@ -78,7 +78,7 @@ RestartRecord history(rt::FArray<float, R>& h, const char* trace = nullptr) {
 // The records after the first, in file order, under the conditions they
 // are written; the same list drives the writer and the reader.
 std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState& run,
-                                           bvp::BvpState& bvp_state, PILOT_ARRAYS& pilot,
+                                           bvp::BvpState& bvp_state, SteeringState& steering,
                                            bvp::OffbodyState& offbody, PressuresState& pressures,
                                            MotionsState& motions) {
   OFFBODY_ARRAYS& o = offbody.arrays;
@@ -112,20 +112,22 @@ std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState&
                   &motions.body_vel_hist, &motions.SACC, &motions.body_acc_hist})
     r.push_back(history(*h));
   r[first_motion].trace = "Save displacement, motion and force";
-  for (auto* v : {&run.x0ssg, &run.y0ssg, &run.origin_aux})
+  // The body's track, restored into the motions that own it.
+  for (auto* v : {&motions.x0ssg, &motions.y0ssg, &motions.origin_aux})
     r.push_back(
         {nullptr, {{reinterpret_cast<std::byte*>(v->data()), 4, 1, 5}}, {{v->data(), 5, 1}}});
   r.push_back({"Save spring constants", {whole(run.spring_constants_1)}, {}});
   r.push_back({nullptr, {whole(run.spring_constants_2)}, {}});
   r.push_back({"Save pressure data", {whole(pressures.pressure_state)}, {}});
   if (inp.IRUD > 0) {
-    PILOT_ARRAYS& p = pilot;
+    PILOT_ARRAYS& p = steering.pilot_arrays;
+    rt::FArray<float, 1>& rudder_angle = steering.rudder_angle;
     const size_t nr =
-        static_cast<size_t>(std::min(inp.IRUD, static_cast<int32_t>(run.rudder_angle.size())));
-    r.push_back({"Save autopilot",
-                 {whole(p.history_count),
-                  {reinterpret_cast<std::byte*>(run.rudder_angle.data()), nr, 1, nr}},
-                 {}});
+        static_cast<size_t>(std::min(inp.IRUD, static_cast<int32_t>(rudder_angle.size())));
+    r.push_back(
+        {"Save autopilot",
+         {whole(p.history_count), {reinterpret_cast<std::byte*>(rudder_angle.data()), nr, 1, nr}},
+         {}});
     r.push_back({nullptr,
                  {whole(p.yaw_history), whole(p.sway_history), whole(p.sway_vel_history),
                   whole(p.yaw_rate_history)},
@@ -263,7 +265,7 @@ void SAVE(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
   // this one is written.
   finish_restart_save(run);
   const std::vector<RestartRecord> records =
-      restart_records(inp, run, bvp_state, states.steering.pilot_arrays, states.offbody,
+      restart_records(inp, run, bvp_state, states.steering, states.offbody,
                       states.pressures, states.motions);
   std::vector<std::byte> bytes;
   // The record beside the file names this state by its fingerprint, so a
@@ -337,8 +339,8 @@ void READ_RESTART(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_
   restore_continuation(inp, run, states, recs, head, listing, name, true);
   size_t next = 0;
   for (const RestartRecord& rec :
-       restart_records(inp, run, bvp_state, states.steering.pilot_arrays, states.offbody,
-                       states.pressures, states.motions)) {
+       restart_records(inp, run, bvp_state, states.steering, states.offbody, states.pressures,
+                       states.motions)) {
     const int64_t record = static_cast<int64_t>(next) + 2;
     if (log && is_trace(rec, "Save offbody point started"))
       geometry::write_debug_log("Read offbody point started");

@@ -67,13 +67,15 @@ void write_series_line(int32_t unit, int32_t listing, float t, const std::vector
 // forced mode's displacement in a forced-oscillation run, else the incident
 // wave at the ship origin.
 float reference_elevation(const input::TavikInp& inp, const RunState& run,
-                          const MotionsState& motions, int32_t it) {
+                          const OutputPointValues& values, const MotionsState& motions,
+                          int32_t it) {
   if (inp.MODE >= 1) return motions.SDIS(it, inp.MODE);
-  if (run.iwave_rec.model->synthesised_sea()) return run.point_wave_elevations(1);
+  if (run.iwave_rec.model->synthesised_sea()) return values.point_wave_elevations(1);
   // A body-exact run refers the wave to its displaced origin.
   const bool exact = inp.ILIN == 3;
-  const float x = run.x0ssg[static_cast<size_t>(it)] + (exact ? motions.SDIS(it, 1) : 0.0f);
-  const float y = exact ? run.y0ssg[static_cast<size_t>(it)] + motions.SDIS(it, 2) : 0.0f;
+  const BodyPose pose = motions.pose();
+  const float x = pose.x0ssg[static_cast<size_t>(it)] + (exact ? motions.SDIS(it, 1) : 0.0f);
+  const float y = exact ? pose.y0ssg[static_cast<size_t>(it)] + motions.SDIS(it, 2) : 0.0f;
   if (waves::iwave_calm(run.iwave_rec)) return INCETA(x, y, run_components(inp, run), run.time);
   const float p[3] = {x, y, 0.0f};
   return waves::iwave_elevation(p, run.time, run.iwave_rec);
@@ -90,6 +92,7 @@ void write_motion_series(const input::TavikInp& inp, const RunState& run,
   const float deg = 57.295776f, t = run.time;
   const Vec3 r{sc.XMTN, sc.YMTN, sc.ZMTN};
   const size_t lvl = static_cast<size_t>(it);
+  const BodyPose pose = motions.pose();
 
   // Displacement of the reference point: with linear rotations, or on a
   // body-exact run s + (R - I) r with the body's rotation R.
@@ -107,10 +110,10 @@ void write_motion_series(const input::TavikInp& inp, const RunState& run,
     }
   }
   std::vector<float> d(static_cast<size_t>(n) + 1);
-  d[0] = inp.MFFB(1) != 0 ? run.x0ssg[lvl] + s1 + moved[0] : inp.SDIS0(1) + run.x0ssg[lvl];
+  d[0] = inp.MFFB(1) != 0 ? pose.x0ssg[lvl] + s1 + moved[0] : inp.SDIS0(1) + pose.x0ssg[lvl];
   if (inp.MODE <= 1) d[0] -= t * inp.REFSPEEDX;
   if (inp.MODE >= 2) d[0] = 0.0f;
-  d[1] = inp.MFFB(2) != 0 ? run.y0ssg[lvl] + s2 + moved[1] : inp.SDIS0(2) + run.y0ssg[lvl];
+  d[1] = inp.MFFB(2) != 0 ? pose.y0ssg[lvl] + s2 + moved[1] : inp.SDIS0(2) + pose.y0ssg[lvl];
   d[1] -= t * inp.REFSPEEDY;
   d[2] = inp.MFFB(3) != 0 ? s3 + moved[2] : inp.SDIS0(3);
   for (int k = 0; k < 3; ++k) d[static_cast<size_t>(k)] *= L;
@@ -202,7 +205,7 @@ void update_output_waterline(const input::TavikInp& inp, const RunState& run,
                              const MotionsState& motions, const geometry::PANEL_ARRAYS& pa,
                              BodyState& body, int32_t it) {
   if (!step_waterline_kept(run)) return;
-  const std::array<float, 9> R = outpt_rotation_matrix(inp, run, motions, it);
+  const std::array<float, 9> R = outpt_rotation_matrix(inp, motions, it);
   OutptNodeFields nodes;
   outpt_elevation_sym(inp, run, pa, bvp_state, motions, it, R, nodes);
   update_step_waterline(inp, pressures, motions, it, nodes, R, run.dims.nmot, body);
@@ -218,11 +221,12 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_
   const float L = inp.ALENGTH, T = std::sqrt(L / inp.GRAV);
   const size_t lvl = static_cast<size_t>(it);
   if (u.origin_track != 0)
-    if (const rt::IoStatus st = rt::write_fmt(u.origin_track, "(3F14.6)", T * run.time,
-                                              run.x0ssg[lvl] * L, run.y0ssg[lvl] * L);
+    if (const rt::IoStatus st =
+            rt::write_fmt(u.origin_track, "(3F14.6)", T * run.time, motions.pose().x0ssg[lvl] * L,
+                          motions.pose().y0ssg[lvl] * L);
         !st.ok())
       series_write_failure(u.origin_track, run.units.listing, st);
-  const float wav = reference_elevation(inp, run, motions, it);
+  const float wav = reference_elevation(inp, run, output.point_values, motions, it);
   // The wave column of every series stays within the run's bounds.
   if (inp.MODE < 1)
     check_incident_elevation(run.units.listing, T * run.time, wav * L,
@@ -238,7 +242,7 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_
   PanelWaveFields& fields = output.panel_wave_fields;
   std::array<float, 9> R{1, 0, 0, 0, 1, 0, 0, 0, 1};
   if (field_step && vtf) {
-    R = outpt_rotation_matrix(inp, run, motions, it);
+    R = outpt_rotation_matrix(inp, motions, it);
     outpt_elevation_sym(inp, run, pa, bvp_state, motions, it, R, fields.nodes);
     fields.filled = true;
     slamming.step.level_field = &fields.nodes.perturbation;
@@ -249,14 +253,15 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_
   // The relative-motion points read the fields as they stand: with the "byu"
   // animation those of the previous output step.
   const std::vector<RelativeMotionPoint> rel =
-      outpt_elevation_modes(inp, run, fields, body, motions, it);
+      outpt_elevation_modes(inp, run, fields, output.point_values, body, motions, it);
   if (field_step && byu)
-    write_byu_frame(inp, run, pa, bvp_state, pressures, motions, fields, body.mode_shapes, it, due);
+    write_byu_frame(inp, run, pa, bvp_state, pressures, motions, steering, fields, body.mode_shapes,
+                    it, due);
   if (waterline) {
     // The waterline takes the node fields of the moving frame, whatever the
     // animation type.
     if (!vtf) {
-      R = outpt_rotation_matrix(inp, run, motions, it);
+      R = outpt_rotation_matrix(inp, motions, it);
       update_output_waterline(inp, run, bvp_state, pressures, motions, pa, body, it);
     } else {
       update_step_waterline(inp, pressures, motions, it, fields.nodes, R, run.dims.nmot, body);
@@ -269,9 +274,11 @@ void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_
     write_waterline_step(body.waterline_module, u.waterline_stream, inp.ILIN, run.time, inp.DENSITY,
                          inp.GRAV, inp.ALENGTH);
   if (u.motion != 0) write_motion_series(inp, run, motions, it, wav);
-  if (inp.NREL >= 1 && u.relative != 0) write_relative_motions(inp, run, motions, it, rel);
+  if (inp.NREL >= 1 && u.relative != 0)
+    write_relative_motions(inp, run, output.point_values, motions, it, rel);
   if (inp.NWEL >= 1 && u.elevation != 0)
-    write_wave_elevations(inp, run, outpt_elevation_plain(inp, run, fields, body, motions, it));
+    write_wave_elevations(
+        inp, run, outpt_elevation_plain(inp, run, fields, output.point_values, body, motions, it));
   if (inp.NPRESS >= 1 && u.pressure != 0) write_point_pressures(inp, run, pressures);
   if (inp.NPRESS_GRN >= 1 && u.pressure_deck != 0)
     write_deck_pressures(inp, run, greenwater.greenwater_data);

@@ -109,8 +109,9 @@ void side_wave_profile(const ProfileMesh& mesh, float q, float h, int32_t unit) 
   }
 }
 
-void side_wave_profiles(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                        const bvp::BvpState& bvp_state) {
+void side_wave_profiles(const input::TavikInp& inp, const RunState& run,
+                        const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
+                        const BodyPose& pose) {
   if (inp.SPACING <= 0.0f) return;
   const WaveComponents waves = run_components(inp, run);
   const bool calm = waves::iwave_calm(run.iwave_rec);
@@ -125,7 +126,7 @@ void side_wave_profiles(const input::TavikInp& inp, RunState& run, const geometr
   const FA<float, 2>& sym = bvp_state.hist_of(0).fs_wave;
   const FA<float, 2>& anti = bvp_state.hist_of(1).fs_wave;
   const bool half = run.dims.isym == 1;
-  const float x0 = run.x0ssg[4];
+  const float x0 = pose.x0ssg[4];
   mesh.elevation = [&](int64_t p) {
     float eta = p <= sym.extent(2) ? sym(bvp::lev3(4), p) : 0.0f;
     if (half && p <= anti.extent(2)) eta += anti(bvp::lev3(4), p);

@@ -10,6 +10,7 @@
 #include "geometry/panel_arrays.hpp"
 #include "input/tavik_inp.hpp"
 #include "solve/bvp/bvp_state.hpp"
+#include "solve/state/body_pose.hpp"
 #include "solve/state/run_state.hpp"
 
 namespace tavik::solve {
@@ -28,8 +29,10 @@ struct ProfileMesh {
 // end of the mesh to its aft end.
 void side_wave_profile(const ProfileMesh& mesh, float q, float h, int32_t unit);
 
-// The five profiles of the run (SPACING > 0), each file replaced.
-void side_wave_profiles(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                        const bvp::BvpState& bvp_state);
+// The five profiles of the run (SPACING > 0), each file replaced; the
+// incident wave at the panels' place along the pose's track.
+void side_wave_profiles(const input::TavikInp& inp, const RunState& run,
+                        const geometry::PANEL_ARRAYS& pa, const bvp::BvpState& bvp_state,
+                        const BodyPose& pose);
 
 }  // namespace tavik::solve

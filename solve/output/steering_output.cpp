@@ -44,9 +44,9 @@ float kept_disturbance_elevation(const PanelWaveFields& fields, int32_t n) {
   return v(3, n);
 }
 
-std::array<float, 9> outpt_rotation_matrix(const input::TavikInp& inp, const RunState& run,
-                                           const MotionsState& motions, int32_t it) {
-  if (inp.ILIN != 0) return run.EUL;
+std::array<float, 9> outpt_rotation_matrix(const input::TavikInp& inp, const MotionsState& motions,
+                                           int32_t it) {
+  if (inp.ILIN != 0) return motions.pose().EUL;
   return rotation_by_columns(motions.SDIS(it, 4), motions.SDIS(it, 5), motions.SDIS(it, 6));
 }
 
@@ -68,7 +68,8 @@ void outpt_elevation_sym(const input::TavikInp& inp, const RunState& run,
   const float t = run.time;
   const bool fft = run.iwave_rec.model->synthesised_sea();
   const float c = inp.ILIN == 0 ? inp.SPEEDX * motions.sdis_integral_hist(it, 6) : 0.0f;
-  f.q = {inp.REFSPEEDX * t - run.x0ssg[lvl], inp.REFSPEEDY * t - run.y0ssg[lvl] - c, 0.0f};
+  const BodyPose pose = motions.pose();
+  f.q = {inp.REFSPEEDX * t - pose.x0ssg[lvl], inp.REFSPEEDY * t - pose.y0ssg[lvl] - c, 0.0f};
 
   int64_t P = 0;  // nodes of the file's half
   for (int32_t k = 1; k <= run.nsheet; ++k) P += int64_t{pa.NP1(k) - 1} * (pa.NP2(k) - 1);

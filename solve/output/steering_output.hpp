@@ -23,9 +23,9 @@ namespace tavik::solve {
 
 // The body's rotation at level it, column by column: Rz(yaw) Ry(pitch)
 // Rx(roll) of the linear angles when ILIN = 0; with body-exact motion the
-// rotation the Euler-angle step holds (run.EUL).
-std::array<float, 9> outpt_rotation_matrix(const input::TavikInp& inp, const RunState& run,
-                                           const MotionsState& motions, int32_t it);
+// rotation the Euler-angle step holds (the motions' pose).
+std::array<float, 9> outpt_rotation_matrix(const input::TavikInp& inp, const MotionsState& motions,
+                                           int32_t it);
 
 // Rz(yaw) Ry(pitch) Rx(roll), column by column (angles in radians).
 std::array<float, 9> rotation_by_columns(float roll, float pitch, float yaw);

@@ -51,23 +51,25 @@ DeckInflowInputs inflow_inputs(const input::TavikInp& inp, const RunState& run,
   in.ndof = run.dims.nmot;
   in.isym = run.dims.isym;
   in.disp = &motions.SDIS, in.vel = &motions.body_vel_hist;
-  in.frame_x0 = run.x0ssg, in.frame_y0 = run.y0ssg;
-  in.M = run.EUL;
+  const BodyPose pose = motions.pose();
+  in.frame_x0 = pose.x0ssg, in.frame_y0 = pose.y0ssg;
+  in.M = pose.EUL;
   in.BULWARK = inp.BULWARK;
   in.WET_PAN = inp.WET_PAN;
   const int32_t L = in.L;
   const bool forced = inp.MODE > 0;  // a forced oscillation runs in calm water
   const bool calm = waves::iwave_calm(run.iwave_rec);
   const WaveComponents w = run_components(inp, run);
-  in.incident = [&run, w, forced, calm, L](float x, float y, float t, float& eta, float vel[3]) {
+  in.incident = [&run, pose, w, forced, calm, L](float x, float y, float t, float& eta,
+                                                 float vel[3]) {
     eta = 0.0f, vel[0] = vel[1] = vel[2] = 0.0f;
     if (forced) return;
     if (calm) {
       INCVELPT(x, y, 0.0f, t, w, eta, vel[0], vel[1], vel[2]);
       return;
     }
-    const float p[3] = {x + run.x0ssg[static_cast<size_t>(L)],
-                        y + run.y0ssg[static_cast<size_t>(L)], 0.0f};
+    const float p[3] = {x + pose.x0ssg[static_cast<size_t>(L)],
+                        y + pose.y0ssg[static_cast<size_t>(L)], 0.0f};
     eta = waves::iwave_elevation(p, t, run.iwave_rec);
     waves::iwave_velocity(vel, p, t, run.iwave_rec);
   };
@@ -125,7 +127,8 @@ void greenwater_step(const input::TavikInp& inp, const RunState& run,
       a->fill(0.0f);
     std::fill(panel_pressure.begin(), panel_pressure.end(), 0.0f);
   } else {
-    const DeckMotion motion{call.IT + 2, &motions.body_vel_hist, &motions.body_acc_hist, run.EUL};
+    const DeckMotion motion{call.IT + 2, &motions.body_vel_hist, &motions.body_acc_hist,
+                            motions.pose().EUL};
     const DeckFlowOptions options{inp.NTYPE_GRN, inp.BULWARK, run.omp_threads};
     gw.grn_press_mean.fill(0.0f);
     trace("Enter greenwater flow simulation...");

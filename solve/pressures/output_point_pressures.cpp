@@ -144,7 +144,7 @@ void WVPROFF(const input::TavikInp& inp, const RunState& run, const bvp::BvpStat
 }
 
 void OUTPOINT_INCIDENT(const input::TavikInp& inp, const RunState& run, bvp::OffbodyState& offbody,
-                       const OutputPointCall& call) {
+                       const OutputPointCall& call, const BodyPose& pose) {
   OFFBODY_ARRAYS& o = offbody.arrays;
   const OFFBODY_DIMS& od = offbody.dims;
   const int32_t nout = od.nout, isym = run.dims.isym;
@@ -163,7 +163,7 @@ void OUTPOINT_INCIDENT(const input::TavikInp& inp, const RunState& run, bvp::Off
            u[2] * (o.outpt_bf_w(i) + o.cmf_outpt_vector(3, i));
   };
   for (int32_t i = 1; i <= nout; ++i) {
-    const float x = o.outpt_coord(1, i) + run.x0ssg[k], y = o.outpt_coord(2, i) + run.y0ssg[k];
+    const float x = o.outpt_coord(1, i) + pose.x0ssg[k], y = o.outpt_coord(2, i) + pose.y0ssg[k];
     const float z = o.outpt_coord(3, i);
     if (acts) {
       float p = 0.0f, r = 0.0f;
@@ -197,7 +197,7 @@ void OUTPOINT_INCIDENT(const input::TavikInp& inp, const RunState& run, bvp::Off
   }
   if (isym != 1 || od.noff_anti != od.noff || !acts) return;
   for (int32_t i = 1; i <= nout; ++i) {
-    const float x = o.outpt_coord(1, i) + run.x0ssg[k], y = o.outpt_coord(2, i) + run.y0ssg[k];
+    const float x = o.outpt_coord(1, i) + pose.x0ssg[k], y = o.outpt_coord(2, i) + pose.y0ssg[k];
     const float z = o.outpt_coord(3, i);
     float r = 0.0f;
     V3 u{0, 0, 0};

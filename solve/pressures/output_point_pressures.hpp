@@ -52,8 +52,9 @@ struct OutputPointCall {
 // written).
 void WVPROFF(const input::TavikInp& inp, const RunState& run, const bvp::BvpState& bvp_state,
              bvp::OffbodyState& offbody, const OutputPointCall& call);
+// pose: the travelling frame's track that places the points in the earth plane.
 void OUTPOINT_INCIDENT(const input::TavikInp& inp, const RunState& run, bvp::OffbodyState& offbody,
-                       const OutputPointCall& call);
+                       const OutputPointCall& call, const BodyPose& pose);
 // motions: the body-axes acceleration and the integrator's Euler matrices
 // and frame of the stage.
 void OUTPOINT_PRESSURE(const input::TavikInp& inp, const RunState& run, bvp::OffbodyState& offbody,

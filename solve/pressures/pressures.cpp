@@ -189,7 +189,7 @@ PointPositions point_position_arrays(const RunState& run, const geometry::PANEL_
   r.wp = pv.point_wave_coords.data();
   r.up = pv.point_velocity.data();
   r.moving_points = moving_points;
-  r.frame = travelling_frame(run, level);
+  r.frame = travelling_frame(motions.pose(), level);
   return r;
 }
 
@@ -850,7 +850,7 @@ void write_slamming_dump(const input::TavikInp& inp, const RunState& run,
   put_f(inp.TSTEP);
   put_i(call.stage);
   put_i(call.nstages);
-  put(run.EUL.data(), 36);
+  put(motions.pose().EUL.data(), 36);
   put_f(inp.GRAV);
   put_f(inp.DENSITY);
   emit();

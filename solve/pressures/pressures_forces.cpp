@@ -86,8 +86,8 @@ bool prepare_kinematics_and_pressures(const input::TavikInp& inp, const RunState
 }
 
 void OUTPOINT_INCIDENT(const input::TavikInp& inp, const RunState& run, bvp::OffbodyState& offbody,
-                       int32_t IT) {
-  OUTPOINT_INCIDENT(inp, run, offbody, output_point_call(inp, run, IT));
+                       int32_t IT, const MotionsState& motions) {
+  OUTPOINT_INCIDENT(inp, run, offbody, output_point_call(inp, run, IT), motions.pose());
 }
 void OUTPOINT_PRESSURE(const input::TavikInp& inp, const RunState& run, bvp::OffbodyState& offbody,
                        int32_t IT, const MotionsState& motions) {

@@ -44,7 +44,7 @@ bool prepare_kinematics_and_pressures(const input::TavikInp& inp, const RunState
                                       bvp::BvpState& bvp_state, PressureModels models, int32_t IT,
                                       LinearPressureStage& stage, StoredSolution stored);
 void OUTPOINT_INCIDENT(const input::TavikInp& inp, const RunState& run, bvp::OffbodyState& offbody,
-                       int32_t IT);
+                       int32_t IT, const MotionsState& motions);
 void OUTPOINT_PRESSURE(const input::TavikInp& inp, const RunState& run, bvp::OffbodyState& offbody,
                        int32_t IT, const MotionsState& motions);
 

@@ -87,9 +87,10 @@ void call_get_slamming(const input::TavikInp& inp, const RunState& run,
   o.FILE_DRYGEO = std::string(rt::trim_right(inp.FILE_DRYGEO));
 
   rt::FArray<float, 1> x0(rt::Bounds{0, 4}), y0(rt::Bounds{0, 4});
+  const BodyPose pose = motions.pose();
   for (int32_t l = 0; l <= 4; ++l) {
-    x0(l) = run.x0ssg[size_t(l)];
-    y0(l) = run.y0ssg[size_t(l)];
+    x0(l) = pose.x0ssg[size_t(l)];
+    y0(l) = pose.y0ssg[size_t(l)];
   }
   slamming::SlamStepMotion m;
   m.disp = &motions.SDIS;

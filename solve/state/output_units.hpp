@@ -28,10 +28,11 @@ struct OutputFileUnits {
   int32_t morison = 0;                                 // FILEPR + "Morison" (unit 69)
   int32_t added_resistance = 0;                        // FILEAVD (unit 71)
   int32_t point_force = 0;                             // FILEPF (unit 76)
-  int32_t strip_force = 0;                             // "strip_force"
-  int32_t drift_force = 0;                             // FILEDRF
-  int32_t offbody_kinematics = 0;                      // FILEFRC stem + ".off" (NOFFUDF > 0)
-  int32_t wave_added_drift = 0;                        // FILEFRC + "_wadd" (INFWADD = 1)
+  int32_t rudder = 75;      // FILERUD (unit 75): 75 until FILES finds no rudder file (then 0)
+  int32_t strip_force = 0;  // "strip_force"
+  int32_t drift_force = 0;  // FILEDRF
+  int32_t offbody_kinematics = 0;       // FILEFRC stem + ".off" (NOFFUDF > 0)
+  int32_t wave_added_drift = 0;         // FILEFRC + "_wadd" (INFWADD = 1)
   int32_t aux_force = 0;                // FILEFRC + "_faux" (prescribed auxiliary forces)
   int32_t dll_force = 0;                // FILEFRC + "_fdll" (the user force library)
   int32_t panel_stream = 0;             // FILE_PANDAT

@@ -4,8 +4,8 @@
 // as read and interpreted (read-only once the start-up is done), the wave
 // record and the wave components' frequencies, wave numbers and full
 // amplitudes, the spline weight tables, the counts and products of the
-// set-up phase, the clock of the time loop, the small histories of the main
-// routine, and the dimensions and sizing (solve/state/array_sizing.hpp). The
+// set-up phase, the clock of the time loop, the main routine's restart
+// data, and the dimensions and sizing (solve/state/array_sizing.hpp). The
 // libraries' own states sit beside it in SolverState (solve/solver_state.hpp).
 
 #include <array>
@@ -62,8 +62,7 @@ struct RunState {
   // Wave-component arrays of the main routine (PERIOD, BETA, AMPLTD, PHASE
   // are the input's own members).
   rt::FArray<float, 1> wave_omega{1000}, wave_omega_e{1000}, wave_k{1000}, wave_ampltd0{1000};
-  rt::FArray<float, 1> point_wave_elevations;  // NWEL + NREL + 1
-  float tmax_waves = 0;                        // copy of TMAX taken after the run modes [s]
+  float tmax_waves = 0;  // copy of TMAX taken after the run modes [s]
   float rotavo_start_time =
       0;  // start of the wind-turbine program's simulation [s]; 0 without its file
 
@@ -94,7 +93,6 @@ struct RunState {
   int32_t free_motion_flag = 0;
   std::string restart_name;                    // SHIPPAR + ".restar", 200 characters
   std::array<std::string, 7> anim_file_names;  // binary "byu" animation files, formed by FILES
-  int32_t rudder_out_unit = 75;
   int32_t regulation_unit = 0;
   int32_t cmf_start_step = 0;
   int32_t geopress_unit = 0;  // unit of FILE_GEOPRESS (GEOPRESS)
@@ -106,15 +104,11 @@ struct RunState {
   float time = 0, pass_time = 0, pass_dt = 0;
   float loop_cpu_start = 0;
   double loop_wall_start = 0;  // elapsed-time clock at the loop's start [s]
-  std::array<float, 9> EUL{1, 0, 0, 0, 1, 0, 0, 0, 1};  // body rotation, by columns
   bool wp_window_flag = false;
-  // Small five-level histories and restart data of the main routine.
-  std::array<float, 5> x0ssg{}, y0ssg{}, origin_aux{};
+  // Restart data of the main routine.
   std::array<float, 12> spring_constants_1{}, spring_constants_2{};  // 4 x 3 each
   int32_t spring_data_count = 0;
-  std::array<float, 12> spring_data{};     // 4 x 3, present when spring_data_count > 0
-  rt::FArray<float, 1> rudder_angle{100};  // actual rudder angles [rad]
-  rt::FArray<float, 1> rel_point_values{100}, rel_point_values_prev{100};
+  std::array<float, 12> spring_data{};  // 4 x 3, present when spring_data_count > 0
 
   // Run-wide objects of the solver: the progress file, the output units,
   // what the input interpretation hands on, and the counts and limits of the

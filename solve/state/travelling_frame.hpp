@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "solve/state/run_state.hpp"
+#include "solve/state/body_pose.hpp"
 
 namespace tavik::solve {
 
@@ -24,10 +24,10 @@ struct TravellingFrame {
   }
 };
 
-// The travelling frame at history level L (0 to 4) of its track.
-inline TravellingFrame travelling_frame(const RunState& run, int32_t L) {
+// The travelling frame at history level L (0 to 4) of the body's track.
+inline TravellingFrame travelling_frame(const BodyPose& pose, int32_t L) {
   const size_t l = static_cast<size_t>(L);
-  return {run.x0ssg[l], run.y0ssg[l]};
+  return {pose.x0ssg[l], pose.y0ssg[l]};
 }
 
 }  // namespace tavik::solve

@@ -635,8 +635,8 @@ void REGSIN(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARR
   }
 }
 
-void REGS(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa, int32_t IT,
-          const FinBvpFlow& flow, const ModeShapes& shapes, const MotionsState& motions,
+void REGS(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
+          int32_t IT, const FinBvpFlow& flow, const ModeShapes& shapes, const MotionsState& motions,
           REGULATION_SYSTEMS& rs, rt::FArray<float, 1>& Fregs) {
   RegulationState st;
   st.ndof = run.dims.nmot;
@@ -652,9 +652,10 @@ void REGS(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAY
   f.shapes = &shapes;
   f.TSTEP = inp.TSTEP;
   f.ILIN = inp.ILIN;
-  f.x0 = run.x0ssg[static_cast<size_t>(IT + 1)];
-  f.y0 = run.y0ssg[static_cast<size_t>(IT + 1)];
-  f.R = f.C = f.D = run.EUL;
+  const BodyPose pose = motions.pose();
+  f.x0 = pose.x0ssg[static_cast<size_t>(IT + 1)];
+  f.y0 = pose.y0ssg[static_cast<size_t>(IT + 1)];
+  f.R = f.C = f.D = pose.EUL;
   f.wave = &run.iwave_rec;
   f.components = run_components(inp, run);
   FinFlowContext& g = st.fin;
@@ -671,7 +672,7 @@ void REGS(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAY
   // and yaw antisymmetric; the flexible modes are taken as symmetric.
   g.mode_symmetry.assign(static_cast<size_t>(std::max(st.ndof, 6)), 1);
   for (size_t k : {1u, 3u, 5u}) g.mode_symmetry[k] = 2;
-  g.R = run.EUL;
+  g.R = pose.EUL;
   g.wave = &run.iwave_rec;
   g.components = f.components;
   REGS(st, rs, Fregs);

@@ -147,8 +147,8 @@ void REGSIN(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARR
                 rs);  // The evaluation's regulation forces go to Fregs (ndof, SteeringState's);
 // the motions give the body-axes acceleration.
 struct MotionsState;
-void REGS(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa, int32_t IT,
-          const FinBvpFlow& flow, const ModeShapes& shapes, const MotionsState& motions,
+void REGS(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
+          int32_t IT, const FinBvpFlow& flow, const ModeShapes& shapes, const MotionsState& motions,
           REGULATION_SYSTEMS& rs, rt::FArray<float, 1>& Fregs);
 void REGS_UPDATE(const input::TavikInp& inp, RunState& run, REGULATION_SYSTEMS& rs);
 

@@ -481,8 +481,7 @@ std::vector<float> first(const rt::FArray<float, 1>& a, int32_t n) {
   return v;
 }
 
-PoslogState poslog_state(const input::TavikInp& inp, const RunState& run,
-                         const MotionsState& motions, int32_t level) {
+PoslogState poslog_state(const input::TavikInp& inp, const MotionsState& motions, int32_t level) {
   const input::SolverInputScalars& sc = input::solver_input_scalars;
   PoslogState s;
   s.ILIN = inp.ILIN;
@@ -491,8 +490,9 @@ PoslogState poslog_state(const input::TavikInp& inp, const RunState& run,
     s.d[static_cast<size_t>(k - 1)] = motions.SDIS.size() ? motions.SDIS(level, k) : 0.0f;
     s.d0[static_cast<size_t>(k - 1)] = inp.SDIS0(k);
   }
-  s.R = run.EUL;
-  s.x0 = run.x0ssg[static_cast<size_t>(level)], s.y0 = run.y0ssg[static_cast<size_t>(level)];
+  const BodyPose pose = motions.pose();
+  s.R = pose.EUL;
+  s.x0 = pose.x0ssg[static_cast<size_t>(level)], s.y0 = pose.y0ssg[static_cast<size_t>(level)];
   s.yaw_integral = motions.sdis_integral_hist.size() ? motions.sdis_integral_hist(level, 6) : 0.0f;
   s.SPEEDX = inp.SPEEDX;
   s.ref = {inp.XMTN_RUD, inp.YMTN_RUD, inp.ZMTN_RUD};
@@ -532,7 +532,7 @@ void init_poslog(const input::TavikInp& inp, const RunState& run, const BodyStat
     a.diary_unit = open_navigation_diary(P, inp.FILE_NAV, c, inp.GRAV, inp.TMAX, inp.TSTEP, a.log,
                                          a.lmot, inp.ISTART == 1);
   }
-  poslog_first_entry(a.log, poslog_state(inp, run, motions, 3), run.time);
+  poslog_first_entry(a.log, poslog_state(inp, motions, 3), run.time);
   a.held.assign(static_cast<size_t>(std::max(inp.IRUD, 0)), 0.0f);
 }
 
@@ -540,17 +540,18 @@ void init_poslog(const input::TavikInp& inp, const RunState& run, const BodyStat
 // instant the fit and the new commands. Every stage of a step updates from
 // the command held at the step's first stage, so that a fit instant moves a
 // command by at most ANGLE_DELTA whatever the integrator's stages.
-void adaptive_rudder_step(const input::TavikInp& inp, RunState& run, const MotionsState& motions,
-                          int32_t level, AdaptiveRudderState& a, RudderState& rudder_state) {
+void adaptive_rudder_step(const input::TavikInp& inp, const RunState& run,
+                          const MotionsState& motions, int32_t level, AdaptiveRudderState& a,
+                          RudderState& rudder_state, const rt::FArray<float, 1>& rudder_angle) {
   const int32_t P = run.units.listing, step = run.mstep, stage = std::max(run.ipass, 1),
                 nstage = std::max(run.npass, 1);
   if (stage == 1)
     for (int32_t k = 1; k <= inp.IRUD; ++k)
       a.held[static_cast<size_t>(k - 1)] = rudder_state.command(k);
   if (poslog_due(step, a.log))
-    poslog_update(a.log, poslog_state(inp, run, motions, level), run.time, stage);
+    poslog_update(a.log, poslog_state(inp, motions, level), run.time, stage);
   if (!poslog_fit_due(step, run.first_step, a.log)) return;
-  poslog_fit(P, a.log, a.lmot, run.rudder_angle(1), stage, nstage, a.diary_unit, inp.GRAV);
+  poslog_fit(P, a.log, a.lmot, rudder_angle(1), stage, nstage, a.diary_unit, inp.GRAV);
   for (int32_t k = 1; k <= inp.IRUD; ++k) {
     if (inp.RUD_DRMAX(k) < 1e-8f) continue;
     float command = a.held[static_cast<size_t>(k - 1)];
@@ -575,19 +576,19 @@ void INIT_PILOT(const input::TavikInp&, RunState& run, const BodyState& bs, Stee
   const PilotBodyMatrices body{square(bs.body_matrices.body_mass), square(motions.mode_force_a),
                                square(motions.mode_force_c), square(motions.mode_force_d)};
   INIT_PILOT(pilot_settings(inp, run), rudder_table(inp), body, ss.pilot_arrays, ss.rudder_state,
-             run.rudder_angle);
+             ss.rudder_angle);
   if (inp.IRUD > 0 && inp.MODE_PILOT == 3) init_poslog(inp, run, bs, motions, ss.adaptive_rudder);
 }
 
-void PILOT(const input::TavikInp& inp, RunState& run, const ModeShapes& shapes,
+void PILOT(const input::TavikInp& inp, const RunState& run, const ModeShapes& shapes,
            const MotionsState& motions, int32_t level, int32_t first_stage, SteeringState& ss,
            rt::FArray<float, 2>& Frud) {
   const PilotMotion m{&motions.SDIS,
                       &motions.SVEL,
                       &motions.body_vel_hist,
                       &motions.sdis_integral_hist,
-                      run.x0ssg[static_cast<size_t>(level)],
-                      run.y0ssg[static_cast<size_t>(level)],
+                      motions.pose().x0ssg[static_cast<size_t>(level)],
+                      motions.pose().y0ssg[static_cast<size_t>(level)],
                       level};
   const PilotModeShape shape = [&shapes](int32_t j, const std::array<float, 3>& p) {
     std::array<float, 3> s{};
@@ -607,17 +608,19 @@ void PILOT(const input::TavikInp& inp, RunState& run, const ModeShapes& shapes,
       return w;
     };
   if (inp.MODE_PILOT == 3 && inp.IRUD > 0)
-    adaptive_rudder_step(inp, run, motions, level, ss.adaptive_rudder, ss.rudder_state);
+    adaptive_rudder_step(inp, run, motions, level, ss.adaptive_rudder, ss.rudder_state,
+                         ss.rudder_angle);
   PILOT(pilot_settings(inp, run), rudder_table(*run.inp), m, run.time, first_stage, ss.pilot_arrays,
-        ss.rudder_state, run.rudder_angle, Frud, wave, shape);
+        ss.rudder_state, ss.rudder_angle, Frud, wave, shape);
 }
 
-void WRITE_RUDDER_OUTPUT(const input::TavikInp& inp, RunState& run, const MotionsState& motions,
+void WRITE_RUDDER_OUTPUT(const input::TavikInp& inp, const RunState& run,
+                         const MotionsState& motions, const SteeringState& ss,
                          const rt::FArray<float, 2>& Frud) {
   if (Frud.size() == 0) return;
   const float L = inp.ALENGTH;
-  WRITE_RUDDER_OUTPUT(run.rudder_out_unit, run.units.listing, run.time, motions.SDIS, inp.IRUD,
-                      inp.DENSITY, inp.GRAV, L, run.rudder_angle, Frud);
+  WRITE_RUDDER_OUTPUT(run.output_units.rudder, run.units.listing, run.time, motions.SDIS, inp.IRUD,
+                      inp.DENSITY, inp.GRAV, L, ss.rudder_angle, Frud);
 }
 
 }  // namespace tavik::solve

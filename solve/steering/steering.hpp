@@ -138,10 +138,12 @@ void INIT_PILOT(const input::TavikInp& inp, RunState& run, const BodyState& body
 // The force assembly's call at history level (3 initial, 4 in the loop);
 // the forces are left in the force assembly's Frud (100 x ndof); the
 // motions give the integral of the displacement.
-void PILOT(const input::TavikInp& inp, RunState& run, const ModeShapes& shapes,
+void PILOT(const input::TavikInp& inp, const RunState& run, const ModeShapes& shapes,
            const MotionsState& motions, int32_t level, int32_t first_stage, SteeringState& ss,
            rt::FArray<float, 2>& Frud);
-void WRITE_RUDDER_OUTPUT(const input::TavikInp& inp, RunState& run, const MotionsState& motions,
+// The rudder record of the step, with the steering's angles.
+void WRITE_RUDDER_OUTPUT(const input::TavikInp& inp, const RunState& run,
+                         const MotionsState& motions, const SteeringState& ss,
                          const rt::FArray<float, 2>& Frud);
 
 }  // namespace tavik::solve

@@ -1,6 +1,6 @@
 #pragma once
 // The steering's state for the run: the autopilot and its adaptive rudder,
-// the rudders' angles between evaluations, the propeller sources and the
+// the rudders' commands and actual angles between evaluations, the propeller sources and the
 // regulation systems with their foils' forces and the regulation force
 // vector.
 
@@ -18,6 +18,10 @@ struct SteeringState {
   AdaptiveRudderState adaptive_rudder;
   PILOT_ARRAYS pilot_arrays;
   RudderState rudder_state;
+  // The rudders' actual angles of the latest evaluation [rad], one per
+  // rudder (IRUD used); the restart saves them, the animation turns the
+  // rudders by them.
+  rt::FArray<float, 1> rudder_angle{100};
   REGULATION_SYSTEMS regulation_systems;
   // The propellers' pulsating sources, which the body and free-surface
   // conditions add to the boundary-value problem.

@@ -281,8 +281,8 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   rec.row_dphidt.resize_fill(0.0f, 2 * ntot);
   rec.row_vel.resize_fill(0.0f, 3, 2 * ntot);
   inp.NOMEGA = 0;  // the record alone carries the waves
-  waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, solver.body.panels, solver.motions.SDIS, 4,
-                                         solver.body.panel_positions),
+  waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, solver.body.panels, solver.motions.SDIS,
+                                         solver.motions.pose(), 4, solver.body.panel_positions),
                        rec);
   const Result airy = evaluate();
   // The component waves (kind 1) with the same waves, through the panel
@@ -300,8 +300,8 @@ TEST_F(StepFixture, WaveModelAndOwnComponentsGiveOneBoundaryCondition) {
   rec.pan_eta.fill(0.0f), rec.row_dphidt.fill(0.0f), rec.pan_grad.fill(0.0f),
       rec.row_vel.fill(0.0f);
   waves::iwave_ramp(0, run.time, 1.0f, rec);
-  waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, solver.body.panels, solver.motions.SDIS, 4,
-                                         solver.body.panel_positions),
+  waves::IWAVE_AT_PANS(panel_wave_inputs(inp, run, solver.body.panels, solver.motions.SDIS,
+                                         solver.motions.pose(), 4, solver.body.panel_positions),
                        rec);
   const Result incpl = evaluate();
   const float tol = 4e-7f;

@@ -118,10 +118,10 @@ TEST_F(StepFixture, FirstBodyConditionSeesTheStartYaw) {
   ASSERT_EQ(solver.body.panels.indom(p), 1);
   float r[2], w;
   const float x = solver.body.panels.xct(1, p), y = solver.body.panels.xct(2, p);
-  const float X =
-      std::cos(0.3f) * x - std::sin(0.3f) * y + solver.motions.SDIS(3, 1) + run.x0ssg[3];
-  const float Y =
-      std::sin(0.3f) * x + std::cos(0.3f) * y + solver.motions.SDIS(3, 2) + run.y0ssg[3];
+  const float X = std::cos(0.3f) * x - std::sin(0.3f) * y + solver.motions.SDIS(3, 1) +
+                  solver.motions.pose().x0ssg[3];
+  const float Y = std::sin(0.3f) * x + std::cos(0.3f) * y + solver.motions.SDIS(3, 2) +
+                  solver.motions.pose().y0ssg[3];
   INCVELS(0, X, Y, std::min(solver.body.panels.xct(3, p), 0.0f), 0.0f, run_components(inp, run),
           r[0], r[1], w);
   ROTXY(r, 0.3f);

@@ -274,8 +274,9 @@ TEST(RestartFile, SaveThenReadRestoresEveryBit) {
     for (auto* a : arrays)
       settle_last_level(a->data(), static_cast<size_t>(a->extent(1)), a->size());
     fill(kept_pressures.data(), kept_pressures.size());
-    fill(run.x0ssg.data(), 5);
-    run.x0ssg[4] = run.x0ssg[3];
+    std::array<float, 5>& x0ssg = models->motions.x0ssg;
+    fill(x0ssg.data(), 5);
+    x0ssg[4] = x0ssg[3];
     fill(run.spring_constants_2.data(), 12);
     std::vector<std::vector<uint32_t>> saved;
     auto snapshot = [&] {
@@ -289,7 +290,7 @@ TEST(RestartFile, SaveThenReadRestoresEveryBit) {
       std::memcpy(p.data(), kept_pressures.data(), 4 * p.size());
       out.push_back(p);
       std::vector<uint32_t> x(5);
-      std::memcpy(x.data(), run.x0ssg.data(), 20);
+      std::memcpy(x.data(), x0ssg.data(), 20);
       out.push_back(x);
       return out;
     };
@@ -297,7 +298,7 @@ TEST(RestartFile, SaveThenReadRestoresEveryBit) {
     SAVE(*run.inp, run, bvp_state, models->states(), 123);
     for (auto* a : arrays) a->fill(0.0f);
     kept_pressures.fill(0.0f);
-    run.x0ssg.fill(0.0f);
+    x0ssg.fill(0.0f);
     // As INSLV_NEW: open the file and read the step number, then the rest.
     rt::OpenSpec open_spec;
     open_spec.file = "ship.restar";
@@ -378,11 +379,12 @@ TEST(RestartFile, EveryOptionalRecordInTheWritersLayoutAndBack) {
   for (auto* a :
        {&models->motions.morison_added_mass_hist, &o.outpt_vector_hist, &o.outpt_vector_hist_asym})
     fill(a->data(), a->size(), 5);
-  for (auto* v : {&run.x0ssg, &run.y0ssg, &run.origin_aux}) fill(v->data(), 5, 5);
+  for (auto* v : {&models->motions.x0ssg, &models->motions.y0ssg, &models->motions.origin_aux})
+    fill(v->data(), 5, 5);
   for (auto* v : {&run.spring_constants_1, &run.spring_constants_2, &run.spring_data})
     fill(v->data(), 12, 1);
   fill(models->pressures.pressure_state.data(), models->pressures.pressure_state.size(), 1);
-  fill(run.rudder_angle.data(), nrud, 1);
+  fill(models->steering.rudder_angle.data(), nrud, 1);
   for (auto* a : {&p.yaw_history, &p.sway_history, &p.sway_vel_history, &p.yaw_rate_history})
     fill(a->data(), a->size(), 1);
   std::vector<std::vector<float>> saved;

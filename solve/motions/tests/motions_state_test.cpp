@@ -1,6 +1,7 @@
 // The motions' own state: the local-flow mode matrices sized by the motions'
-// code with the sizing's memory check, and two instances in one process that
-// keep their own auxiliary-force tables (the solver's and a second reader's).
+// code with the sizing's memory check, two instances in one process that
+// keep their own auxiliary-force tables (the solver's and a second reader's),
+// and the body's pose that each instance owns.
 
 #include "solve/motions/motions_state.hpp"
 
@@ -11,6 +12,7 @@
 #include "input/tavik_inp.hpp"
 #include "runtime/text.hpp"
 #include "runtime/units.hpp"
+#include "solve/body/euler_angles.hpp"
 #include "solve/motions/auxiliary_forces.hpp"
 #include "solve/state/array_sizing.hpp"
 #include "support/run/exit_program.hpp"
@@ -107,6 +109,47 @@ TEST(MotionsState, TwoInstancesKeepTheirOwnAuxiliaryForces) {
   EXPECT_EQ(b.auxiliary_forces.faux_positions(1, 1), 2.0f);
   for (const MotionsState* s : {&a, &b})
     if (s->auxiliary_forces.unit != 0) (void)rt::close_unit(s->auxiliary_forces.unit);
+}
+
+// Two states started at different poses keep their own: the start rotation
+// and surge distance, a track at the earth origin; the Euler-angle step of one
+// is what its pose shows (the rotation is held once), and the ageing moves
+// each track one level older and keeps the newest.
+TEST(MotionsState, TwoInstancesKeepTheirOwnPose) {
+  MotionsState a, b;
+  size_motion_histories(a, 6, 6);
+  size_motion_histories(b, 6, 6);
+  const std::array<float, 9> Ra{0, 1, 0, -1, 0, 0, 0, 0, 1}, Rb{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  a.x0ssg.fill(7.0f);
+  start_body_pose(a, Ra, 0.5f);
+  start_body_pose(b, Rb, -0.25f);
+  EXPECT_EQ(a.pose().EUL, Ra);
+  EXPECT_EQ(b.pose().EUL, Rb);
+  EXPECT_EQ(a.pose().x0ssg, (std::array<float, 5>{}));
+  EXPECT_EQ(a.pose().origin_aux[3], 0.5f);
+  EXPECT_EQ(b.pose().origin_aux[4], -0.25f);
+
+  // Yaw of a quarter turn at level 4 of a, body-exact: R = Rz(pi/2).
+  a.SDIS(4, 6) = 1.5707964f;
+  set_euler_level(EulerInputs{6, 3, 0.0f, 0}, 4, a.SDIS, a.SVEL, &a.body_vel_hist,
+                  a.integrator.euler);
+  const BodyPose pa = a.pose();
+  EXPECT_EQ(&pa.EUL, &a.integrator.euler.m.rot_body_to_earth);
+  EXPECT_NEAR(at(pa.EUL, 1, 2), -1.0f, 1e-7f);
+  EXPECT_NEAR(at(pa.EUL, 2, 1), 1.0f, 1e-7f);
+  EXPECT_EQ(b.pose().EUL, Rb);
+
+  for (int l = 0; l <= 4; ++l) {
+    a.x0ssg[static_cast<size_t>(l)] = static_cast<float>(l);
+    b.y0ssg[static_cast<size_t>(l)] = 10.0f + static_cast<float>(l);
+  }
+  age_motion_histories(a);
+  for (int l = 0; l <= 4; ++l) {
+    SCOPED_TRACE(l);
+    const float next = static_cast<float>(l < 4 ? l + 1 : 4);
+    EXPECT_EQ(a.pose().x0ssg[static_cast<size_t>(l)], next);
+    EXPECT_EQ(b.pose().y0ssg[static_cast<size_t>(l)], 10.0f + static_cast<float>(l));
+  }
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(NodeFields, IncidentElevationAtTheNodesEarthPosition) {
   MotionsState motions;  // no yaw integral
   size_motion_histories(motions, 6, 6);
   motions.SDIS(it, 1) = s1, motions.SDIS(it, 6) = psi;
-  run.x0ssg[it] = x0;
+  motions.x0ssg[it] = x0;
   const float X = x0 + s1 + x * std::cos(psi) - y * std::sin(psi),
               Y = x * std::sin(psi) + y * std::cos(psi);
   const float eta =

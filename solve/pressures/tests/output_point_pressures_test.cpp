@@ -68,8 +68,8 @@ TEST_F(OutputPoints, PressureFormsAndTheHydrostaticTerm) {
     allocate(0);
     run.inp->IBERNOULLI = c.IBERNOULLI;
     run.inp->MODE = -1;
-    OUTPOINT_INCIDENT(*run.inp, run, offbody,
-                      call);  // calm water: incident values zero, hydrostatic -z
+    OUTPOINT_INCIDENT(*run.inp, run, offbody, call,
+                      motions.pose());  // calm water: incident values zero, hydrostatic -z
     OFFBODY_ARRAYS& o = offbody.arrays;
     EXPECT_EQ(o.outpt_incident2(1), 0.5f);
     for (int32_t i = 1; i <= nout; ++i)
