@@ -176,15 +176,49 @@ inline std::string hull_loading(const TankHull& h) {
   return o.str();
 }
 
-// The free-surface grid: the example's, or its radial lines evenly divided
-// into 53 steps out to 1.5 L before they grow (C_DIST, JM1).
-enum class Grid { example, fine_radial };
+// The free-surface grid: the example's; the example's with the radial steps
+// halved or quartered (SCRAD 0.5, 0.25: the first steps next to the hull
+// 0.015 or 0.0075 of the scaled length, and the growing steps after them
+// starting from these); its radial lines evenly divided into 53 steps out to
+// 1.5 L before they grow (C_DIST, JM1); or out to 1.5 L in steps of half the
+// example's (C_DIST 1.5, SCRAD 0.5, the count computed).
+enum class Grid { example, half_radial, quarter_radial, fine_radial, fine_half_radial };
 
-// The hull as an example folder under `examples` (named wigley_<hull>[_fine]):
-// the example's files with the sections, the mass file and the solver
-// input's loading turned into the hull's. Returns its name.
+// The folder-name suffix and the mesh program's members of a grid.
+inline std::string grid_suffix(Grid grid) {
+  switch (grid) {
+    case Grid::half_radial:
+      return "_half";
+    case Grid::quarter_radial:
+      return "_quarter";
+    case Grid::fine_radial:
+      return "_fine";
+    case Grid::fine_half_radial:
+      return "_fine_half";
+    default:
+      return "";
+  }
+}
+inline std::string grid_members(Grid grid) {
+  switch (grid) {
+    case Grid::half_radial:
+      return "  SCRAD = 0.5\n";
+    case Grid::quarter_radial:
+      return "  SCRAD = 0.25\n";
+    case Grid::fine_radial:
+      return "  C_DIST = 1.5\n  JM1 = 53\n";
+    case Grid::fine_half_radial:
+      return "  C_DIST = 1.5\n  SCRAD = 0.5\n";
+    default:
+      return "";
+  }
+}
+
+// The hull as an example folder under `examples` (named wigley_<hull> and
+// the grid's suffix): the example's files with the sections, the mass file
+// and the solver input's loading turned into the hull's. Returns its name.
 inline std::string write_hull_example(const TankHull& h, Grid grid, const fs::path& examples) {
-  const std::string name = "wigley_" + h.name + (grid == Grid::fine_radial ? "_fine" : "");
+  const std::string name = "wigley_" + h.name + grid_suffix(grid);
   const fs::path src = fs::path(TAVIK_EXAMPLES) / "wigley", dst = examples / name;
   fs::create_directories(dst);
   for (const char* f : {"defaults.inp", "setup.inp", "solve.inp"})
@@ -194,9 +228,9 @@ inline std::string write_hull_example(const TankHull& h, Grid grid, const fs::pa
   std::string solve = testing::read_all(dst / "solve.inp");
   solve.insert(solve.rfind('/'), hull_loading(h));
   testing::write_file(dst / "solve.inp", solve);
-  if (grid == Grid::fine_radial) {
+  if (const std::string members = grid_members(grid); !members.empty()) {
     std::string d = testing::read_all(dst / "defaults.inp");
-    d.insert(d.rfind('/'), "  C_DIST = 1.5\n  JM1 = 53\n");
+    d.insert(d.rfind('/'), members);
     testing::write_file(dst / "defaults.inp", d);
   }
   return name;

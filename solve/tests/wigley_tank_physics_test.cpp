@@ -78,6 +78,43 @@
 // example's grid is converged for these checks; above it the fine grid is the
 // one to take, and it leaves B33 of Wigley I at 5.5 at 0.47 to 0.67 of the
 // tests.
+// The radial steps next to the hull, Wigley I, 12 periods: SCRAD 1 (the
+// example's), 0.5 and 0.25 divide every radial step of the example's by 2
+// and 4 (34, 47 and 67 points a radial line); "fine" is C_DIST 1.5, JM1 53
+// (80 points), "fine/2" C_DIST 1.5 with SCRAD 0.5 (134 points). TSTEP 0.1 s,
+// but where the finer grids' short waves in the stream ask for less (the
+// solver stops and names the step): SCRAD 0.25 under way at Te/160 (Te/180 at
+// Fn 0.4), every grid at Fn 0.4 at Te/80; in brackets the grid at SCRAD 0.25's
+// step. The solver's CPU time per run against the example's: 1.5, 3.2 and 8
+// times for SCRAD 0.5, fine and fine/2.
+//   Fn  w_nd       SCRAD 1          0.5              0.25    fine    fine/2  tests
+//   0   5.53  B33  0.343            0.362            0.368   0.365   0.369
+//             B55  0.0219           0.0228           0.0231  0.0229  0.0231
+//   0.2 4.42  B33  0.702            0.711                    0.712   0.714   0.835
+//             B55  0.0363           0.0370                   0.0370  0.0371  0.0425
+//   0.2 5.53  B33  0.323            0.352            0.354           0.359   0.530
+//             B55  0.0206           0.0222           0.0223          0.0225  0.0310
+//   0.3 3.32  B33  1.155            1.160            1.154   1.159   1.159   1.275
+//             B55  0.0348           0.0353           0.0352  0.0354  0.0354  0.0400
+//   0.3 4.42  B33  0.688            0.704            0.700   0.704   0.706   0.896
+//             B55  0.0297           0.0308           0.0308  0.0309  0.0311  0.0375
+//   0.3 5.53  B33  0.304 (0.301)    0.334 (0.331)    0.340   0.338   0.344   0.583
+//             B55  0.0211 (0.0208)  0.0225 (0.0223)  0.0227  0.0226  0.0230  0.0330
+//   0.4 4.42  B33  0.649            0.669                    0.670           1.003
+//             B55  0.0232           0.0245                   0.0247          0.0300
+//   0.4 5.53  B33  0.299            0.329            0.339   0.334   0.342   0.714
+//             B55  0.0201           0.0211           0.0215  0.0212  0.0216  0.0295
+// Under way the damping at 5.5 converges with the radial step (SCRAD 1, 0.5,
+// 0.25 at one step, Fn 0.3: B33 0.301, 0.331, 0.340, differences in the ratio
+// 3.2) where at rest the example's grid is 7 % low and under way 12 %; SCRAD
+// 0.5 is within 2 to 4 % of fine/2, and fine within 1.5 % of SCRAD 0.5. At
+// 4.4 SCRAD 0.5 moves B33 by 1.4 to 3 %, at 3.3 by under 0.5 %; it moves A33
+// and A55 by under 2 % and the couplings by under 0.004. The converged B33
+// falls with speed (0.37, 0.36, 0.34, 0.34 at rest and Fn 0.2, 0.3, 0.4) and
+// stays at 0.68, 0.59, 0.48 of the tests: the radial grid lifts the points at
+// 5.5 by 9 to 10 % but leaves them outside the tolerance. The check keeps the
+// example's grid: SCRAD 0.5 would take 1.5 times its CPU time at these points
+// (2.4 times at Fn 0.4, where it needs the shorter step).
 
 #include <gtest/gtest.h>
 
@@ -165,7 +202,7 @@ std::array<Measured, 4> forced_tests(const ForcedPoint& p, int driven) {
 
 // The folder of the hull's mesh on the grid, meshed at its first use.
 std::string hull_folder(const TankHull& h, Grid grid) {
-  const std::string dir = "hull_" + h.name + (grid == Grid::fine_radial ? "_fine" : "");
+  const std::string dir = "hull_" + h.name + grid_suffix(grid);
   if (!fs::exists(fs::path(dir) / "solve.inp")) mesh_hull(h, grid, dir);
   return dir;
 }
@@ -474,12 +511,17 @@ RunOptions ci_options() {
 
 // The measuring runs' options from the environment (TAVIK_TANK_STEPS steps a
 // period, TAVIK_TANK_PERIODS, TAVIK_TANK_FINE for the fine radial grid,
+// TAVIK_TANK_GRID for any grid by its suffix: half, quarter, fine, fine_half,
 // TAVIK_TANK_PARALLEL, TAVIK_TANK_EXTRA members added to the input).
 RunOptions options_from_environment() {
   RunOptions o;
   if (const char* s = std::getenv("TAVIK_TANK_STEPS")) o.steps_per_period = std::atof(s);
   if (const char* s = std::getenv("TAVIK_TANK_PERIODS")) o.periods = std::atoi(s);
   if (std::getenv("TAVIK_TANK_FINE")) o.grid = Grid::fine_radial;
+  if (const char* s = std::getenv("TAVIK_TANK_GRID"))
+    for (const Grid g : {Grid::example, Grid::half_radial, Grid::quarter_radial, Grid::fine_radial,
+                         Grid::fine_half_radial})
+      if (grid_suffix(g) == (std::string(s) == "example" ? "" : "_" + std::string(s))) o.grid = g;
   if (const char* s = std::getenv("TAVIK_TANK_PARALLEL")) o.parallel = std::atoi(s);
   if (const char* s = std::getenv("TAVIK_TANK_EXTRA")) o.extra = s;
   return o;
