@@ -264,9 +264,8 @@ void SAVE(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
   // The previous save is in place (or its failure stops the run) before
   // this one is written.
   finish_restart_save(run);
-  const std::vector<RestartRecord> records =
-      restart_records(inp, run, bvp_state, states.steering, states.offbody,
-                      states.pressures, states.motions);
+  const std::vector<RestartRecord> records = restart_records(
+      inp, run, bvp_state, states.steering, states.offbody, states.pressures, states.motions);
   std::vector<std::byte> bytes;
   // The record beside the file names this state by its fingerprint, so a
   // restart takes the restart file only with the record written for it.
