@@ -66,7 +66,7 @@ Outcome solve(const std::string& name) {
 // At TSTEP = 0.4 s the free surface beside the hull would grow by orders of
 // magnitude within seconds (its forces reached 10^16 N by the end of the run
 // when nothing stopped it): the start-up refuses the step, beyond the
-// splines' stability limit of 0.254 s, before any step. The banded
+// splines' stability limit of 0.256 s, before any step. The banded
 // operators (SPLINES = F), which that estimate does not cover, diverge at
 // 0.6 s: the run stops where the state leaves its bounds. At the bundled
 // 0.2 s it stays a ship wave.
@@ -209,7 +209,8 @@ double named_step_limit(const std::string& listing) {
 // bisection of TSTEP in long runs (the bundled inputs at zero speed, the box
 // free in head seas of 12 s over 150 periods, the Wigley free in head seas of
 // 19.61 s over 100 periods; the Wigley hull fixed at Fn 0.3 in calm water
-// over 400 s; a run at the lower step then completes 300 and 200 periods),
+// over 1200 s; on the first four grids a run at the lower step then
+// completes 300 periods of the box and 200 of the Wigley),
 // the step at which a run diverges lying between the two values given:
 //
 // | grid | limit named | stable, diverges [s] | named / found |
@@ -218,9 +219,13 @@ double named_step_limit(const std::string& listing) {
 // | box barge, SCRAD 1.5 | 0.572 | 0.5531, 0.5587 | 1.03 |
 // | Wigley | 0.494 | 0.4969, 0.5025 | 0.99 |
 // | Wigley, SCRAD 1.5 | 0.481 | 0.4688, 0.4800 | 1.01 |
-// | Wigley at Fn 0.3 | 0.256 | 0.2700, 0.2800 | 0.93 |
-// | fine Wigley at Fn 0.3 | 0.267 | 0.2700, 0.2800 | 0.97 |
+// | fine Wigley (wigley_fine) | 0.497 | 0.4919, 0.4950 | 1.01 |
+// | Wigley at Fn 0.3, 1200 s | 0.256 | 0.2500, 0.2525 | 1.02 |
+// | fine Wigley at Fn 0.3, 1200 s | 0.267 | 0.2350, 0.2375 | 1.13 |
 //
+// At rest each run diverged at (or beside) the panel the start-up names; the fine
+// Wigley at Fn 0.3 grows 55 m behind the stern instead, which the local
+// amplification of the finest panels does not see.
 // Here the named limit must lie within 10 % of the box's found 0.50 s.
 TEST(DivergingRuns, BoxBargeFreeSurgeAtALongTimeStepStaysAtRest) {
   TempWorkdir wd("diverge_surge");
