@@ -36,6 +36,7 @@
 #include "solve/bvp/boundary_value.hpp"
 #include "solve/bvp/bvp_scratch.hpp"
 #include "solve/bvp/constant_memory_flow.hpp"
+#include "solve/bvp/free_surface_wave_rates.hpp"
 #include "solve/bvp/history_aging.hpp"
 #include "solve/bvp/local_flow.hpp"
 #include "solve/bvp/matrix_preparation.hpp"
@@ -678,7 +679,11 @@ void set_up(RunState& run, SolverState& solver) {
       SETFSC(inp, run, solver.body.panels, solver.bvp);
     else
       SETFSC_BAND(inp, run, solver.body.panels, solver.bvp);
-    check_time_step_limit(inp, run, solver.body.panels, solver.bvp);
+    std::vector<FreeSurfaceCell> cells =
+        free_surface_cells(inp, run, solver.body.panels, solver.bvp);
+    if (inp.SPLINES && inp.ISCHEME == 1)
+      free_surface_wave_rates(inp, run, solver.body.panels, boundary_value, cells);
+    check_time_step_limit(inp, run, solver.body.panels, cells);
   }
   // 29 - 31
   geometry::write_debug_log("Enter OUTHIST...");

@@ -435,6 +435,11 @@ void PartFilterLines::values(const FilterSheet& sh, int32_t b) const {
 }
 
 double patch_step_growth(const PatchStep& p, double theta_u, double theta_v) {
+  const double hv = p.hv > 0 ? p.hv : p.h;
+  return patch_step_growth(p, theta_u, theta_v, std::hypot(theta_u / p.h, theta_v / hv));
+}
+
+double patch_step_growth(const PatchStep& p, double theta_u, double theta_v, double rate) {
   using C = std::complex<double>;
   const C I(0, 1);
   // Values over coefficients, and the u- and v-derivatives, of the splines.
@@ -443,16 +448,19 @@ double patch_step_growth(const PatchStep& p, double theta_u, double theta_v) {
   const double value = cu * cv;
   const C du = I * std::sin(theta_u) * cv / p.h, dv = I * std::sin(theta_v) * cu / hv;
   const C a = p.dt * (p.U * du + p.V * dv) / value;  // convection over one step
-  const double k = std::hypot(theta_u / p.h, theta_v / hv);
-  const double sigma = selective_filter_strength(p.dt);
+  const double k = rate;
+  const double sigma = selective_filter_strength(p.dt, p.hull_length);
   const double F =
       p.filtered ? selective_filter_gain(theta_u, sigma) * selective_filter_gain(theta_v, sigma)
                  : 1.0;
   const double dt = p.dt;
+  // The damping zone: -nu zeta + nu^2 phi / 4 in the elevation's rate.
+  const double damp = dt * p.nu, couple = dt * (k + p.nu * p.nu / 4);
   Matrix m{};
   if (p.ISCHEME == 1) {
-    // zeta' = F ((1 + a) zeta + dt k phi); (1 - a) phi' = phi - dt zeta'; phi' filtered.
-    const C z_z = F * (1.0 + a), z_p = F * dt * k;
+    // zeta' = F ((1 + a - dt nu) zeta + dt (k + nu^2/4) phi); (1 - a) phi' = phi - dt zeta';
+    // phi' filtered.
+    const C z_z = F * (1.0 + a - damp), z_p = F * couple;
     m[0][0] = z_z;
     m[0][1] = z_p;
     m[1][0] = F * (-dt * z_z) / (1.0 - a);
@@ -463,8 +471,9 @@ double patch_step_growth(const PatchStep& p, double theta_u, double theta_v) {
     return std::max(std::abs(half_trace + root), std::abs(half_trace - root));
   }
   // State (zeta^n, zeta^(n-1), phi^n): zeta' = F (zeta^(n-1) + 2 dt (U d zeta^n
-  // + k phi^n)); (1 - a/2) phi' = (1 + a/2) phi - dt (zeta^n + zeta') / 2.
-  const C z_zn = F * 2.0 * a, z_zo = F, z_p = F * 2.0 * dt * k;
+  // + k phi^n - nu zeta^n + nu^2 phi^n / 4)); (1 - a/2) phi' = (1 + a/2) phi
+  // - dt (zeta^n + zeta') / 2.
+  const C z_zn = F * (2.0 * a - 2.0 * damp), z_zo = F, z_p = F * 2.0 * couple;
   m[0][0] = z_zn;
   m[0][1] = z_zo;
   m[0][2] = z_p;

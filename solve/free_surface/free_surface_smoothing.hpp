@@ -130,12 +130,19 @@ class PartFilterLines {
 // otherwise leapfrog), the dynamic condition implicit in the convection
 // (ISCHEME 1: backward; otherwise the trapezoidal rule). Returns the largest
 // modulus of the eigenvalues of the step's map, with or without the filter.
+// The vertical velocity per unit potential of the wave (rate) is that of the
+// continuum, |k|, or the one the grid's own mixed problem gives it; a
+// damping zone's coefficient nu takes nu (zeta - nu phi / 4) off the
+// elevation's rate.
 struct PatchStep {
   double h = 0.025, dt = 0.03, U = 0.3;
   int32_t ISCHEME = 1;
-  bool filtered = false;  // with the filter of the strength for dt
-  double hv = 0, V = 0;   // panel length and convection along v (hv 0: square panels)
+  bool filtered = false;   // with the filter of the strength for dt
+  double hv = 0, V = 0;    // panel length and convection along v (hv 0: square panels)
+  double nu = 0;           // damping coefficient of the panel's damping zone (0 outside)
+  double hull_length = 1;  // the filter's hull length (solver units)
 };
 double patch_step_growth(const PatchStep& p, double theta_u, double theta_v);
+double patch_step_growth(const PatchStep& p, double theta_u, double theta_v, double rate);
 
 }  // namespace tavik::solve

@@ -148,11 +148,10 @@ std::vector<std::string> divergence_advice(bool free_surface, double TSTEP,
   if (!free_surface || !within_limit)
     return {"ERROR: The likely cause is a time step too long for the run (TSTEP = " +
             seconds(TSTEP * T) + " s): shorten TSTEP. Execution stopped."};
-  const std::string limit =
-      free_surface_step_limit > 0
-          ? "within the free surface's stability limit of " + seconds(free_surface_step_limit * T) +
-                " s found at start"
-          : "not limited by the free surface's convection at this speed (found at start)";
+  const std::string limit = free_surface_step_limit > 0
+                                ? "within the free surface's stability limit of " +
+                                      seconds(free_surface_step_limit * T) + " s found at start"
+                                : "not limited by the free surface at this speed (found at start)";
   return {"ERROR: The step is not the cause: TSTEP = " + seconds(TSTEP * T) + " s is " + limit +
               ", and a shorter step does not remove this growth.",
           "ERROR: The free-surface sheet grows at that place: refine or even out its panels "

@@ -85,7 +85,7 @@ struct RunState {
   int32_t nnode_out = 0, npoint_forces = 0, fin_count = 0, aux_force_counts = 0;
   bool has_free_surface = false;
   // The free surface's stability limit of the step found at start,
-  // non-dimensional: -1 not assessed (zero speed, no free surface, operators
+  // non-dimensional: -1 not assessed (no free surface, operators or schemes
   // the estimate does not cover), 0 assessed with nothing limiting the step.
   double free_surface_step_limit = -1;
   float ramp_time = 0;  // wave ramp in non-dimensional time

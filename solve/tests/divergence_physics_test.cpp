@@ -66,7 +66,7 @@ Outcome solve(const std::string& name) {
 // At TSTEP = 0.4 s the free surface beside the hull would grow by orders of
 // magnitude within seconds (its forces reached 10^16 N by the end of the run
 // when nothing stopped it): the start-up refuses the step, beyond the
-// splines' stability limit of 0.254 s, before any step. The banded
+// splines' stability limit of 0.256 s, before any step. The banded
 // operators (SPLINES = F), which that estimate does not cover, diverge at
 // 0.6 s: the run stops where the state leaves its bounds. At the bundled
 // 0.2 s it stays a ship wave.
@@ -188,12 +188,45 @@ TEST(DivergingRuns, WigleyWithAnExtendedWaterlineHoldsAndConvergesInTheStep) {
   EXPECT_EQ(last_line("banded.LIS"), " FINISHED: SUCCESS");
 }
 
+// The limit [s] the start-up names on the listing, negative without one.
+double named_step_limit(const std::string& listing) {
+  const std::string key = "Stability limit of the time step: ";
+  const size_t at = listing.find(key);
+  return at == std::string::npos ? -1.0 : std::stod(listing.substr(at + key.size()));
+}
+
 // The free box barge (its heave decay with the surge also free): at
 // TSTEP = 0.5 s the surge used to double every step with alternating sign
 // until the run stopped; the grid-scale free-surface mode that drove it is
 // filtered now, so at 0.5 s as at 0.2 s the decay completes with the surge at
 // rest (a free surge of a fore-aft symmetric box in a heave decay has no
 // force to follow) and the two heave series agree.
+//
+// 0.5 s is at the free surface's own limit at rest, which the start-up
+// names from the amplification of the grid's shortest waves at its finest
+// panels (their vertical velocity from the run's own influence system, the
+// filter of the step) and warns of within 20 %. The limits found by
+// bisection of TSTEP in long runs (the bundled inputs at zero speed, the box
+// free in head seas of 12 s over 150 periods, the Wigley free in head seas of
+// 19.61 s over 100 periods; the Wigley hull fixed at Fn 0.3 in calm water
+// over 1200 s; on the first four grids a run at the lower step then
+// completes 300 periods of the box and 200 of the Wigley),
+// the step at which a run diverges lying between the two values given:
+//
+// | grid | limit named | stable, diverges [s] | named / found |
+// |---|---|---|---|
+// | box barge | 0.511 | 0.4969, 0.5025 | 1.02 |
+// | box barge, SCRAD 1.5 | 0.572 | 0.5531, 0.5587 | 1.03 |
+// | Wigley | 0.494 | 0.4969, 0.5025 | 0.99 |
+// | Wigley, SCRAD 1.5 | 0.481 | 0.4688, 0.4800 | 1.01 |
+// | fine Wigley (wigley_fine) | 0.497 | 0.4919, 0.4950 | 1.01 |
+// | Wigley at Fn 0.3, 1200 s | 0.256 | 0.2500, 0.2525 | 1.02 |
+// | fine Wigley at Fn 0.3, 1200 s | 0.267 | 0.2350, 0.2375 | 1.13 |
+//
+// At rest each run diverged at (or beside) the panel the start-up names; the fine
+// Wigley at Fn 0.3 grows 55 m behind the stern instead, which the local
+// amplification of the finest panels does not see.
+// Here the named limit must lie within 10 % of the box's found 0.50 s.
 TEST(DivergingRuns, BoxBargeFreeSurgeAtALongTimeStepStaysAtRest) {
   TempWorkdir wd("diverge_surge");
   mesh_example("box_barge");
@@ -208,6 +241,10 @@ TEST(DivergingRuns, BoxBargeFreeSurgeAtALongTimeStepStaysAtRest) {
     EXPECT_EQ(o.status, 0) << last_line(name + ".LIS");
     EXPECT_EQ(last_line(name + ".LIS"), " FINISHED: SUCCESS");
     EXPECT_EQ(o.listing.find("diverges"), std::string::npos);
+    EXPECT_NEAR(named_step_limit(o.listing), 0.50, 0.05) << o.listing;
+    EXPECT_EQ(o.listing.find("WARNING: The time step TSTEP = 0.5000 s is within 20 % of the "
+                             "stability limit ") != std::string::npos,
+              step[2] == '5');
     runs.push_back(series(name + ".mot"));
     ASSERT_FALSE(runs.back().empty());
     double largest_surge = 0.0;

@@ -1,5 +1,5 @@
-// The free surface's step limit at forward speed on one panel, against the
-// closed form of the scheme's neutral bound.
+// The free surface's step limit on one panel, against the closed forms of
+// the scheme's neutral bounds at rest and at forward speed.
 
 #include "solve/free_surface/time_step_limit.hpp"
 
@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <numbers>
+
+#include "solve/free_surface/free_surface_smoothing.hpp"
 
 namespace tavik::solve {
 namespace {
@@ -50,6 +52,89 @@ TEST(TimeStepLimit, SquarePanelsMeetTheNeutralBound) {
     const double exact = closed_form_limit(c.h, c.U);
     EXPECT_NEAR(cell_step_limit(FreeSurfaceCell{1, c.h, c.h, c.U, 0}, 1) / exact, 1.0, 0.03);
     EXPECT_NEAR(cell_step_limit(FreeSurfaceCell{1, c.h, c.h, 0, -c.U}, 1) / exact, 1.0, 0.03);
+  }
+}
+
+// At rest one step maps a wave of rate lambda (vertical velocity per unit
+// potential) and filter gain f to zeta' = f (zeta + dt lambda phi), phi' =
+// f (phi - dt zeta'): determinant f^2, trace 2 f - f^2 dt^2 lambda, so that
+// it is neutral while dt <= (1 + f) / (f sqrt(lambda)) and grows beyond.
+// f depends on dt through the filter's strength; the bound is found here by
+// a search upward and bisection of that scalar equation. Without the filter it is dt^2 lambda
+// <= 4. The step's map at 0.1 % inside the bound is neutral to rounding,
+// at 0.1 % beyond it grows (by about the root of the excess, > 1e-3).
+TEST(TimeStepLimit, AtRestTheStepIsNeutralUpToItsClosedForm) {
+  struct Case {
+    double theta, lambda;
+    bool filtered;
+  };
+  for (const Case& c : {Case{pi, 150, false}, Case{pi / 2, 60, false}, Case{pi, 600, true},
+                        Case{0.6 * pi, 120, true}, Case{0.75 * pi, 250, true}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << "theta " << c.theta << " lambda " << c.lambda << " filtered " << c.filtered);
+    const auto gain = [&](double dt) {
+      return c.filtered ? selective_filter_gain(c.theta, selective_filter_strength(dt)) : 1.0;
+    };
+    // The first bound upward (a long enough step takes the wave out whole).
+    const auto neutral = [&](double dt) {
+      return dt * gain(dt) * std::sqrt(c.lambda) <= 1 + gain(dt);
+    };
+    double hi = 1e-3;
+    while (neutral(hi)) hi *= 1.01;
+    double lo = hi / 1.01;
+    for (int k = 0; k < 100; ++k) (neutral((lo + hi) / 2) ? lo : hi) = (lo + hi) / 2;
+    if (!c.filtered) {
+      EXPECT_NEAR(lo, 2 / std::sqrt(c.lambda), 1e-12);
+    }
+    PatchStep p{0.02, lo * 0.999, 0.0, 1, c.filtered};
+    EXPECT_LE(patch_step_growth(p, c.theta, 0, c.lambda), 1 + 1e-9);
+    p.dt = lo * 1.001;
+    EXPECT_GT(patch_step_growth(p, c.theta, 0, c.lambda), 1 + 1e-3);
+  }
+}
+
+// A damping zone of coefficient nu takes nu (zeta - nu phi / 4) off the
+// elevation's rate: inside the bound the step's determinant is 1 - dt nu
+// and its eigenvalues a complex pair, so every wave decays by
+// sqrt(1 - dt nu) a step (unfiltered, at rest).
+TEST(TimeStepLimit, DampingZoneDecaysByTheRootOfItsDeterminant) {
+  for (const double nu : {0.5, 2.0, 5.0}) {
+    SCOPED_TRACE(nu);
+    const PatchStep p{0.02, 0.05, 0.0, 1, false, 0, 0, nu};
+    for (const double lambda : {20.0, 100.0, 1000.0})
+      EXPECT_NEAR(patch_step_growth(p, pi / 2, 0, lambda), std::sqrt(1 - p.dt * nu), 1e-12);
+  }
+}
+
+// Rates measured as the continuum's own, theta / h along each grid direction
+// and |k| along the diagonals at the sampled phase changes, give the
+// continuum's limit: the rates' model (linear in the phase change between
+// samples, axis and diagonal combined by the squares) is exact for it on
+// panels of any aspect, at rest and in a flow along or across the grid.
+TEST(TimeStepLimit, ContinuumRatesGiveTheContinuumLimit) {
+  struct Case {
+    double hu, hv, Uu, Uv;
+  };
+  for (const Case& c : {Case{0.02, 0.02, 0, 0}, Case{0.0094, 0.025, 0, 0},
+                        Case{0.025, 0.0125, 0.3, 0}, Case{0.02, 0.03, 0.1, -0.25}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << "hu " << c.hu << " hv " << c.hv << " Uu " << c.Uu << " Uv " << c.Uv);
+    FreeSurfaceCell continuum{1, c.hu, c.hv, c.Uu, c.Uv};
+    FreeSurfaceCell measured = continuum;
+    measured.measured = true;
+    for (int j = 0; j < wave_rate_phases; ++j) {
+      const double th = wave_rate_phase(j);
+      const size_t k = static_cast<size_t>(j);
+      measured.rate_u[k] = th / c.hu, measured.rate_v[k] = th / c.hv;
+      measured.rate_p[k] = measured.rate_m[k] = std::hypot(th / c.hu, th / c.hv);
+    }
+    for (const double tu : {0.1, 0.9, 1.7, 2.5, pi})
+      for (const double tv : {-2.9, -0.4, 0.0, 1.3, 2.2})
+        EXPECT_NEAR(cell_wave_rate(measured, tu, tv) / cell_wave_rate(continuum, tu, tv), 1.0,
+                    1e-12);
+    const double limit = cell_step_limit(continuum, 1);
+    EXPECT_GT(limit, 0);
+    EXPECT_NEAR(cell_step_limit(measured, 1) / limit, 1.0, 1e-9);
   }
 }
 
