@@ -30,6 +30,11 @@ function(tavik_add_tests name)
     set(labels physics)
     set(cost COST 1000)
   endif()
+  # A folder may rank one executable's tests above the others': ${name}_COST
+  # (the physics checks whose runs take longest, so that they start first).
+  if(DEFINED ${name}_COST)
+    set(cost COST ${${name}_COST})
+  endif()
   # A folder may give one executable's tests a timeout: ${name}_TIMEOUT.
   set(timeout "")
   if(DEFINED ${name}_TIMEOUT)
