@@ -10,10 +10,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "solve/tests/michell.hpp"
 #include "solve/tests/series_fit.hpp"
@@ -237,25 +239,35 @@ struct DivergentGrid {
   double a, c;   // radial forcing -a exp(-c (j - 1)) of the grid smoother
   double tstep;  // time step [s]
 };
-void run_with_extended_waterline(const DivergentGrid& grid) {
+// The grid's runs in the folder dir: mesh, set-up and solver in turn; true
+// when the solver finished.
+bool run_with_extended_waterline(const DivergentGrid& grid, const fs::path& dir) {
+  fs::create_directories(dir);
   for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / "wigley"))
-    fs::copy_file(e.path(), e.path().filename(), fs::copy_options::overwrite_existing);
-  std::string defaults = read_all("defaults.inp");
+    fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
+  std::string defaults = read_all(dir / "defaults.inp");
   defaults.replace(defaults.find("NBX = 40"), 8, "NBX = " + std::to_string(grid.nbx));
   defaults.replace(defaults.find("RAD = 3.0"), 9, "RAD = 0.3");
   std::ostringstream extra;
   extra << "  EXTEND = 1.0\n  C_DIST = 1.5\n  JM1 = " << grid.jm1 << "\n  A = " << grid.a
         << "\n  C = " << grid.c << "\n";
   defaults.insert(defaults.rfind('/'), extra.str());
-  write_file("defaults.inp", defaults);
-  ASSERT_EQ(run({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
-  ASSERT_EQ(run({TAVIK_SETUP_EXE, "/INPUT=setup"}), 0) << last_line("setup.LIS");
+  write_file(dir / "defaults.inp", defaults);
+  std::string solve = read_all(dir / "calm_fn03.inp");
   std::ostringstream run_extra;
   run_extra << "  TSTEP = " << grid.tstep
-            << "\n  TMAX = 60.0\n  TIMWP1 = 60.0\n  FILEWP = 'anim'\n  ANIMTYPE = 'byu'";
-  write_example("wigley", "calm_fn03", "run", run_extra.str());
-  ASSERT_EQ(run({TAVIK_SOLVE_EXE, "/INPUT=run"}), 0) << last_line("run.LIS");
-  ASSERT_EQ(last_line("run.LIS"), " FINISHED: SUCCESS");
+            << "\n  TMAX = 60.0\n  TIMWP1 = 60.0\n  FILEWP = 'anim'\n  ANIMTYPE = 'byu'\n";
+  solve.insert(solve.rfind('/'), run_extra.str());
+  write_file(dir / "run.inp", solve);
+  const auto in_dir = [&](std::initializer_list<std::string> argv) {
+    std::vector<std::string> a = {"/usr/bin/env", "-C", dir.string()};
+    a.insert(a.end(), argv);
+    return run(a);
+  };
+  EXPECT_EQ(in_dir({TAVIK_MESH_EXE, "/MODE=BATCH", "/INPUT=defaults.inp"}), 0);
+  EXPECT_EQ(in_dir({TAVIK_SETUP_EXE, "/INPUT=setup"}), 0) << last_line(dir / "setup.LIS");
+  EXPECT_EQ(in_dir({TAVIK_SOLVE_EXE, "/INPUT=run"}), 0) << last_line(dir / "run.LIS");
+  return last_line(dir / "run.LIS") == " FINISHED: SUCCESS";
 }
 
 // The divergent waves by Kelvin's dispersion: every steady free wave behind
@@ -299,9 +311,10 @@ void run_with_extended_waterline(const DivergentGrid& grid) {
 // the cusp are Kelvin's within 2 % in tan theta (r within 1.3 %); the
 // measure's own bias, the thin ship's 0.15 %, is an eighth of that. The
 // transverse band (|ky| < 0.5 k0) of the same grids reads 1.006, 1.003 and
-// 1.000 (the thin ship 1.005). Cost: 9.5 minutes on 4 threads of a machine
-// loaded at 45 on 15 cores, most of it the finest grid (750 steps; 6.8 GB of
-// journals while it runs, the coarser two 1.4 GB and 2.9 GB).
+// 1.000 (the thin ship 1.005). Cost: 23 processor minutes, most of it the
+// finest grid (750 steps); the three grids run side by side, so the check
+// lasts about as long as the finest grid's runs and holds the journals of
+// all three at once (6.8 GB, 2.9 GB and 1.4 GB).
 TEST(KelvinWaves, DivergentWavesOfTheWigleyAtFroudeNumberPointThreeConvergeToKelvinsDispersion) {
   const double k0 = g / (U * U);
   const auto window = [] { return CartesianField(-230.0, -150.0, 1.0, 200, 300); };
@@ -320,17 +333,27 @@ TEST(KelvinWaves, DivergentWavesOfTheWigleyAtFroudeNumberPointThreeConvergeToKel
   }
   const DivergentGrid grids[3] = {
       {44, 47, 200.0, 0.03, 0.125}, {55, 58, 250.0, 0.024, 0.1}, {70, 74, 318.0, 0.0189, 0.08}};
+  // The three grids run side by side, each in its own folder.
+  TempWorkdir wd("kelvin_divergent");
+  const auto folder = [&](int n) {
+    return fs::current_path() / ("nbx_" + std::to_string(grids[n].nbx));
+  };
+  std::future<bool> finished[3];
+  for (int n = 0; n < 3; ++n)
+    finished[n] = std::async(std::launch::async,
+                             [&, n] { return run_with_extended_waterline(grids[n], folder(n)); });
+  bool all_finished = true;
+  for (auto& f : finished) all_finished = f.get() && all_finished;
+  ASSERT_TRUE(all_finished);
   double excess[3] = {0, 0, 0}, finest_tan = 0;
   for (int n = 0; n < 3; ++n) {
     const DivergentGrid& c = grids[n];
     SCOPED_TRACE(::testing::Message() << "NBX " << c.nbx << ", JM1 " << c.jm1 << ", A " << c.a
                                       << ", C " << c.c << ", TSTEP " << c.tstep);
-    TempWorkdir wd("kelvin_divergent_" + std::to_string(c.nbx));
-    run_with_extended_waterline(c);
-    if (::testing::Test::HasFatalFailure()) return;
+    const fs::path dir = folder(n);
     CartesianField f = window();
-    resample_half_model(read_free_surface_nodes("wigley.ssg"),
-                        last_frame_elevations("anim.vtf_totwave.vec", L), f);
+    resample_half_model(read_free_surface_nodes((dir / "wigley.ssg").string()),
+                        last_frame_elevations((dir / "anim.vtf_totwave.vec").string(), L), f);
     // The window lies inside the free-surface mesh but for the centre line's
     // folds behind the stern (a few points within 0.1 L of the window's fore edge).
     const size_t gaps = f.missing();
