@@ -181,7 +181,6 @@ double save_time(tavik::solve::bvp::BvpState& bvp_state, const tavik::solve::SOL
   tavik::input::preset_tavik_inp(*run.inp);
   run.units.restart = 140;
   run.restart_name = (dir / "bench.restar").string();
-  run.spring_data_count = 1;  // the example's surge mooring
   // The steering, deck-water, slamming, pressure-step and off-body states
   // the save writes beside it.
   tavik::solve::SteeringState steering;
@@ -191,10 +190,12 @@ double save_time(tavik::solve::bvp::BvpState& bvp_state, const tavik::solve::SOL
   pressures.pressure_state.allocate(dims.nunk);
   tavik::solve::bvp::OffbodyState offbody;
   tavik::solve::MotionsState motions;
+  tavik::solve::ForcesState forces;
+  forces.mooring_lines.count = 1;  // the example's surge mooring
   tavik::solve::size_motion_histories(motions, 6, dims.nmot);
   motions.SDIS.fill(0.25f);
-  const tavik::solve::ContinuedStates states{steering,  greenwater, slamming,
-                                             pressures, offbody,    motions};
+  const tavik::solve::ContinuedStates states{steering, greenwater, slamming, pressures,
+                                             offbody,  motions,    forces};
   const auto t0 = Clock::now();
   for (int32_t k = 1; k <= saves; ++k)
     tavik::solve::SAVE(*run.inp, run, bvp_state, states, 100 * k);

@@ -95,8 +95,8 @@ PressureModels pressure_models(SolverState& solver) {
           &solver.body.panels, solver.motions,    solver.offbody};
 }
 ContinuedStates continued_states(SolverState& solver) {
-  return {solver.steering,  solver.greenwater, solver.slamming,
-          solver.pressures, solver.offbody,    solver.motions};
+  return {solver.steering, solver.greenwater, solver.slamming, solver.pressures,
+          solver.offbody,  solver.motions,    solver.forces};
 }
 
 using geometry::debug_array_trace;
@@ -879,7 +879,9 @@ void pass_opening(RunState& run, BodyState& body, MotionsState& motions, const F
     offbody.arrays.outpt_value_all.fill(0.0f);
   }
   loop_trace(run, "Enter MOTION...");
-  MOTION(inp, run, body, motions, forces.FTOT);
+  const MotionClock stage_clock = MOTION(inp, run, body, motions, forces.FTOT);
+  run.pass_dt = stage_clock.TSTEP;
+  run.pass_time = stage_clock.time;
   motion_trace(run, motions);
   // Vrem and turbine motions inside their window carry the transfer rule of
   // ITRANSFORM: their rotation is built by that rule too.

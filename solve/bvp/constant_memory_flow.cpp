@@ -133,7 +133,7 @@ void READ_CMF(const CmfOptions& o, bvp::OffbodyState& off, int32_t& cmf_start_st
     reading_run(o, off);
 }
 
-void write_constant_memory_flow(const input::TavikInp& inp, RunState& run,
+void write_constant_memory_flow(const input::TavikInp& inp, const RunState& run,
                                 bvp::OffbodyState& offbody) {
   if (!input::given(inp.FILE_CSTMF) || offbody.dims.cmf_from_file != 0) return;
   OFFBODY_ARRAYS& o = offbody.arrays;

@@ -47,7 +47,7 @@ void READ_CMF(const CmfOptions& o, bvp::OffbodyState& off, int32_t& cmf_start_st
 // steps written to FILE_CSTMF, open on run.units.cmf, in the seven lists
 // READ_CMF reads; with no step summed the empty file is removed after a
 // WARNING (no later run reads it as data).
-void write_constant_memory_flow(const input::TavikInp& inp, RunState& run,
+void write_constant_memory_flow(const input::TavikInp& inp, const RunState& run,
                                 bvp::OffbodyState& offbody);
 
 }  // namespace tavik::solve

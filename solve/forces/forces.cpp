@@ -114,7 +114,7 @@ FinBvpFlow fin_bvp_flow(const bvp::BvpState& bvp_state) {
 
 }  // namespace
 
-void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
+void FORCE(const input::TavikInp& inp, const RunState& run, const bvp::BvpState& bvp_state,
            const PressuresState& pressures, const BodyState& body, ForcesState& forces,
            MORISON_DATA& morison, SteeringState& steering, MotionsState& motions, int32_t IT) {
   const geometry::PANEL_ARRAYS& pa = body.panels;
@@ -187,8 +187,8 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
                 forces.FINERT);
   dbg.vec("FINERT  ", forces.FINERT, ndof);
   // 8, 9
-  MooringLines lines{&run.spring_data_count, &run.spring_constants_1, &run.spring_constants_2,
-                     &run.spring_data};
+  MooringLineData& ml = forces.mooring_lines;
+  MooringLines lines{&ml.count, &ml.K, &ml.B, &ml.position};
   if (run.mstep <= 0) {
     MooringSetupInput m;
     m.ndof = ndof, m.T_NATURAL = fs.T_NATURAL.data();
@@ -201,7 +201,7 @@ void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_s
     MOORING_SETUP(m, mats, lines);
     fs.mooring_input_positions = lines.pos_input;
   }
-  if (run.spring_data_count >= 1) {
+  if (ml.count >= 1) {
     MooringState m;
     m.ndof = ndof, m.ILIN = inp.ILIN, m.L = L;
     m.sdis = &motions.SDIS, m.body_vel = &motions.body_vel_hist,

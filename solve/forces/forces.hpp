@@ -50,13 +50,12 @@ struct ForcesState;
 // time loop (level 4).
 // Reads the pressure step's force fpress and the manoeuvring derivatives
 // of forces, writes its force components, its force and user library
-// states, the Morison model's loads of the evaluation and the steering's
-// state (the regulation forces and the rudders' among them); reads the
-// body's matrices, modes and point nodes; the motions give the Euler
-// matrices, the local-flow mode matrices, the prescribed auxiliary forces
-// and the motion histories, and get the force (and the Morison added mass)
-// of the level; the panel sums run over the body's panel model.
-void FORCE(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
+// states (the mooring lines' constants and points at the first evaluation), the Morison model's
+// loads of the evaluation and the steering's state (the regulation forces and the rudders' among
+// them); reads the body's matrices, modes and point nodes; the motions give the Euler matrices, the
+// local-flow mode matrices, the prescribed auxiliary forces and the motion histories, and get the
+// force (and the Morison added mass) of the level; the panel sums run over the body's panel model.
+void FORCE(const input::TavikInp& inp, const RunState& run, const bvp::BvpState& bvp_state,
            const PressuresState& pressures, const BodyState& body, ForcesState& forces,
            MORISON_DATA& morison, SteeringState& steering, MotionsState& motions, int32_t IT);
 

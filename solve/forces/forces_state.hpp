@@ -10,6 +10,7 @@
 // ALENGTH^4), one entry per mode: forces along the body axes, moments about
 // the body origin, then the flexible modes.
 
+#include <array>
 #include <cstdint>
 
 #include "input/tavik_inp.hpp"
@@ -30,6 +31,13 @@ struct LoadCutArrays {
       cut_modes_c;  // 6 x nmot x NLOADk: mass, damping, stiffness
 };
 
+// The four mooring or towing lines of the run, line first (4 x 3 each): set
+// up by the first force evaluation and carried over a restart.
+struct MooringLineData {
+  int32_t count = 0;                           // 4, or 0 without lines
+  std::array<float, 12> K{}, B{}, position{};  // spring, damping constants; solver-frame points
+};
+
 struct ForcesState {
   ForceState force;
   ManoeuvreDerivatives manoeuvre;
@@ -47,6 +55,7 @@ struct ForcesState {
   FA<float, 2> FPROP;     // nmot x 6: one column per propeller
   FA<float, 2> FDLL;      // nmot x NPOSDLL: one column per user-library point (USE_DLL)
   LoadCutArrays load_cuts[3];
+  MooringLineData mooring_lines;
 };
 
 // Sizes the force components, the load-cut groups and the user library's

@@ -234,8 +234,8 @@ ManoeuvreResult manoeuvre_quantity(const ManoeuvreHull& hull, float nu, float U,
   return r;
 }
 
-void manoeuvre_quantity(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                        ManoeuvreDerivatives& derivatives) {
+void manoeuvre_quantity(const input::TavikInp& inp, const RunState& run,
+                        const geometry::PANEL_ARRAYS& pa, ManoeuvreDerivatives& derivatives) {
   ManoeuvreHull hull;
   hull.panels = &pa;
   hull.isym = run.dims.isym;

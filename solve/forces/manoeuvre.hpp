@@ -58,7 +58,7 @@ ManoeuvreResult manoeuvre_quantity(const ManoeuvreHull& hull, float nu, float U,
 // The set-up call with MANOEUVRE on: the hull of the panel model pa, the
 // run's scaled VISCOSITY and SPEEDX; the derivatives go to derivatives (the
 // sections are traced to debug.log and read by nothing after).
-void manoeuvre_quantity(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
-                        ManoeuvreDerivatives& derivatives);
+void manoeuvre_quantity(const input::TavikInp& inp, const RunState& run,
+                        const geometry::PANEL_ARRAYS& pa, ManoeuvreDerivatives& derivatives);
 
 }  // namespace tavik::solve

@@ -803,8 +803,8 @@ const float* view_of(const A& a, int64_t needed) {
 
 }  // namespace
 
-void LOADS(const input::TavikInp& inp, RunState& run, const BodyState& body, ForcesState& forces,
-           const PressuresState& pressures, const MORISON_DATA& morison,
+void LOADS(const input::TavikInp& inp, const RunState& run, const BodyState& body,
+           ForcesState& forces, const PressuresState& pressures, const MORISON_DATA& morison,
            const REGULATION_SYSTEMS& regulation, const MotionsState& motions, int32_t group) {
   const geometry::PANEL_ARRAYS& pa = body.panels;
   SectionalLoadState& st = forces.sectional_loads;
@@ -903,11 +903,11 @@ void LOADS(const input::TavikInp& inp, RunState& run, const BodyState& body, For
   }
   // The four mooring lines at their points (line first in the run's table).
   const FA<float, 2>& FM = forces.FMOORING;
-  if (run.spring_data_count > 0 && FM.size() >= 4 * static_cast<size_t>(FM.extent(1))) {
+  if (forces.mooring_lines.count > 0 && FM.size() >= 4 * static_cast<size_t>(FM.extent(1))) {
     for (int j = 1; j <= 4; ++j)
       for (int c = 1; c <= 3; ++c)
         st.mooring_points[static_cast<size_t>(3 * (j - 1) + c - 1)] =
-            line_at(run.spring_data, j, c);
+            line_at(forces.mooring_lines.position, j, c);
     in.mooring = PointLoadList{4, st.mooring_points.data(), FM.data(), FM.extent(1), 1, 3};
   }
   const AUXILIARY_FORCES& af = motions.auxiliary_forces;

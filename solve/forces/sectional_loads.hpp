@@ -235,8 +235,8 @@ struct ForcesState;
 // model; motions gives the body rotation and the prescribed auxiliary forces.
 // The group's loads go to forces.load_cuts, the saved frame is
 // forces.sectional_loads.
-void LOADS(const input::TavikInp& inp, RunState& run, const BodyState& body, ForcesState& forces,
-           const PressuresState& pressures, const MORISON_DATA& morison,
+void LOADS(const input::TavikInp& inp, const RunState& run, const BodyState& body,
+           ForcesState& forces, const PressuresState& pressures, const MORISON_DATA& morison,
            const REGULATION_SYSTEMS& regulation, const MotionsState& motions, int32_t group);
 
 }  // namespace tavik::solve

@@ -388,8 +388,8 @@ EulerInputs euler_inputs(const input::TavikInp& inp, int32_t nmot, int32_t ilin)
 
 }  // namespace
 
-void MOTION(const input::TavikInp& inp, RunState& run, const BodyState& body, MotionsState& motions,
-            const rt::FArray<float, 1>& FTOT) {
+MotionClock MOTION(const input::TavikInp& inp, const RunState& run, const BodyState& body,
+                   MotionsState& motions, const rt::FArray<float, 1>& FTOT) {
   MotionState& st = motions.integrator;
   const auto& sc = input::solver_input_scalars;
   MotionHistories h{motions.SDIS,          motions.SVEL,          motions.SACC,
@@ -444,8 +444,7 @@ void MOTION(const input::TavikInp& inp, RunState& run, const BodyState& body, Mo
     }
   };
   motion_stage(sys, forced, window, run.free_motion_flag, clock, h, st, reader);
-  run.pass_dt = clock.TSTEP;
-  run.pass_time = clock.time;
+  return clock;
 }
 
 void SETEUL(const input::TavikInp& inp, const RunState& run, MotionsState& motions, int32_t level) {

@@ -116,12 +116,14 @@ struct BodyState;
 struct MotionsState;
 
 // The run's MOTION: one stage of the current time step.
-//   [in] inp, body (its mass matrix)  [in,out] run (the stage's clock),
-//   motions (the integrator, the prescribed-motion readers; the local-flow
-//   added mass is read)
+//   [in] inp, run (the stage's clock), body (its mass matrix)
+//   [in,out] motions (the integrator, the prescribed-motion readers; the
+//   local-flow added mass is read)
 //   [in] FTOT: the force assembly's total of the latest evaluation (ndof)
-void MOTION(const input::TavikInp& inp, RunState& run, const BodyState& body, MotionsState& motions,
-            const rt::FArray<float, 1>& FTOT);
+// Returns the clock after the stage: its time and step length are the next
+// pass's time and step, which the main routine keeps.
+MotionClock MOTION(const input::TavikInp& inp, const RunState& run, const BodyState& body,
+                   MotionsState& motions, const rt::FArray<float, 1>& FTOT);
 // Euler-angle matrices, body-axis velocities and free-surface frame of level;
 // the rotation body to earth is the pose's (MotionsState::pose); [in,out]
 // motions (the velocity history is read, the integrator's Euler state written).

@@ -114,14 +114,14 @@ ContinuationItem sized_first(ContinuationItem item, std::function<void()> size) 
 
 }  // namespace
 
-std::vector<ContinuationItem> continuation_items(const input::TavikInp& inp, RunState& run,
+std::vector<ContinuationItem> continuation_items(const input::TavikInp& inp, const RunState& run,
                                                  ContinuedStates states) {
   (void)inp;
   SteeringState& steering = states.steering;
   GREENWATER_DATA& gw = states.greenwater.greenwater_data;
   slamming::SLAMMING_DATA& slam = states.slamming.data;
   std::vector<ContinuationItem> items;
-  items.push_back(value(layout_item, run.spring_data_count));
+  items.push_back(value(layout_item, states.forces.mooring_lines.count));
   // The pressure step's point states of the last pass: the wet test and the
   // slamming pressures per unit mode acceleration, which the added mass of
   // the restarted run's first step sums.

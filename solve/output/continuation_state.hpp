@@ -20,6 +20,7 @@
 
 #include "input/tavik_inp.hpp"
 #include "solve/bvp/offbody_state.hpp"
+#include "solve/forces/forces_state.hpp"
 #include "solve/greenwater/greenwater_state.hpp"
 #include "solve/motions/motions_state.hpp"
 #include "solve/pressures/pressures_state.hpp"
@@ -47,10 +48,12 @@ struct ContinuedStates {
   bvp::OffbodyState& offbody;
   // The motion histories.
   MotionsState& motions;
+  // The mooring lines.
+  ForcesState& forces;
 };
 
 // The items of this run, in the order SAVE writes them.
-std::vector<ContinuationItem> continuation_items(const input::TavikInp& inp, RunState& run,
+std::vector<ContinuationItem> continuation_items(const input::TavikInp& inp, const RunState& run,
                                                  ContinuedStates states);
 
 inline constexpr const char* continuation_head = "CONTINUATION STATE";

@@ -425,11 +425,11 @@ std::array<float, 6> drift_force(const input::TavikInp& inp, const PressureVecto
 
 }  // namespace
 
-void write_force_series(const input::TavikInp& inp, RunState& run, const MORISON_DATA& morison,
-                        const PressureVectors& vectors, const ForcesState& forces,
-                        const rt::FArray<float, 1>& Fregs, const BodyState& body,
-                        const MotionsState& motions, const bvp::OffbodyState& offbody, int32_t it,
-                        float wav) {
+void write_force_series(const input::TavikInp& inp, const RunState& run,
+                        const MORISON_DATA& morison, const PressureVectors& vectors,
+                        const ForcesState& forces, const rt::FArray<float, 1>& Fregs,
+                        const BodyState& body, const MotionsState& motions,
+                        const bvp::OffbodyState& offbody, int32_t it, float wav) {
   const OutputFileUnits& u = run.output_units;
   const auto& sc = input::solver_input_scalars;
   const int32_t n = run.dims.nmot;

@@ -97,10 +97,10 @@ void write_point_forces(int32_t unit, const PointForceInput& p);
 // rotation, the local-flow mode matrices and the prescribed auxiliary forces;
 // offbody the output points' velocities of the added-resistance series;
 // forces and Fregs the force components of the step's last evaluation.
-void write_force_series(const input::TavikInp& inp, RunState& run, const MORISON_DATA& morison,
-                        const PressureVectors& vectors, const ForcesState& forces,
-                        const rt::FArray<float, 1>& Fregs, const BodyState& body,
-                        const MotionsState& motions, const bvp::OffbodyState& offbody, int32_t it,
-                        float wav);
+void write_force_series(const input::TavikInp& inp, const RunState& run,
+                        const MORISON_DATA& morison, const PressureVectors& vectors,
+                        const ForcesState& forces, const rt::FArray<float, 1>& Fregs,
+                        const BodyState& body, const MotionsState& motions,
+                        const bvp::OffbodyState& offbody, int32_t it, float wav);
 
 }  // namespace tavik::solve

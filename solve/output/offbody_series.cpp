@@ -49,7 +49,7 @@ void write_offbody_record(int32_t unit, int32_t listing, const OffbodyRecordInpu
                                  "write_offbody_record", unit, st);
 }
 
-void write_offbody_kinematics(const input::TavikInp& inp, RunState& run,
+void write_offbody_kinematics(const input::TavikInp& inp, const RunState& run,
                               const bvp::OffbodyState& offbody) {
   const OFFBODY_DIMS& od = offbody.dims;
   const OFFBODY_ARRAYS& o = offbody.arrays;

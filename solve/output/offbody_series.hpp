@@ -37,7 +37,7 @@ std::vector<float> offbody_values(const OffbodyRecordInput& in);
 void write_offbody_record(int32_t unit, int32_t listing, const OffbodyRecordInput& in);
 
 // The run's call after each OUTPUT.
-void write_offbody_kinematics(const input::TavikInp& inp, RunState& run,
+void write_offbody_kinematics(const input::TavikInp& inp, const RunState& run,
                               const bvp::OffbodyState& offbody);
 
 }  // namespace tavik::solve

@@ -77,10 +77,10 @@ RestartRecord history(rt::FArray<float, R>& h, const char* trace = nullptr) {
 
 // The records after the first, in file order, under the conditions they
 // are written; the same list drives the writer and the reader.
-std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState& run,
+std::vector<RestartRecord> restart_records(const input::TavikInp& inp, const RunState& run,
                                            bvp::BvpState& bvp_state, SteeringState& steering,
                                            bvp::OffbodyState& offbody, PressuresState& pressures,
-                                           MotionsState& motions) {
+                                           MotionsState& motions, MooringLineData& mooring) {
   OFFBODY_ARRAYS& o = offbody.arrays;
   const OFFBODY_DIMS& od = offbody.dims;
   const bool half = run.dims.isym == 1;
@@ -116,8 +116,8 @@ std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState&
   for (auto* v : {&motions.x0ssg, &motions.y0ssg, &motions.origin_aux})
     r.push_back(
         {nullptr, {{reinterpret_cast<std::byte*>(v->data()), 4, 1, 5}}, {{v->data(), 5, 1}}});
-  r.push_back({"Save spring constants", {whole(run.spring_constants_1)}, {}});
-  r.push_back({nullptr, {whole(run.spring_constants_2)}, {}});
+  r.push_back({"Save spring constants", {whole(mooring.K)}, {}});
+  r.push_back({nullptr, {whole(mooring.B)}, {}});
   r.push_back({"Save pressure data", {whole(pressures.pressure_state)}, {}});
   if (inp.IRUD > 0) {
     PILOT_ARRAYS& p = steering.pilot_arrays;
@@ -141,7 +141,7 @@ std::vector<RestartRecord> restart_records(const input::TavikInp& inp, RunState&
                    {}});
     r.back().completes.push_back({m.data(), 5, m.size() / 5});
   }
-  if (run.spring_data_count > 0) r.push_back({"Save spring data", {whole(run.spring_data)}, {}});
+  if (mooring.count > 0) r.push_back({"Save spring data", {whole(mooring.position)}, {}});
   if (od.nout >= 1) {
     for (int part = 0; part < (half ? 2 : 1); ++part) {
       auto& a = part ? o.outpt_scalar3_hist_asym : o.outpt_scalar3_hist;
@@ -190,7 +190,8 @@ void append_text(std::vector<std::byte>& bytes, const std::string& text, size_t 
 
 // The trailing records of the continuation state: the head, then an item a
 // record.
-std::vector<std::vector<std::byte>> continuation_records(const input::TavikInp& inp, RunState& run,
+std::vector<std::vector<std::byte>> continuation_records(const input::TavikInp& inp,
+                                                         const RunState& run,
                                                          ContinuedStates states) {
   const std::vector<ContinuationItem> items = continuation_items(inp, run, states);
   std::vector<std::vector<std::byte>> out;
@@ -256,7 +257,7 @@ void restore_continuation(const input::TavikInp& inp, RunState& run, ContinuedSt
 
 }  // namespace
 
-void SAVE(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
+void SAVE(const input::TavikInp& inp, const RunState& run, bvp::BvpState& bvp_state,
           ContinuedStates states, int32_t step) {
   const int32_t unit = run.units.restart, listing = run.units.listing;
   const bool trace = input::solver_input_scalars.DEBUGLOG;
@@ -264,8 +265,9 @@ void SAVE(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
   // The previous save is in place (or its failure stops the run) before
   // this one is written.
   finish_restart_save(run);
-  const std::vector<RestartRecord> records = restart_records(
-      inp, run, bvp_state, states.steering, states.offbody, states.pressures, states.motions);
+  const std::vector<RestartRecord> records =
+      restart_records(inp, run, bvp_state, states.steering, states.offbody, states.pressures,
+                      states.motions, states.forces.mooring_lines);
   std::vector<std::byte> bytes;
   // The record beside the file names this state by its fingerprint, so a
   // restart takes the restart file only with the record written for it.
@@ -339,7 +341,7 @@ void READ_RESTART(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_
   size_t next = 0;
   for (const RestartRecord& rec :
        restart_records(inp, run, bvp_state, states.steering, states.offbody, states.pressures,
-                       states.motions)) {
+                       states.motions, states.forces.mooring_lines)) {
     const int64_t record = static_cast<int64_t>(next) + 2;
     if (log && is_trace(rec, "Save offbody point started"))
       geometry::write_debug_log("Read offbody point started");

@@ -32,7 +32,7 @@
 namespace tavik::solve {
 
 // Writes the restart file of the step.
-void SAVE(const input::TavikInp& inp, RunState& run, bvp::BvpState& bvp_state,
+void SAVE(const input::TavikInp& inp, const RunState& run, bvp::BvpState& bvp_state,
           ContinuedStates states, int32_t step);
 
 // Waits until the last save's restart file (and its marks file) are synced

@@ -211,7 +211,7 @@ void update_output_waterline(const input::TavikInp& inp, const RunState& run,
   update_step_waterline(inp, pressures, motions, it, nodes, R, run.dims.nmot, body);
 }
 
-void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
+void OUTPUT(const input::TavikInp& inp, const RunState& run, const bvp::BvpState& bvp_state,
             const bvp::OffbodyState& offbody, const PressuresState& pressures,
             const ForcesState& forces, const SteeringState& steering, BodyState& body,
             const geometry::PANEL_ARRAYS& pa, OutputState& output, const MORISON_DATA& morison,
@@ -308,7 +308,7 @@ void OUTGEO(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARR
   if (inp.MOR_TOPSEL != 0) write_morison_geometry_file(options, inp, morison, inp.ALENGTH);
 }
 
-void vtf_global_loads(const input::TavikInp& inp, RunState& run, OutputState& output) {
+void vtf_global_loads(const input::TavikInp& inp, const RunState& run, OutputState& output) {
   if (output.vtf_writer.unit == 0) return;
   VtfGlobalLoadFiles f;
   f.listing = run.units.listing;

@@ -27,7 +27,7 @@ namespace tavik::solve {
 // The records of one step at the given history level (3 for step 0, 4 in the loop);
 // the body's waterline takes the step's elevations.
 // forces and steering give the force components of the latest evaluation.
-void OUTPUT(const input::TavikInp& inp, RunState& run, const bvp::BvpState& bvp_state,
+void OUTPUT(const input::TavikInp& inp, const RunState& run, const bvp::BvpState& bvp_state,
             const bvp::OffbodyState& offbody, const PressuresState& pressures,
             const ForcesState& forces, const SteeringState& steering, BodyState& body,
             const geometry::PANEL_ARRAYS& pa, OutputState& output, const MORISON_DATA& morison,
@@ -45,6 +45,6 @@ void update_output_waterline(const input::TavikInp& inp, const RunState& run,
                              BodyState& body, int32_t it);
 void OUTGEO(const input::TavikInp& inp, RunState& run, const geometry::PANEL_ARRAYS& pa,
             const MORISON_DATA& morison);
-void vtf_global_loads(const input::TavikInp& inp, RunState& run, OutputState& output);
+void vtf_global_loads(const input::TavikInp& inp, const RunState& run, OutputState& output);
 
 }  // namespace tavik::solve

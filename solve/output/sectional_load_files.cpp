@@ -221,7 +221,7 @@ void OPEN_LOAD_FILES(const input::TavikInp& inp, RunState& run, LoadFileUnits& u
   OPEN_LOAD_FILES(load_file_settings(inp, run), units);
 }
 
-void WRITE_LOADS(const input::TavikInp& inp, RunState& run, ForcesState& forces,
+void WRITE_LOADS(const input::TavikInp& inp, const RunState& run, ForcesState& forces,
                  const LoadFileUnits& units) {
   const LoadingFrame f = loading_frame(run);
   const LoadBoxPlacement p{f.dx, f.dy, f.dz, f.heel, f.trim, f.rotz, f.rotate_first};

@@ -66,7 +66,7 @@ void WRITE_LOADS(const LoadFileSettings& s, const LoadFileUnits& units, int32_t 
 void OPEN_LOAD_FILES(const input::TavikInp& inp, RunState& run, LoadFileUnits& units);
 // WRITE_LOADS writes the loads of the load-cut groups of forces (the totals
 // rotated in place with IFORM 1).
-void WRITE_LOADS(const input::TavikInp& inp, RunState& run, ForcesState& forces,
+void WRITE_LOADS(const input::TavikInp& inp, const RunState& run, ForcesState& forces,
                  const LoadFileUnits& units);
 
 }  // namespace tavik::solve

@@ -159,7 +159,7 @@ std::vector<std::string> divergence_advice(bool free_surface, double TSTEP,
           "(SPLINES = F). Execution stopped."};
 }
 
-void check_physical_bounds(const input::TavikInp& inp, RunState& run,
+void check_physical_bounds(const input::TavikInp& inp, const RunState& run,
                            const geometry::PANEL_ARRAYS& pa, const FA<float, 2>& SDIS,
                            const FA<float, 2>& force_hist, const FA<float, 2>& elevation,
                            const FA<float, 2>& elevation_asym) {

@@ -104,7 +104,7 @@ void check_incident_elevation(int32_t listing_unit, float t, float eta, float L)
 // Stops the run with its ERROR lines (the quantity, its value and bound,
 // the time and the likely cause), status 2, when the step's state (that of
 // bounded_state) leaves its bounds.
-void check_physical_bounds(const input::TavikInp& inp, RunState& run,
+void check_physical_bounds(const input::TavikInp& inp, const RunState& run,
                            const geometry::PANEL_ARRAYS& pa, const rt::FArray<float, 2>& SDIS,
                            const rt::FArray<float, 2>& force_hist,
                            const rt::FArray<float, 2>& elevation,

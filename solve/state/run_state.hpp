@@ -4,9 +4,9 @@
 // as read and interpreted (read-only once the start-up is done), the wave
 // record and the wave components' frequencies, wave numbers and full
 // amplitudes, the spline weight tables, the counts and products of the
-// set-up phase, the clock of the time loop, the main routine's restart
-// data, and the dimensions and sizing (solve/state/array_sizing.hpp). The
-// libraries' own states sit beside it in SolverState (solve/solver_state.hpp).
+// set-up phase, the clock of the time loop, and the dimensions and sizing
+// (solve/state/array_sizing.hpp). The libraries' own states sit beside it in SolverState
+// (solve/solver_state.hpp).
 
 #include <array>
 #include <cstdint>
@@ -105,10 +105,6 @@ struct RunState {
   float loop_cpu_start = 0;
   double loop_wall_start = 0;  // elapsed-time clock at the loop's start [s]
   bool wp_window_flag = false;
-  // Restart data of the main routine.
-  std::array<float, 12> spring_constants_1{}, spring_constants_2{};  // 4 x 3 each
-  int32_t spring_data_count = 0;
-  std::array<float, 12> spring_data{};  // 4 x 3, present when spring_data_count > 0
 
   // Run-wide objects of the solver: the progress file, the output units,
   // what the input interpretation hands on, and the counts and limits of the

@@ -678,7 +678,7 @@ void REGS(const input::TavikInp& inp, const RunState& run, const geometry::PANEL
   REGS(st, rs, Fregs);
 }
 
-void REGS_UPDATE(const input::TavikInp&, RunState&, REGULATION_SYSTEMS& rs) {
+void REGS_UPDATE(const input::TavikInp&, const RunState&, REGULATION_SYSTEMS& rs) {
   REGS_UPDATE(rs);
 }
 

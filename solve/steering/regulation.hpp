@@ -150,6 +150,6 @@ struct MotionsState;
 void REGS(const input::TavikInp& inp, const RunState& run, const geometry::PANEL_ARRAYS& pa,
           int32_t IT, const FinBvpFlow& flow, const ModeShapes& shapes, const MotionsState& motions,
           REGULATION_SYSTEMS& rs, rt::FArray<float, 1>& Fregs);
-void REGS_UPDATE(const input::TavikInp& inp, RunState& run, REGULATION_SYSTEMS& rs);
+void REGS_UPDATE(const input::TavikInp& inp, const RunState& run, REGULATION_SYSTEMS& rs);
 
 }  // namespace tavik::solve

@@ -45,7 +45,10 @@ struct ContinuedModels {
   PressuresState pressures;
   bvp::OffbodyState offbody;
   MotionsState motions;
-  ContinuedStates states() { return {steering, greenwater, slamming, pressures, offbody, motions}; }
+  ForcesState forces;
+  ContinuedStates states() {
+    return {steering, greenwater, slamming, pressures, offbody, motions, forces};
+  }
 };
 
 // The state arrays of a run of ntot coefficients and 6 modes, as the sizing
@@ -277,7 +280,7 @@ TEST(RestartFile, SaveThenReadRestoresEveryBit) {
     std::array<float, 5>& x0ssg = models->motions.x0ssg;
     fill(x0ssg.data(), 5);
     x0ssg[4] = x0ssg[3];
-    fill(run.spring_constants_2.data(), 12);
+    fill(models->forces.mooring_lines.B.data(), 12);
     std::vector<std::vector<uint32_t>> saved;
     auto snapshot = [&] {
       std::vector<std::vector<uint32_t>> out;
@@ -345,7 +348,7 @@ TEST(RestartFile, EveryOptionalRecordInTheWritersLayoutAndBack) {
   run.restart_name = rt::fixed("ship.restar", 200);
   run.inp->IRUD = nrud;
   run.inp->MOR_TOPSEL = 1;
-  run.spring_data_count = 1;
+  models->forces.mooring_lines.count = 1;
   models->offbody.dims.nout = no, models->offbody.dims.noff = nb;
   OFFBODY_ARRAYS& o = models->offbody.arrays;
   o = OFFBODY_ARRAYS{};
@@ -381,7 +384,8 @@ TEST(RestartFile, EveryOptionalRecordInTheWritersLayoutAndBack) {
     fill(a->data(), a->size(), 5);
   for (auto* v : {&models->motions.x0ssg, &models->motions.y0ssg, &models->motions.origin_aux})
     fill(v->data(), 5, 5);
-  for (auto* v : {&run.spring_constants_1, &run.spring_constants_2, &run.spring_data})
+  for (auto* v : {&models->forces.mooring_lines.K, &models->forces.mooring_lines.B,
+                  &models->forces.mooring_lines.position})
     fill(v->data(), 12, 1);
   fill(models->pressures.pressure_state.data(), models->pressures.pressure_state.size(), 1);
   fill(models->steering.rudder_angle.data(), nrud, 1);
