@@ -357,6 +357,17 @@ bool UnitFile::truncate(int64_t length) {
   return true;
 }
 
+// Leaves the file without a descriptor and with an empty buffer, as a unit
+// never opened.
+void UnitFile::forget_descriptor() {
+  fd_ = -1;
+  buf_.clear();
+  buf_.shrink_to_fit();
+  mode_ = Mode::Idle;
+  rpos_ = rend_ = wlen_ = 0;
+  base_ = 0;
+}
+
 bool UnitFile::close() {
   if (fd_ < 0) return true;
   bool ok = flush() && !write_failed_;
@@ -364,24 +375,14 @@ bool UnitFile::close() {
     write_failed_ = true;
     ok = fail("close");
   }
-  fd_ = -1;
-  buf_.clear();
-  buf_.shrink_to_fit();
-  mode_ = Mode::Idle;
-  rpos_ = rend_ = wlen_ = 0;
-  base_ = 0;
+  forget_descriptor();
   return ok;
 }
 
 int UnitFile::release() {
   if (fd_ < 0 || !flush() || write_failed_) return -1;
   const int fd = fd_;
-  fd_ = -1;
-  buf_.clear();
-  buf_.shrink_to_fit();
-  mode_ = Mode::Idle;
-  rpos_ = rend_ = wlen_ = 0;
-  base_ = 0;
+  forget_descriptor();
   return fd;
 }
 

@@ -117,6 +117,7 @@ class UnitFile {
  private:
   enum class Mode { Idle, Read, Write };
   bool fail(const char* what);
+  void forget_descriptor();
   bool fail_write();
   // One write(2) or pwrite(2) at the file offset, through the injected limit.
   ssize_t sys_write(const char* data, size_t n, int64_t offset);
