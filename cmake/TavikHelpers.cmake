@@ -6,9 +6,14 @@
 #   (tavik_test_support, "testing/test_support.hpp"). An executable whose
 #   name ends in _physics_test holds long whole-program checks against
 #   physics: its tests carry the CTest label "physics", which the test script
-#   runs once, in the optimised build on the full thread count.
+#   runs once, in the optimised build on the full thread count; a build
+#   configured with TAVIK_PHYSICS_TESTS off (the sanitizer build, which does
+#   not run them) leaves them out.
 function(tavik_add_tests name)
   if(NOT TAVIK_TESTS)
+    return()
+  endif()
+  if(name MATCHES "_physics_test$" AND NOT TAVIK_PHYSICS_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -138,6 +143,9 @@ function(tavik_add_program_tests prefix program)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   foreach(t ${tests})
     get_filename_component(stem ${t} NAME_WE)
+    if(NOT TARGET ${prefix}_${stem})
+      continue()
+    endif()
     target_compile_definitions(${prefix}_${stem} PRIVATE
       ${macro}_EXE="$<TARGET_FILE:${program}_exe>"
       TAVIK_EXAMPLES="${PROJECT_SOURCE_DIR}/examples"
