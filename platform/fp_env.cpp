@@ -8,31 +8,36 @@ namespace tavik::platform {
 
 namespace {
 
-int to_except(int mask) {
-  int e = 0;
+// The trap bits and the C library's exception flags they stand for, one
+// pair a trap the library defines (the first pair keeps the table non-empty).
+struct TrapFlag {
+  int trap;
+  int except;
+};
+constexpr TrapFlag trap_flags[] = {
+    {fp_trap_none, 0},
 #ifdef FE_INVALID
-  if (mask & fp_trap_invalid) e |= FE_INVALID;
+    {fp_trap_invalid, FE_INVALID},
 #endif
 #ifdef FE_OVERFLOW
-  if (mask & fp_trap_overflow) e |= FE_OVERFLOW;
+    {fp_trap_overflow, FE_OVERFLOW},
 #endif
 #ifdef FE_DIVBYZERO
-  if (mask & fp_trap_divide_by_zero) e |= FE_DIVBYZERO;
+    {fp_trap_divide_by_zero, FE_DIVBYZERO},
 #endif
+};
+
+int to_except(int mask) {
+  int e = 0;
+  for (const TrapFlag& f : trap_flags)
+    if (mask & f.trap) e |= f.except;
   return e;
 }
 
 int from_except(int e) {
   int mask = 0;
-#ifdef FE_INVALID
-  if (e & FE_INVALID) mask |= fp_trap_invalid;
-#endif
-#ifdef FE_OVERFLOW
-  if (e & FE_OVERFLOW) mask |= fp_trap_overflow;
-#endif
-#ifdef FE_DIVBYZERO
-  if (e & FE_DIVBYZERO) mask |= fp_trap_divide_by_zero;
-#endif
+  for (const TrapFlag& f : trap_flags)
+    if (e & f.except) mask |= f.trap;
   return mask;
 }
 

@@ -40,22 +40,14 @@ class SpanSource final : public RecordSource {
 
 IoStatus format_records(std::string_view fmt, std::span<const OutItem> items,
                         std::vector<std::string>& records) {
-  std::unique_ptr<Format::Program> scratch;
-  IoStatus status;
-  const Format::Program* program = cached_format(fmt, scratch, status);
-  if (program == nullptr) return status;
   VectorSink sink(records);
-  return run_format_output(*program, items, sink);
+  return run_format_output(fmt, items, sink);
 }
 
 IoStatus read_formatted_records(std::span<const std::string> records, std::string_view fmt,
                                 std::span<const InItem> items) {
-  std::unique_ptr<Format::Program> scratch;
-  IoStatus status;
-  const Format::Program* program = cached_format(fmt, scratch, status);
-  if (program == nullptr) return status;
   SpanSource source(records);
-  return run_format_input(*program, items, source);
+  return run_format_input(fmt, items, source);
 }
 
 }  // namespace tavik::rt

@@ -91,5 +91,10 @@ IoStatus run_format_output(const Format::Program& program, std::span<const OutIt
                            RecordSink& sink);
 IoStatus run_format_input(const Format::Program& program, std::span<const InItem> items,
                           RecordSource& source);
+// The same on the parse of a format text, which a malformed text fails.
+IoStatus run_format_output(std::string_view fmt_text, std::span<const OutItem> items,
+                           RecordSink& sink);
+IoStatus run_format_input(std::string_view fmt_text, std::span<const InItem> items,
+                          RecordSource& source);
 
 }  // namespace tavik::rt

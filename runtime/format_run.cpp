@@ -5,7 +5,10 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "runtime/edit_fields.hpp"
 #include "runtime/format_program.hpp"
@@ -580,22 +583,43 @@ class InputRun {
   Modes modes_;
 };
 
+// Each element of the list through the data edit descriptor the walk gives
+// it, until the list or the format ends; the first failure stops it.
+template <class Run, class Item>
+IoStatus transfer_items(const Format::Program& program, Run& run, std::span<const Item> items) {
+  FormatWalk<Run> walk(program, run);
+  ElementCursor<Item> cursor(items);
+  IoStatus status;
+  for (;;) {
+    const FormatNode* n = walk.next(cursor.more(), status);
+    if (!status.ok() || n == nullptr) return status;
+    status = run.field(*n, cursor.item(), cursor.current());
+    if (!status.ok()) return status;
+    cursor.advance();
+  }
+}
+
+// A statement on the parse of its format text (cached_format); a malformed
+// text transfers nothing and returns the parse's failure.
+template <class Item, class Records>
+IoStatus run_format_text(std::string_view fmt_text, std::span<const Item> items, Records& records) {
+  std::unique_ptr<Format::Program> scratch;
+  IoStatus status;
+  const Format::Program* program = cached_format(fmt_text, scratch, status);
+  if (program == nullptr) return status;
+  if constexpr (std::is_same_v<Item, OutItem>)
+    return run_format_output(*program, items, records);
+  else
+    return run_format_input(*program, items, records);
+}
+
 }  // namespace
 
 IoStatus run_format_output(const Format::Program& program, std::span<const OutItem> items,
                            RecordSink& sink) {
   OutputRun run(program, sink);
-  FormatWalk<OutputRun> walk(program, run);
-  ElementCursor<OutItem> cursor(items);
-  IoStatus status;
-  for (;;) {
-    const FormatNode* n = walk.next(cursor.more(), status);
-    if (!status.ok()) return status;
-    if (n == nullptr) break;
-    status = run.field(*n, cursor.item(), cursor.current());
-    if (!status.ok()) return status;
-    cursor.advance();
-  }
+  const IoStatus status = transfer_items(program, run, items);
+  if (!status.ok()) return status;
   return run.finish();
 }
 
@@ -604,17 +628,19 @@ IoStatus run_format_input(const Format::Program& program, std::span<const InItem
   InputRun run(program, source);
   IoStatus status = run.start();
   if (!status.ok()) return status;
-  FormatWalk<InputRun> walk(program, run);
-  ElementCursor<InItem> cursor(items);
-  for (;;) {
-    const FormatNode* n = walk.next(cursor.more(), status);
-    if (!status.ok()) return status;
-    if (n == nullptr) break;
-    status = run.field(*n, cursor.item(), cursor.current());
-    if (!status.ok()) return status;
-    cursor.advance();
-  }
+  status = transfer_items(program, run, items);
+  if (!status.ok()) return status;
   return IoStatus::success();
+}
+
+IoStatus run_format_output(std::string_view fmt_text, std::span<const OutItem> items,
+                           RecordSink& sink) {
+  return run_format_text(fmt_text, items, sink);
+}
+
+IoStatus run_format_input(std::string_view fmt_text, std::span<const InItem> items,
+                          RecordSource& source) {
+  return run_format_text(fmt_text, items, source);
 }
 
 }  // namespace tavik::rt

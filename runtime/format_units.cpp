@@ -33,12 +33,8 @@ IoStatus write_formatted(int32_t unit, const Format& fmt, std::span<const OutIte
 }
 
 IoStatus write_formatted(int32_t unit, std::string_view fmt, std::span<const OutItem> items) {
-  std::unique_ptr<Format::Program> scratch;
-  IoStatus status;
-  const Format::Program* program = cached_format(fmt, scratch, status);
-  if (program == nullptr) return status;
   UnitSink sink(unit);
-  return run_format_output(*program, items, sink);
+  return run_format_output(fmt, items, sink);
 }
 
 IoStatus read_formatted(int32_t unit, const Format& fmt, std::span<const InItem> items) {
@@ -47,12 +43,8 @@ IoStatus read_formatted(int32_t unit, const Format& fmt, std::span<const InItem>
 }
 
 IoStatus read_formatted(int32_t unit, std::string_view fmt, std::span<const InItem> items) {
-  std::unique_ptr<Format::Program> scratch;
-  IoStatus status;
-  const Format::Program* program = cached_format(fmt, scratch, status);
-  if (program == nullptr) return status;
   UnitSource source(unit);
-  return run_format_input(*program, items, source);
+  return run_format_input(fmt, items, source);
 }
 
 }  // namespace tavik::rt

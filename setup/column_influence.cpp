@@ -180,6 +180,18 @@ int self_selector(int meth) {
   return (meth == 1 || meth == 2) ? 3 : meth;
 }
 
+// The mirror image's constant source and dipole (srcm, dipm) folded into the
+// panel's own: src and dip become the symmetric sums, src_anti and dip_anti
+// the antisymmetric differences.
+void fold_mirror_constant(float& src, float& dip, float& src_anti, float& dip_anti, double srcm,
+                          double dipm) {
+  const float s1 = src, d1 = dip;
+  src = static_cast<float>(double(s1) + srcm);
+  src_anti = static_cast<float>(double(s1) - srcm);
+  dip = static_cast<float>(double(d1) + dipm);
+  dip_anti = static_cast<float>(double(d1) - dipm);
+}
+
 }  // namespace
 
 void getic2a(int32_t isym, int32_t meth, int32_t jpanel, int32_t N, InfluenceColumns& ic,
@@ -218,11 +230,8 @@ void getic2a(int32_t isym, int32_t meth, int32_t jpanel, int32_t N, InfluenceCol
         ic.failure = failure_at("getic2a", jpanel, xf);
         return;
       }
-      const float s1 = ic.ic_const(i, 1), d1 = ic.ic_const(i, 7);
-      ic.ic_const(i, 1) = static_cast<float>(double(s1) + srcm);
-      ic.ic_const_anti(i, 1) = static_cast<float>(double(s1) - srcm);
-      ic.ic_const(i, 7) = static_cast<float>(double(d1) + dipm);
-      ic.ic_const_anti(i, 7) = static_cast<float>(double(d1) - dipm);
+      fold_mirror_constant(ic.ic_const(i, 1), ic.ic_const(i, 7), ic.ic_const_anti(i, 1),
+                           ic.ic_const_anti(i, 7), srcm, dipm);
     }
     std::array<double, 9> s9, d9;
     ier = i == jpanel ? panel_src_dip_spline_split(self, m, xf, s9, d9)
@@ -288,11 +297,7 @@ void getic2(int32_t isym, int32_t meth, int32_t kself, float x, float y, float z
         r.failure = failure_at("getic2", i, xm);
         return;
       }
-      const float s1 = r.pmom(i, 1), d1 = r.pmom(i, 7);
-      r.pmom(i, 1) = static_cast<float>(double(s1) + srcm);
-      r.pmoma(i, 1) = static_cast<float>(double(s1) - srcm);
-      r.pmom(i, 7) = static_cast<float>(double(d1) + dipm);
-      r.pmoma(i, 7) = static_cast<float>(double(d1) - dipm);
+      fold_mirror_constant(r.pmom(i, 1), r.pmom(i, 7), r.pmoma(i, 1), r.pmoma(i, 7), srcm, dipm);
     }
     std::array<double, 9> s9, d9;
     ier = i == kself ? panel_src_dip_spline_split(self, m, xs, s9, d9)

@@ -131,6 +131,45 @@ float along(const IWAVE_CONST_OMEGA& d, int32_t h, float x, float y) {
   return d.cosb_cw(h) * x + d.sinb_cw(h) * y;
 }
 
+// The real part of one factor table's heading sums at (x, y) and height ze.
+float real_heading_sum(const IWAVE_CONST_OMEGA& d, const rt::FArray<std::complex<float>, 2>& table,
+                       float x, float y, float ze) {
+  const rt::FArray<std::complex<float>, 2>* t[1] = {&table};
+  float sum = 0;
+  for (int32_t h = 1; h <= d.nhead_cw; ++h) {
+    C s[1];
+    heading_sum<1>(d, h, along(d, h, x, y), ze, t, s);
+    sum += s[0].re;
+  }
+  return sum;
+}
+
+// sign (-Im cos b, -Im sin b, Re) of one factor table's heading sums at a
+// point, the headings shared among the threads where there are several: the
+// velocity from the potential's w^2 factors (sign 1), the acceleration from
+// the elevation's (sign -1).
+void heading_vector(const IWAVE_CONST_OMEGA& d, const rt::FArray<std::complex<float>, 2>& table,
+                    float sign, const float p[3], float out[3]) {
+  out[0] = out[1] = out[2] = 0.0f;
+  const rt::FArray<std::complex<float>, 2>* t[1] = {&table};
+  const float ze = kinematics_z(p[2]);
+  const int32_t nhead = d.nhead_cw;
+#pragma omp parallel if (nhead > 1)
+  {
+    float x = 0, y = 0, z = 0;
+#pragma omp for schedule(static)
+    for (int32_t h = 1; h <= nhead; ++h) {
+      C s[1];
+      heading_sum<1>(d, h, along(d, h, p[0], p[1]), ze, t, s);
+      x -= sign * s[0].im * d.cosb_cw(h);
+      y -= sign * s[0].im * d.sinb_cw(h);
+      z += sign * s[0].re;
+    }
+#pragma omp critical(cw_heading_vector_sum)
+    { out[0] += x, out[1] += y, out[2] += z; }
+  }
+}
+
 }  // namespace
 
 void cw_allocate(IWAVE_CONST_OMEGA& d, int32_t nmax, int32_t nhead) {
@@ -225,38 +264,15 @@ void PREP_WAVES_TIME_CW(IWAVE_CONST_OMEGA& d, float t) {
 }
 
 float inc_elevation_cw(const IWAVE_CONST_OMEGA& d, const float p[3]) {
-  const rt::FArray<std::complex<float>, 2>* t[1] = {&d.c_eta_cw};
-  float eta = 0;
-  for (int32_t h = 1; h <= d.nhead_cw; ++h) {
-    C s[1];
-    heading_sum<1>(d, h, along(d, h, p[0], p[1]), 0.0f, t, s);
-    eta += s[0].re;
-  }
-  return eta;
+  return real_heading_sum(d, d.c_eta_cw, p[0], p[1], 0.0f);
 }
 
 float inc_potential_cw(const IWAVE_CONST_OMEGA& d, const float p[3]) {
-  const rt::FArray<std::complex<float>, 2>* t[1] = {&d.c_phi_cw};
-  const float ze = kinematics_z(p[2]);
-  float phi = 0;
-  for (int32_t h = 1; h <= d.nhead_cw; ++h) {
-    C s[1];
-    heading_sum<1>(d, h, along(d, h, p[0], p[1]), ze, t, s);
-    phi += s[0].re;
-  }
-  return phi;
+  return real_heading_sum(d, d.c_phi_cw, p[0], p[1], kinematics_z(p[2]));
 }
 
 float inc_dphidt_cw(const IWAVE_CONST_OMEGA& d, const float p[3]) {
-  const rt::FArray<std::complex<float>, 2>* t[1] = {&d.c_eta_cw};
-  const float ze = kinematics_z(p[2]);
-  float s0 = 0;
-  for (int32_t h = 1; h <= d.nhead_cw; ++h) {
-    C s[1];
-    heading_sum<1>(d, h, along(d, h, p[0], p[1]), ze, t, s);
-    s0 += s[0].re;
-  }
-  return -s0;
+  return -real_heading_sum(d, d.c_eta_cw, p[0], p[1], kinematics_z(p[2]));
 }
 
 void inc_dphidt_velocity_cw(const IWAVE_CONST_OMEGA& d, const float p[3], float& dphidt,
@@ -355,45 +371,11 @@ void cw_elevation_block(const IWAVE_CONST_OMEGA& d, const float* x, const float*
 }
 
 void INC_VELOCITY_CW(const IWAVE_CONST_OMEGA& d, const float p[3], float vel[3]) {
-  vel[0] = vel[1] = vel[2] = 0.0f;
-  const rt::FArray<std::complex<float>, 2>* t[1] = {&d.c_phi_w2_cw};
-  const float ze = kinematics_z(p[2]);
-  const int32_t nhead = d.nhead_cw;
-#pragma omp parallel if (nhead > 1)
-  {
-    float u = 0, v = 0, w = 0;
-#pragma omp for schedule(static)
-    for (int32_t h = 1; h <= nhead; ++h) {
-      C s[1];
-      heading_sum<1>(d, h, along(d, h, p[0], p[1]), ze, t, s);
-      u -= s[0].im * d.cosb_cw(h);
-      v -= s[0].im * d.sinb_cw(h);
-      w += s[0].re;
-    }
-#pragma omp critical(cw_velocity_sum)
-    { vel[0] += u, vel[1] += v, vel[2] += w; }
-  }
+  heading_vector(d, d.c_phi_w2_cw, 1.0f, p, vel);
 }
 
 void INC_ACCELERATION_CW(const IWAVE_CONST_OMEGA& d, const float p[3], float acc[3]) {
-  acc[0] = acc[1] = acc[2] = 0.0f;
-  const rt::FArray<std::complex<float>, 2>* t[1] = {&d.c_eta_w2_cw};
-  const float ze = kinematics_z(p[2]);
-  const int32_t nhead = d.nhead_cw;
-#pragma omp parallel if (nhead > 1)
-  {
-    float ax = 0, ay = 0, az = 0;
-#pragma omp for schedule(static)
-    for (int32_t h = 1; h <= nhead; ++h) {
-      C s[1];
-      heading_sum<1>(d, h, along(d, h, p[0], p[1]), ze, t, s);
-      ax += s[0].im * d.cosb_cw(h);
-      ay += s[0].im * d.sinb_cw(h);
-      az -= s[0].re;
-    }
-#pragma omp critical(cw_acceleration_sum)
-    { acc[0] += ax, acc[1] += ay, acc[2] += az; }
-  }
+  heading_vector(d, d.c_eta_w2_cw, -1.0f, p, acc);
 }
 
 }  // namespace tavik::waves

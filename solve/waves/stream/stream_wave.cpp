@@ -69,6 +69,19 @@ float elevation_sum(const IWAVE_STREAM& iwave_stream, float theta, float* slope 
   return e;
 }
 
+// The sums at a point of the fluid at time t.
+Sums sums_at(const IWAVE_STREAM& s, const float point[3], float t) {
+  return potential_sums(s, phase(s, point[0], point[1], t), point[2]);
+}
+
+// A ramped vector of the wave's vertical plane in earth axes: its
+// horizontal part along the heading, its vertical part up.
+void in_earth_axes(const IWAVE_STREAM& s, float horizontal, float vertical, float out[3]) {
+  out[0] = s.stream_ramp * horizontal * s.cos_heading;
+  out[1] = s.stream_ramp * horizontal * s.sin_heading;
+  out[2] = s.stream_ramp * vertical;
+}
+
 [[noreturn]] void coefficient_file_error(const std::string& file, const std::string& what) {
   rt::write_list(6, "ERROR detected in 'read_stream_wave':");
   rt::write_list(6, what + " " + file);
@@ -291,51 +304,36 @@ void inc_elev_grad_stream(const IWAVE_STREAM& iwave_stream, float x, float y, fl
   gradient[0] = s.stream_ramp * es * s.cos_heading;
   gradient[1] = s.stream_ramp * es * s.sin_heading;
   const Sums p = potential_sums(iwave_stream, th, 0.0f);
-  velocity[0] = s.stream_ramp * p.U * s.cos_heading;
-  velocity[1] = s.stream_ramp * p.U * s.sin_heading;
-  velocity[2] = s.stream_ramp * p.W;
+  in_earth_axes(s, p.U, p.W, velocity);
 }
 
 void inc_velocity_stream(const IWAVE_STREAM& iwave_stream, const float point[3], float t,
                          float velocity[3]) {
-  const IWAVE_STREAM& s = iwave_stream;
-  const Sums p = potential_sums(iwave_stream, phase(iwave_stream, point[0], point[1], t), point[2]);
-  velocity[0] = s.stream_ramp * p.U * s.cos_heading;
-  velocity[1] = s.stream_ramp * p.U * s.sin_heading;
-  velocity[2] = s.stream_ramp * p.W;
+  const Sums p = sums_at(iwave_stream, point, t);
+  in_earth_axes(iwave_stream, p.U, p.W, velocity);
 }
 
 void inc_velocity_dz_stream(const IWAVE_STREAM& iwave_stream, const float point[3], float t,
                             float result[3]) {
-  const IWAVE_STREAM& s = iwave_stream;
-  const Sums p = potential_sums(iwave_stream, phase(iwave_stream, point[0], point[1], t), point[2]);
-  result[0] = s.stream_ramp * p.Uz * s.cos_heading;
-  result[1] = s.stream_ramp * p.Uz * s.sin_heading;
-  result[2] = s.stream_ramp * p.Wz;
+  const Sums p = sums_at(iwave_stream, point, t);
+  in_earth_axes(iwave_stream, p.Uz, p.Wz, result);
 }
 
 float inc_dwdz_stream(const IWAVE_STREAM& iwave_stream, const float point[3], float t) {
-  return iwave_stream.stream_ramp *
-         potential_sums(iwave_stream, phase(iwave_stream, point[0], point[1], t), point[2]).Wz;
+  return iwave_stream.stream_ramp * sums_at(iwave_stream, point, t).Wz;
 }
 
 void inc_acceleration_stream(const IWAVE_STREAM& iwave_stream, const float point[3], float t,
                              float acceleration[3]) {
-  const IWAVE_STREAM& s = iwave_stream;
-  const Sums p = potential_sums(iwave_stream, phase(iwave_stream, point[0], point[1], t), point[2]);
-  acceleration[0] = s.stream_ramp * p.Ut * s.cos_heading;
-  acceleration[1] = s.stream_ramp * p.Ut * s.sin_heading;
-  acceleration[2] = s.stream_ramp * p.Wt;
+  const Sums p = sums_at(iwave_stream, point, t);
+  in_earth_axes(iwave_stream, p.Ut, p.Wt, acceleration);
 }
 
 void inc_dphidt_velocity_stream(const IWAVE_STREAM& iwave_stream, const float point[3], float t,
                                 float& dphidt, float velocity[3]) {
-  const IWAVE_STREAM& s = iwave_stream;
-  const Sums p = potential_sums(iwave_stream, phase(iwave_stream, point[0], point[1], t), point[2]);
-  dphidt = s.stream_ramp * p.phit;
-  velocity[0] = s.stream_ramp * p.U * s.cos_heading;
-  velocity[1] = s.stream_ramp * p.U * s.sin_heading;
-  velocity[2] = s.stream_ramp * p.W;
+  const Sums p = sums_at(iwave_stream, point, t);
+  dphidt = iwave_stream.stream_ramp * p.phit;
+  in_earth_axes(iwave_stream, p.U, p.W, velocity);
 }
 
 float inc_dynfs_term_stream(const IWAVE_STREAM& iwave_stream, const float point[3], float t) {
@@ -345,8 +343,7 @@ float inc_dynfs_term_stream(const IWAVE_STREAM& iwave_stream, const float point[
 }
 
 float inc_potential_stream(const IWAVE_STREAM& iwave_stream, const float point[3], float t) {
-  return iwave_stream.stream_ramp *
-         potential_sums(iwave_stream, phase(iwave_stream, point[0], point[1], t), point[2]).phi;
+  return iwave_stream.stream_ramp * sums_at(iwave_stream, point, t).phi;
 }
 
 void inc_point_kinematics_stream(IWAVE_STREAM& iwave_stream, float x, float y, float z, float t,

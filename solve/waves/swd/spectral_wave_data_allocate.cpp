@@ -37,8 +37,9 @@ struct Registration {
   Make make;
 };
 
+// The long-crested classes and shape 6: the factory passes nsumy as absent.
 template <class T>
-std::unique_ptr<SPECTRAL_WAVE_DATA> make_long_crested(const Construction& c) {
+std::unique_ptr<SPECTRAL_WAVE_DATA> make_without_nsumy(const Construction& c) {
   auto p = std::make_unique<T>();
   SwdOptions o = c.options;
   o.nsumy.reset();
@@ -47,28 +48,20 @@ std::unique_ptr<SPECTRAL_WAVE_DATA> make_long_crested(const Construction& c) {
 }
 
 template <class T>
-std::unique_ptr<SPECTRAL_WAVE_DATA> make_short_crested(const Construction& c) {
+std::unique_ptr<SPECTRAL_WAVE_DATA> make_with_nsumy(const Construction& c) {
   auto p = std::make_unique<T>();
   p->constructor(c.file, c.x0, c.y0, c.t0, c.beta, c.options);
   return p;
 }
 
-std::unique_ptr<SPECTRAL_WAVE_DATA> make_shape_6(const Construction& c) {
-  auto p = std::make_unique<SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1>();
-  SwdOptions o = c.options;
-  o.nsumy.reset();  // the factory passes it as absent
-  p->constructor(c.file, c.x0, c.y0, c.t0, c.beta, o);
-  return p;
-}
-
 const Registration registrations[] = {
-    {1, 1, false, make_long_crested<SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1>},
-    {2, 1, false, make_long_crested<SPECTRAL_WAVE_DATA_SHAPE_2_IMPL_1>},
-    {3, 1, false, make_long_crested<SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1>},
-    {4, 1, false, make_short_crested<SPECTRAL_WAVE_DATA_SHAPE_4_IMPL_1>},
-    {4, 2, false, make_short_crested<SPECTRAL_WAVE_DATA_SHAPE_4_IMPL_2>},
-    {5, 1, false, make_short_crested<SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1>},
-    {6, 1, true, make_shape_6},
+    {1, 1, false, make_without_nsumy<SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1>},
+    {2, 1, false, make_without_nsumy<SPECTRAL_WAVE_DATA_SHAPE_2_IMPL_1>},
+    {3, 1, false, make_without_nsumy<SPECTRAL_WAVE_DATA_SHAPE_3_IMPL_1>},
+    {4, 1, false, make_with_nsumy<SPECTRAL_WAVE_DATA_SHAPE_4_IMPL_1>},
+    {4, 2, false, make_with_nsumy<SPECTRAL_WAVE_DATA_SHAPE_4_IMPL_2>},
+    {5, 1, false, make_with_nsumy<SPECTRAL_WAVE_DATA_SHAPE_5_IMPL_1>},
+    {6, 1, true, make_without_nsumy<SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1>},
 };
 
 std::unique_ptr<SPECTRAL_WAVE_DATA> refused(int32_t code,
@@ -76,6 +69,21 @@ std::unique_ptr<SPECTRAL_WAVE_DATA> refused(int32_t code,
   auto p = std::make_unique<SPECTRAL_WAVE_DATA_SHAPE_1_IMPL_1>();
   p->error.swd_error_set(factory_routine, code, lines);
   return p;
+}
+
+// Closes a probed file: 0, or 1003 with its line where its header could not
+// be read as far as asked or is not of version 100.
+int32_t close_probe(int32_t unit, bool read_ok, int32_t fmt, std::string& line) {
+  swd_close_stream(unit);
+  if (!read_ok) {
+    line = "End of file when reading data from file:";
+    return 1003;
+  }
+  if (fmt != 100) {
+    line = "Unexpected version number of SWD-file. fmt = " + swd_int(fmt);
+    return 1003;
+  }
+  return 0;
 }
 
 // Reads magic, fmt and (for fmt 100) shp and amp; 0 or the code of a failure
@@ -93,17 +101,7 @@ int32_t read_fmt_shp_amp(const std::string& name, int32_t& shp, int32_t& amp, st
     shp = r.i32();
     amp = r.i32();
   }
-  const bool ok = r.ok();
-  swd_close_stream(s.unit);
-  if (!ok) {
-    line = "End of file when reading data from file:";
-    return 1003;
-  }
-  if (fmt != 100) {
-    line = "Unexpected version number of SWD-file. fmt = " + swd_int(fmt);
-    return 1003;
-  }
-  return 0;
+  return close_probe(s.unit, r.ok(), fmt, line);
 }
 
 // True when a shape-4 file has nx = ny and equal spacings.
@@ -137,17 +135,7 @@ int32_t probe_shape4_impl(const std::string& name, bool& same, std::string& line
     const float dky = r.f32();
     same = nx == ny && std::fabs(dkx - dky) < 1.1920929e-7f;
   }
-  const bool ok = r.ok();
-  swd_close_stream(s.unit);
-  if (!ok) {
-    line = "End of file when reading data from file:";
-    return 1003;
-  }
-  if (fmt != 100) {
-    line = "Unexpected version number of SWD-file. fmt = " + swd_int(fmt);
-    return 1003;
-  }
-  return 0;
+  return close_probe(s.unit, r.ok(), fmt, line);
 }
 
 }  // namespace

@@ -36,17 +36,9 @@ void SPECTRAL_WAVE_DATA_SHAPE_6_IMPL_1::constructor(std::string_view file_name, 
   sbeta = std::sin(static_cast<double>(beta) * pi / 180.0);
   cbeta = std::cos(static_cast<double>(beta) * pi / 180.0);
   tmax = 1.7976931348623156e306;
-  const std::string probe = swd_check_magic(name);
-  if (!rt::trim_right(probe).empty()) {
-    error.swd_error_set(R, 1002, {"SWD file: " + name, probe});
-    return;
-  }
-  const SwdStream s = swd_open_stream(name, "old", true);
-  if (s.iostat != 0) {
-    error.swd_error_set(R, 1001, {"Not able to open SWD file:", name});
-    return;
-  }
-  unit = s.unit;
+  const int32_t opened = swd_open_checked(*this, R, name);
+  if (opened == 0) return;
+  unit = opened;
   SwdReader r(unit);
   if (!swd_read_common_header(*this, r, R, name)) return;
   nstrip = 0;

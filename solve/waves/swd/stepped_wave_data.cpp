@@ -36,19 +36,10 @@ void SteppedWaveData::construct(std::string_view file_name, float x0_in, float y
   y0 = y0_in;
   file = rt::fixed(file_name, 200);
   const std::string name = trimmed_file();
-  // probe-file
-  const std::string probe = swd_check_magic(name);
-  if (!rt::trim_right(probe).empty()) {
-    error.swd_error_set(R, 1002, {"SWD file: " + name, probe});
-    return;
-  }
-  // open-file
-  const SwdStream s = swd_open_stream(name, "old", true);
-  if (s.iostat != 0) {
-    error.swd_error_set(R, 1001, {"Not able to open SWD file:", name});
-    return;
-  }
-  unit = s.unit;
+  // probe-file, open-file
+  const int32_t opened = swd_open_checked(*this, R, name);
+  if (opened == 0) return;
+  unit = opened;
   // read-header
   SwdReader reader(unit);
   if (!swd_read_common_header(*this, reader, R, name)) return;

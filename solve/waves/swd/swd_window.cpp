@@ -128,6 +128,21 @@ bool swd_positive_header_real(SPECTRAL_WAVE_DATA& self, double value, const char
   return false;
 }
 
+int32_t swd_open_checked(SPECTRAL_WAVE_DATA& self, const std::string& routine,
+                         const std::string& name) {
+  const std::string probe = swd_check_magic(name);
+  if (!rt::trim_right(probe).empty()) {
+    self.error.swd_error_set(routine, 1002, {"SWD file: " + name, probe});
+    return 0;
+  }
+  const SwdStream s = swd_open_stream(name, "old", true);
+  if (s.iostat != 0) {
+    self.error.swd_error_set(routine, 1001, {"Not able to open SWD file:", name});
+    return 0;
+  }
+  return s.unit;
+}
+
 bool swd_read_common_header(SPECTRAL_WAVE_DATA& self, SwdReader& r, const std::string& routine,
                             const std::string& name) {
   (void)r.f32();  // magic, probed already

@@ -46,6 +46,11 @@ struct SwdWindow {
   void refill_before_first();
 };
 
+// The file `name` checked to be an SWD file and opened for reading: its
+// unit, or 0 after storing the error naming routine (1002: not an SWD file,
+// 1001: not able to open it).
+int32_t swd_open_checked(SPECTRAL_WAVE_DATA& self, const std::string& routine,
+                         const std::string& name);
 // Reads and checks the common header into self (steps read-header up to
 // cid..dt); false after storing an error naming routine.
 bool swd_read_common_header(SPECTRAL_WAVE_DATA& self, SwdReader& reader, const std::string& routine,
