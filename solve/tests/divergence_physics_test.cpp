@@ -224,7 +224,7 @@ double named_step_limit(const std::string& listing) {
 // | fine Wigley at Fn 0.3, 2500 s | 0.265 | 0.15, 0.17 (grows) | about 1.6 |
 //
 // At rest each run diverged at (or beside) the panel the start-up names; the fine
-// Wigley at Fn 0.3 grows 50 to 65 m ahead of the bow in the column of panels
+// Wigley at Fn 0.3 grows 40 to 65 m ahead of the bow in the column of panels
 // beside the centre plane, where the grid's lines slant into the plane, which
 // the amplification of a panel and its neighbours does not see.
 // Here the named limit must lie within 10 % of the box's found 0.50 s.
