@@ -87,9 +87,15 @@ double cell_wave_rate(const FreeSurfaceCell& cell, double theta_u, double theta_
   const double au = std::fabs(theta_u), av = std::fabs(theta_v), m = std::max(au, av);
   if (m <= 0) return 0;
   const double r = std::min(au, av) / m;
-  const double axis = along(au >= av ? cell.rate_u : cell.rate_v, m);
+  const bool u_major = au >= av;
+  const double axis = along(u_major ? cell.rate_u : cell.rate_v, m);
+  const double other = along(u_major ? cell.rate_v : cell.rate_u, m);
+  const double other_r = along(u_major ? cell.rate_v : cell.rate_u, r * m);
   const double diagonal = along(theta_u * theta_v >= 0 ? cell.rate_p : cell.rate_m, m);
-  return std::sqrt(std::max(0.0, (1 - r * r) * axis * axis + r * r * diagonal * diagonal));
+  // On a skewed grid |k|^2 holds the cross term 2 B theta_u theta_v, linear in
+  // r: the diagonal less both axes at m gives it.
+  return std::sqrt(std::max(0.0, axis * axis + other_r * other_r +
+                                     (diagonal * diagonal - axis * axis - other * other) * r));
 }
 
 std::vector<FreeSurfaceCell> free_surface_cells(const input::TavikInp& inp, const RunState& run,

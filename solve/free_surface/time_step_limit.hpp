@@ -70,9 +70,11 @@ struct FreeSurfaceStepLimit {
 // The rate lambda of the wave (theta_u, theta_v) at the cell, from the
 // measured rates (each interpolated linearly in the phase change, from 0 at
 // theta 0): with m the larger and r m the smaller of |theta_u| and
-// |theta_v|, lambda^2 = (1 - r^2) lambda_axis(m)^2 + r^2 lambda_diagonal(m)^2,
-// which is exact for the continuum's |k| on panels of any aspect; without
-// measurement the continuum's own.
+// |theta_v|, the major axis a, the minor axis b and the diagonal d of the
+// waves' signs, lambda^2 = a(m)^2 + b(r m)^2 + (d(m)^2 - a(m)^2 - b(m)^2) r,
+// which is exact for the continuum's |k| on panels of any aspect and skew
+// (the last term is the cross term of a grid whose lines are not at right
+// angles); without measurement the continuum's own on a grid at right angles.
 double cell_wave_rate(const FreeSurfaceCell& cell, double theta_u, double theta_v);
 
 // The longest step at which the scheme (ISCHEME, with the filter of the

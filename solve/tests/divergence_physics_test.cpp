@@ -217,15 +217,16 @@ double named_step_limit(const std::string& listing) {
 // |---|---|---|---|
 // | box barge | 0.511 | 0.4969, 0.5025 | 1.02 |
 // | box barge, SCRAD 1.5 | 0.572 | 0.5531, 0.5587 | 1.03 |
-// | Wigley | 0.494 | 0.4969, 0.5025 | 0.99 |
-// | Wigley, SCRAD 1.5 | 0.481 | 0.4688, 0.4800 | 1.01 |
+// | Wigley | 0.493 | 0.4969, 0.5025 | 0.99 |
+// | Wigley, SCRAD 1.5 | 0.471 | 0.4688, 0.4800 | 0.99 |
 // | fine Wigley (wigley_fine) | 0.497 | 0.4919, 0.4950 | 1.01 |
-// | Wigley at Fn 0.3, 1200 s | 0.256 | 0.2500, 0.2525 | 1.02 |
-// | fine Wigley at Fn 0.3, 1200 s | 0.267 | 0.2350, 0.2375 | 1.13 |
+// | Wigley at Fn 0.3, 1200 s | 0.255 | 0.2500, 0.2525 | 1.01 |
+// | fine Wigley at Fn 0.3, 2500 s | 0.265 | 0.15, 0.17 (grows) | about 1.6 |
 //
 // At rest each run diverged at (or beside) the panel the start-up names; the fine
-// Wigley at Fn 0.3 grows 55 m behind the stern instead, which the local
-// amplification of the finest panels does not see.
+// Wigley at Fn 0.3 grows 40 to 65 m ahead of the bow in the column of panels
+// beside the centre plane, where the grid's lines slant into the plane, which
+// the amplification of a panel and its neighbours does not see.
 // Here the named limit must lie within 10 % of the box's found 0.50 s.
 TEST(DivergingRuns, BoxBargeFreeSurgeAtALongTimeStepStaysAtRest) {
   TempWorkdir wd("diverge_surge");

@@ -138,5 +138,43 @@ TEST(TimeStepLimit, ContinuumRatesGiveTheContinuumLimit) {
   }
 }
 
+// On a grid whose lines are not at right angles (the v lines leaning by
+// gamma, the u lines along x: tangents hu (1, 0) and hv (sin gamma, cos
+// gamma)), the continuum's rate of the wave (theta_u, theta_v) is |k| with
+// k . t_u = theta_u and k . t_v = theta_v, whose square holds the cross term
+// -2 theta_u theta_v sin(gamma) / (hu hv cos^2 gamma). Rates measured as that
+// along both directions and both diagonals give it back at every wave: the
+// wave along x, which sets the limit in a flow along x, is not taken 10 to
+// 20 % too fast on the slanted panels where a side line meets the centre
+// plane at 30 to 40 degrees.
+TEST(TimeStepLimit, SkewedPanelsKeepTheContinuumRate) {
+  struct Case {
+    double hu, hv, gamma_deg;
+  };
+  for (const Case& c : {Case{0.02, 0.02, 0}, Case{0.087, 0.0285, 36}, Case{0.03, 0.02, -40},
+                        Case{0.0125, 0.025, 20}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << "hu " << c.hu << " hv " << c.hv << " gamma " << c.gamma_deg);
+    const double g = c.gamma_deg * pi / 180, sg = std::sin(g), cg = std::cos(g);
+    // |k| from k_x hu = theta_u and hv (k_x sin gamma + k_y cos gamma) = theta_v.
+    const auto exact = [&](double tu, double tv) {
+      const double kx = tu / c.hu, ky = (tv / c.hv - kx * sg) / cg;
+      return std::hypot(kx, ky);
+    };
+    FreeSurfaceCell measured{1, c.hu, c.hv, 0, 0};
+    measured.measured = true;
+    for (int j = 0; j < wave_rate_phases; ++j) {
+      const double th = wave_rate_phase(j);
+      const size_t k = static_cast<size_t>(j);
+      measured.rate_u[k] = exact(th, 0), measured.rate_v[k] = exact(0, th);
+      measured.rate_p[k] = exact(th, th), measured.rate_m[k] = exact(th, -th);
+    }
+    for (const double tu : {0.1, 0.9, 1.7, 2.5, pi})
+      for (const double tv : {-2.9, -1.2, -0.4, 0.0, 0.6, 1.3, 2.2, pi})
+        EXPECT_NEAR(cell_wave_rate(measured, tu, tv) / exact(tu, tv), 1.0, 1e-12)
+            << "theta_u " << tu << " theta_v " << tv;
+  }
+}
+
 }  // namespace
 }  // namespace tavik::solve
