@@ -147,27 +147,28 @@ Kinematics part_sums(int part, const WaveComponents& c, size_t first, size_t las
 }
 
 // The finite-depth split parts of a long list: each thread sums a contiguous
-// chunk into its own sums, then adds them to the shared ones one at a time.
+// chunk into its own sums, which are then added in thread order, so that a
+// run gives the same bits every time on a thread count.
 Kinematics parallel_part_sums(int part, const WaveComponents& c, float x, float y, float z,
                               float t) {
   const size_t n = count_of(c);
   if (c.count < parallel_component_count || omp_in_parallel())
     return part_sums(part, c, 0, n, x, y, z, t);
-  Kinematics total_sums;
+  std::vector<Kinematics> chunk_sums(static_cast<size_t>(omp_get_max_threads()));
 #pragma omp parallel
   {
     const size_t threads = static_cast<size_t>(omp_get_num_threads());
     const size_t me = static_cast<size_t>(omp_get_thread_num());
     const size_t chunk = (n + threads - 1) / threads;
     const size_t first = std::min(n, me * chunk), last = std::min(n, first + chunk);
-    const Kinematics mine = part_sums(part, c, first, last, x, y, z, t);
-#pragma omp critical(tavik_incident_component_sums)
-    {
-      total_sums.phi_t += mine.phi_t;
-      total_sums.u += mine.u;
-      total_sums.v += mine.v;
-      total_sums.w += mine.w;
-    }
+    chunk_sums[me] = part_sums(part, c, first, last, x, y, z, t);
+  }
+  Kinematics total_sums;
+  for (const Kinematics& mine : chunk_sums) {
+    total_sums.phi_t += mine.phi_t;
+    total_sums.u += mine.u;
+    total_sums.v += mine.v;
+    total_sums.w += mine.w;
   }
   return total_sums;
 }

@@ -1,8 +1,12 @@
 #include "solve/waves/airy/constant_frequency_wave.hpp"
 
+#include <omp.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "input/tavik_inp.hpp"
 #include "solve/waves/vector_lanes4.hpp"
@@ -154,6 +158,10 @@ void heading_vector(const IWAVE_CONST_OMEGA& d, const rt::FArray<std::complex<fl
   const rt::FArray<std::complex<float>, 2>* t[1] = {&table};
   const float ze = kinematics_z(p[2]);
   const int32_t nhead = d.nhead_cw;
+  // Each thread's sum over its headings, added in thread order after the
+  // region, so that a run gives the same bits every time on a thread count.
+  std::vector<std::array<float, 3>> partial(nhead > 1 ? omp_get_max_threads() : 1,
+                                            {0.0f, 0.0f, 0.0f});
 #pragma omp parallel if (nhead > 1)
   {
     float x = 0, y = 0, z = 0;
@@ -165,9 +173,9 @@ void heading_vector(const IWAVE_CONST_OMEGA& d, const rt::FArray<std::complex<fl
       y -= sign * s[0].im * d.sinb_cw(h);
       z += sign * s[0].re;
     }
-#pragma omp critical(cw_heading_vector_sum)
-    { out[0] += x, out[1] += y, out[2] += z; }
+    partial[static_cast<size_t>(omp_get_thread_num())] = {x, y, z};
   }
+  for (const auto& q : partial) out[0] += q[0], out[1] += q[1], out[2] += q[2];
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // -phi_t - |u|^2/2 is 1 - w^2/2 under a crest at the origin.
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <limits>
@@ -221,6 +222,18 @@ TEST(IncidentKernels, ParallelSumOfALongListAgreesWithTheSerialSum) {
   EXPECT_NEAR(u1, u2, tol);
   EXPECT_NEAR(v1, v2, tol);
   EXPECT_NEAR(w1, w2, tol);
+  // The threads' sums are added in one order: on four threads every
+  // evaluation gives the same bits, whichever thread ends first.
+  const int threads = omp_get_max_threads();
+  omp_set_num_threads(4);
+  float q1, r1, s1, t1;
+  INCPL(1, 0.2f, 0.1f, -0.05f, 0.8f, s.view(), q1, r1, s1, t1);
+  for (int again = 0; again < 200; ++again) {
+    float q, r, ss, t;
+    INCPL(1, 0.2f, 0.1f, -0.05f, 0.8f, s.view(), q, r, ss, t);
+    ASSERT_TRUE(q == q1 && r == r1 && ss == s1 && t == t1) << "evaluation " << again;
+  }
+  omp_set_num_threads(threads);
 }
 
 }  // namespace

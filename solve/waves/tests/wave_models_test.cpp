@@ -9,6 +9,7 @@
 // (w dt)^2 / 8 of the amplitude.
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <bit>
 #include <cmath>
@@ -207,6 +208,40 @@ TEST(ConstantFrequencyWave, BlockFormEqualsTheOnePointFormBitForBit) {
     const float p[3] = {x[l], y[l], 0.0f};
     EXPECT_EQ(b.eta[l], inc_elevation_cw(d, p));
   }
+}
+
+// The headings are shared among the threads and their sums added in one
+// order: on four threads every evaluation gives the same bits, whichever
+// thread ends first.
+TEST(ConstantFrequencyWave, SeveralHeadingsOnSeveralThreadsGiveTheSameBitsEveryTime) {
+  depth(-1);
+  const solve::IWAVE_REC rec = rec_of(2);
+  IWAVE_CONST_OMEGA& d = const_omega_wave_data(rec);
+  set_up_cw(d,
+            {{0.0, 32},
+             {20.0, 32},
+             {45.0, 32},
+             {90.0, 32},
+             {135.0, 32},
+             {160.0, 32},
+             {200.0, 32},
+             {300.0, 32}},
+            0.4f, 0.02f);
+  PREP_WAVES_TIME_CW(d, 1.7f);
+  const int threads = omp_get_max_threads();
+  omp_set_num_threads(4);
+  const float p[3] = {1.5f, -0.7f, -0.2f};
+  float v1[3], a1[3];
+  iwave_velocity(v1, p, 1.7f, rec);
+  iwave_acceleration(a1, p, 1.7f, rec);
+  for (int again = 0; again < 200; ++again) {
+    float v[3], a[3];
+    iwave_velocity(v, p, 1.7f, rec);
+    iwave_acceleration(a, p, 1.7f, rec);
+    ASSERT_TRUE(std::memcmp(v, v1, sizeof v) == 0 && std::memcmp(a, a1, sizeof a) == 0)
+        << "evaluation " << again;
+  }
+  omp_set_num_threads(threads);
 }
 
 CwInput cw_input(const std::string& file, float L = 100.0f) {
