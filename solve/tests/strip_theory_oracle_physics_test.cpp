@@ -262,9 +262,12 @@ TEST(StripTheoryOracle, RadiationUnderWayMirrorsAstern) {
 // check on three hull grids gives 0.59 %, 0.35 %, 0.24 % about midships on
 // the waterline; here about the centre of gravity, 3 m lower, which adds the
 // heave-surge couplings' residue times 3 m). The whole radiation's residue,
-// printed, is the memory flow's: it falls only as the free surface's
-// divisions along the waterline are refined (measurements below), and the
-// check of it waits for that division's second-order form. Measured with the
+// printed, is the memory flow's: it falls as the free surface is divided
+// more finely across the waterline
+// (RadiationUnderWayObeysFlowReversalAsTheWaterlineIsDivided). The
+// measurements along the waterline (NWL) below were made while the ghost
+// ring's empty points entered the curvature's fit next to the waterline;
+// without them the residue does not move with NWL. Measured with the
 // m-terms as loops round the panels (the table below was measured with the
 // earlier means over cells between the collocation points): A35 -1.20e6, B35
 // 7.50e6, A53 2.86e5, B53 -6.06e6, the sums -9.1e5 and 1.45e6 (were -8.9e5 and
