@@ -68,6 +68,27 @@ bool quadratic_divergence(const VelocityFit& f, double x0, double y0, double& di
   return true;
 }
 
+// Whether a grid line of the block turns at its middle point by more than
+// about 20 degrees. There (the waterline round a hull's corner, where the
+// radial lines fan out) the base flow is not smooth over the block: the
+// quadratic surfaces, taken at the block's edge, follow the corner's
+// singular flow into a stretching several times that of the panels around
+// it, which the slow flow by a blunt stern cannot carry away, and the
+// elevation grows there. The plane through the block, its slope at the
+// block's centre, keeps the stretching of the panels around the corner.
+bool block_turns(const VelocityFit& f) {
+  const auto turns = [&](int a, int b, int c) {
+    const double ux = f.X[b] - f.X[a], uy = f.Y[b] - f.Y[a];
+    const double wx = f.X[c] - f.X[b], wy = f.Y[c] - f.Y[b];
+    const double lu = std::hypot(ux, uy), lw = std::hypot(wx, wy);
+    if (!(lu > 0 && lw > 0)) return true;
+    return (ux * wx + uy * wy) < 0.94 * lu * lw;  // cos 20 degrees
+  };
+  for (int k = 0; k < 3; ++k)
+    if (turns(3 * k, 3 * k + 1, 3 * k + 2) || turns(k, k + 3, k + 6)) return true;
+  return false;
+}
+
 }  // namespace
 
 float base_flow_curvature(const geometry::PANEL_ARRAYS& pa, const rt::FArray<float, 1>& u,
@@ -86,6 +107,7 @@ float base_flow_curvature(const geometry::PANEL_ARRAYS& pa, const rt::FArray<flo
     f.U[m - 1] = u(q), f.V[m - 1] = v(q);
   }
   if (centred) return centred_plane_curvature(f);
+  if (block_turns(f)) return centred_plane_curvature(f);
   double divergence = 0;
   if (!quadratic_divergence(f, pa.xct(1, i), pa.xct(2, i), divergence))
     return centred_plane_curvature(f);
