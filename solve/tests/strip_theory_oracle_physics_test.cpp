@@ -476,7 +476,24 @@ void mesh_divided_across_the_waterline(double SCRAD) {
 // the memory flow's B sum was 1.35e6, 0.65e6, 0.36e6 with NWL 42, 80, 160,
 // a fall that came from the fit's error, not from the grid converging, and
 // 1.35e6, 1.17e6, 1.17e6 with SCRAD 1, 0.5, 0.25: no convergence across the
-// waterline.) The local flow's B residue (0.9 % of U A33, its m-terms
+// waterline.) Where the first order sits, by measuring builds (B and A
+// sums at SCRAD 1 and 0.5): the row next to the waterline carries a share
+// of the couplings that does not shrink with its width (zero curvature on
+// the entries next to the ring: B sum 3.36e6 and 3.06e6, A sum -2.09e6 and
+// -1.42e6), so the curvature's error there enters the couplings at its own
+// order. Differences along the entry's grid lines in place of the quadratic
+// surfaces (three points centred, four one-sided across the ring, third
+// order across the waterline) gave 6.20e5, 0.80e5 and -0.53e5 in B at
+// SCRAD 1, 0.5, 0.25 (order 2.0; memory flow 5.21e5, -0.40e5, -1.86e5,
+// order 1.9) and -3.62e5, -2.90e5, -3.20e5 in A (not monotone), limits
+// -0.97e5 (0.9 %), -2.35e5 (2.0 %) and about -3.2e5 (3 %): the same limits
+// within the extrapolation's reach, but the steered box barge's free
+// surface under way then grows until the run stops (the restart checks'
+// runs at 4 m/s), so the quadratic surfaces stay. The
+// radial slope of the elevation in that row's convection, taken one-sided
+// from the entries' values in place of the spline tied to the ring, moves
+// the B sum by 1.42e6 and 0.59e6 (first order) and does not close it.
+// The local flow's B residue (0.9 % of U A33, its m-terms
 // beside the knife stem, stern and keel) is the hull grid's, not the free
 // surface's, and falls with the hull's panels
 // (solve/tests/local_flow_reversal_physics_test.cpp). The check: the whole

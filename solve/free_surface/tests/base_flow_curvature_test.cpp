@@ -97,14 +97,22 @@ TEST(BaseFlowCurvature, QuadraticFlowExactNextToTheGhostRing) {
 
 // The flow of a source beside the sheet and below it (a hull's near field
 // beside the first column, y < 0): the curvature next to the ring
-// converges at second order as the panels shrink. The largest error over
-// each side's entries next to the ring (scaled by the largest curvature of
-// the sheet) on panels of 0.05, 0.025 and 0.0125 over the same square:
-// measured 0.147, 0.049, 0.014 on the first row, the nearest to the source,
-// 0.041, 0.012, 0.0031 on the first column. The observed order of the two
-// finer pairs must be above 1.7 (a one-sided plane, its slope half a panel
-// off the entry, gives 1; the plane through the 3 x 3 neighbours with the
-// ring's points and flow in it does not converge at all).
+// converges as the panels shrink. The largest error over each side's
+// entries next to the ring, scaled by the largest curvature of the sheet,
+// on panels of h = 0.05 to 0.00625 over the same square, and the observed
+// order of each halving, measured:
+//   h         first row       first column    last row        last column
+//   0.05      0.147           0.0406          0.0107          0.0406
+//   0.025     0.0489 (1.59)   0.0119 (1.77)   0.00186 (2.52)  0.0119 (1.77)
+//   0.0125    0.0139 (1.81)   0.00307 (1.96)  0.00039 (2.26)  0.00307 (1.96)
+//   0.00625   0.00371 (1.91)  0.00079 (1.96)  0.000088 (2.15) 0.00079 (1.96)
+// The first row, half a panel from the source's nearest point at h = 0.05,
+// comes to second order as the panels shrink against the source's distance.
+// (Zero curvature next to the ring leaves an error of 0.2 to 1 of the
+// largest curvature that does not fall; a one-sided plane, its slope half a
+// panel off the entry, gives order 1; the plane through the 3 x 3
+// neighbours with the ring's points and flow in it does not converge at
+// all.) The check: the order of the finest halving above 1.85 on every side.
 TEST(BaseFlowCurvature, SecondOrderNextToTheGhostRing) {
   const double xs = 0.2, ys = -0.2, zs = 0.2;
   const Velocity flow = [&](double x, double y, double& u, double& v) {
@@ -117,8 +125,9 @@ TEST(BaseFlowCurvature, SecondOrderNextToTheGhostRing) {
     return 3 * zs * zs / std::pow(R, 5) - 1 / std::pow(R, 3);
   };
   const char* side[4] = {"first row", "first column", "last row", "last column"};
-  double error[3][4] = {};
-  for (int k = 0; k < 3; ++k) {
+  constexpr int sizes = 4;
+  double error[sizes][4] = {};
+  for (int k = 0; k < sizes; ++k) {
     const int32_t n = 8 << k;
     const Sheet s = make_sheet(n, n, 0.4 / n, 1.0, flow);
     double scale = 0;
@@ -136,11 +145,17 @@ TEST(BaseFlowCurvature, SecondOrderNextToTheGhostRing) {
           if (on[q]) error[k][q] = std::max(error[k][q], e / scale);
       }
   }
+  for (int k = 0; k < sizes; ++k) {
+    std::cout << "h " << 0.4 / (8 << k);
+    for (int q = 0; q < 4; ++q) {
+      std::cout << "  " << side[q] << " " << error[k][q];
+      if (k > 0) std::cout << " (order " << std::log2(error[k - 1][q] / error[k][q]) << ")";
+    }
+    std::cout << "\n";
+  }
   for (int q = 0; q < 4; ++q) {
     SCOPED_TRACE(side[q]);
-    std::cout << side[q] << ": largest error " << error[0][q] << ", " << error[1][q] << ", "
-              << error[2][q] << " of the largest curvature\n";
-    EXPECT_GT(std::log2(error[1][q] / error[2][q]), 1.7);
+    EXPECT_GT(std::log2(error[sizes - 2][q] / error[sizes - 1][q]), 1.85);
   }
 }
 
