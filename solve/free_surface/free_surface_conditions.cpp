@@ -18,6 +18,7 @@
 #include "platform/threads.hpp"
 #include "runtime/list_directed.hpp"
 #include "solve/body/mode_shapes.hpp"
+#include "solve/free_surface/base_flow_curvature.hpp"
 #include "solve/free_surface/condition_common.hpp"
 #include "solve/free_surface/free_surface_operators.hpp"
 #include "solve/free_surface/free_surface_scratch.hpp"
@@ -580,32 +581,6 @@ float incident_velocity_form(const input::TavikInp& inp, const RunState& run,
   return mirror_part(run.dims.isym, part, tp, tm);
 }
 
-// The steady-flow curvature d2(Phi)/dz2 of the base flow at a free-
-// surface entry: Phi is harmonic, so it is minus the horizontal divergence
-// of the base-flow velocity, taken from the plane that fits the velocities
-// of the entry's 3 x 3 neighbours best.
-float base_flow_curvature(const geometry::PANEL_ARRAYS& pa, const FreeSurfaceState& bvp_state,
-                          int64_t i) {
-  double sxx = 0, sxy = 0, syy = 0, sx = 0, sy = 0, bx = 0, by = 0, cx = 0, cy = 0, mu = 0, mv = 0;
-  double X[9], Y[9], U[9], V[9];
-  for (int m = 1; m <= 9; ++m) {
-    const int64_t q = pa.neighbour_stencil(m, i);
-    X[m - 1] = pa.xct(1, q), Y[m - 1] = pa.xct(2, q);
-    U[m - 1] = bvp_state.baseflow_vel1(q), V[m - 1] = bvp_state.baseflow_vel2(q);
-    sx += X[m - 1], sy += Y[m - 1], mu += U[m - 1], mv += V[m - 1];
-  }
-  sx /= 9, sy /= 9, mu /= 9, mv /= 9;
-  for (int m = 0; m < 9; ++m) {
-    const double x = X[m] - sx, y = Y[m] - sy;
-    sxx += x * x, sxy += x * y, syy += y * y;
-    bx += x * (U[m] - mu), by += y * (U[m] - mu), cx += x * (V[m] - mv), cy += y * (V[m] - mv);
-  }
-  const double det = sxx * syy - sxy * sxy;
-  if (!(std::fabs(det) > 0)) return 0.0f;
-  const double dudx = (syy * bx - sxy * by) / det, dvdy = (sxx * cy - sxy * cx) / det;
-  return static_cast<float>(-(dudx + dvdy));
-}
-
 // This pass's part of the incident elevation at free-surface entry i.
 float incident_elevation_part(const input::TavikInp& inp, const RunState& run,
                               const geometry::PANEL_ARRAYS& pa, const MotionsState& motions,
@@ -753,7 +728,7 @@ void kinematic_rhs(const input::TavikInp& inp, const RunState& run,
       // The steady flow's vertical stretching lifts the surface it carries:
       // zeta d2(Phi)/dz2 of the disturbance and, with the incident wave in
       // the conditions, of the incident elevation.
-      E += base_flow_curvature(pa, bvp_state, i) *
+      E += base_flow_curvature(pa, bvp_state.baseflow_vel1, bvp_state.baseflow_vel2, s, r, c, i) *
            (zh(lev3(3), i) +
             (incident_term ? incident_elevation_part(inp, run, pa, motions, part, i) : 0.0f));
     }

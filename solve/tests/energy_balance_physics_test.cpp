@@ -485,11 +485,14 @@ TEST(EnergyBalance, ForcedPitchAtRestRadiatesThroughEveryBox) {
 //
 // The checks, both flows on the halved radial steps side by side: the
 // hull's P_rate + M within 4 % of the inner box's Pi - rho W (measured
-// 1.011 and 1.008 with the two flows at the checks' TSTEP 0.1 s, 1.010 and
-// 1.006 at 0.05 s); the outer box takes no more than the inner one (1 %
+// 1.011 and 1.023 with the two flows at the checks' TSTEP 0.1 s, 1.010 and
+// 1.006 at 0.05 s before the base flow's curvature next to the waterline
+// was fitted to the real panels only, which moved the double-body flow's
+// hull from 1.008 to 1.023 at 0.1 s); the outer box takes no more than the
+// inner one (1 %
 // for the points' evaluation; a flux that grows between the boxes is a term the
 // points' flow lacks, as the steady wave's velocity in c was), and no
-// less than 0.75 of it (measured 0.863 and 0.813: the loss of the 42
+// less than 0.75 of it (measured 0.863 and 0.800: the loss of the 42
 // divisions along the track).
 TEST(EnergyBalance, ForcedPitchUnderWayRadiatesThroughEveryBox) {
   TempWorkdir wd("energy_balance_fn03");

@@ -36,7 +36,10 @@
 // 0.324, 1.533, 1.323, 1.046; at Fn 0.3 and lambda/L 1.0, 1.25, 1.5, 6 heave
 // 1.093, 1.312, 1.040, 1.028 and pitch 0.876, 2.705, 1.866, 1.064, within
 // 1.2 % of the table's (the rest of this comment was measured with the
-// cells).
+// cells). With the base flow's curvature next to the waterline fitted to
+// the real panels only (the ghost ring's points left out), at Fn 0.3 and
+// lambda/L 1.0, 1.25, 1.5 heave 1.099, 1.292, 1.042 and pitch 0.885, 2.716,
+// 1.868, within 1.6 % of the loops' figures.
 // The former rule gave at Fn 0.2 0.311, 0.590, 0.741, 0.995 in heave and
 // 0.327, 1.508, 1.302, 1.030 in pitch, at Fn 0.3 1.059, 1.121, 1.006, 1.031
 // and 0.900, 2.624, 1.827, 1.054 (strip theory at Fn 0.3, lambda/L 1.25:

@@ -262,9 +262,12 @@ TEST(StripTheoryOracle, RadiationUnderWayMirrorsAstern) {
 // check on three hull grids gives 0.59 %, 0.35 %, 0.24 % about midships on
 // the waterline; here about the centre of gravity, 3 m lower, which adds the
 // heave-surge couplings' residue times 3 m). The whole radiation's residue,
-// printed, is the memory flow's: it falls only as the free surface's
-// divisions along the waterline are refined (measurements below), and the
-// check of it waits for that division's second-order form. Measured with the
+// printed, is the memory flow's: it falls as the free surface is divided
+// more finely across the waterline
+// (RadiationUnderWayObeysFlowReversalAsTheWaterlineIsDivided). The
+// measurements along the waterline (NWL) below were made while the ghost
+// ring's empty points entered the curvature's fit next to the waterline;
+// without them the residue does not move with NWL. Measured with the
 // m-terms as loops round the panels (the table below was measured with the
 // earlier means over cells between the collocation points): A35 -1.20e6, B35
 // 7.50e6, A53 2.86e5, B53 -6.06e6, the sums -9.1e5 and 1.45e6 (were -8.9e5 and
@@ -422,20 +425,21 @@ TEST(StripTheoryOracle, RadiationUnderWayObeysFlowReversal) {
   EXPECT_GT(local[3], 0.0);
 }
 
-// The example's hull with its free surface divided in NWL along the
-// waterline (0: the example's own 42 divisions), meshed and set up into the
-// working folder.
-void mesh_waterline_divided(int NWL) {
+// The example's hull with its free surface's radial spacing scaled by SCRAD
+// (1: the example's own), meshed and set up into the working folder.
+void mesh_divided_across_the_waterline(double SCRAD) {
   namespace fs = std::filesystem;
-  if (NWL == 0) return mesh_example("wigley");
-  const std::string name = "wigley_nwl" + std::to_string(NWL);
+  if (SCRAD == 1.0) return mesh_example("wigley");
+  const std::string name = "wigley_scrad" + std::to_string(static_cast<int>(100 * SCRAD));
   const fs::path examples = fs::current_path() / "examples";
   fs::create_directories(examples / name);
   for (const auto& e : fs::directory_iterator(fs::path(TAVIK_EXAMPLES) / "wigley"))
     fs::copy_file(e.path(), examples / name / e.path().filename());
   const fs::path defaults = examples / name / "defaults.inp";
   std::string text = read_all(defaults);
-  text.insert(text.rfind('/'), "  NWL = " + std::to_string(NWL) + "\n");
+  std::ostringstream members;
+  members << "  NWL = 42\n  SCRAD = " << SCRAD << "\n";
+  text.insert(text.rfind('/'), members.str());
   write_file(defaults, text);
   const fs::path dir =
       testing::meshed_hull(name, "", examples, TAVIK_TEST_CACHE, TAVIK_MESH_EXE, TAVIK_SETUP_EXE);
@@ -445,71 +449,87 @@ void mesh_waterline_divided(int NWL) {
 }
 
 // The reversal with the double-body flow as the free surface is divided more
-// finely along the waterline (NWL; the example's 42 divisions, then 82), Fn
-// 0.3, forced heave and pitch as above, TSTEP 0.1 s on 42 and 0.05 s on 82
-// divisions (the Courant number U dt / h kept). The residues A35 + A53 and
-// B35 + B53 are first order in the division h (a term c h), so the limit is
-// f(82) + (f(82) - f(42)) 42 / 40. Measured (A in kg m, B in kg m/s; "memory"
-// the memory flow's share, the DETFRC "_memory_flow" series; the rest is the
-// local flow's, which does not depend on the free surface):
-//   divisions   A sum     B sum     memory B sum   local B sum
-//   42         -9.15e5    1.45e6    1.35e6         9.8e4
-//   82         -5.58e5    7.53e5    6.54e5         9.9e4
-//   limit      -1.83e5    2.3e4    -7.5e4          1.0e5
-// (with the m-terms of the cells between collocation points, before they
-// were taken round each panel's own sides, the local flow's B sum was
-// 5.64e5 on both grids and the whole B sum's limit 4.85e5, 4.4 %; 162
-// divisions at TSTEP 0.025 s gave the A sum -2.8e5 and the B sum 9.2e5 then)
-// against U A33 = 1.12e7 and the coupling's scale U B33 / w_e^2 = 1.02e7:
-// the A sum's limit is 1.8 %, the memory flow's B sum's 0.7 % and the whole
-// B sum's 0.2 % (162 divisions with 82 gave 0.6 % for the memory flow: the
-// order holds). The first-order term is the
-// curvature term zeta d2(Phi)/dz2 of the kinematic condition in the
-// free-surface panels next to the waterline: with the curvature term left
-// out there (a measuring build) the memory flow's sums are -2.07e6, 3.26e6
-// on 42 and -2.14e6, 3.25e6 on 82 divisions, converged; along the
-// waterline its part is spread over the whole length (the fore quarter, the
-// middle half and the aft quarter of the hull's length carry 0.46, 0.82,
-// 0.63e6 of the B sum's 1.92e6 on 42 divisions; 5 m round the stagnation
-// points at the stem and stern and the waterline's extensions ahead and
-// astern next to nothing), and the ghost ring's base-flow values in the
-// curvature's fit move it by 3 to 4 %. The local flow's B residue (0.9 %
-// of U A33, its m-terms beside the knife stem, stern and keel) is the hull
-// grid's, not the free surface's, and falls with the hull's panels
-// (solve/tests/local_flow_reversal_physics_test.cpp). The check: the A
-// sum's limit, the memory flow's B sum's and the whole B sum's within 2 %
-// of their scales (measured 1.8 %, 0.7 % and 0.2 %; a free-surface scheme
-// that breaks the reversal at first order in the speed leaves a quarter and
-// more: without the curvature term the memory flow's B sum is 26 % of
-// U A33).
+// finely across the waterline, Fn 0.3, forced heave and pitch as above: the
+// example's free surface (radial steps of about 3.5 m next to the hull, 42
+// divisions along the waterline) at TSTEP 0.1 s, then its radial steps
+// halved near the hull (SCRAD 0.5) at 0.05 s (the Courant number across the
+// waterline kept). Measured (A in kg m, B in kg m/s; "memory" the memory
+// flow's share, the DETFRC "_memory_flow" series, "rest" the local flow's
+// and the waterline's):
+//   radial step   A sum     B sum     memory B sum   rest of B
+//   SCRAD 1      -5.35e5    9.26e5    8.28e5         9.8e4
+//   SCRAD 0.5    -3.94e5    3.72e5    2.52e5         1.20e5
+//   SCRAD 0.25   -3.33e5    1.07e5   -2.6e4          1.33e5   (0.025 s; not run here)
+// The residues fall at first order in the radial step (observed order 1.05
+// in the memory flow's and the whole B sum, 1.2 in the A sum over the
+// three), so the limit is f(0.5) + (f(0.5) - f(1)): A sum -2.53e5, B sum
+// -1.82e5, memory flow's B sum -3.24e5 (with the two finer grids -2.72e5,
+// -1.58e5, -3.04e5), against U A33 = 1.14e7 and the coupling's scale
+// U B33 / w_e^2 = 1.02e7: 2.5 %, 1.6 % and 2.8 %. The division along the
+// waterline does not move them: the memory flow's B sum is 8.28e5, 7.92e5
+// and 8.19e5 with NWL 42, 80 and 160 at the example's radial step (TSTEP
+// 0.1, 0.05, 0.025 s). The first free-surface column's base-flow
+// curvature, the kinematic condition's term zeta d2(Phi)/dz2 there, comes
+// from a quadratic fit through the nearest real panels, second order
+// pointwise (solve/free_surface/tests/base_flow_curvature_test.cpp). (Before, the
+// ghost ring's empty points and zero flow entered that column's plane fit:
+// the memory flow's B sum was 1.35e6, 0.65e6, 0.36e6 with NWL 42, 80, 160,
+// a fall that came from the fit's error, not from the grid converging, and
+// 1.35e6, 1.17e6, 1.17e6 with SCRAD 1, 0.5, 0.25: no convergence across the
+// waterline.) Where the first order sits, by measuring builds (B and A
+// sums at SCRAD 1 and 0.5): the row next to the waterline carries a share
+// of the couplings that does not shrink with its width (zero curvature on
+// the entries next to the ring: B sum 3.36e6 and 3.06e6, A sum -2.09e6 and
+// -1.42e6), so the curvature's error there enters the couplings at its own
+// order. Differences along the entry's grid lines in place of the quadratic
+// surfaces (three points centred, four one-sided across the ring, third
+// order across the waterline) gave 6.20e5, 0.80e5 and -0.53e5 in B at
+// SCRAD 1, 0.5, 0.25 (order 2.0; memory flow 5.21e5, -0.40e5, -1.86e5,
+// order 1.9) and -3.62e5, -2.90e5, -3.20e5 in A (not monotone), limits
+// -0.97e5 (0.9 %), -2.35e5 (2.0 %) and about -3.2e5 (3 %): the same limits
+// within the extrapolation's reach, but the steered box barge's free
+// surface under way then grows until the run stops (the restart checks'
+// runs at 4 m/s), so the quadratic surfaces stay. The
+// radial slope of the elevation in that row's convection, taken one-sided
+// from the entries' values in place of the spline tied to the ring, moves
+// the B sum by 1.42e6 and 0.59e6 (first order) and does not close it.
+// The local flow's B residue (0.9 % of U A33, its m-terms
+// beside the knife stem, stern and keel) is the hull grid's, not the free
+// surface's, and falls with the hull's panels
+// (solve/tests/local_flow_reversal_physics_test.cpp). The check: the whole
+// B sum's limit within 2 % of U A33 (measured 1.6 %), the A sum's within 3
+// % of the coupling's scale and the memory flow's B sum's within 3.5 % of
+// U A33 (measured 2.5 % and 2.8 %, what the first-order term across the
+// waterline leaves of them); a free-surface scheme that breaks the reversal at first order in
+// the speed leaves a quarter and more (without the curvature term the
+// memory flow's B sum is 26 % of U A33), the ghost-ring fit 10 %.
 TEST(StripTheoryOracle, RadiationUnderWayObeysFlowReversalAsTheWaterlineIsDivided) {
   namespace fs = std::filesystem;
   const StripHull hull = wigley_strip_hull(rho, g);
   const double U = 0.3 * std::sqrt(g * L), k = 2 * pi / (1.25 * L), we = std::sqrt(g * k) + k * U;
   struct Grid {
-    int NWL;        // 0: the example's
-    int divisions;  // of the waterline
-    double dt;      // [s]
+    double SCRAD;  // the radial step's scale
+    double dt;     // [s]
   };
-  const Grid grids[2] = {{0, 42, 0.1}, {80, 82, 0.05}};
+  const Grid grids[2] = {{1.0, 0.1}, {0.5, 0.05}};
   std::vector<std::array<double, 8>> q[2];
   for (size_t n = 0; n < 2; ++n) {
-    TempWorkdir wd("strip_theory_oracle_waterline_" + std::to_string(grids[n].divisions));
-    mesh_waterline_divided(grids[n].NWL);
+    TempWorkdir wd("strip_theory_oracle_waterline_" + std::to_string(n));
+    mesh_divided_across_the_waterline(grids[n].SCRAD);
     ASSERT_FALSE(HasFatalFailure());
     q[n] = forced_radiation_components(U, we, hull, "", {"fpress", "memory_flow"}, grids[n].dt);
     ASSERT_EQ(q[n].size(), 2u);
   }
   const double UA33 = U * q[1][0][0], coupling = U * q[1][0][1] / (we * we);
-  // The first-order limit of a sum of terms a and b of component c.
-  const double r =
-      static_cast<double>(grids[0].divisions) / (grids[1].divisions - grids[0].divisions);
+  // The first-order limit of a sum of terms a and b of component c, the
+  // radial step halved.
+  const double r = 1.0;
   auto limit = [&](size_t c, size_t a, size_t b) {
     const double coarse = q[0][c][a] + q[0][c][b], fine = q[1][c][a] + q[1][c][b];
     return fine + (fine - coarse) * r;
   };
   for (size_t n = 0; n < 2; ++n) {
-    std::cout << grids[n].divisions << " divisions: A sum " << q[n][0][2] + q[n][0][4] << ", B sum "
+    std::cout << "SCRAD " << grids[n].SCRAD << ": A sum " << q[n][0][2] + q[n][0][4] << ", B sum "
               << q[n][0][3] + q[n][0][5] << ", memory flow's B sum " << q[n][1][3] + q[n][1][5]
               << "\n";
     print_coefficients("  total", q[n][0]);
@@ -517,41 +537,43 @@ TEST(StripTheoryOracle, RadiationUnderWayObeysFlowReversalAsTheWaterlineIsDivide
   std::cout << "limits: A sum " << limit(0, 2, 4) << ", B sum " << limit(0, 3, 5)
             << ", memory flow's B sum " << limit(1, 3, 5) << "; U A33 " << UA33
             << ", U B33 / w_e^2 " << coupling << "\n";
-  EXPECT_LT(std::fabs(limit(0, 2, 4)), 0.02 * coupling);
-  EXPECT_LT(std::fabs(limit(1, 3, 5)), 0.02 * UA33);
+  EXPECT_LT(std::fabs(limit(0, 2, 4)), 0.03 * coupling);
+  EXPECT_LT(std::fabs(limit(1, 3, 5)), 0.035 * UA33);
   EXPECT_LT(std::fabs(limit(0, 3, 5)), 0.02 * UA33);
 }
 
 // At low speed the couplings grow in proportion to the speed, and their
 // slope obeys the reversal: d(B35 + B53)/dU = 0 and d(A35 + A53)/dU = 0.
 // Forced as above (w_e = 1.174 rad/s at both speeds, TSTEP 0.1 s: U dt / h
-// at most 0.11 on 82 divisions) at Fn 0.05 and 0.1, each sum carried to
-// the limit of the waterline's division as in the check above. Measured (A
-// in kg m, B in kg m/s; slopes per m/s between U = 1.57 and 3.13 m/s):
-//   Fn    divisions  A sum    B sum    memory B sum  local B sum
-//   0.05  42        -1.10e5   4.13e5   3.97e5        1.6e4
-//   0.05  82        -6.02e4   2.52e5   2.35e5        1.6e4
-//   0.1   42        -2.35e5   7.62e5   7.29e5        3.3e4
-//   0.1   82        -1.25e5   4.59e5   4.26e5        3.3e4
-//   slope of the limits: A sum -2.8e2 (0.02 % of B33 / w_e^2 = 1.18e6),
-//   memory B sum 2.7e4 (2.5 % of A33 = 1.08e6), whole B sum 3.7e4 (3.4 %,
-//   the local flow's m-terms 1.1e4 of it, the hull grid's residue of the
-//   check above; 8.3e4, 7.7 %, with the m-terms of the cells between
-//   collocation points).
-// On the example's grid alone the B sum is 40 % of B35 at Fn 0.05: the
-// low-speed slope is where a reversal broken at first order in the speed
-// shows most. The check: the A sum's, the memory flow's B sum's and the
-// whole B sum's slopes within 5 % of B33 / w_e^2 and A33 (strip theory's
-// slopes of the couplings).
+// at most 0.2 across the waterline with the radial steps halved) at Fn
+// 0.05 and 0.1, each sum carried to the limit of the division across the
+// waterline as in the check above. Measured (A in kg m, B in kg m/s;
+// slopes per m/s between U = 1.57 and 3.13 m/s):
+//   Fn    radial step  A sum    B sum    memory B sum  rest of B
+//   0.05  SCRAD 1     -6.91e4   2.82e5   2.65e5        1.6e4
+//   0.05  SCRAD 0.5   -2.87e4   1.75e5   1.55e5        2.0e4
+//   0.1   SCRAD 1     -1.46e5   5.14e5   4.81e5        3.3e4
+//   0.1   SCRAD 0.5   -6.53e4   3.06e5   2.67e5        4.0e4
+//   slope of the limits: A sum 2.1e3 (0.18 % of B33 / w_e^2 = 1.18e6),
+//   memory B sum 4.6e3 (0.42 % of A33 = 1.10e6), whole B sum 1.96e4 (1.8 %,
+//   the local flow's m-terms about 1.1e4 of it, the hull grid's residue of
+//   the check above). Before the curvature's fit next to the waterline
+//   left the ghost ring out, the same check on NWL 42 and 82 gave 0.02 %,
+//   2.5 % and 3.4 %.
+// On the example's grid alone the B sum is a quarter of B35 at Fn 0.05:
+// the low-speed slope is where a reversal broken at first order in the
+// speed shows most. The check: the A sum's, the memory flow's B sum's and
+// the whole B sum's slopes within 5 % of B33 / w_e^2 and A33 (strip
+// theory's slopes of the couplings).
 TEST(StripTheoryOracle, RadiationAtLowSpeedObeysFlowReversalInItsSlope) {
   const StripHull hull = wigley_strip_hull(rho, g);
   const double k = 2 * pi / (1.25 * L), we = std::sqrt(g * k) + k * 0.3 * std::sqrt(g * L);
   const double fn[2] = {0.05, 0.1};
-  const int NWL[2] = {0, 80}, divisions[2] = {42, 82};
+  const double SCRAD[2] = {1.0, 0.5};
   std::vector<std::array<double, 8>> q[2][2];  // grid, speed
   for (size_t n = 0; n < 2; ++n) {
-    TempWorkdir wd("strip_theory_oracle_low_speed_" + std::to_string(divisions[n]));
-    mesh_waterline_divided(NWL[n]);
+    TempWorkdir wd("strip_theory_oracle_low_speed_" + std::to_string(n));
+    mesh_divided_across_the_waterline(SCRAD[n]);
     ASSERT_FALSE(HasFatalFailure());
     std::future<std::vector<std::array<double, 8>>> runs[2];
     for (size_t v = 0; v < 2; ++v) {
@@ -566,9 +588,9 @@ TEST(StripTheoryOracle, RadiationAtLowSpeedObeysFlowReversalInItsSlope) {
       ASSERT_EQ(q[n][v].size(), 2u);
     }
   }
-  const double r = static_cast<double>(divisions[0]) / (divisions[1] - divisions[0]);
   // The slope of the first-order limit of the sum of terms a and b of
-  // component c.
+  // component c, the radial step halved.
+  const double r = 1.0;
   auto slope = [&](size_t c, size_t a, size_t b) {
     double lim[2];
     for (size_t v = 0; v < 2; ++v) {
@@ -579,7 +601,7 @@ TEST(StripTheoryOracle, RadiationAtLowSpeedObeysFlowReversalInItsSlope) {
   };
   for (size_t n = 0; n < 2; ++n)
     for (size_t v = 0; v < 2; ++v)
-      std::cout << "Fn " << fn[v] << ", " << divisions[n] << " divisions: A sum "
+      std::cout << "Fn " << fn[v] << ", SCRAD " << SCRAD[n] << ": A sum "
                 << q[n][v][0][2] + q[n][v][0][4] << ", B sum " << q[n][v][0][3] + q[n][v][0][5]
                 << ", memory flow's B sum " << q[n][v][1][3] + q[n][v][1][5] << ", B35 "
                 << q[n][v][0][3] << "\n";

@@ -770,45 +770,54 @@ TEST(WigleyTank, DISABLED_ForcedHeaveAndPitchHoldAtEveryTestedPoint) {
 //   hull Fn lambda/L  heave force                              pitch moment
 //   I  0.2 0.750  0.057  149 0.071  159 ( 1  2)    .    .  0.111  -62 0.105 -117 ( 5 10) 1.06  +55*
 //   I  0.4 0.750  0.063  159 0.066    - ( 0  0)    .    .  0.107  -66 0.119 -141 ( 5 48) 0.90  +75*
-//   I  0.2 1.000  0.141   37 0.145   39 ( 9  2) 0.97   -2  0.280  -75 0.277 -109 (10  9) 1.01  +34*
-//   I  0.4 1.000  0.132   36 0.157   22 (98 15) 0.84  +14* 0.287  -77 0.286 -120 ( 4  0) 1.00  +43*
+//   I  0.2 1.000  0.141   38 0.145   39 ( 9  2) 0.97   -1  0.281  -75 0.277 -109 (10  9) 1.01  +34*
+//   I  0.4 1.000  0.135   39 0.157   22 (98 15) 0.86  +17* 0.290  -75 0.286 -120 ( 4  0) 1.01  +45*
 //   I  0.2 1.250  0.289   23 0.286   31 (22  5) 1.01   -8  0.415  -81 0.411 -106 (17  1) 1.01  +25*
 //   I  0.4 1.250  0.287   22 0.345   24 (36  6) 0.83   -2* 0.429  -81 0.403 -105 (17  8) 1.06  +24*
-//   I  0.2 1.500  0.405   18 0.400   22 ( 5  0) 1.01   -4  0.515  -84 0.508  -99 ( 8  2) 1.01  +15*
-//   I  0.4 1.500  0.410   17 0.450   22 (23  1) 0.91   -5  0.534  -84 0.483 -103 (12 16) 1.11  +19*
+//   I  0.2 1.500  0.405   19 0.400   22 ( 5  0) 1.01   -3  0.517  -83 0.508  -99 ( 8  2) 1.02  +16*
+//   I  0.4 1.500  0.412   19 0.450   22 (23  1) 0.92   -3  0.538  -83 0.483 -103 (12 16) 1.11  +20*
 //   I  0.2 1.750  0.493   15 0.503   17 ( 6  2) 0.98   -2  0.591  -86 0.608  -88 ( 6 14) 0.97   +2
 //   I  0.4 1.750  0.503   15 0.539   20 (12  0) 0.93   -5  0.613  -86 0.567  -98 (21  4) 1.08  +12
-//   I  0.2 2.000  0.560   13 0.542   11 ( 5  6) 1.03   +2  0.650  -88 0.647  -80 (25 19) 1.00   -8
-//   I  0.4 2.000  0.574   13 0.593   14 (29  3) 0.97   -1  0.673  -88 0.629  -93 (13  3) 1.07   +5
+//   I  0.2 2.000  0.560   14 0.542   11 ( 5  6) 1.03   +3  0.653  -87 0.647  -80 (25 19) 1.01   -7
+//   I  0.4 2.000  0.575   14 0.593   14 (29  3) 0.97    0  0.678  -87 0.629  -93 (13  3) 1.08   +6
 //   IV 0.2 0.500  0.047 -139 0.060 -136 ( 8 35)    .    .  0.027   76 0.057   67 (40 32)    .    .
 //   IV 0.4 0.500  0.040 -123 0.263   59 ( 0  0) 0.15 +178* 0.029   89 0.067  109 ( 0  0)    .    .
 //   IV 0.2 0.750  0.077  125 0.093  116 ( 1 10)    .    .  0.106  -39 0.116  -47 ( 2 12) 0.91   +8
 //   IV 0.4 0.750  0.063  134 0.240   44 ( 0  0) 0.26  +90* 0.097  -40 0.109  -95 ( 0  0) 0.89  +55*
-//   IV 0.2 1.000  0.170   61 0.180   54 ( 2  3) 0.94   +7  0.248  -63 0.259  -75 ( 2  4) 0.96  +12
-//   IV 0.4 1.000  0.159   59 0.302   33 ( 0  0) 0.53  +26* 0.252  -63 0.235  -93 ( 0  0) 1.07  +30*
+//   IV 0.2 1.000  0.175   65 0.180   54 ( 2  3) 0.97  +11  0.253  -61 0.259  -75 ( 2  4) 0.98  +14
+//   IV 0.4 1.000  0.183   65 0.302   33 ( 0  0) 0.61  +32* 0.258  -60 0.235  -93 ( 0  0) 1.10  +33*
 //   IV 0.2 1.250  0.288   41 0.293   31 ( 2  3) 0.98  +10  0.371  -73 0.376  -86 ( 2  4) 0.99  +13
 //   IV 0.4 1.250  0.289   40 0.391   27 ( 0  0) 0.74  +13* 0.386  -73 0.356  -94 ( 0  0) 1.08  +21*
-//   IV 0.2 1.500  0.387   32 0.383   24 (11  2) 1.01   +8  0.468  -79 0.471  -90 (12  2) 0.99  +11
-//   IV 0.4 1.500  0.396   32 0.473   24 ( 0  0) 0.84   +8* 0.489  -78 0.451  -94 ( 0  0) 1.08  +16*
+//   IV 0.2 1.500  0.389   34 0.383   24 (11  2) 1.02  +10  0.476  -78 0.471  -90 (12  2) 1.01  +12
+//   IV 0.4 1.500  0.410   36 0.473   24 ( 0  0) 0.87  +12  0.496  -77 0.451  -94 ( 0  0) 1.10  +17*
 //   IV 0.2 1.750  0.465   27 0.455   16 (15  3) 1.02  +11  0.545  -83 0.558  -96 (18  2) 0.98  +13
 //   IV 0.4 1.750  0.481   27 0.533   17 ( 0  0) 0.90  +10  0.570  -82 0.526 -100 ( 0  0) 1.08  +18*
-//   IV 0.2 2.000  0.526   23 0.532   12 (13  3) 0.99  +11  0.608  -86 0.639  -96 (17  3) 0.95  +10
-//   IV 0.4 2.000  0.546   24 0.577   15 ( 0  0) 0.95   +9  0.635  -85 0.580 -102 ( 0  0) 1.09  +17*
+//   IV 0.2 2.000  0.527   25 0.532   12 (13  3) 0.99  +13  0.619  -85 0.639  -96 (17  3) 0.97  +11
+//   IV 0.4 2.000  0.554   27 0.577   15 ( 0  0) 0.96  +12  0.643  -84 0.580 -102 ( 0  0) 1.11  +18*
 // What does not hold:
 // - The pitch moment's phase on Wigley I in the shorter waves: the run leads
-//   the tests by 34, 25 and 15.2 degrees at lambda/L 1.0, 1.25, 1.5 at Fn 0.2
-//   (43, 24, 19 at Fn 0.4), its amplitude within 11 % everywhere. On the
+//   the tests by 34, 25 and 16 degrees at lambda/L 1.0, 1.25, 1.5 at Fn 0.2
+//   (45, 24, 20 at Fn 0.4), its amplitude within 11 % everywhere. On the
 //   example's parabolic hull the run's moment at Fn 0.2, lambda/L 1.0 lies
 //   within 6 degrees of strip theory's (strip_theory_oracle_physics_test.cpp),
 //   so two linear theories agree where the tank differs; on Wigley IV the
-//   lead is 8 to 13 degrees at Fn 0.2 and 16 to 30 at Fn 0.4 (55 at 0.75).
+//   lead is 8 to 14 degrees at Fn 0.2 and 17 to 33 at Fn 0.4 (55 at 0.75).
 // - The heave force of Wigley IV at Fn 0.4 in the shorter waves (one group):
-//   0.53, 0.74, 0.84 of the tests at lambda/L 1.0, 1.25, 1.5 with the phase 26,
-//   13, 8 degrees ahead, and at 0.5 and 0.75 the tests' 0.26 and 0.24 against
+//   0.61, 0.74, 0.87 of the tests at lambda/L 1.0, 1.25, 1.5 with the phase 32,
+//   13, 12 degrees ahead, and at 0.5 and 0.75 the tests' 0.26 and 0.24 against
 //   the run's 0.04 and 0.06: the tank's short-wave force at the highest speed
 //   on the beamier hull is of the order of the whole linear force in waves
-//   of 1.0 L. On Wigley I at Fn 0.4 the heave force is 0.84 and 0.83 at 1.0
-//   and 1.25 (the tests' groups differ by 0.098 at 1.0, 60 % of their mean).
+//   of 1.0 L. At lambda/L 1.0 the run is converged in the step and the
+//   radial grid (TSTEP Te / 80: 0.180 and 63 degrees on the example's grid,
+//   0.187 and 66 on its radial steps halved, against 0.183 and 65 at Te /
+//   40 on the example's; the tests 0.302 and 33), so the 32 degrees are not
+//   the grid's. On Wigley I at Fn 0.4 the heave force is 0.86 and 0.83 at
+//   1.0 and 1.25 (the tests' groups differ by 0.098 at 1.0, 60 % of their
+//   mean).
+// (The rows at lambda/L 1.0, 1.5 and 2.0, which the check runs, are
+// measured with the base flow's curvature next to the waterline from the
+// nearest real panels; the others, and the figures at 1.25 and below 1.0,
+// before, with the ghost ring's points in that fit.)
 // At Fn 0.2 the heave force holds within 6 % and 11 degrees on both hulls.
 std::vector<WavePoint> restrained_points(const std::vector<double>& I,
                                          const std::vector<double>& IV) {
@@ -829,16 +838,16 @@ TEST(WigleyTank, RestrainedHullUnderWayAgainstTheTests) {
   // The loads that do not hold (the run's ratio to the tests and its phase
   // difference, measured; see the table above).
   expect_loads_hold(rs, {
-                            {"I", 0.2, 1.0, 5, 1.011, 34},
-                            {"I", 0.2, 1.5, 5, 1.014, 15.2},
-                            {"I", 0.4, 1.0, 3, 0.841, 14},
-                            {"I", 0.4, 1.0, 5, 1.003, 43},
-                            {"I", 0.4, 1.5, 5, 1.106, 19},
-                            {"IV", 0.4, 1.0, 3, 0.526, 26},
-                            {"IV", 0.4, 1.0, 5, 1.072, 30},
-                            {"IV", 0.4, 1.5, 3, 0.837, 8},
-                            {"IV", 0.4, 1.5, 5, 1.084, 16},
-                            {"IV", 0.4, 2.0, 5, 1.095, 17},
+                            {"I", 0.2, 1.0, 5, 1.014, 34},
+                            {"I", 0.2, 1.5, 5, 1.018, 16},
+                            {"I", 0.4, 1.0, 3, 0.860, 17},
+                            {"I", 0.4, 1.0, 5, 1.014, 45},
+                            {"I", 0.4, 1.5, 5, 1.114, 20},
+                            {"IV", 0.4, 1.0, 3, 0.606, 32.0},
+                            {"IV", 0.4, 1.0, 5, 1.098, 33},
+                            {"IV", 0.4, 1.5, 3, 0.867, 12},
+                            {"IV", 0.4, 1.5, 5, 1.100, 17},
+                            {"IV", 0.4, 2.0, 5, 1.109, 18},
                         });
 }
 
