@@ -710,37 +710,40 @@ TEST(WigleyTank, ForcedHeaveAndPitchUnderWayAgainstTheTests) {
   const std::vector<ForcedResult> rs = forced(points, o);
   print_forced(rs);
   // The terms that do not hold on the example's grid at TSTEP 0.1 s (the
-  // run's value measured; see the tables above).
+  // run's value measured; see the tables above, which were measured before
+  // the base flow's curvature next to the waterline came from the real
+  // panels). That fit moved these values by under 0.006 but Wigley IV's
+  // couplings, which came closer to the tests: B35 at Fn 0.2 0.185 -> 0.164
+  // (2.23) and 0.188 -> 0.170 (3.88), B53 -0.106 -> -0.130 (3.88) and -0.194
+  // -> -0.200 (5.53), B35 at Fn 0.4 0.393 -> 0.341 (2.23) and 0.376 -> 0.356
+  // (3.88), A53 at Fn 0.4, 5.52 -0.027 -> -0.021: four of them now hold the
+  // tolerance and are held to it.
   const std::vector<KnownDifference> known = {
-      {"I", 0.2, 5.53, 1, 0.3221},    // B33: tests 0.5295
+      {"I", 0.2, 5.53, 1, 0.3224},    // B33: tests 0.5295
       {"I", 0.2, 5.53, 4, 0.0161},    // A55: tests 0.0219
       {"I", 0.2, 5.53, 5, 0.0206},    // B55: tests 0.031
-      {"I", 0.3, 4.42, 1, 0.6799},    // B33: tests 0.896
-      {"I", 0.3, 4.42, 5, 0.0298},    // B55: tests 0.0375
-      {"I", 0.3, 5.53, 1, 0.3038},    // B33: tests 0.5825
+      {"I", 0.3, 4.42, 1, 0.6860},    // B33: tests 0.896
+      {"I", 0.3, 4.42, 5, 0.0295},    // B55: tests 0.0375
+      {"I", 0.3, 5.53, 1, 0.3018},    // B33: tests 0.5825
       {"I", 0.3, 5.53, 4, 0.0184},    // A55: tests 0.0236
-      {"I", 0.3, 5.53, 5, 0.021},     // B55: tests 0.033
-      {"I", 0.4, 2.21, 0, 0.6849},    // A33: tests 0.4925
-      {"I", 0.4, 2.21, 6, -0.0427},   // A35: tests -0.073
-      {"I", 0.4, 2.21, 7, 0.1363},    // B35: tests 0.1665, the tolerance's edge in 12 periods
-      {"I", 0.4, 3.87, 1, 0.8605},    // B33: tests 1.17
-      {"I", 0.4, 3.87, 3, -0.1807},   // B53: tests -0.1445
-      {"I", 0.4, 3.87, 5, 0.0243},    // B55: tests 0.0315
-      {"I", 0.4, 5.53, 1, 0.3005},    // B33: tests 0.7135
-      {"I", 0.4, 5.53, 3, -0.2549},   // B53: tests -0.216
+      {"I", 0.3, 5.53, 5, 0.0209},    // B55: tests 0.033
+      {"I", 0.4, 2.21, 0, 0.6855},    // A33: tests 0.4925
+      {"I", 0.4, 2.21, 6, -0.0420},   // A35: tests -0.073
+      {"I", 0.4, 2.21, 7, 0.1328},    // B35: tests 0.1665, the tolerance's edge in 12 periods
+      {"I", 0.4, 3.87, 1, 0.8658},    // B33: tests 1.17
+      {"I", 0.4, 3.87, 3, -0.1806},   // B53: tests -0.1445
+      {"I", 0.4, 3.87, 5, 0.0244},    // B55: tests 0.0315
+      {"I", 0.4, 5.53, 1, 0.2994},    // B33: tests 0.7135
+      {"I", 0.4, 5.53, 3, -0.2558},   // B53: tests -0.216
       {"I", 0.4, 5.53, 5, 0.0202},    // B55: tests 0.0295
-      {"IV", 0.2, 2.23, 2, 0.1062},   // A53: tests 0.067
-      {"IV", 0.2, 2.23, 7, 0.1852},   // B35: tests 0.0935
-      {"IV", 0.2, 3.88, 3, -0.1064},  // B53: tests -0.1565
-      {"IV", 0.2, 3.88, 7, 0.188},    // B35: tests 0.152
-      {"IV", 0.2, 5.53, 3, -0.1939},  // B53: tests -0.233
-      {"IV", 0.2, 5.53, 5, 0.0546},   // B55: tests 0.071
-      {"IV", 0.4, 2.23, 4, 0.1035},   // A55: tests 0.082
-      {"IV", 0.4, 2.23, 7, 0.3926},   // B35: tests 0.324
-      {"IV", 0.4, 3.88, 7, 0.3764},   // B35: tests 0.344
-      {"IV", 0.4, 5.52, 1, 1.4413},   // B33: tests 1.896
-      {"IV", 0.4, 5.52, 2, -0.0273},  // A53: tests 0.007
-      {"IV", 0.4, 5.52, 5, 0.0447},   // B55: tests 0.061
+      {"IV", 0.2, 2.23, 2, 0.1038},   // A53: tests 0.067
+      {"IV", 0.2, 2.23, 7, 0.1640},   // B35: tests 0.0935
+      {"IV", 0.2, 5.53, 3, -0.2002},  // B53: tests -0.233
+      {"IV", 0.2, 5.53, 5, 0.0543},   // B55: tests 0.071
+      {"IV", 0.4, 2.23, 4, 0.1010},   // A55: tests 0.082
+      {"IV", 0.4, 5.52, 1, 1.4164},   // B33: tests 1.896
+      {"IV", 0.4, 5.52, 2, -0.0214},  // A53: tests 0.007
+      {"IV", 0.4, 5.52, 5, 0.0445},   // B55: tests 0.061
   };
   expect_forced_hold(rs, known);
 }
